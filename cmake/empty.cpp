@@ -1,0 +1,1 @@
+// Placeholder translation unit for a directory that has no sources yet.

@@ -1,0 +1,2 @@
+// Umbrella header of this host component.
+#pragma once
