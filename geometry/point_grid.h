@@ -1,0 +1,54 @@
+// A uniform square grid over a set of points, filled by a counting sort. For
+// each query point it lists the grid points within a distance, scanning the
+// query's own cell and the ring of cells around it. Building a grid moves the
+// caller's points into the grid's local frame and publishes that frame's
+// origin in g_GridOrigin.
+#pragma once
+#include "arx.h"
+
+#include <boost/any.hpp>
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+struct GridPoint
+{
+  AcGePoint2d m_Point;
+  boost::any m_Payload;
+};
+
+typedef std::list<GridPoint*> GridPointList;
+
+// World position of the local frame of the last grid built.
+extern AcGePoint2d g_GridOrigin;
+
+class CQndPointGrid
+{
+public:
+  explicit CQndPointGrid(std::vector<GridPoint>& points);
+
+  void SetQueryPoints(std::vector<GridPoint>& queries);
+  int QueryAll(std::list<GridPointList>& results, double distance);
+  uint64_t QueryPoint(uint64_t query, const double& distance, GridPointList& out);
+  uint64_t QueryCell(uint64_t cell, uint64_t query, const double& distance, GridPointList& out);
+  int QueryRing(int64_t ring, uint64_t cell, uint64_t query, GridPointList& out,
+                const double& distance);
+  int Build();
+  uint64_t GetCellIndex(const AcGePoint2d& point) const;
+  void Clear();
+
+  uint64_t m_Side = 0;
+  uint64_t m_CellCount = 0;
+  int64_t m_PointCount = 0;
+  std::vector<GridPoint>* m_pPoints = nullptr;
+  uint64_t m_QueryCount = 0;
+  std::vector<GridPoint>* m_pQueries = nullptr;
+  std::vector<uint64_t> m_CellOffsets;
+  std::vector<GridPoint*> m_Buckets;
+  double m_Width = 0.0;
+  double m_Height = 0.0;
+  AcGePoint2d m_Origin;
+};
+
+int MovePointsToOrigin(std::vector<GridPoint>& points, const AcGePoint2d& origin);
