@@ -1,0 +1,44 @@
+// The window framework's module object: the module handle and the object map
+// whose entries get their object-main notifications at load and unload.
+#pragma once
+#include "win/wintypes.h"
+
+struct _ATL_OBJMAP_ENTRY
+{
+    void (*pfnObjectMain)(bool bStarting);
+};
+
+#define BEGIN_OBJECT_MAP(x) static _ATL_OBJMAP_ENTRY x[] = {
+#define OBJECT_ENTRY_NON_CREATEABLE_EX(fn) {fn},
+#define END_OBJECT_MAP()                                                                           \
+    {                                                                                              \
+        nullptr                                                                                    \
+    }                                                                                              \
+    }                                                                                              \
+    ;
+
+class CComModule
+{
+public:
+    CComModule() : m_pObjMap(nullptr), m_hInst(nullptr) {}
+    HRESULT Init(_ATL_OBJMAP_ENTRY* p, HINSTANCE h)
+    {
+        m_pObjMap = p;
+        m_hInst = h;
+        for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && e->pfnObjectMain; ++e)
+            e->pfnObjectMain(true);
+        return S_OK;
+    }
+    void Term()
+    {
+        for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && e->pfnObjectMain; ++e)
+            e->pfnObjectMain(false);
+        m_pObjMap = nullptr;
+    }
+    HINSTANCE GetModuleInstance() const { return m_hInst; }
+    HINSTANCE GetResourceInstance() const { return m_hInst; }
+
+private:
+    _ATL_OBJMAP_ENTRY* m_pObjMap;
+    HINSTANCE m_hInst;
+};

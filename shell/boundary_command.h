@@ -1,0 +1,4 @@
+// The function of both commands: one command run.
+#pragma once
+
+void BoundaryCommand();
