@@ -1,0 +1,125 @@
+// The database object: identity, open state and erasure, and the functions
+// that open objects by id.
+#pragma once
+#include "db/db_object_id.h"
+#include "db/rx_object.h"
+
+namespace AcDb
+{
+enum OpenMode
+{
+    kForRead = 0,
+    kForWrite = 1,
+    kForNotify = 2
+};
+
+enum Visibility
+{
+    kVisible = 0,
+    kInvisible = 1
+};
+
+enum Planarity
+{
+    kNonPlanar = 0,
+    kPlanar = 1,
+    kLinear = 2
+};
+} // namespace AcDb
+
+// A database object. A new object (made with new) belongs to its creator and
+// is write-enabled; once added to a database (appendAcDbEntity, add, setAt,
+// addAcDbObject) the database owns it, deletes it with itself, and it is used
+// by opening it with acdbOpenObject and closing it after each use. Any number
+// of readers may hold it at once, or one writer. Opening for write is refused
+// while another thread holds the drawing's document lock (AcAxDocLock).
+// Copying an object copies its content only: the copy is new and not resident.
+class AcDbObject : public AcRxObject
+{
+public:
+    ACRX_DECLARE_MEMBERS(AcDbObject);
+    ~AcDbObject() override;
+
+    AcDbObjectId objectId() const;
+    AcDbObjectId ownerId() const;
+    // The owning database; null while the object is not resident.
+    AcDbDatabase* database() const;
+    AcDbHandle objectHandle() const;
+    void getAcDbHandle(AcDbHandle& handle) const { handle = objectHandle(); }
+
+    // Released by the caller that opened it (one reader, or the writer). For a
+    // new object that is not resident it does nothing (eNotInDatabase): the
+    // creator still owns it and deletes it.
+    Acad::ErrorStatus close();
+    Acad::ErrorStatus cancel() { return close(); }
+    // Read to write: refused with eHadMultipleReaders while others read it,
+    // eWasOpenForWrite when already writing, eLockViolation while another
+    // thread holds the document lock.
+    Acad::ErrorStatus upgradeOpen();
+    Acad::ErrorStatus downgradeOpen();
+
+    bool isReadEnabled() const;
+    bool isWriteEnabled() const;
+    bool isNotifyEnabled() const { return false; }
+    bool isNewObject() const;
+    bool isErased() const;
+    bool isDatabaseResident() const;
+    // Erases (true) or brings back (false); the object must be open for write.
+    Acad::ErrorStatus erase(bool erasing = true);
+
+    // Host extension for drawing readers: the handle that this object takes
+    // when it is added to a database (a free handle only; a taken one gives
+    // the object a fresh handle).
+    void setHandleForAdd(const AcDbHandle& handle);
+    AcDbHandle handleForAdd() const;
+
+protected:
+    AcDbObject();
+    AcDbObject(const AcDbObject& other);
+    AcDbObject& operator=(const AcDbObject& other);
+
+    // Setters of the host's classes refuse to change an object that is open
+    // for read only.
+    bool assertWriteEnabled() const { return isWriteEnabled(); }
+    bool assertReadEnabled() const { return isReadEnabled(); }
+
+private:
+    friend struct AcDbInternals;
+    AcDbStub* m_Stub = nullptr;
+    AcDbObjectId m_OwnerId;
+    int m_Readers = 0;
+    bool m_Writer = false;
+    AcDbHandle m_HandleForAdd;
+};
+
+// Opens the object of `id`. Failures leave `pObj` null: eNullObjectId for the
+// null id, eWasErased for an erased object (unless openErased), ePermanentlyErased
+// when the object or its database is gone, eUnknownHandle for a reserved handle
+// without object, eWasOpenForWrite / eWasOpenForRead / eLockViolation for a
+// conflicting open, eNotThatKindOfClass when the object is not of the class
+// asked for (the typed form).
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased = false);
+
+inline Acad::ErrorStatus acdbOpenObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
+                                        bool openErased = false)
+{
+    return acdbOpenAcDbObject(pObj, id, mode, openErased);
+}
+
+template <class T>
+Acad::ErrorStatus acdbOpenObject(T*& pObj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false)
+{
+    pObj = nullptr;
+    AcDbObject* obj = nullptr;
+    Acad::ErrorStatus es = acdbOpenAcDbObject(obj, id, mode, openErased);
+    if (es != Acad::eOk)
+        return es;
+    pObj = T::cast(obj);
+    if (pObj == nullptr)
+    {
+        obj->close();
+        return Acad::eNotThatKindOfClass;
+    }
+    return Acad::eOk;
+}

@@ -1,0 +1,259 @@
+// Symbol tables and their records: the block table with its block table
+// records (model space, layouts, blocks, external references) and the layer
+// table with its layers. Names compare without regard to case.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "db/cm_color.h"
+#include "db/db_entity.h"
+
+class AcDbSymbolTableIterator;
+class AcDbBlockTableIterator;
+class AcDbLayerTableIterator;
+class AcDbBlockTableRecord;
+class AcDbBlockTableRecordIterator;
+class AcDbLayerTableRecord;
+
+class AcDbSymbolTableRecord : public AcDbObject
+{
+public:
+    ACRX_DECLARE_MEMBERS(AcDbSymbolTableRecord);
+    ~AcDbSymbolTableRecord() override;
+
+    // The name in a new buffer the caller frees with acutDelBuffer.
+    Acad::ErrorStatus getName(ACHAR*& pName) const;
+    // The name as stored in the record (valid while the record is open).
+    Acad::ErrorStatus getName(const ACHAR*& pName) const;
+    // eInvalidSymbolTableName for an empty name or one with <>/\":;?*|,=`
+    // (a leading '*' is allowed for the host's own blocks); eDuplicateRecordName
+    // when another record of the same table has it.
+    Acad::ErrorStatus setName(const ACHAR* pName);
+    // Dependent on an external reference (name with '|').
+    bool isDependent() const;
+
+    // Host internals: the stored name.
+    const std::wstring& nameRef() const { return m_Name; }
+
+protected:
+    AcDbSymbolTableRecord();
+
+private:
+    std::wstring m_Name;
+};
+
+class AcDbSymbolTable : public AcDbObject
+{
+public:
+    ACRX_DECLARE_MEMBERS(AcDbSymbolTable);
+    ~AcDbSymbolTable() override;
+
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObjectId& recordId, bool getErasedRecord = false) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbSymbolTableRecord*& pRec, AcDb::OpenMode openMode,
+                            bool openErasedRec = false) const;
+    bool has(const ACHAR* name) const;
+    bool has(AcDbObjectId id) const;
+    // The table must be open for write; the record becomes resident, open for
+    // write (the caller closes it).
+    Acad::ErrorStatus add(AcDbSymbolTableRecord* pRecord);
+    Acad::ErrorStatus add(AcDbObjectId& recordId, AcDbSymbolTableRecord* pRecord);
+    Acad::ErrorStatus newIterator(AcDbSymbolTableIterator*& pIterator, bool atBeginning = true,
+                                  bool skipDeleted = true) const;
+
+    // Host internals: record ids in the order they were added.
+    std::vector<AcDbObjectId> recordIds() const;
+
+protected:
+    AcDbSymbolTable();
+    // The class the table takes its records of.
+    virtual AcRxClass* recordClass() const = 0;
+
+private:
+    std::vector<AcDbObjectId> m_Records;
+};
+
+// Walks the records of a table in the order they were added.
+class AcDbSymbolTableIterator
+{
+public:
+    virtual ~AcDbSymbolTableIterator();
+    void start(bool atBeginning = true, bool skipDeleted = true);
+    bool done() const;
+    void step(bool forward = true, bool skipDeleted = true);
+    Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
+    Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& pRecord, AcDb::OpenMode openMode = AcDb::kForRead,
+                                bool openErasedRec = false) const;
+    Acad::ErrorStatus seek(AcDbObjectId id);
+
+protected:
+    friend class AcDbSymbolTable;
+    explicit AcDbSymbolTableIterator(const AcDbSymbolTable* table);
+    void skipErased(bool forward);
+
+    std::vector<AcDbObjectId> m_Ids;
+    int m_Index = 0;
+};
+
+class AcDbBlockTableRecord : public AcDbSymbolTableRecord
+{
+public:
+    ACRX_DECLARE_MEMBERS(AcDbBlockTableRecord);
+    AcDbBlockTableRecord();
+    ~AcDbBlockTableRecord() override;
+
+    // The record must be resident and open for write; the entity becomes
+    // resident and open for write (the caller closes it). An entity without a
+    // layer takes the database's current layer.
+    Acad::ErrorStatus appendAcDbEntity(AcDbEntity* pEntity);
+    Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& pOutputId, AcDbEntity* pEntity);
+    // Walks the entities in the order they were appended; with skipDeleted
+    // erased ones are passed over.
+    Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& pIterator, bool atBeginning = true,
+                                  bool skipDeleted = true) const;
+
+    AcGePoint3d origin() const { return m_Origin; }
+    Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);
+
+    // Model space and paper-space layouts.
+    bool isLayout() const;
+    AcDbObjectId getLayoutId() const { return m_LayoutId; }
+    Acad::ErrorStatus setLayoutId(AcDbObjectId layoutId);
+    bool isAnonymous() const;
+
+    // An external reference: a block whose content comes from another drawing
+    // (the reader loads that drawing's model space into the record).
+    bool isFromExternalReference() const { return !m_PathName.empty(); }
+    Acad::ErrorStatus pathName(const ACHAR*& pPath) const;
+    Acad::ErrorStatus setPathName(const ACHAR* pathStr);
+    bool isResolved() const { return m_Resolved; }
+    Acad::ErrorStatus setIsResolved(bool resolved);
+
+    // Host internals: entity ids in the order they were appended.
+    std::vector<AcDbObjectId> entityIds() const;
+
+private:
+    std::vector<AcDbObjectId> m_Entities;
+    AcGePoint3d m_Origin;
+    AcDbObjectId m_LayoutId;
+    std::wstring m_PathName;
+    bool m_Resolved = true;
+};
+
+class AcDbBlockTableRecordIterator
+{
+public:
+    ~AcDbBlockTableRecordIterator();
+    void start(bool atBeginning = true, bool skipDeleted = true);
+    bool done() const;
+    void step(bool forward = true, bool skipDeleted = true);
+    Acad::ErrorStatus getEntityId(AcDbObjectId& entityId) const;
+    Acad::ErrorStatus getEntity(AcDbEntity*& pEntity, AcDb::OpenMode openMode = AcDb::kForRead,
+                                bool openErasedEntity = false) const;
+    Acad::ErrorStatus seek(AcDbObjectId id);
+    Acad::ErrorStatus seek(const AcDbEntity* pEntity);
+    AcDbObjectId blockTableRecordId() const { return m_Record; }
+
+private:
+    friend class AcDbBlockTableRecord;
+    AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record, std::vector<AcDbObjectId> ids);
+    void skipErased(bool forward);
+
+    AcDbObjectId m_Record;
+    std::vector<AcDbObjectId> m_Ids;
+    int m_Index = 0;
+};
+
+class AcDbBlockTable : public AcDbSymbolTable
+{
+public:
+    ACRX_DECLARE_MEMBERS(AcDbBlockTable);
+    AcDbBlockTable();
+    ~AcDbBlockTable() override;
+
+    using AcDbSymbolTable::getAt;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbBlockTableRecord*& pRec, AcDb::OpenMode openMode,
+                            bool openErasedRec = false) const;
+    using AcDbSymbolTable::newIterator;
+    Acad::ErrorStatus newIterator(AcDbBlockTableIterator*& pIterator, bool atBeginning = true,
+                                  bool skipDeleted = true) const;
+
+protected:
+    AcRxClass* recordClass() const override;
+};
+
+class AcDbBlockTableIterator : public AcDbSymbolTableIterator
+{
+public:
+    using AcDbSymbolTableIterator::getRecord;
+    Acad::ErrorStatus getRecord(AcDbBlockTableRecord*& pRecord, AcDb::OpenMode openMode = AcDb::kForRead,
+                                bool openErasedRec = false) const;
+
+private:
+    friend class AcDbBlockTable;
+    explicit AcDbBlockTableIterator(const AcDbSymbolTable* table) : AcDbSymbolTableIterator(table) {}
+};
+
+class AcDbLayerTableRecord : public AcDbSymbolTableRecord
+{
+public:
+    ACRX_DECLARE_MEMBERS(AcDbLayerTableRecord);
+    AcDbLayerTableRecord();
+    ~AcDbLayerTableRecord() override;
+
+    // Setters need the record open for write (else nothing changes).
+    bool isOff() const { return m_Off; }
+    void setIsOff(bool off);
+    bool isFrozen() const { return m_Frozen; }
+    Acad::ErrorStatus setIsFrozen(bool frozen);
+    bool isLocked() const { return m_Locked; }
+    void setIsLocked(bool locked);
+    bool isHidden() const { return m_Hidden; }
+    Acad::ErrorStatus setIsHidden(bool hidden);
+    bool isPlottable() const { return m_Plottable; }
+    Acad::ErrorStatus setIsPlottable(bool plottable);
+
+    AcCmColor color() const { return m_Color; }
+    void setColor(const AcCmColor& color);
+    // The linetype by name ("Continuous" by default).
+    const ACHAR* linetypeName() const { return m_Linetype.c_str(); }
+    Acad::ErrorStatus setLinetypeName(const ACHAR* name);
+
+private:
+    bool m_Off = false;
+    bool m_Frozen = false;
+    bool m_Locked = false;
+    bool m_Hidden = false;
+    bool m_Plottable = true;
+    AcCmColor m_Color;
+    std::wstring m_Linetype = L"Continuous";
+};
+
+class AcDbLayerTable : public AcDbSymbolTable
+{
+public:
+    ACRX_DECLARE_MEMBERS(AcDbLayerTable);
+    AcDbLayerTable();
+    ~AcDbLayerTable() override;
+
+    using AcDbSymbolTable::getAt;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbLayerTableRecord*& pRec, AcDb::OpenMode openMode,
+                            bool openErasedRec = false) const;
+    using AcDbSymbolTable::newIterator;
+    Acad::ErrorStatus newIterator(AcDbLayerTableIterator*& pIterator, bool atBeginning = true,
+                                  bool skipDeleted = true) const;
+
+protected:
+    AcRxClass* recordClass() const override;
+};
+
+class AcDbLayerTableIterator : public AcDbSymbolTableIterator
+{
+public:
+    using AcDbSymbolTableIterator::getRecord;
+    Acad::ErrorStatus getRecord(AcDbLayerTableRecord*& pRecord, AcDb::OpenMode openMode = AcDb::kForRead,
+                                bool openErasedRec = false) const;
+
+private:
+    friend class AcDbLayerTable;
+    explicit AcDbLayerTableIterator(const AcDbSymbolTable* table) : AcDbSymbolTableIterator(table) {}
+};
