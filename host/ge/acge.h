@@ -1,2 +1,20 @@
-// Umbrella header of this host component.
+// Umbrella header of this host component: the geometry library (AcGe).
 #pragma once
+#include "acarray.h"
+#include "ge_tol.h"
+#include "ge_2d.h"
+#include "ge_3d.h"
+#include "ge_interval.h"
+#include "ge_knot_vector.h"
+#include "ge_entity3d.h"
+#include "ge_curve3d.h"
+#include "ge_line3d.h"
+#include "ge_circ_arc3d.h"
+#include "ge_ellip_arc3d.h"
+#include "ge_nurb_curve3d.h"
+#include "ge_curve2d.h"
+#include "ge_line_seg2d.h"
+#include "ge_circ_arc2d.h"
+#include "ge_ellip_arc2d.h"
+#include "ge_nurb_curve2d.h"
+#include "ge_curve_curve_int2d.h"

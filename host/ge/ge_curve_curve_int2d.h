@@ -1,0 +1,84 @@
+// Intersections of two curves of the plane. Lines and circular arcs meet by closed forms
+// (no allocation, no Open CASCADE); pairs with an ellipse or a NURBS curve go to Open
+// CASCADE. A curve against an identical copy of itself gives its self-intersections.
+#pragma once
+#include "ge_curve2d.h"
+#include <vector>
+
+class AcGeCurveCurveInt2d
+{
+public:
+    AcGeCurveCurveInt2d() = default;
+    AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
+                        const AcGeTol& tol = AcGeContext::gTol)
+    {
+        set(curve1, curve2, tol);
+    }
+    AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeInterval& range1,
+                        const AcGeInterval& range2, const AcGeTol& tol = AcGeContext::gTol)
+    {
+        set(curve1, curve2, range1, range2, tol);
+    }
+    AcGeCurveCurveInt2d(const AcGeCurveCurveInt2d& other);
+    AcGeCurveCurveInt2d& operator=(const AcGeCurveCurveInt2d& other);
+
+    // The curves are referenced, not copied: they must outlive the queries.
+    AcGeCurveCurveInt2d& set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
+                             const AcGeTol& tol = AcGeContext::gTol);
+    AcGeCurveCurveInt2d& set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
+                             const AcGeInterval& range1, const AcGeInterval& range2,
+                             const AcGeTol& tol = AcGeContext::gTol);
+
+    const AcGeCurve2d* curve1() const { return m_curve1; }
+    const AcGeCurve2d* curve2() const { return m_curve2; }
+    void getIntRanges(AcGeInterval& range1, AcGeInterval& range2) const
+    {
+        range1 = m_range1;
+        range2 = m_range2;
+    }
+    AcGeTol tolerance() const { return m_tol; }
+
+    // Isolated intersection points, ordered by their parameter on the first curve. Where the
+    // curves overlap, the common stretch is an overlap range and adds no point.
+    int numIntPoints() const;
+    AcGePoint2d intPoint(int intNum) const;
+    void getIntParams(int intNum, double& param1, double& param2) const;
+    bool isTangential(int intNum) const;
+    bool isTransversal(int intNum) const { return !isTangential(intNum); }
+    int overlapCount() const;
+    void getOverlapRanges(int overlapNum, AcGeInterval& range1, AcGeInterval& range2) const;
+    // Counts the two curves' directions agreeing along an overlap.
+    bool overlapDirection(int overlapNum) const;
+
+    struct Hit
+    {
+        double param1;
+        double param2;
+        AcGePoint2d point;
+        bool tangent;
+    };
+    struct Overlap
+    {
+        double lower1, upper1;
+        double lower2, upper2;
+        bool sameDirection;
+    };
+
+private:
+    void compute() const;
+    void addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent) const;
+
+    const AcGeCurve2d* m_curve1 = nullptr;
+    const AcGeCurve2d* m_curve2 = nullptr;
+    AcGeInterval m_range1;
+    AcGeInterval m_range2;
+    AcGeTol m_tol;
+    mutable bool m_done = false;
+    // The common cases (at most two points) stay in place; more spill into m_moreHits.
+    mutable int m_numHits = 0;
+    mutable Hit m_hits[2];
+    mutable std::vector<Hit> m_moreHits;
+    mutable std::vector<Overlap> m_overlaps;
+
+    friend struct CurveIntersector2d;
+};
