@@ -1,0 +1,18 @@
+// Element building: the prepared curves of one search, already in the XY
+// plane, become the curve elements that the geometry passes work on.
+#pragma once
+#include "arx.h"
+#include "geometry/curve_list.h"
+#include "geometry/element.h"
+
+#include <list>
+
+// One element per curve, appended to `elements`; in the standard spline mode a
+// spline becomes a chain of line and arc elements through its samples.
+// Expects the tolerances of the current search. Returns kResultOk.
+int BuildElements(CurveList& curves, ElementList& elements);
+
+// The chain of a spline's sample points: nearly straight runs thinned to their
+// ends, then lines and three-point arcs (points always counterclockwise),
+// appended to `elements`.
+int BuildSampleChain(std::list<AcGePoint2d>& points, ElementList& elements);
