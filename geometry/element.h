@@ -30,6 +30,8 @@ enum ElementType : int16_t
 };
 
 class CQndElement;
+class AcDbSpline;
+class AcDbEllipse;
 
 // Owns its elements (DeleteElements empties one).
 typedef std::list<CQndElement*> ElementList;
