@@ -1,0 +1,212 @@
+#include "engine/chain_discretization.h"
+
+#include "geometry/fuzz_data.h"
+#include "shell/cancel_poll.h"
+#include "shell/message_box.h"
+#include "shell/result_codes.h"
+#include "win.h"
+
+#include <cwchar>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Consecutive keys differ by exactly 1 until the optimisation removed steps.
+const float kStepKeyGap = 1.0f;
+
+class PointSink
+{
+public:
+    explicit PointSink(PointMap& points) : m_Points(points), m_Next(0) {}
+    void Add(const AcGePoint3d& p) { m_Points[m_Next++] = AcGePoint3d(p.x, p.y, 0.0); }
+    void Add(const AcGePoint2d& p) { m_Points[m_Next++] = AcGePoint3d(p.x, p.y, 0.0); }
+
+private:
+    PointMap& m_Points;
+    int m_Next;
+};
+
+AcGePoint3d DeparturePoint(const CQndBoundaryNode& step)
+{
+    return step.GetPoint(static_cast<short>(1 - step.m_NeighbourEnd));
+}
+
+AcGePoint3d ArrivalPoint(const CQndBoundaryNode& step)
+{
+    return step.GetPoint(step.m_NeighbourEnd);
+}
+
+double Distance(const AcGePoint3d& a, const AcGePoint2d& b)
+{
+    return AcGePoint2d(a.x, a.y).distanceTo(b);
+}
+
+// Points of an arc step from its departure point up to, not including, its
+// arrival point. A step followed by merged-away steps is divided over the
+// whole merged span.
+void AddArcPoints(LoopChain::right_const_iterator step, LoopChain::right_const_iterator following,
+                  bool last, PointSink& sink)
+{
+    const CQndBoundaryNode& s = step->second;
+    AcGePoint3d departure = DeparturePoint(s);
+    std::unique_ptr<CQndElement> span;
+    const CQndElement* arc = *s.m_Element;
+    if (!last && following->first - step->first > kStepKeyGap)
+    {
+        std::vector<AcGePoint3d> through{departure, ArrivalPoint(s),
+                                         DeparturePoint(following->second)};
+        span.reset(new CQndElement(through));
+        arc = span.get();
+    }
+    std::map<double, AcGePoint3d> division;
+    arc->GetDivisionPoints(CFuzzData::m_DivPolygonLength, division);
+    if (division.size() < 2)
+        return;
+    AcGePoint3d firstPoint = division.begin()->second;
+    if (Distance(departure, AcGePoint2d(firstPoint.x, firstPoint.y)) < CFuzzData::m_SubFuzz)
+    {
+        for (auto it = division.begin(); it != std::prev(division.end()); ++it)
+            sink.Add(it->second);
+    }
+    else
+    {
+        for (auto it = division.rbegin(); it != std::prev(division.rend()); ++it)
+            sink.Add(it->second);
+    }
+}
+
+// Points of a sampled curve step, in the direction of the walk.
+void AddSampledPoints(const CQndBoundaryNode& step, PointSink& sink)
+{
+    const CQndElement* element = *step.m_Element;
+    std::deque<AcGePoint2d> samples;
+    element->GetSamplePoints(samples);
+    if (samples.size() < 2)
+    {
+        wchar_t text[64];
+        std::swprintf(text, 64, L"\nPointDeque Size: %d, Type: %d", int(samples.size()),
+                      int(element->m_Type));
+        OutputDebugStringW(text);
+        ShowWarning(L"Error 182-12");
+        return;
+    }
+    if (Distance(DeparturePoint(step), samples.front()) < CFuzzData::m_SubFuzz)
+    {
+        for (auto it = samples.begin(); it != std::prev(samples.end()); ++it)
+            sink.Add(*it);
+    }
+    else if (Distance(ArrivalPoint(step), samples.front()) < CFuzzData::m_SubFuzz)
+    {
+        for (auto it = samples.rbegin(); it != std::prev(samples.rend()); ++it)
+            sink.Add(*it);
+    }
+    else
+        ShowWarning(L"Error 182-11");
+}
+
+const AcGeCircArc2d* ArcCurve(const CQndElement* element)
+{
+    return static_cast<const AcGeCircArc2d*>(element->m_Curve);
+}
+
+// Whether next merely continues cur: a line in the same direction, or an arc
+// on the same circle.
+bool Continues(const CQndBoundaryNode& cur, const CQndBoundaryNode& next, const AcGeTol& tol)
+{
+    const CQndElement* a = *cur.m_Element;
+    const CQndElement* b = *next.m_Element;
+    if (a->m_Type == kArc && b->m_Type == kArc)
+        return ArcCurve(a)->center().distanceTo(ArcCurve(b)->center()) <
+               CFuzzData::m_ElementalFuzz;
+    if (a->m_Type == kLine && b->m_Type == kLine)
+    {
+        AcGeVector3d da = cur.GetDirection(static_cast<short>(1 - cur.m_NeighbourEnd));
+        AcGeVector3d db = next.GetDirection(static_cast<short>(1 - next.m_NeighbourEnd));
+        return da.isCodirectionalTo(db, tol);
+    }
+    return false;
+}
+} // namespace
+
+int DiscretizeChain(const LoopChain& chain, PointMap& points)
+{
+    PointSink sink(points);
+    if (chain.empty())
+        return kResultOk;
+    if (chain.size() == 1)
+    {
+        const CQndElement* element = *chain.right.begin()->second.m_Element;
+        if (element->m_Type == kArc)
+            GetCircleDivisionPoints(*element, points);
+        return kResultOk;
+    }
+    for (LoopChain::right_const_iterator step = chain.right.begin(); step != chain.right.end();
+         ++step)
+    {
+        LoopChain::right_const_iterator following = std::next(step);
+        bool last = following == chain.right.end();
+        const CQndBoundaryNode& s = step->second;
+        switch ((*s.m_Element)->m_Type)
+        {
+        case kLine:
+            sink.Add(DeparturePoint(s));
+            break;
+        case kArc:
+            AddArcPoints(step, following, last, sink);
+            break;
+        case kCircle:
+        case kPoint:
+            break;
+        default:
+            AddSampledPoints(s, sink);
+            break;
+        }
+    }
+    return kResultOk;
+}
+
+int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
+{
+    if (chain.size() <= 1)
+        return kResultOk;
+    AcGeTol tol;
+    tol.setEqualPoint(CFuzzData::m_CodirectionalFuzz);
+    tol.setEqualVector(CFuzzData::m_CodirectionalFuzz);
+    LoopChain::right_map& steps = chain.right;
+    try
+    {
+        LoopChain::right_iterator cur = steps.begin();
+        LoopChain::right_iterator next = std::next(cur);
+        while (cur != steps.end())
+        {
+            if (Continues(cur->second, next->second, tol))
+            {
+                merged.push_back(next->second.m_Element);
+                LoopChain::right_iterator after = std::next(next);
+                steps.erase(next);
+                next = after == steps.end() ? steps.begin() : after;
+                if (next == cur)
+                    break;
+            }
+            else
+            {
+                ++cur;
+                ++next;
+                if (next == steps.end())
+                    next = steps.begin();
+            }
+            CancelPoll();
+        }
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            chain.clear();
+            throw;
+        }
+    }
+    return kResultOk;
+}

@@ -1,0 +1,201 @@
+#include "engine/closed_loop.h"
+
+#include "geometry/fuzz_data.h"
+#include "shell/message_box.h"
+#include "shell/result_codes.h"
+#include "shell/settings_data.h"
+#include "win.h"
+
+#include <boost/geometry/algorithms/point_on_surface.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace
+{
+const double kPi = 3.141592653589793;
+
+AcGePoint2d ToAcGe(const BoostPoint& p)
+{
+    return AcGePoint2d(bg::get<0>(p), bg::get<1>(p));
+}
+
+bool BoostPointLess(const BoostPoint& a, const BoostPoint& b)
+{
+    return PointLess()(ToAcGe(a), ToAcGe(b));
+}
+
+// Point on surface, or false when the polygon has no surface to offer one.
+bool PointOnSurface(const BoostPolygon& polygon, AcGePoint2d& result)
+{
+    // Fewer than three distinct corners offer no surface to search.
+    if (polygon.outer().size() < 4)
+        return false;
+    try
+    {
+        BoostPoint p(0.0, 0.0);
+        bg::point_on_surface(polygon, p);
+        result = ToAcGe(p);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+} // namespace
+
+CQndClosedLoop::CQndClosedLoop(LoopChain& chain)
+    : m_Element(nullptr), m_Area(0.0), m_Created(false)
+{
+    if (chain.size() < 2)
+    {
+        ShowWarning(L"Error 222-13");
+        return;
+    }
+    m_Chain.swap(chain);
+    {
+        PointMap points;
+        DiscretizeChain(m_Chain, points);
+        // The face walk traces clockwise; reversed, the ring runs counter-clockwise.
+        CopyPointMapToRing(points, m_Polygon.outer(), false);
+    }
+    // The polygon keeps describing the full chain; only the output sees the merge.
+    if (g_Settings && g_Settings->m_OptimizeBoundary > 0)
+        MergeCollinearElements(m_Chain, m_MergedElements);
+    m_Area = bg::area(m_Polygon);
+    BoostBox box;
+    bg::envelope(m_Polygon, box);
+    m_BoxMin = ToAcGe(box.min_corner());
+    m_BoxMax = ToAcGe(box.max_corner());
+    ComputeInteriorPoint();
+}
+
+CQndClosedLoop::CQndClosedLoop(CQndElement* element)
+    : m_Element(nullptr), m_Area(0.0), m_Created(false)
+{
+    if (element && element->m_Type == kCircle)
+    {
+        m_Element = element;
+        PointMap points;
+        GetCircleDivisionPoints(*element, points);
+        if (points.empty())
+            OutputDebugStringA("\nCritical Error TmpPointMap!");
+        CopyPointMapToRing(points, m_Polygon.outer(), true);
+        const AcGeCircArc2d* circle = static_cast<const AcGeCircArc2d*>(element->m_Curve);
+        m_Area = std::pow(circle->radius(), 2) * kPi;
+        m_InteriorPoint = circle->center();
+        m_BoxMin = element->m_BoxMin;
+        m_BoxMax = element->m_BoxMax;
+    }
+    else if (element && element->IsClosed())
+    {
+        m_Element = element;
+        std::deque<AcGePoint2d> samples;
+        element->GetSamplePoints(samples);
+        for (const AcGePoint2d& p : samples)
+            m_Polygon.outer().push_back(BoostPoint(p.x, p.y));
+        bg::correct(m_Polygon);
+        m_Area = bg::area(m_Polygon);
+        PointOnSurface(m_Polygon, m_InteriorPoint);
+        m_BoxMin = element->m_BoxMin;
+        m_BoxMax = element->m_BoxMax;
+    }
+    else
+        ShowWarning(L"Error 222-14");
+}
+
+CQndClosedLoop::CQndClosedLoop(const CQndClosedLoop& other)
+    : m_Polygon(other.m_Polygon), m_Chain(other.m_Chain),
+      m_IslandOutlines(other.m_IslandOutlines), m_Element(other.m_Element),
+      m_Area(other.m_Area), m_InteriorPoint(other.m_InteriorPoint), m_BoxMin(other.m_BoxMin),
+      m_BoxMax(other.m_BoxMax), m_MergedElements(other.m_MergedElements),
+      m_Created(other.m_Created)
+{
+}
+
+CQndClosedLoop& CQndClosedLoop::operator=(const CQndClosedLoop& other)
+{
+    if (this != &other)
+    {
+        m_Islands.clear();
+        m_Polygon = other.m_Polygon;
+        m_Chain = other.m_Chain;
+        m_IslandOutlines = other.m_IslandOutlines;
+        m_Element = other.m_Element;
+        m_Area = other.m_Area;
+        m_InteriorPoint = other.m_InteriorPoint;
+        m_BoxMin = other.m_BoxMin;
+        m_BoxMax = other.m_BoxMax;
+        m_MergedElements = other.m_MergedElements;
+        m_Created = other.m_Created;
+    }
+    return *this;
+}
+
+CQndClosedLoop::~CQndClosedLoop()
+{
+}
+
+void CQndClosedLoop::ComputeInteriorPoint()
+{
+    double y = (m_BoxMin.y + m_BoxMax.y) * 0.5;
+    bg::model::linestring<BoostPoint> line;
+    line.push_back(BoostPoint(m_BoxMin.x - CFuzzData::m_MainFuzz, y));
+    line.push_back(BoostPoint(m_BoxMax.x + CFuzzData::m_MainFuzz, y));
+    std::vector<BoostPoint> crossings;
+    try
+    {
+        bg::intersection(line, m_Polygon, crossings);
+    }
+    catch (const std::exception&)
+    {
+        crossings.clear();
+    }
+    if (crossings.size() >= 2)
+    {
+        std::sort(crossings.begin(), crossings.end(), BoostPointLess);
+        BoostPoint mid((bg::get<0>(crossings[0]) + bg::get<0>(crossings[1])) * 0.5,
+                       (bg::get<1>(crossings[0]) + bg::get<1>(crossings[1])) * 0.5);
+        // The first two crossings bound an inside stretch unless the mid line
+        // only grazes a vertex there; such a midpoint would lie outside.
+        if (bg::within(mid, m_Polygon))
+        {
+            m_InteriorPoint = ToAcGe(mid);
+            return;
+        }
+    }
+    PointOnSurface(m_Polygon, m_InteriorPoint);
+}
+
+int CopyPointMapToRing(const PointMap& points, BoostRing& ring, bool forward)
+{
+    if (forward)
+    {
+        for (PointMap::const_iterator it = points.begin(); it != points.end(); ++it)
+            ring.push_back(BoostPoint(it->second.x, it->second.y));
+    }
+    else
+    {
+        for (PointMap::const_reverse_iterator it = points.rbegin(); it != points.rend(); ++it)
+            ring.push_back(BoostPoint(it->second.x, it->second.y));
+    }
+    if (!ring.empty())
+    {
+        BoostPoint first = ring.front();
+        ring.push_back(first);
+    }
+    return kResultOk;
+}
+
+bool LoopAreaLess(const CQndClosedLoop& a, const CQndClosedLoop& b)
+{
+    return a.m_Area < b.m_Area;
+}
+
+bool ElementIdLess(const CQndElement* a, const CQndElement* b)
+{
+    return a->m_Id < b->m_Id;
+}

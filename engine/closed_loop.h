@@ -1,0 +1,51 @@
+// One closed boundary of a search: a face of the element graph (its walked
+// chain) or one closed element taken whole. Besides the exact boundary it
+// carries a polygon approximation from which area, box, interior point and
+// every containment test are computed.
+#pragma once
+#include "arx.h"
+#include "engine/chain_discretization.h"
+#include "engine/node_graph.h"
+#include "engine/outline_points.h"
+#include "geometry/element.h"
+#include "geometry/geometry_types.h"
+
+#include <deque>
+#include <list>
+
+class CQndClosedLoop
+{
+public:
+    // Takes the chain's steps over; the caller's chain is left empty.
+    explicit CQndClosedLoop(LoopChain& chain);
+    // A circle, closed spline or closed ellipse; the element is not owned.
+    explicit CQndClosedLoop(CQndElement* element);
+    // Islands are not copied: they refer to the list the source lives in.
+    CQndClosedLoop(const CQndClosedLoop& other);
+    CQndClosedLoop& operator=(const CQndClosedLoop& other);
+    ~CQndClosedLoop();
+
+    // Direct islands: positions in the engine's loop list, not owned.
+    std::deque<std::list<CQndClosedLoop>::iterator> m_Islands;
+    BoostPolygon m_Polygon;
+    LoopChain m_Chain;
+    std::deque<VertexList> m_IslandOutlines;
+    CQndElement* m_Element;
+    double m_Area;
+    AcGePoint2d m_InteriorPoint;
+    AcGePoint2d m_BoxMin;
+    AcGePoint2d m_BoxMax;
+    MergedElementList m_MergedElements;
+    bool m_Created;
+
+private:
+    void ComputeInteriorPoint();
+};
+
+typedef std::list<CQndClosedLoop> LoopList;
+
+// Appends the points (ascending keys when forward, else descending) and closes
+// the ring with its first point.
+int CopyPointMapToRing(const PointMap& points, BoostRing& ring, bool forward);
+bool LoopAreaLess(const CQndClosedLoop& a, const CQndClosedLoop& b);
+bool ElementIdLess(const CQndElement* a, const CQndElement* b);

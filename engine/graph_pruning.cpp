@@ -1,0 +1,243 @@
+#include "engine/graph_pruning.h"
+
+#include "shell/cancel_poll.h"
+#include "shell/message_box.h"
+#include "shell/result_codes.h"
+#include "win.h"
+
+#include <cstdio>
+#include <exception>
+#include <queue>
+
+namespace
+{
+void EraseEmptied(NodeMap& nodes, EmptiedNodeSet& emptied)
+{
+    for (NodeMap::iterator node : emptied)
+        nodes.erase(node);
+    emptied.clear();
+}
+
+// The point of the node that holds entry: the element's end other than the
+// one at the neighbour.
+AcGePoint3d PointAtOwnNode(const CQndBoundaryNode& entry)
+{
+    return entry.GetPoint(static_cast<short>(entry.m_NeighbourEnd == 0 ? 1 : 0));
+}
+} // namespace
+
+int PruneDanglingChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied)
+{
+    for (;;)
+    {
+        NodeEdgeSet& entries = node->second;
+        if (entries.empty())
+        {
+            emptied.insert(node);
+            return kResultOk;
+        }
+        if (entries.size() >= 2)
+            return kResultOk;
+        const CQndBoundaryNode edge = *entries.begin();
+        if (edge.m_NeighbourId == node->first)
+        {
+            // An entry naming its own node has no reverse entry to erase.
+            entries.clear();
+            emptied.insert(node);
+            return kResultOk;
+        }
+        NodeMap::iterator neighbour = nodes.find(edge.m_NeighbourId);
+        if (neighbour == nodes.end())
+        {
+            ShowWarning(L"Internal Error #116-1");
+            return kResultOk;
+        }
+        NodeEdgeSet::iterator reverse = neighbour->second.find(edge);
+        if (reverse == neighbour->second.end())
+        {
+            char text[48];
+            std::snprintf(text, sizeof text, "\nNode size: <%d>", int(neighbour->second.size()));
+            OutputDebugStringA(text);
+            ShowWarning(L"Internal Error #115-1");
+            return kResultOk;
+        }
+        entries.clear();
+        emptied.insert(node);
+        neighbour->second.erase(reverse);
+        node = neighbour;
+    }
+}
+
+int PruneDanglingNodes(NodeMap& nodes)
+{
+    EmptiedNodeSet emptied;
+    try
+    {
+        for (NodeMap::iterator node = nodes.begin(); node != nodes.end(); ++node)
+        {
+            PruneDanglingChain(nodes, node, emptied);
+            CancelPoll();
+        }
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            emptied.clear();
+            ClearNodeMap(nodes);
+            throw;
+        }
+    }
+    catch (...)
+    {
+        ShowWarning(L"Internal Error #122");
+    }
+    // Emptied nodes go also when the pass ended early: the walk must never
+    // meet a node without edges.
+    EraseEmptied(nodes, emptied);
+    return kResultOk;
+}
+
+int RemoveStartEdge(NodeMap& nodes, const boost::any& nodeRef, const CQndBoundaryNode& edge)
+{
+    NodeMap::iterator base;
+    NodeMap::iterator other;
+    if (nodes.empty() || !GetNodeRef(nodeRef, base) || !GetNodeRef(edge.m_NodeRef, other))
+        return kResultOk;
+    if (other == base)
+        other = nodes.find(edge.m_NeighbourId);
+    bool otherExists = other != nodes.end();
+    if (otherExists)
+        other->second.erase(edge);
+    else
+        ShowWarning(L"Internal Error #131-2");
+    if (base->second.erase(edge) == 0)
+        ShowWarning(L"Internal Error #131-3");
+
+    EmptiedNodeSet emptied;
+    PruneDanglingChain(nodes, base, emptied);
+    if (otherExists)
+        PruneDanglingChain(nodes, other, emptied);
+    EraseEmptied(nodes, emptied);
+    return kResultOk;
+}
+
+int RemoveOutlineEdges(NodeMap& nodes, const LoopChain& chain)
+{
+    if (chain.empty())
+    {
+        ShowWarning(L"Internal Error #338");
+        return kResultOk;
+    }
+    try
+    {
+        for (LoopChain::right_const_iterator step = chain.right.begin();
+             step != chain.right.end(); ++step)
+        {
+            const boost::any& ref = step->second.m_NodeRef;
+            NodeMap::iterator node;
+            if (ref.empty())
+                OutputDebugStringA("\nNode Error 112");
+            else if (GetNodeRef(ref, node))
+            {
+                NodeEdgeSet& entries = node->second;
+                while (!entries.empty())
+                {
+                    NodeEdgeSet::iterator edge = entries.begin();
+                    NodeMap::iterator neighbour = nodes.find(edge->m_NeighbourId);
+                    if (neighbour == nodes.end())
+                        ShowWarning(L"Internal Error #334");
+                    else if (neighbour == node)
+                        ; // a self reference has no second entry
+                    else if (neighbour->second.erase(*edge) == 0)
+                        ShowWarning(L"Internal Error #335");
+                    entries.erase(edge);
+                }
+            }
+            if (g_AbortRequested)
+                throw kCancelCode;
+        }
+        PruneDanglingNodes(nodes);
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            ClearNodeMap(nodes);
+            throw;
+        }
+    }
+    catch (...)
+    {
+        ShowWarning(L"Internal Error #336");
+    }
+    return kResultOk;
+}
+
+int RemoveNodesInside(NodeMap& nodes, const std::list<PointMap>& rings)
+{
+    while (!nodes.empty())
+    {
+        const NodeEdgeSet& entries = nodes.begin()->second;
+        if (entries.empty())
+            return kResultOk;
+        AcGePoint3d point = PointAtOwnNode(*entries.begin());
+        bool erased = false;
+        for (const PointMap& ring : rings)
+        {
+            if (IsPointInRing(ring, point))
+            {
+                EraseComponent(nodes);
+                erased = true;
+                break;
+            }
+        }
+        if (!erased)
+            return kResultOk;
+    }
+    return kResultOk;
+}
+
+bool EraseComponent(NodeMap& nodes)
+{
+    if (nodes.empty())
+        return false;
+    size_t before = nodes.size();
+    std::queue<int> pending;
+    std::set<int> erased;
+    pending.push(nodes.begin()->first);
+    while (!pending.empty() && !nodes.empty())
+    {
+        int id = pending.front();
+        pending.pop();
+        NodeMap::iterator node = nodes.find(id);
+        if (node == nodes.end())
+            continue;
+        for (const CQndBoundaryNode& entry : node->second)
+            if (erased.count(entry.m_NeighbourId) == 0)
+                pending.push(entry.m_NeighbourId);
+        node->second.clear();
+        nodes.erase(node);
+        erased.insert(id);
+    }
+    return nodes.size() != before;
+}
+
+bool IsPointInRing(const PointMap& ring, const AcGePoint3d& point)
+{
+    if (ring.empty())
+        return false;
+    bool inside = false;
+    const AcGePoint3d* previous = &ring.rbegin()->second;
+    for (PointMap::const_iterator it = ring.begin(); it != ring.end(); ++it)
+    {
+        const AcGePoint3d& current = it->second;
+        double xi = current.x, yi = current.y;
+        double xj = previous->x, yj = previous->y;
+        if ((point.y < yi) != (point.y < yj) &&
+            point.x < (point.y - yi) * (xj - xi) / (yj - yi) + xi)
+            inside = !inside;
+        previous = &current;
+    }
+    return inside;
+}
