@@ -1,0 +1,542 @@
+#include <cwctype>
+
+#include "db/db_internal.h"
+
+namespace
+{
+bool validName(const ACHAR* name)
+{
+    if (name == nullptr || *name == 0)
+        return false;
+    size_t n = 0;
+    for (const ACHAR* p = name; *p != 0; ++p, ++n)
+    {
+        if (n >= 255)
+            return false;
+        ACHAR c = *p;
+        if (c < 0x20 || std::wcschr(L"<>/\\\":;?,=`", c) != nullptr)
+            return false;
+        if (c == L'*' && p != name)
+            return false;
+    }
+    return true;
+}
+
+bool startsWithNoCase(const std::wstring& s, const ACHAR* prefix)
+{
+    size_t n = std::wcslen(prefix);
+    return s.size() >= n && acdbNamesEqual(s.substr(0, n), prefix);
+}
+
+// The live record of `table` called `name` (erased ones only when asked),
+// other than `except`. Caller holds acdbMutex.
+AcDbObjectId findRecord(const std::vector<AcDbObjectId>& ids, const ACHAR* name, bool evenErased,
+                        AcDbObjectId except = AcDbObjectId())
+{
+    AcDbObjectId erasedMatch;
+    for (AcDbObjectId id : ids)
+    {
+        if (id == except)
+            continue;
+        AcDbSymbolTableRecord* rec = AcDbSymbolTableRecord::cast(AcDbInternals::peek(id, true));
+        if (rec == nullptr || !acdbNamesEqual(rec->nameRef(), name))
+            continue;
+        if (!id.stub()->erased)
+            return id;
+        if (evenErased && erasedMatch.isNull())
+            erasedMatch = id;
+    }
+    return erasedMatch;
+}
+} // namespace
+
+// ------------------------------------------------------ AcDbSymbolTableRecord
+
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbSymbolTableRecord, AcDbObject)
+
+AcDbSymbolTableRecord::AcDbSymbolTableRecord() = default;
+AcDbSymbolTableRecord::~AcDbSymbolTableRecord() = default;
+
+Acad::ErrorStatus AcDbSymbolTableRecord::getName(ACHAR*& pName) const
+{
+    AcDbGuard guard(acdbMutex());
+    pName = acdbNewBuffer(m_Name);
+    return pName != nullptr ? Acad::eOk : Acad::eOutOfMemory;
+}
+
+Acad::ErrorStatus AcDbSymbolTableRecord::getName(const ACHAR*& pName) const
+{
+    pName = m_Name.c_str();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* pName)
+{
+    if (!assertWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    if (!validName(pName))
+        return Acad::eInvalidSymbolTableName;
+    AcDbGuard guard(acdbMutex());
+    AcDbSymbolTable* table = AcDbSymbolTable::cast(AcDbInternals::peek(ownerId(), true));
+    if (table != nullptr && !findRecord(table->recordIds(), pName, false, objectId()).isNull())
+        return Acad::eDuplicateRecordName;
+    m_Name = pName;
+    return Acad::eOk;
+}
+
+bool AcDbSymbolTableRecord::isDependent() const
+{
+    AcDbGuard guard(acdbMutex());
+    return m_Name.find(L'|') != std::wstring::npos;
+}
+
+// ------------------------------------------------------------ AcDbSymbolTable
+
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbSymbolTable, AcDbObject)
+
+AcDbSymbolTable::AcDbSymbolTable() = default;
+AcDbSymbolTable::~AcDbSymbolTable() = default;
+
+std::vector<AcDbObjectId> AcDbSymbolTable::recordIds() const
+{
+    AcDbGuard guard(acdbMutex());
+    return m_Records;
+}
+
+Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* entryName, AcDbObjectId& recordId, bool getErasedRecord) const
+{
+    recordId = AcDbObjectId();
+    if (entryName == nullptr)
+        return Acad::eInvalidInput;
+    AcDbGuard guard(acdbMutex());
+    recordId = findRecord(m_Records, entryName, getErasedRecord);
+    return recordId.isNull() ? Acad::eKeyNotFound : Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* entryName, AcDbSymbolTableRecord*& pRec,
+                                         AcDb::OpenMode openMode, bool openErasedRec) const
+{
+    pRec = nullptr;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = getAt(entryName, id, openErasedRec);
+    return es != Acad::eOk ? es : acdbOpenObject(pRec, id, openMode, openErasedRec);
+}
+
+bool AcDbSymbolTable::has(const ACHAR* name) const
+{
+    AcDbObjectId id;
+    return getAt(name, id) == Acad::eOk;
+}
+
+bool AcDbSymbolTable::has(AcDbObjectId id) const
+{
+    AcDbGuard guard(acdbMutex());
+    for (AcDbObjectId r : m_Records)
+        if (r == id && !id.stub()->erased)
+            return true;
+    return false;
+}
+
+Acad::ErrorStatus AcDbSymbolTable::add(AcDbSymbolTableRecord* pRecord)
+{
+    AcDbObjectId id;
+    return add(id, pRecord);
+}
+
+Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& recordId, AcDbSymbolTableRecord* pRecord)
+{
+    recordId = AcDbObjectId();
+    if (pRecord == nullptr)
+        return Acad::eNullObjectPointer;
+    AcDbGuard guard(acdbMutex());
+    AcDbDatabase* db = database();
+    if (db == nullptr)
+        return Acad::eNotInDatabase;
+    if (!isWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    if (pRecord->isDatabaseResident())
+        return Acad::eAlreadyInDb;
+    if (!pRecord->isKindOf(recordClass()))
+        return Acad::eWrongObjectType;
+    if (!validName(pRecord->nameRef().c_str()))
+        return Acad::eInvalidSymbolTableName;
+    if (!findRecord(m_Records, pRecord->nameRef().c_str(), false).isNull())
+        return Acad::eDuplicateRecordName;
+    recordId = AcDbInternals::makeResident(pRecord, db, objectId());
+    m_Records.push_back(recordId);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& pIterator, bool atBeginning,
+                                               bool skipDeleted) const
+{
+    pIterator = new AcDbSymbolTableIterator(this);
+    pIterator->start(atBeginning, skipDeleted);
+    return Acad::eOk;
+}
+
+// ---------------------------------------------------- AcDbSymbolTableIterator
+
+// The iterator walks the records the table held when it started.
+AcDbSymbolTableIterator::AcDbSymbolTableIterator(const AcDbSymbolTable* table) : m_Ids(table->recordIds()) {}
+
+AcDbSymbolTableIterator::~AcDbSymbolTableIterator() = default;
+
+void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted)
+{
+    m_Index = atBeginning ? 0 : static_cast<int>(m_Ids.size()) - 1;
+    if (skipDeleted)
+        skipErased(atBeginning);
+}
+
+bool AcDbSymbolTableIterator::done() const { return m_Index < 0 || m_Index >= static_cast<int>(m_Ids.size()); }
+
+void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted)
+{
+    if (done())
+        return;
+    m_Index += forward ? 1 : -1;
+    if (skipDeleted)
+        skipErased(forward);
+}
+
+void AcDbSymbolTableIterator::skipErased(bool forward)
+{
+    AcDbGuard guard(acdbMutex());
+    while (!done() && AcDbInternals::peek(m_Ids[static_cast<size_t>(m_Index)]) == nullptr)
+        m_Index += forward ? 1 : -1;
+}
+
+Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const
+{
+    if (done())
+        return Acad::eIteratorDone;
+    id = m_Ids[static_cast<size_t>(m_Index)];
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& pRecord, AcDb::OpenMode openMode,
+                                                     bool openErasedRec) const
+{
+    pRecord = nullptr;
+    if (done())
+        return Acad::eIteratorDone;
+    return acdbOpenObject(pRecord, m_Ids[static_cast<size_t>(m_Index)], openMode, openErasedRec);
+}
+
+Acad::ErrorStatus AcDbSymbolTableIterator::seek(AcDbObjectId id)
+{
+    for (size_t i = 0; i < m_Ids.size(); ++i)
+        if (m_Ids[i] == id)
+        {
+            m_Index = static_cast<int>(i);
+            return Acad::eOk;
+        }
+    return Acad::eInvalidInput;
+}
+
+// ------------------------------------------------------- AcDbBlockTableRecord
+
+ACRX_CONS_DEFINE_MEMBERS(AcDbBlockTableRecord, AcDbSymbolTableRecord, 0)
+
+AcDbBlockTableRecord::AcDbBlockTableRecord() = default;
+AcDbBlockTableRecord::~AcDbBlockTableRecord() = default;
+
+Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbEntity* pEntity)
+{
+    AcDbObjectId id;
+    return appendAcDbEntity(id, pEntity);
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& pOutputId, AcDbEntity* pEntity)
+{
+    pOutputId = AcDbObjectId();
+    if (pEntity == nullptr)
+        return Acad::eNullEntityPointer;
+    AcDbGuard guard(acdbMutex());
+    AcDbDatabase* db = database();
+    if (db == nullptr)
+        return Acad::eNotInDatabase;
+    if (!isWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    if (pEntity->isDatabaseResident())
+        return Acad::eAlreadyInDb;
+    if (pEntity->layerId().isNull())
+        pEntity->setLayer(db->clayer(), false, true);
+    pOutputId = AcDbInternals::makeResident(pEntity, db, objectId());
+    m_Entities.push_back(pOutputId);
+    return Acad::eOk;
+}
+
+std::vector<AcDbObjectId> AcDbBlockTableRecord::entityIds() const
+{
+    AcDbGuard guard(acdbMutex());
+    return m_Entities;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& pIterator, bool atBeginning,
+                                                    bool skipDeleted) const
+{
+    pIterator = new AcDbBlockTableRecordIterator(this, entityIds());
+    pIterator->start(atBeginning, skipDeleted);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin)
+{
+    if (!assertWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    m_Origin = origin;
+    return Acad::eOk;
+}
+
+bool AcDbBlockTableRecord::isLayout() const
+{
+    AcDbGuard guard(acdbMutex());
+    return !m_LayoutId.isNull() || acdbNamesEqual(nameRef(), ACDB_MODEL_SPACE) ||
+           startsWithNoCase(nameRef(), ACDB_PAPER_SPACE);
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::setLayoutId(AcDbObjectId layoutId)
+{
+    if (!assertWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    AcDbGuard guard(acdbMutex());
+    m_LayoutId = layoutId;
+    return Acad::eOk;
+}
+
+bool AcDbBlockTableRecord::isAnonymous() const
+{
+    AcDbGuard guard(acdbMutex());
+    return !nameRef().empty() && nameRef()[0] == L'*' && !isLayout();
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::pathName(const ACHAR*& pPath) const
+{
+    pPath = m_PathName.c_str();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::setPathName(const ACHAR* pathStr)
+{
+    if (!assertWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    m_PathName = pathStr != nullptr ? pathStr : L"";
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::setIsResolved(bool resolved)
+{
+    if (!assertWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    m_Resolved = resolved;
+    return Acad::eOk;
+}
+
+// ----------------------------------------------- AcDbBlockTableRecordIterator
+
+// The iterator walks the entities the record held when it was made.
+AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record,
+                                                           std::vector<AcDbObjectId> ids)
+    : m_Record(record->objectId()), m_Ids(std::move(ids))
+{
+}
+
+AcDbBlockTableRecordIterator::~AcDbBlockTableRecordIterator() = default;
+
+void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted)
+{
+    m_Index = atBeginning ? 0 : static_cast<int>(m_Ids.size()) - 1;
+    if (skipDeleted)
+        skipErased(atBeginning);
+}
+
+bool AcDbBlockTableRecordIterator::done() const { return m_Index < 0 || m_Index >= static_cast<int>(m_Ids.size()); }
+
+void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted)
+{
+    if (done())
+        return;
+    m_Index += forward ? 1 : -1;
+    if (skipDeleted)
+        skipErased(forward);
+}
+
+void AcDbBlockTableRecordIterator::skipErased(bool forward)
+{
+    AcDbGuard guard(acdbMutex());
+    while (!done() && AcDbInternals::peek(m_Ids[static_cast<size_t>(m_Index)]) == nullptr)
+        m_Index += forward ? 1 : -1;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& entityId) const
+{
+    if (done())
+        return Acad::eIteratorDone;
+    entityId = m_Ids[static_cast<size_t>(m_Index)];
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& pEntity, AcDb::OpenMode openMode,
+                                                          bool openErasedEntity) const
+{
+    pEntity = nullptr;
+    if (done())
+        return Acad::eIteratorDone;
+    return acdbOpenObject(pEntity, m_Ids[static_cast<size_t>(m_Index)], openMode, openErasedEntity);
+}
+
+Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(AcDbObjectId id)
+{
+    for (size_t i = 0; i < m_Ids.size(); ++i)
+        if (m_Ids[i] == id)
+        {
+            m_Index = static_cast<int>(i);
+            return Acad::eOk;
+        }
+    return Acad::eInvalidInput;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(const AcDbEntity* pEntity)
+{
+    return pEntity == nullptr ? Acad::eNullEntityPointer : seek(pEntity->objectId());
+}
+
+// ------------------------------------------------------------- AcDbBlockTable
+
+ACRX_CONS_DEFINE_MEMBERS(AcDbBlockTable, AcDbSymbolTable, 0)
+
+AcDbBlockTable::AcDbBlockTable() = default;
+AcDbBlockTable::~AcDbBlockTable() = default;
+
+AcRxClass* AcDbBlockTable::recordClass() const { return AcDbBlockTableRecord::desc(); }
+
+Acad::ErrorStatus AcDbBlockTable::getAt(const ACHAR* entryName, AcDbBlockTableRecord*& pRec, AcDb::OpenMode openMode,
+                                        bool openErasedRec) const
+{
+    pRec = nullptr;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = AcDbSymbolTable::getAt(entryName, id, openErasedRec);
+    return es != Acad::eOk ? es : acdbOpenObject(pRec, id, openMode, openErasedRec);
+}
+
+Acad::ErrorStatus AcDbBlockTable::newIterator(AcDbBlockTableIterator*& pIterator, bool atBeginning,
+                                              bool skipDeleted) const
+{
+    pIterator = new AcDbBlockTableIterator(this);
+    pIterator->start(atBeginning, skipDeleted);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableIterator::getRecord(AcDbBlockTableRecord*& pRecord, AcDb::OpenMode openMode,
+                                                    bool openErasedRec) const
+{
+    pRecord = nullptr;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = getRecordId(id);
+    return es != Acad::eOk ? es : acdbOpenObject(pRecord, id, openMode, openErasedRec);
+}
+
+// ------------------------------------------------------- AcDbLayerTableRecord
+
+ACRX_CONS_DEFINE_MEMBERS(AcDbLayerTableRecord, AcDbSymbolTableRecord, 0)
+
+AcDbLayerTableRecord::AcDbLayerTableRecord() = default;
+AcDbLayerTableRecord::~AcDbLayerTableRecord() = default;
+
+// The flags are read by entities of other threads (hidden layers), so they
+// change under the database mutex.
+void AcDbLayerTableRecord::setIsOff(bool off)
+{
+    if (!assertWriteEnabled())
+        return;
+    AcDbGuard guard(acdbMutex());
+    m_Off = off;
+}
+
+Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool frozen)
+{
+    if (!assertWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    AcDbGuard guard(acdbMutex());
+    m_Frozen = frozen;
+    return Acad::eOk;
+}
+
+void AcDbLayerTableRecord::setIsLocked(bool locked)
+{
+    if (!assertWriteEnabled())
+        return;
+    AcDbGuard guard(acdbMutex());
+    m_Locked = locked;
+}
+
+Acad::ErrorStatus AcDbLayerTableRecord::setIsHidden(bool hidden)
+{
+    if (!assertWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    AcDbGuard guard(acdbMutex());
+    m_Hidden = hidden;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLayerTableRecord::setIsPlottable(bool plottable)
+{
+    if (!assertWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    m_Plottable = plottable;
+    return Acad::eOk;
+}
+
+void AcDbLayerTableRecord::setColor(const AcCmColor& color)
+{
+    if (!assertWriteEnabled())
+        return;
+    m_Color = color;
+}
+
+Acad::ErrorStatus AcDbLayerTableRecord::setLinetypeName(const ACHAR* name)
+{
+    if (!assertWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    if (name == nullptr || *name == 0)
+        return Acad::eInvalidInput;
+    m_Linetype = name;
+    return Acad::eOk;
+}
+
+// ------------------------------------------------------------- AcDbLayerTable
+
+ACRX_CONS_DEFINE_MEMBERS(AcDbLayerTable, AcDbSymbolTable, 0)
+
+AcDbLayerTable::AcDbLayerTable() = default;
+AcDbLayerTable::~AcDbLayerTable() = default;
+
+AcRxClass* AcDbLayerTable::recordClass() const { return AcDbLayerTableRecord::desc(); }
+
+Acad::ErrorStatus AcDbLayerTable::getAt(const ACHAR* entryName, AcDbLayerTableRecord*& pRec, AcDb::OpenMode openMode,
+                                        bool openErasedRec) const
+{
+    pRec = nullptr;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = AcDbSymbolTable::getAt(entryName, id, openErasedRec);
+    return es != Acad::eOk ? es : acdbOpenObject(pRec, id, openMode, openErasedRec);
+}
+
+Acad::ErrorStatus AcDbLayerTable::newIterator(AcDbLayerTableIterator*& pIterator, bool atBeginning,
+                                              bool skipDeleted) const
+{
+    pIterator = new AcDbLayerTableIterator(this);
+    pIterator->start(atBeginning, skipDeleted);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLayerTableIterator::getRecord(AcDbLayerTableRecord*& pRecord, AcDb::OpenMode openMode,
+                                                    bool openErasedRec) const
+{
+    pRecord = nullptr;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = getRecordId(id);
+    return es != Acad::eOk ? es : acdbOpenObject(pRecord, id, openMode, openErasedRec);
+}
