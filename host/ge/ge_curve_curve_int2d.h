@@ -66,7 +66,9 @@ public:
 
 private:
     void compute() const;
-    void addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent) const;
+    void addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent, bool swapped) const;
+    void addOverlap(double lo1, double hi1, double lo2, double hi2, bool sameDirection, bool swapped) const;
+    const Hit* hitAt(int intNum) const;
 
     const AcGeCurve2d* m_curve1 = nullptr;
     const AcGeCurve2d* m_curve2 = nullptr;

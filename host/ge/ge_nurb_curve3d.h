@@ -82,6 +82,8 @@ public:
     AcGeEntity3d& transformBy(const AcGeMatrix3d& xfm) override;
 
     struct Impl;
+    // The Open CASCADE curve (for the host's own algorithms); null for an invalid definition.
+    const Impl* impl() const { return m_impl.get(); }
 
 private:
     void rebuild();

@@ -1,0 +1,198 @@
+// The bridge from the plane's curves to Open CASCADE.
+#include "ge_occt2d.h"
+#include <GCPnts_AbscissaPoint.hxx>
+#include <Geom2dAPI_ProjectPointOnCurve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Ellipse.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Standard_Failure.hxx>
+#include <algorithm>
+
+namespace
+{
+bool finite2(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+} // namespace
+
+Handle(Geom2d_Curve) OcctCurve2d::trimmed() const
+{
+    double a = toOcct(lower), b = toOcct(upper);
+    if (a > b)
+        std::swap(a, b);
+    if (basis->IsPeriodic() && b - a > basis->Period())
+        b = a + basis->Period();
+    if (!basis->IsPeriodic())
+    {
+        a = std::max(a, basis->FirstParameter());
+        b = std::min(b, basis->LastParameter());
+    }
+    if (!(b - a > 1e-15))
+        return basis;
+    return new Geom2d_TrimmedCurve(basis, a, b, true, false);
+}
+
+bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out)
+{
+    AcGeInterval iv;
+    curve.getInterval(iv);
+    if (!iv.isBounded() || !std::isfinite(iv.lowerBound()) || !std::isfinite(iv.upperBound()))
+        return false;
+    out.lower = iv.lowerBound();
+    out.upper = iv.upperBound();
+    out.scale = 1.0;
+    out.offset = 0.0;
+    try
+    {
+        switch (curve.type())
+        {
+        case AcGe::kLineSeg2d:
+        case AcGe::kLine2d:
+        {
+            const AcGeLinearEnt2d& l = static_cast<const AcGeLinearEnt2d&>(curve);
+            AcGeVector2d d = l.evalPoint(1.0) - l.evalPoint(0.0);
+            double len = d.length();
+            if (!(len > 1e-300) || !std::isfinite(len) || !finite2(l.pointOnLine()))
+                return false;
+            out.basis = new Geom2d_Line(toGp(l.pointOnLine()), gp_Dir2d(d.x, d.y));
+            out.scale = len;
+            return true;
+        }
+        case AcGe::kCircArc2d:
+        {
+            const AcGeCircArc2d& a = static_cast<const AcGeCircArc2d&>(curve);
+            AcGeVector2d ref = a.refVec();
+            AcGeVector2d perp = a.isClockWise() ? AcGeVector2d(ref.y, -ref.x) : ref.perpVector();
+            if (!(a.radius() > 0.0) || !std::isfinite(a.radius()) || !finite2(a.center()))
+                return false;
+            gp_Ax22d ax(toGp(a.center()), gp_Dir2d(ref.x, ref.y), gp_Dir2d(perp.x, perp.y));
+            out.basis = new Geom2d_Circle(ax, a.radius());
+            return true;
+        }
+        case AcGe::kEllipArc2d:
+        {
+            const AcGeEllipArc2d& e = static_cast<const AcGeEllipArc2d&>(curve);
+            double ra = e.majorRadius(), rb = e.minorRadius();
+            if (!(ra > 0.0) || !(rb > 0.0) || !std::isfinite(ra) || !std::isfinite(rb) || !finite2(e.center()))
+                return false;
+            AcGeVector2d mj = e.majorAxis(), mn = e.minorAxis();
+            if (std::fabs(mj.crossProduct(mn)) < 1e-12)
+                return false;
+            if (ra >= rb)
+            {
+                gp_Ax22d ax(toGp(e.center()), gp_Dir2d(mj.x, mj.y), gp_Dir2d(mn.x, mn.y));
+                out.basis = new Geom2d_Ellipse(ax, ra, rb);
+            }
+            else
+            {
+                // Open CASCADE wants the longer radius first: with u = t - pi/2 the point is
+                // center + rb cos(u) minor + ra sin(u) (-major).
+                gp_Ax22d ax(toGp(e.center()), gp_Dir2d(mn.x, mn.y), gp_Dir2d(-mj.x, -mj.y));
+                out.basis = new Geom2d_Ellipse(ax, rb, ra);
+                out.offset = -AcGe::kPi / 2;
+            }
+            return true;
+        }
+        case AcGe::kNurbCurve2d:
+        {
+            const AcGeNurbCurve2d& n = static_cast<const AcGeNurbCurve2d&>(curve);
+            if (!n.impl() || n.impl()->curve.IsNull())
+                return false;
+            out.basis = n.impl()->curve;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    catch (const Standard_Failure&)
+    {
+        return false;
+    }
+}
+
+double occtLength(const OcctCurve2d& c, double from, double to, double tol)
+{
+    if (from == to)
+        return 0.0;
+    double a = c.toOcct(std::min(from, to)), b = c.toOcct(std::max(from, to));
+    try
+    {
+        Geom2dAdaptor_Curve ad(c.basis);
+        double t = std::max(tol, 1e-12);
+        return GCPnts_AbscissaPoint::Length(ad, a, b, t);
+    }
+    catch (const Standard_Failure&)
+    {
+        return 0.0;
+    }
+}
+
+double occtParamAtLength(const OcctCurve2d& c, double datum, double length, bool forward, double tol,
+                         double clampLo, double clampHi)
+{
+    if (length == 0.0 || !std::isfinite(length) || !std::isfinite(datum))
+        return datum;
+    double signedLen = forward ? length : -length;
+    // Our parameter runs the same way as Open CASCADE's (scale > 0 for every kind we make).
+    try
+    {
+        Geom2dAdaptor_Curve ad(c.basis);
+        GCPnts_AbscissaPoint ap(std::max(tol, 1e-12) * 1e-3, ad, signedLen * (c.scale > 0 ? 1 : -1),
+                                c.toOcct(datum));
+        if (!ap.IsDone())
+            return datum;
+        double t = c.fromOcct(ap.Parameter());
+        return std::max(clampLo, std::min(clampHi, t));
+    }
+    catch (const Standard_Failure&)
+    {
+        return datum;
+    }
+}
+
+double occtParamOf(const OcctCurve2d& c, const AcGeCurve2d& curve, const AcGePoint2d& pnt)
+{
+    // The ends are candidates too: the projection only finds perpendicular feet.
+    double best = c.lower;
+    double bestD = pnt.distanceTo(curve.evalPoint(c.lower));
+    double dEnd = pnt.distanceTo(curve.evalPoint(c.upper));
+    if (dEnd < bestD)
+    {
+        best = c.upper;
+        bestD = dEnd;
+    }
+    if (!finite2(pnt))
+        return best;
+    try
+    {
+        double a = c.toOcct(c.lower), b = c.toOcct(c.upper);
+        Geom2dAPI_ProjectPointOnCurve proj(toGp(pnt), c.basis, std::min(a, b), std::max(a, b));
+        for (int i = 1; i <= proj.NbPoints(); ++i)
+        {
+            double d = proj.Distance(i);
+            if (d < bestD)
+            {
+                double u = proj.Parameter(i);
+                if (c.basis->IsPeriodic())
+                {
+                    // Extrema may answer in the first period; bring it into the interval.
+                    double per = c.basis->Period(), lo = std::min(a, b);
+                    u = lo + std::fmod(u - lo, per);
+                    if (u < lo - 1e-12)
+                        u += per;
+                }
+                double t = c.fromOcct(u);
+                if (t >= c.lower - 1e-12 && t <= c.upper + 1e-12)
+                {
+                    bestD = d;
+                    best = std::max(c.lower, std::min(c.upper, t));
+                }
+            }
+        }
+    }
+    catch (const Standard_Failure&)
+    {
+    }
+    return best;
+}
