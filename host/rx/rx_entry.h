@@ -44,3 +44,11 @@ typedef AcRx::AppRetCode (*AcRxEntryPointFn)(AcRx::AppMsgCode msg, void* appId);
 
 // The host's product locale: the language id (LCID) of the host's user interface.
 unsigned long acrxProductLocale();
+
+// The interface version export, as the SDK supplies it to every application:
+// one use of this macro in the application's sources.
+#define ACRX_DEFINE_API_VERSION()                                                                  \
+    extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion()                     \
+    {                                                                                              \
+        return ACRX_API_VERSION;                                                                   \
+    }

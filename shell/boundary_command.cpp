@@ -1,0 +1,58 @@
+#include "shell/boundary_command.h"
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include <boost/format.hpp>
+
+#include "arx.h"
+#include "shell/app_context.h"
+#include "shell/message_box.h"
+#include "shell/module_info.h"
+#include "shell/settings_data.h"
+#include "shell/zero_filled.h"
+
+namespace
+{
+// Saves the live settings at the end of a run. A file that cannot be written
+// is reported and the run still ends normally: the settings of this run are
+// only lost for the next one, never the drawing or the host.
+void SaveRunSettings()
+{
+    try
+    {
+        SaveSettings(g_AppContext, CSettingsData(*g_Settings));
+    }
+    catch (const std::exception& e)
+    {
+        ShowWarning((boost::wformat(L"The settings cannot be saved to \"%s\" (%s).") %
+                     g_AppContext->m_SettingsFilePath % std::wstring(e.what(), e.what() + std::strlen(e.what())))
+                        .str());
+    }
+}
+} // namespace
+
+void BoundaryCommand()
+{
+    CAppContext* context = NewZeroFilled<CAppContext>();
+
+    const std::wstring notice = GetAppMessageText(kMsgNotice);
+    std::wstring version, languageName;
+    GetModuleFileVersion(version, languageName);
+    const std::wstring productName = GetAppMessageText(kMsgProductName);
+    acutPrintf(L"\n%s v. %s started...", productName.c_str(), version.c_str());
+    acutPrintf(L"\n%s", notice.c_str());
+
+    // NOT YET WIRED: the engine (CDivData, published as g_pDivData) and the main
+    // dialog (CMainDlg) are created here on zero-filled storage, and the dialog
+    // is shown modally, owned by GetActiveWindow(), until it ends with 1 or 2;
+    // kResultSelectObjects runs CDivData::SelectObjects and kResultPickPoint
+    // CDivData::PickInternalPoints between two showings. They come with the
+    // engine and the dialogs; until then a run goes from the start line to the save.
+
+    SaveRunSettings();
+
+    // Teardown order: dialog, engine (both above, once wired), then the context.
+    DeleteZeroFilled(context);
+}

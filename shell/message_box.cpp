@@ -1,0 +1,37 @@
+#include "shell/message_box.h"
+
+#include <boost/format.hpp>
+
+#include "arx.h"
+#include "shell/app_context.h"
+#include "win.h"
+
+namespace
+{
+void ShowBox(const std::wstring& text, UINT icon)
+{
+    const std::wstring caption = (boost::wformat(L"%s %s") % GetAppMessageText(kMsgProductName) %
+                                  GetAppMessageText(kMsgMessage))
+                                     .str();
+    MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), icon);
+}
+} // namespace
+
+void ShowWarning(std::wstring text)
+{
+    ShowBox(text, MB_ICONWARNING);
+}
+
+void ShowDebugWarning(std::wstring)
+{
+}
+
+void ShowWarningById(int id)
+{
+    ShowWarning(GetAppMessageText(id));
+}
+
+void ShowInfo(std::wstring text)
+{
+    ShowBox(text, MB_ICONINFORMATION);
+}

@@ -1,0 +1,191 @@
+// The host program loading the plug-in and running its commands.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include <boost/filesystem.hpp>
+
+namespace
+{
+struct Run
+{
+    int status;
+    std::string output;
+};
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class HostProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_AppData = boost::filesystem::temp_directory_path() /
+                    boost::filesystem::unique_path("tolvane-e2e-%%%%-%%%%-%%%%");
+        boost::filesystem::create_directories(m_AppData);
+    }
+    void TearDown() override
+    {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(m_AppData, ignored);
+    }
+
+    // Runs the host with the arguments given (already quoted), stdout and stderr together.
+    Run Host(const std::string& arguments)
+    {
+        const std::string command = "APPDATA=" + Quote(m_AppData.string()) + " " +
+                                    Quote(std::string(TOLVANE_BIN_DIR) + "/tolvane-host") + " " +
+                                    arguments + " 2>&1";
+        Run run{-1, ""};
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return run;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            run.output.append(buffer, n);
+        const int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    boost::filesystem::path SettingsFile() const
+    {
+        return m_AppData / "Tolvane" / (sizeof(void*) == 8 ? "Tolvane22X64.DAT" : "Tolvane22X86.DAT");
+    }
+
+    static size_t Count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    boost::filesystem::path m_AppData;
+};
+
+const std::string kStartLine = std::string("\nTolvane v. ") + TOLVANE_VERSION_STRING + " started...";
+const std::string kNotice = "\nTolvane finds every closed area enclosed by the selected curves";
+} // namespace
+
+TEST_F(HostProgramTest, CommandRunPrintsStartLineAndNoticeAndWritesTheSettingsFile)
+{
+    const Run run = Host("-c TOLVANE");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1u, Count(run.output, kStartLine)) << run.output;
+    EXPECT_EQ(1u, Count(run.output, kNotice)) << run.output;
+    EXPECT_LT(run.output.find(kStartLine), run.output.find(kNotice));
+    ASSERT_TRUE(boost::filesystem::exists(SettingsFile())) << run.output;
+    EXPECT_EQ(sizeof(void*) == 8 ? 133u : 117u, boost::filesystem::file_size(SettingsFile()));
+    EXPECT_EQ(std::string::npos, run.output.find("[Tolvane Message]")) << run.output;
+}
+
+TEST_F(HostProgramTest, EveryNameOfTheCommandRunsTheSameCommand)
+{
+    const Run run = Host("-c '_TLVN;TLVN;_TOLVANE;tolvane;_tlvn'");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(5u, Count(run.output, kStartLine)) << run.output;
+}
+
+TEST_F(HostProgramTest, AfterUnloadNeitherNameIsKnown)
+{
+    for (const char* name : {"TOLVANE", "_TLVN", "TLVN", "_TOLVANE"})
+    {
+        const Run run = Host(std::string("-c 'ARXUNLOAD;") + name + "'");
+        EXPECT_NE(0, run.status) << run.output;
+        EXPECT_EQ(0u, Count(run.output, kStartLine)) << run.output;
+        EXPECT_EQ(1u, Count(run.output, std::string("Unknown command \"") + name + "\".")) << run.output;
+    }
+}
+
+TEST_F(HostProgramTest, UnknownCommandStopsTheScriptWithOneLine)
+{
+    const Run run = Host("-c 'NOSUCHCOMMAND;TOLVANE'");
+    EXPECT_EQ(1, run.status) << run.output;
+    EXPECT_EQ(1u, Count(run.output, "Unknown command \"NOSUCHCOMMAND\".")) << run.output;
+    EXPECT_EQ(0u, Count(run.output, kStartLine));
+    EXPECT_FALSE(boost::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(HostProgramTest, QuitEndsTheScript)
+{
+    const Run run = Host("-c 'TOLVANE;QUIT;NOSUCHCOMMAND'");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1u, Count(run.output, kStartLine));
+    EXPECT_EQ(0u, Count(run.output, "Unknown command"));
+}
+
+TEST_F(HostProgramTest, RussianLocaleGivesRussianNotice)
+{
+    const Run run = Host("--locale 1049 -c TOLVANE");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1u, Count(run.output, kStartLine));
+    EXPECT_EQ(1u, Count(run.output, "\nTolvane находит все замкнутые области")) << run.output;
+}
+
+TEST_F(HostProgramTest, SettingsFolderThatCannotBeCreatedIsReportedOnce)
+{
+    std::FILE* f = std::fopen((m_AppData / "Tolvane").string().c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fclose(f);
+    const Run run = Host("-c TOLVANE");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1u, Count(run.output, kStartLine));
+    EXPECT_EQ(1u, Count(run.output, "[Tolvane Message] The settings folder")) << run.output;
+    EXPECT_EQ(1u, Count(run.output, "[Tolvane Message]")) << run.output;
+}
+
+TEST_F(HostProgramTest, SettingsFileThatCannotBeWrittenIsReportedOnce)
+{
+    boost::filesystem::create_directories(SettingsFile()); // a folder where the file goes
+    const Run run = Host("-c TOLVANE");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1u, Count(run.output, kStartLine));
+    EXPECT_EQ(1u, Count(run.output, "[Tolvane Message] The settings cannot be saved")) << run.output;
+}
+
+TEST_F(HostProgramTest, BadCommandLinesFailWithAMessage)
+{
+    const struct
+    {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--locale russian -c TOLVANE", "--locale needs a language id"},
+        {"--plugin /nonexistent/Tolvane22X64.so -c TOLVANE", "Cannot load \"/nonexistent/Tolvane22X64.so\""},
+        {"/nonexistent/drawing.dxf -c TOLVANE", "\"/nonexistent/drawing.dxf\""},
+        {"--script /nonexistent/script.scr", "/nonexistent/script.scr"},
+        {"--bogus", "unknown option --bogus"},
+        {"-c", "-c needs a value"},
+    };
+    for (const auto& c : cases)
+    {
+        const Run run = Host(c.arguments);
+        EXPECT_NE(0, run.status) << c.arguments;
+        EXPECT_NE(std::string::npos, run.output.find(c.message)) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(0u, Count(run.output, kStartLine)) << c.arguments;
+    }
+    EXPECT_FALSE(boost::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(HostProgramTest, ScriptFileLinesRunInOrder)
+{
+    const boost::filesystem::path script = m_AppData / "run.scr";
+    std::FILE* f = std::fopen(script.string().c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("TOLVANE\r\n\n_TLVN\nARXUNLOAD\n", f);
+    std::fclose(f);
+    const Run run = Host("--script " + Quote(script.string()));
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(2u, Count(run.output, kStartLine)) << run.output;
+}
