@@ -12,3 +12,7 @@
 #include "db/db_symbol_table.h"
 #include "db/db_dictionary.h"
 #include "db/ax_doc_lock.h"
+#include "db/ent_line.h"
+#include "db/ent_circle.h"
+#include "db/ent_arc.h"
+#include "db/ent_ellipse.h"
