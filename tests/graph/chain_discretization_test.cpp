@@ -1,0 +1,271 @@
+#include "graph_support.h"
+
+#include "engine/chain_discretization.h"
+#include "shell/result_codes.h"
+
+namespace
+{
+class ChainDiscretizationTest : public GraphTest
+{
+};
+
+// The face walk of a list that holds one face.
+LoopChain WalkOnlyFace(const ElementList& elements, NodeMap& nodes)
+{
+    nodes = BuildNodeMap(elements);
+    LoopChain chain;
+    bool trimmed = false;
+    CQndBoundaryNode start;
+    TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+    EXPECT_FALSE(trimmed);
+    return chain;
+}
+
+std::vector<float> Keys(const LoopChain& chain)
+{
+    std::vector<float> keys;
+    for (LoopChain::right_const_iterator it = chain.right.begin(); it != chain.right.end(); ++it)
+        keys.push_back(it->first);
+    return keys;
+}
+
+// A closed fan: the two steps under test from (0,0) via p to q, closed back
+// to (0,0) by lines far below, so the walk keeps them consecutive.
+void AddTwoLinesAndFrame(Elements& e, const AcGePoint2d& p, const AcGePoint2d& q)
+{
+    e.Line(0, 0, p.x, p.y);
+    e.Line(p.x, p.y, q.x, q.y);
+    e.Line(q.x, q.y, q.x, -10);
+    e.Line(q.x, -10, 0, -10);
+    e.Line(0, -10, 0, 0);
+}
+} // namespace
+
+TEST_F(ChainDiscretizationTest, LinesGiveTheirDeparturePoints)
+{
+    Elements e;
+    e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(2, 0), AcGePoint2d(2, 1),
+               AcGePoint2d(0, 1)});
+    NodeMap nodes;
+    LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+    PointMap points;
+    EXPECT_EQ(DiscretizeChain(chain, points), kResultOk);
+    ASSERT_EQ(points.size(), 5u);
+    std::vector<AcGePoint2d> got;
+    for (const PointMap::value_type& p : points)
+    {
+        EXPECT_EQ(p.second.z, 0.0);
+        got.push_back(AcGePoint2d(p.second.x, p.second.y));
+    }
+    EXPECT_EQ(got, (std::vector<AcGePoint2d>{AcGePoint2d(1, 0), AcGePoint2d(0, 0),
+                                             AcGePoint2d(0, 1), AcGePoint2d(2, 1),
+                                             AcGePoint2d(2, 0)}));
+    EXPECT_EQ(points.begin()->first, 0);
+    EXPECT_EQ(points.rbegin()->first, 4);
+}
+
+TEST_F(ChainDiscretizationTest, MergesCollinearLinesWithinTheCodirectionalTolerance)
+{
+    const double tol = CFuzzData::m_CodirectionalFuzz;
+    ASSERT_GT(tol, 0.0);
+    struct Case
+    {
+        const char* name;
+        double turn; // angle between the two lines, radians
+        size_t steps;
+    };
+    // The frame adds three steps; the pair under test merges into one or not.
+    const std::vector<Case> cases = {
+        {"straight", 0.0, 4},
+        {"turn of half the tolerance", 0.5 * tol, 4},
+        {"turn of twice the tolerance", 2.0 * tol, 5},
+    };
+    for (const Case& c : cases)
+    {
+        Elements e;
+        AddTwoLinesAndFrame(e, AcGePoint2d(5, 0), AcGePoint2d(5 + 5 * std::cos(c.turn), -5 * std::sin(c.turn)));
+        NodeMap nodes;
+        LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+        ASSERT_EQ(chain.size(), 5u) << c.name;
+        MergedElementList merged;
+        EXPECT_EQ(MergeCollinearElements(chain, merged), kResultOk);
+        EXPECT_EQ(chain.size(), c.steps) << c.name;
+        EXPECT_EQ(merged.size(), 5 - c.steps) << c.name;
+    }
+}
+
+TEST_F(ChainDiscretizationTest, MergeKeepsTheFirstOfARunAndClosesOverTheEnd)
+{
+    // Square with the bottom split at (0.5, 0): the walk starts with
+    // (0.5,0)->(0,0) and ends with (1,0)->(0.5,0), which continues into it.
+    Elements e;
+    e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(0, 1), AcGePoint2d(1, 1), AcGePoint2d(1, 0),
+               AcGePoint2d(0.5, 0)});
+    NodeMap nodes;
+    LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+    ASSERT_EQ(ChainSteps(chain).front(), "(0.5,0)->(0,0)");
+    ASSERT_EQ(ChainSteps(chain).back(), "(1,0)->(0.5,0)");
+    const CQndElement* first = *chain.right.begin()->second.m_Element;
+    MergedElementList merged;
+    MergeCollinearElements(chain, merged);
+    EXPECT_EQ(Keys(chain), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}))
+        << "the first step goes, the last survives";
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(*merged.front(), first);
+
+    // A run of three collinear lines collapses into its first.
+    Elements run;
+    run.Polygon({AcGePoint2d(0, 0), AcGePoint2d(0, 1), AcGePoint2d(3, 1), AcGePoint2d(3, 0),
+                 AcGePoint2d(2, 0), AcGePoint2d(1, 0)});
+    NodeMap runNodes;
+    LoopChain runChain = WalkOnlyFace(run.m_List, runNodes);
+    merged.clear();
+    MergeCollinearElements(runChain, merged);
+    EXPECT_EQ(runChain.size(), 4u);
+    EXPECT_EQ(merged.size(), 2u);
+}
+
+TEST_F(ChainDiscretizationTest, ArcsMergeOnlyWithCentresStrictlyCloserThanTheFuzz)
+{
+    // Dyadic values so that a centre distance of exactly f is exact.
+    UseMainTolerance(0.5);
+    CFuzzData::m_ElementalFuzz = 0.25;
+    const double f = CFuzzData::m_ElementalFuzz;
+    struct Case
+    {
+        double offset;
+        size_t steps;
+    };
+    for (const Case& c : {Case{0.0, 1}, Case{0.5 * f, 1}, Case{f, 2}})
+    {
+        // Upper half circle about (0,0) and, below, an arc between the same
+        // ends about (0, offset).
+        Elements e;
+        e.ArcOf(AcGePoint2d(0, 0), 10, 0, kPi);
+        const double radius = std::hypot(10.0, c.offset);
+        const double tilt = std::atan2(c.offset, 10.0);
+        e.ArcOf(AcGePoint2d(0, c.offset), radius, kPi + tilt, 2 * kPi - tilt);
+        NodeMap nodes;
+        LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+        ASSERT_EQ(chain.size(), 2u) << c.offset;
+        MergedElementList merged;
+        MergeCollinearElements(chain, merged);
+        EXPECT_EQ(chain.size(), c.steps) << "centre offset " << c.offset;
+    }
+}
+
+TEST_F(ChainDiscretizationTest, CircleOfTwoHalvesMergesIntoOneStepOfTheWholeCircle)
+{
+    Elements e;
+    e.ArcOf(AcGePoint2d(1, 2), 3, 0, kPi);
+    e.ArcOf(AcGePoint2d(1, 2), 3, kPi, 2 * kPi);
+    NodeMap nodes;
+    LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+    ASSERT_EQ(chain.size(), 2u);
+    PointMap before;
+    DiscretizeChain(chain, before);
+    MergedElementList merged;
+    MergeCollinearElements(chain, merged);
+    ASSERT_EQ(chain.size(), 1u);
+    PointMap after;
+    DiscretizeChain(chain, after);
+    PointMap circle;
+    GetCircleDivisionPoints(**chain.right.begin()->second.m_Element, circle);
+    ASSERT_GT(circle.size(), 8u);
+    ASSERT_EQ(after.size(), circle.size());
+    for (const PointMap::value_type& p : after)
+    {
+        EXPECT_NEAR(AcGePoint2d(p.second.x, p.second.y).distanceTo(AcGePoint2d(1, 2)), 3.0, 1e-9);
+        EXPECT_EQ(p.second.x, circle[p.first].x);
+    }
+    // Before the merge both halves contribute their points, each once.
+    for (const PointMap::value_type& p : before)
+        EXPECT_NEAR(AcGePoint2d(p.second.x, p.second.y).distanceTo(AcGePoint2d(1, 2)), 3.0, 1e-9);
+    EXPECT_GT(before.size(), 8u);
+}
+
+TEST_F(ChainDiscretizationTest, LineAndArcNeverMerge)
+{
+    // A half disc: the arc over the top and the diameter below; the arc's
+    // chord at the join is along the diameter.
+    Elements e;
+    e.ArcOf(AcGePoint2d(0, 0), 1, 0, kPi);
+    e.Line(-1, 0, 1, 0);
+    NodeMap nodes;
+    LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+    ASSERT_EQ(chain.size(), 2u);
+    MergedElementList merged;
+    MergeCollinearElements(chain, merged);
+    EXPECT_EQ(chain.size(), 2u);
+    EXPECT_TRUE(merged.empty());
+}
+
+TEST_F(ChainDiscretizationTest, ArcPointsRunInTheWalkDirection)
+{
+    // The walk runs the arc clockwise, against its parameter.
+    Elements e;
+    e.ArcOf(AcGePoint2d(0, 0), 1, 0, kPi);
+    e.Line(-1, 0, 1, 0);
+    NodeMap nodes;
+    LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+    PointMap points;
+    DiscretizeChain(chain, points);
+    ASSERT_GT(points.size(), 4u);
+    std::vector<AcGePoint2d> got;
+    for (const PointMap::value_type& p : points)
+        got.push_back(AcGePoint2d(p.second.x, p.second.y));
+    // (1,0)->(-1,0) along the line first, then from (-1,0) over the top.
+    EXPECT_EQ(got[0], AcGePoint2d(1, 0));
+    EXPECT_NEAR(got[1].x, -1.0, 1e-12);
+    for (size_t i = 2; i < got.size(); ++i)
+        EXPECT_GT(got[i].x, got[i - 1].x) << i;
+    EXPECT_LT(got.back().x, 1.0) << "the arrival point is the next step's";
+}
+
+TEST_F(ChainDiscretizationTest, SplineWalkedAgainstItsDirectionGivesSamplesReversed)
+{
+    // The spline runs from (4,0) to (0,0) over a bump; the face walk runs it
+    // from (0,0) to (4,0).
+    Elements e;
+    CQndElement* spline =
+        e.Spline({AcGePoint2d(4, 0), AcGePoint2d(3, 2), AcGePoint2d(1, 2), AcGePoint2d(0, 0)});
+    e.Line(0, 0, 4, 0);
+    std::deque<AcGePoint2d> samples;
+    spline->GetSamplePoints(samples);
+    ASSERT_GT(samples.size(), 3u);
+    NodeMap nodes;
+    LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+    ASSERT_EQ(ChainSteps(chain)[1], "(0,0)->(4,0)");
+    ASSERT_NE(ChainSteps(chain)[0].find("(4,0)->(0,0)"), std::string::npos);
+    PointMap points;
+    DiscretizeChain(chain, points);
+    // The line's departure, then every sample but the one at (4,0), from the
+    // sample at (0,0) on.
+    ASSERT_EQ(points.size(), samples.size());
+    size_t k = 1;
+    for (auto it = samples.rbegin(); it != std::prev(samples.rend()); ++it, ++k)
+        EXPECT_EQ(AcGePoint2d(points[k].x, points[k].y), *it) << k;
+}
+
+TEST_F(ChainDiscretizationTest, CancelInTheMergeEmptiesTheChain)
+{
+    Elements e;
+    e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(2, 0), AcGePoint2d(2, 1),
+               AcGePoint2d(0, 1)});
+    NodeMap nodes;
+    LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+    g_AbortRequested = true;
+    m_Context->m_StepCounter = kCancelPollInterval - 1;
+    MergedElementList merged;
+    int code = 0;
+    try
+    {
+        MergeCollinearElements(chain, merged);
+    }
+    catch (int thrown)
+    {
+        code = thrown;
+    }
+    EXPECT_EQ(code, kCancelCode);
+    EXPECT_TRUE(chain.empty());
+}

@@ -1,0 +1,192 @@
+#include "graph_support.h"
+
+#include "engine/chain_discretization.h"
+
+#include <boost/geometry/algorithms/within.hpp>
+
+namespace
+{
+class ClosedLoopTest : public GraphTest
+{
+};
+
+// The one loop of a list that encloses a single face.
+CQndClosedLoop SingleFace(const ElementList& elements)
+{
+    PeelResult peel = PeelFaces(elements);
+    EXPECT_TRUE(peel.graphEmpty);
+    EXPECT_EQ(peel.loops.size(), 1u);
+    return peel.loops.front();
+}
+
+std::vector<AcGePoint2d> RingPoints(const CQndClosedLoop& loop)
+{
+    std::vector<AcGePoint2d> points;
+    for (const BoostPoint& p : loop.m_Polygon.outer())
+        points.push_back(AcGePoint2d(bg::get<0>(p), bg::get<1>(p)));
+    return points;
+}
+
+bool StrictlyInside(const CQndClosedLoop& loop)
+{
+    return bg::within(BoostPoint(loop.m_InteriorPoint.x, loop.m_InteriorPoint.y), loop.m_Polygon);
+}
+} // namespace
+
+TEST_F(ClosedLoopTest, WalkedUnitSquare)
+{
+    Elements e;
+    e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
+    CQndClosedLoop loop = SingleFace(e.m_List);
+    EXPECT_EQ(RingPoints(loop), (std::vector<AcGePoint2d>{AcGePoint2d(1, 1), AcGePoint2d(0, 1),
+                                                          AcGePoint2d(0, 0), AcGePoint2d(1, 0),
+                                                          AcGePoint2d(1, 1)}));
+    EXPECT_DOUBLE_EQ(loop.m_Area, 1.0);
+    EXPECT_EQ(loop.m_BoxMin, AcGePoint2d(0, 0));
+    EXPECT_EQ(loop.m_BoxMax, AcGePoint2d(1, 1));
+    EXPECT_NEAR(loop.m_InteriorPoint.x, 0.5, 1e-12);
+    EXPECT_NEAR(loop.m_InteriorPoint.y, 0.5, 1e-12);
+    EXPECT_EQ(loop.m_Chain.size(), 4u);
+    EXPECT_EQ(loop.m_Element, nullptr);
+    EXPECT_FALSE(loop.m_Created);
+}
+
+TEST_F(ClosedLoopTest, InteriorPointLiesInsideAwkwardOutlines)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<AcGePoint2d> corners;
+        double area;
+    };
+    const std::vector<Case> cases = {
+        // The box centre (1.5, 2) lies outside; the mid line's first two
+        // crossings bound the left leg.
+        {"U shape",
+         {AcGePoint2d(0, 0), AcGePoint2d(3, 0), AcGePoint2d(3, 4), AcGePoint2d(2, 4),
+          AcGePoint2d(2, 1), AcGePoint2d(1, 1), AcGePoint2d(1, 4), AcGePoint2d(0, 4)},
+         9.0},
+        {"thin sliver", {AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 0.002)}, 0.01},
+        // The mid line only grazes the tip of the notch before it enters the
+        // outline: the midpoint of the first two crossings would lie outside.
+        {"notch touching the mid line",
+         {AcGePoint2d(2, 0), AcGePoint2d(4, 0), AcGePoint2d(4, 4), AcGePoint2d(0, 4),
+          AcGePoint2d(1, 2), AcGePoint2d(2, 3.5)},
+         10.25},
+    };
+    for (const Case& c : cases)
+    {
+        Elements e;
+        e.Polygon(c.corners);
+        CQndClosedLoop loop = SingleFace(e.m_List);
+        EXPECT_NEAR(loop.m_Area, c.area, 1e-9) << c.name;
+        EXPECT_TRUE(StrictlyInside(loop)) << c.name << ": (" << loop.m_InteriorPoint.x << ", "
+                                          << loop.m_InteriorPoint.y << ")";
+    }
+    Elements u;
+    u.Polygon(cases[0].corners);
+    CQndClosedLoop loop = SingleFace(u.m_List);
+    EXPECT_NEAR(loop.m_InteriorPoint.x, 0.5, 1e-9);
+    EXPECT_NEAR(loop.m_InteriorPoint.y, 2.0, 1e-12);
+}
+
+TEST_F(ClosedLoopTest, CircleLoopTakesAreaCentreAndBoxFromTheCircle)
+{
+    Elements e;
+    CQndElement* circle = e.Circle(AcGePoint2d(5, -3), 2.0);
+    CQndClosedLoop loop(circle);
+    EXPECT_EQ(loop.m_Element, circle);
+    EXPECT_DOUBLE_EQ(loop.m_Area, 12.566370614359172);
+    EXPECT_EQ(loop.m_InteriorPoint, AcGePoint2d(5, -3));
+    EXPECT_EQ(loop.m_BoxMin, circle->m_BoxMin);
+    EXPECT_EQ(loop.m_BoxMax, circle->m_BoxMax);
+    ASSERT_GT(loop.m_Polygon.outer().size(), 8u);
+    EXPECT_TRUE(bg::equals(loop.m_Polygon.outer().front(), loop.m_Polygon.outer().back()));
+    EXPECT_NEAR(bg::area(loop.m_Polygon), loop.m_Area, 1e-3) << "counter-clockwise ring";
+}
+
+TEST_F(ClosedLoopTest, ClosedSplineLoopIsCorrectedToPositiveArea)
+{
+    Elements e;
+    // Clockwise control polygon closing on itself.
+    CQndElement* spline = e.Spline({AcGePoint2d(0, 0), AcGePoint2d(0, 4), AcGePoint2d(4, 4),
+                                    AcGePoint2d(4, 0), AcGePoint2d(0, 0)});
+    ASSERT_TRUE(spline->IsClosed());
+    CQndClosedLoop loop(spline);
+    EXPECT_EQ(loop.m_Element, spline);
+    EXPECT_GT(loop.m_Area, 1.0);
+    EXPECT_TRUE(StrictlyInside(loop));
+    EXPECT_EQ(loop.m_BoxMin, spline->m_BoxMin);
+}
+
+TEST_F(ClosedLoopTest, RefusedInputsGiveEmptyLoopsWithAWarning)
+{
+    LoopChain one;
+    Elements e;
+    e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1)});
+    CQndBoundaryNode step;
+    step.m_Element = e.m_List.begin();
+    one.insert(LoopChain::value_type(step, 0.0f));
+    HostOutput out = CaptureHostOutput([&] {
+        CQndClosedLoop fromChain(one);
+        EXPECT_EQ(fromChain.m_Area, 0.0);
+        EXPECT_TRUE(fromChain.m_Polygon.outer().empty());
+        EXPECT_TRUE(fromChain.m_Chain.empty());
+        CQndClosedLoop fromLine(e.m_List.front());
+        EXPECT_EQ(fromLine.m_Element, nullptr);
+        EXPECT_EQ(fromLine.m_Area, 0.0);
+    });
+    EXPECT_EQ(CountOf(out.boxes, "Error 222-13"), 1);
+    EXPECT_EQ(CountOf(out.boxes, "Error 222-14"), 1);
+}
+
+TEST_F(ClosedLoopTest, OptimisationShortensTheChainButNotThePolygon)
+{
+    g_Settings->m_OptimizeBoundary = 1;
+    // A 2 x 1 rectangle traced as six segments: bottom and top split in two.
+    Elements e;
+    e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(2, 0), AcGePoint2d(2, 1),
+               AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
+    CQndClosedLoop loop = SingleFace(e.m_List);
+    EXPECT_EQ(loop.m_Polygon.outer().size(), 7u);
+    EXPECT_DOUBLE_EQ(loop.m_Area, 2.0);
+    EXPECT_EQ(loop.m_Chain.size(), 4u);
+    EXPECT_EQ(loop.m_MergedElements.size(), 2u);
+}
+
+TEST_F(ClosedLoopTest, CopyLeavesIslandsBehind)
+{
+    Elements e;
+    e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(3, 0), AcGePoint2d(3, 3), AcGePoint2d(0, 3)});
+    e.Polygon({AcGePoint2d(1, 1), AcGePoint2d(2, 1), AcGePoint2d(2, 2), AcGePoint2d(1, 2)});
+    PeelResult peel = PeelFaces(e.m_List);
+    ASSERT_EQ(peel.loops.size(), 2u);
+    LoopList::iterator outer = peel.loops.begin();
+    LoopList::iterator inner = std::next(outer);
+    if (outer->m_Area < inner->m_Area)
+        std::swap(outer, inner);
+    outer->m_Islands.push_back(inner);
+    outer->m_Created = true;
+    CQndClosedLoop copy(*outer);
+    EXPECT_TRUE(copy.m_Islands.empty());
+    EXPECT_EQ(copy.m_Area, outer->m_Area);
+    EXPECT_EQ(copy.m_Chain.size(), outer->m_Chain.size());
+    EXPECT_TRUE(copy.m_Created);
+    EXPECT_TRUE(bg::equals(copy.m_Polygon, outer->m_Polygon));
+}
+
+TEST_F(ClosedLoopTest, CopyPointMapToRingClosesInEitherOrder)
+{
+    PointMap points{{0, AcGePoint3d(0, 0, 0)}, {1, AcGePoint3d(1, 0, 0)}, {2, AcGePoint3d(0, 1, 0)}};
+    BoostRing forward, backward, none;
+    CopyPointMapToRing(points, forward, true);
+    CopyPointMapToRing(points, backward, false);
+    CopyPointMapToRing(PointMap(), none, true);
+    ASSERT_EQ(forward.size(), 4u);
+    ASSERT_EQ(backward.size(), 4u);
+    EXPECT_EQ(bg::get<0>(forward[1]), 1.0);
+    EXPECT_EQ(bg::get<1>(backward[1]), 1.0);
+    EXPECT_TRUE(bg::equals(forward.front(), forward.back()));
+    EXPECT_TRUE(bg::equals(backward.front(), backward.back()));
+    EXPECT_TRUE(none.empty());
+}

@@ -1,0 +1,257 @@
+#include "graph_support.h"
+
+#include "shell/result_codes.h"
+
+namespace
+{
+class LoopWalkTest : public GraphTest
+{
+};
+
+struct Walk
+{
+    std::vector<std::string> steps;
+    bool trimmed = false;
+    std::string startEdge;
+    std::vector<float> keys;
+};
+
+Walk WalkOnce(const NodeMap& nodes, WalkMode mode)
+{
+    LoopChain chain;
+    Walk walk;
+    CQndBoundaryNode start;
+    EXPECT_EQ(TraceNextLoop(nodes, chain, mode, walk.trimmed, start), kResultOk);
+    walk.steps = ChainSteps(chain);
+    for (LoopChain::right_const_iterator it = chain.right.begin(); it != chain.right.end(); ++it)
+        walk.keys.push_back(it->first);
+    if (walk.trimmed)
+        walk.startEdge = StepText(start);
+    return walk;
+}
+
+void AddUnitSquare(Elements& e)
+{
+    e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
+}
+} // namespace
+
+TEST_F(LoopWalkTest, SquareIsWalkedClockwiseInBothModes)
+{
+    Elements e;
+    AddUnitSquare(e);
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    const std::vector<std::string> expected = {"(1,0)->(0,0)", "(0,0)->(0,1)", "(0,1)->(1,1)",
+                                               "(1,1)->(1,0)"};
+    for (WalkMode mode : {kWalkFace, kWalkOutline})
+    {
+        Walk walk = WalkOnce(nodes, mode);
+        EXPECT_EQ(walk.steps, expected) << "mode " << mode;
+        EXPECT_FALSE(walk.trimmed);
+        EXPECT_EQ(walk.keys, (std::vector<float>{0.0f, 1.0f, 2.0f, 3.0f}));
+    }
+    EXPECT_EQ(nodes.size(), 4u) << "walking leaves the map unchanged";
+}
+
+TEST_F(LoopWalkTest, SplitRectangleFaceAndOutline)
+{
+    Elements e;
+    e.Line(0, 0, 1, 0);
+    e.Line(1, 0, 2, 0);
+    e.Line(2, 0, 2, 1);
+    e.Line(2, 1, 1, 1);
+    e.Line(1, 1, 0, 1);
+    e.Line(0, 1, 0, 0);
+    e.Line(1, 0, 1, 1); // the middle line
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    ASSERT_EQ(nodes.size(), 6u);
+    EXPECT_EQ(WalkOnce(nodes, kWalkFace).steps,
+              (std::vector<std::string>{"(1,0)->(0,0)", "(0,0)->(0,1)", "(0,1)->(1,1)",
+                                        "(1,1)->(1,0)"}));
+    EXPECT_EQ(WalkOnce(nodes, kWalkOutline).steps,
+              (std::vector<std::string>{"(1,0)->(0,0)", "(0,0)->(0,1)", "(0,1)->(1,1)",
+                                        "(1,1)->(2,1)", "(2,1)->(2,0)", "(2,0)->(1,0)"}));
+}
+
+TEST_F(LoopWalkTest, FaceTurnsSharpestRightAndOutlineSharpestLeft)
+{
+    // A cross at (1,0): the walk arrives going east from (0,0); lines leave
+    // north, east and south. The far ends are closed by a frame so that
+    // nothing dangles.
+    Elements e;
+    e.Line(0, 0, 1, 0);
+    e.Line(1, 0, 1, 1);
+    e.Line(1, 0, 2, 0);
+    e.Line(1, 0, 1, -1);
+    e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(0, -1), AcGePoint2d(1, -1), AcGePoint2d(2, -1),
+               AcGePoint2d(2, 0), AcGePoint2d(2, 1), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    NodeMap::const_iterator from = NodeAt(nodes, AcGePoint2d(0, 0));
+    ASSERT_NE(from, nodes.end());
+    CQndBoundaryNode east;
+    for (const CQndBoundaryNode& entry : from->second)
+        if (*entry.m_Element == e.m_List.front())
+            east = entry;
+    ASSERT_EQ(*east.m_Element, e.m_List.front());
+
+    CQndBoundaryNode next;
+    EXPECT_EQ(ChooseNextEdge(nodes, east, kWalkFace, next), kResultOk);
+    EXPECT_EQ(StepText(next), "(1,0)->(1,-1)");
+    EXPECT_EQ(ChooseNextEdge(nodes, east, kWalkOutline, next), kResultOk);
+    EXPECT_EQ(StepText(next), "(1,0)->(1,1)");
+
+    // An unknown mode leaves the step as it was.
+    CQndBoundaryNode unchanged = east;
+    EXPECT_EQ(ChooseNextEdge(nodes, east, static_cast<WalkMode>(7), unchanged), kResultOk);
+    EXPECT_EQ(StepText(unchanged), StepText(east));
+}
+
+TEST_F(LoopWalkTest, BarInsideAFaceTrimsTheWalk)
+{
+    // Square whose right side is split at (4,2), a bar from there to a
+    // triangle inside.
+    Elements e;
+    e.Line(0, 0, 4, 0);
+    e.Line(4, 0, 4, 2);
+    e.Line(4, 2, 4, 4);
+    e.Line(4, 4, 0, 4);
+    e.Line(0, 4, 0, 0);
+    e.Line(4, 2, 3, 2); // the bar
+    e.Polygon({AcGePoint2d(3, 2), AcGePoint2d(1, 3), AcGePoint2d(1, 1)});
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    Walk walk = WalkOnce(nodes, kWalkFace);
+    EXPECT_TRUE(walk.trimmed);
+    EXPECT_EQ(walk.startEdge, "(4,2)->(3,2)");
+    // The three triangle steps remain, counter-clockwise around the triangle.
+    EXPECT_EQ(walk.steps, (std::vector<std::string>{"(3,2)->(1,3)", "(1,3)->(1,1)",
+                                                    "(1,1)->(3,2)"}));
+    EXPECT_EQ(walk.keys, (std::vector<float>{6.0f, 7.0f, 8.0f}))
+        << "the bar's first step has key 4, so keys 0 to 5 are trimmed off";
+}
+
+// When the second uppermost edge at the leftmost node is a bar inside the
+// face, the walk comes back onto its first element from the other side; that
+// is no closed loop but the bar to remove.
+TEST_F(LoopWalkTest, BarAtTheStartNodeIsHandedBackNotClosed)
+{
+    Elements e;
+    e.Line(0, 0, 4, 2);  // upper side from the leftmost node
+    e.Line(4, 2, 4, -2);
+    e.Line(4, -2, 0, 0); // lower side
+    e.Line(0, 0, 2, 0);  // bar into the face
+    e.Polygon({AcGePoint2d(2, 0), AcGePoint2d(3, 0.5), AcGePoint2d(3, -0.5)});
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    Walk walk = WalkOnce(nodes, kWalkFace);
+    EXPECT_TRUE(walk.trimmed);
+    EXPECT_EQ(walk.startEdge, "(2,0)->(0,0)");
+    ASSERT_FALSE(walk.steps.empty());
+    EXPECT_EQ(walk.steps.front(), "(0,0)->(4,2)");
+
+    // Peeled the way the search does it, the bar goes and both faces come out
+    // whole: the outer triangle with the inner one as an island.
+    PeelResult peel = PeelFaces(e.m_List);
+    EXPECT_TRUE(peel.graphEmpty);
+    std::vector<double> areas;
+    for (const CQndClosedLoop& loop : peel.loops)
+        areas.push_back(loop.m_Area);
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_NEAR(areas[0], 0.5, 1e-12);
+    EXPECT_NEAR(areas[1], 8.0, 1e-12);
+}
+
+TEST_F(LoopWalkTest, EqualLeavingAnglesKeepTheLowerElementIdFirst)
+{
+    // Two lines from (0,0) along +x of different lengths: at (0,0) both leave
+    // at the same angle. Each closes its own triangle.
+    Elements e;
+    CQndElement* shortLine = e.Line(0, 0, 1, 0);
+    e.Line(0, 0, 2, 0);
+    e.Line(1, 0, 0, 1);
+    e.Line(2, 0, 0, 1);
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    CQndBoundaryNode first, second;
+    ChooseStartEdge(nodes, kWalkOutline, first, second);
+    // The outline walk leaves along the smallest angle; of the two equal ones
+    // the lower id comes first, so the start step's reverse is the short line.
+    EXPECT_EQ(*first.m_Element, shortLine);
+}
+
+TEST_F(LoopWalkTest, ArrivingElementIsPassedOverAndALowerIdAtAngleZeroIsTaken)
+{
+    // Two lines between the same two nodes along the same chord: one with the
+    // lower id. Arriving along the higher one, the lower lies at angle 0
+    // before it: the face rule takes it (with a trace).
+    Elements e;
+    CQndElement* lower = e.Line(0, 0, 2, 0);
+    CQndElement* higher = e.Line(2, 0, 0, 0);
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    ASSERT_EQ(nodes.size(), 2u);
+    NodeMap::const_iterator left = NodeAt(nodes, AcGePoint2d(0, 0));
+    CQndBoundaryNode arriving;
+    for (const CQndBoundaryNode& entry : left->second)
+        if (*entry.m_Element == higher)
+            arriving = entry; // from (0,0) to (2,0) along the higher id
+    ASSERT_EQ(*arriving.m_Element, higher);
+    CQndBoundaryNode next;
+    HostOutput out = CaptureHostOutput([&] { ChooseNextEdge(nodes, arriving, kWalkFace, next); });
+    EXPECT_EQ(*next.m_Element, lower);
+    EXPECT_NE(out.traces.find("Error-55-01"), std::string::npos);
+    EXPECT_EQ(out.boxes, "");
+}
+
+TEST_F(LoopWalkTest, InconsistentMapsEndTheWalkWithoutSteps)
+{
+    Elements e;
+    AddUnitSquare(e);
+    NodeMap nodes = BuildNodeMap(e.m_List);
+
+    NodeMap empty;
+    LoopChain chain;
+    bool trimmed = true;
+    CQndBoundaryNode start;
+    HostOutput out =
+        CaptureHostOutput([&] { TraceNextLoop(empty, chain, kWalkFace, trimmed, start); });
+    EXPECT_TRUE(chain.empty());
+    EXPECT_FALSE(trimmed);
+    EXPECT_NE(out.boxes.find("Internal Error #107"), std::string::npos);
+
+    out = CaptureHostOutput(
+        [&] { TraceNextLoop(nodes, chain, static_cast<WalkMode>(0), trimmed, start); });
+    EXPECT_TRUE(chain.empty());
+    EXPECT_NE(out.boxes.find("Internal Error #131-1"), std::string::npos);
+
+    // A step towards a node that is not in the map.
+    CQndBoundaryNode lost = *nodes.begin()->second.begin();
+    lost.m_NeighbourId = 99;
+    CQndBoundaryNode next = lost;
+    int result = 0;
+    out = CaptureHostOutput([&] { result = ChooseNextEdge(nodes, lost, kWalkFace, next); });
+    EXPECT_EQ(result, -111);
+    EXPECT_EQ(next.m_NeighbourId, 99) << "next stays unchanged";
+    EXPECT_NE(out.boxes.find("Internal Error #108"), std::string::npos);
+    EXPECT_NE(out.traces.find("Err TrueNode: 99"), std::string::npos);
+}
+
+TEST_F(LoopWalkTest, CancelClearsTheChain)
+{
+    Elements e;
+    AddUnitSquare(e);
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    LoopChain chain;
+    bool trimmed = false;
+    CQndBoundaryNode start;
+    g_AbortRequested = true;
+    m_Context->m_StepCounter = kCancelPollInterval - 2; // the second step's poll fires
+    int code = 0;
+    try
+    {
+        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+    }
+    catch (int thrown)
+    {
+        code = thrown;
+    }
+    EXPECT_EQ(code, kCancelCode);
+    EXPECT_TRUE(chain.empty());
+}
