@@ -118,8 +118,7 @@ bool Continues(const CQndBoundaryNode& cur, const CQndBoundaryNode& next, const 
     const CQndElement* a = *cur.m_Element;
     const CQndElement* b = *next.m_Element;
     if (a->m_Type == kArc && b->m_Type == kArc)
-        return ArcCurve(a)->center().distanceTo(ArcCurve(b)->center()) <
-               CFuzzData::m_ElementalFuzz;
+        return ArcCurve(a)->center().distanceTo(ArcCurve(b)->center()) < CFuzzData::m_ElementalFuzz;
     if (a->m_Type == kLine && b->m_Type == kLine)
     {
         AcGeVector3d da = cur.GetDirection(static_cast<short>(1 - cur.m_NeighbourEnd));

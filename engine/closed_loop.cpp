@@ -1,3 +1,11 @@
+// The library's extreme-point search (point on surface) trips a false
+// uninitialised-value warning; the state applies where its header is read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/geometry.hpp>
+#include <boost/geometry/algorithms/point_on_surface.hpp>
+#pragma GCC diagnostic pop
+
 #include "engine/closed_loop.h"
 
 #include "geometry/fuzz_data.h"
@@ -5,8 +13,6 @@
 #include "shell/result_codes.h"
 #include "shell/settings_data.h"
 #include "win.h"
-
-#include <boost/geometry/algorithms/point_on_surface.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -47,8 +53,7 @@ bool PointOnSurface(const BoostPolygon& polygon, AcGePoint2d& result)
 }
 } // namespace
 
-CQndClosedLoop::CQndClosedLoop(LoopChain& chain)
-    : m_Element(nullptr), m_Area(0.0), m_Created(false)
+CQndClosedLoop::CQndClosedLoop(LoopChain& chain) : m_Element(nullptr), m_Area(0.0), m_Created(false)
 {
     if (chain.size() < 2)
     {
@@ -108,10 +113,9 @@ CQndClosedLoop::CQndClosedLoop(CQndElement* element)
 }
 
 CQndClosedLoop::CQndClosedLoop(const CQndClosedLoop& other)
-    : m_Polygon(other.m_Polygon), m_Chain(other.m_Chain),
-      m_IslandOutlines(other.m_IslandOutlines), m_Element(other.m_Element),
-      m_Area(other.m_Area), m_InteriorPoint(other.m_InteriorPoint), m_BoxMin(other.m_BoxMin),
-      m_BoxMax(other.m_BoxMax), m_MergedElements(other.m_MergedElements),
+    : m_Polygon(other.m_Polygon), m_Chain(other.m_Chain), m_IslandOutlines(other.m_IslandOutlines),
+      m_Element(other.m_Element), m_Area(other.m_Area), m_InteriorPoint(other.m_InteriorPoint),
+      m_BoxMin(other.m_BoxMin), m_BoxMax(other.m_BoxMax), m_MergedElements(other.m_MergedElements),
       m_Created(other.m_Created)
 {
 }
@@ -135,9 +139,7 @@ CQndClosedLoop& CQndClosedLoop::operator=(const CQndClosedLoop& other)
     return *this;
 }
 
-CQndClosedLoop::~CQndClosedLoop()
-{
-}
+CQndClosedLoop::~CQndClosedLoop() {}
 
 void CQndClosedLoop::ComputeInteriorPoint()
 {

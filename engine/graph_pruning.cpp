@@ -131,8 +131,8 @@ int RemoveOutlineEdges(NodeMap& nodes, const LoopChain& chain)
     }
     try
     {
-        for (LoopChain::right_const_iterator step = chain.right.begin();
-             step != chain.right.end(); ++step)
+        for (LoopChain::right_const_iterator step = chain.right.begin(); step != chain.right.end();
+             ++step)
         {
             const boost::any& ref = step->second.m_NodeRef;
             NodeMap::iterator node;

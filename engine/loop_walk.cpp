@@ -66,8 +66,7 @@ bool FindStartSteps(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first
         decider = last == fan.begin() ? last->second : std::prev(last)->second;
     else if (mode == kWalkOutline)
         decider = fan.begin()->second;
-    NodeMap::const_iterator neighbour =
-        decider ? nodes.find(decider->m_NeighbourId) : nodes.end();
+    NodeMap::const_iterator neighbour = decider ? nodes.find(decider->m_NeighbourId) : nodes.end();
     if (neighbour == nodes.end())
     {
         ShowWarning(L"Internal Error #131-1");

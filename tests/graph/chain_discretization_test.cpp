@@ -57,9 +57,9 @@ TEST_F(ChainDiscretizationTest, LinesGiveTheirDeparturePoints)
         EXPECT_EQ(p.second.z, 0.0);
         got.push_back(AcGePoint2d(p.second.x, p.second.y));
     }
-    EXPECT_EQ(got, (std::vector<AcGePoint2d>{AcGePoint2d(1, 0), AcGePoint2d(0, 0),
-                                             AcGePoint2d(0, 1), AcGePoint2d(2, 1),
-                                             AcGePoint2d(2, 0)}));
+    EXPECT_EQ(got,
+              (std::vector<AcGePoint2d>{AcGePoint2d(1, 0), AcGePoint2d(0, 0), AcGePoint2d(0, 1),
+                                        AcGePoint2d(2, 1), AcGePoint2d(2, 0)}));
     EXPECT_EQ(points.begin()->first, 0);
     EXPECT_EQ(points.rbegin()->first, 4);
 }
@@ -83,7 +83,8 @@ TEST_F(ChainDiscretizationTest, MergesCollinearLinesWithinTheCodirectionalTolera
     for (const Case& c : cases)
     {
         Elements e;
-        AddTwoLinesAndFrame(e, AcGePoint2d(5, 0), AcGePoint2d(5 + 5 * std::cos(c.turn), -5 * std::sin(c.turn)));
+        AddTwoLinesAndFrame(e, AcGePoint2d(5, 0),
+                            AcGePoint2d(5 + 5 * std::cos(c.turn), -5 * std::sin(c.turn)));
         NodeMap nodes;
         LoopChain chain = WalkOnlyFace(e.m_List, nodes);
         ASSERT_EQ(chain.size(), 5u) << c.name;

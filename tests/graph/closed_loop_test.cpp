@@ -38,9 +38,9 @@ TEST_F(ClosedLoopTest, WalkedUnitSquare)
     Elements e;
     e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
     CQndClosedLoop loop = SingleFace(e.m_List);
-    EXPECT_EQ(RingPoints(loop), (std::vector<AcGePoint2d>{AcGePoint2d(1, 1), AcGePoint2d(0, 1),
-                                                          AcGePoint2d(0, 0), AcGePoint2d(1, 0),
-                                                          AcGePoint2d(1, 1)}));
+    EXPECT_EQ(RingPoints(loop),
+              (std::vector<AcGePoint2d>{AcGePoint2d(1, 1), AcGePoint2d(0, 1), AcGePoint2d(0, 0),
+                                        AcGePoint2d(1, 0), AcGePoint2d(1, 1)}));
     EXPECT_DOUBLE_EQ(loop.m_Area, 1.0);
     EXPECT_EQ(loop.m_BoxMin, AcGePoint2d(0, 0));
     EXPECT_EQ(loop.m_BoxMax, AcGePoint2d(1, 1));
@@ -80,8 +80,8 @@ TEST_F(ClosedLoopTest, InteriorPointLiesInsideAwkwardOutlines)
         e.Polygon(c.corners);
         CQndClosedLoop loop = SingleFace(e.m_List);
         EXPECT_NEAR(loop.m_Area, c.area, 1e-9) << c.name;
-        EXPECT_TRUE(StrictlyInside(loop)) << c.name << ": (" << loop.m_InteriorPoint.x << ", "
-                                          << loop.m_InteriorPoint.y << ")";
+        EXPECT_TRUE(StrictlyInside(loop))
+            << c.name << ": (" << loop.m_InteriorPoint.x << ", " << loop.m_InteriorPoint.y << ")";
     }
     Elements u;
     u.Polygon(cases[0].corners);
@@ -127,15 +127,17 @@ TEST_F(ClosedLoopTest, RefusedInputsGiveEmptyLoopsWithAWarning)
     CQndBoundaryNode step;
     step.m_Element = e.m_List.begin();
     one.insert(LoopChain::value_type(step, 0.0f));
-    HostOutput out = CaptureHostOutput([&] {
-        CQndClosedLoop fromChain(one);
-        EXPECT_EQ(fromChain.m_Area, 0.0);
-        EXPECT_TRUE(fromChain.m_Polygon.outer().empty());
-        EXPECT_TRUE(fromChain.m_Chain.empty());
-        CQndClosedLoop fromLine(e.m_List.front());
-        EXPECT_EQ(fromLine.m_Element, nullptr);
-        EXPECT_EQ(fromLine.m_Area, 0.0);
-    });
+    HostOutput out = CaptureHostOutput(
+        [&]
+        {
+            CQndClosedLoop fromChain(one);
+            EXPECT_EQ(fromChain.m_Area, 0.0);
+            EXPECT_TRUE(fromChain.m_Polygon.outer().empty());
+            EXPECT_TRUE(fromChain.m_Chain.empty());
+            CQndClosedLoop fromLine(e.m_List.front());
+            EXPECT_EQ(fromLine.m_Element, nullptr);
+            EXPECT_EQ(fromLine.m_Area, 0.0);
+        });
     EXPECT_EQ(CountOf(out.boxes, "Error 222-13"), 1);
     EXPECT_EQ(CountOf(out.boxes, "Error 222-14"), 1);
 }
@@ -177,7 +179,8 @@ TEST_F(ClosedLoopTest, CopyLeavesIslandsBehind)
 
 TEST_F(ClosedLoopTest, CopyPointMapToRingClosesInEitherOrder)
 {
-    PointMap points{{0, AcGePoint3d(0, 0, 0)}, {1, AcGePoint3d(1, 0, 0)}, {2, AcGePoint3d(0, 1, 0)}};
+    PointMap points{
+        {0, AcGePoint3d(0, 0, 0)}, {1, AcGePoint3d(1, 0, 0)}, {2, AcGePoint3d(0, 1, 0)}};
     BoostRing forward, backward, none;
     CopyPointMapToRing(points, forward, true);
     CopyPointMapToRing(points, backward, false);

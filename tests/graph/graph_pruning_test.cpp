@@ -47,7 +47,8 @@ TEST_F(GraphPruningTest, PruneDanglingNodesEatsTailsUpToTheFirstBranch)
     NodeMap::iterator middle = nodes.insert(std::make_pair(100, NodeEdgeSet())).first;
     NodeMap::iterator end = nodes.insert(std::make_pair(101, NodeEdgeSet())).first;
     NodeMap::iterator lonely = nodes.insert(std::make_pair(102, NodeEdgeSet())).first;
-    auto link = [](NodeMap::iterator a, NodeMap::iterator b, ElementList::const_iterator element) {
+    auto link = [](NodeMap::iterator a, NodeMap::iterator b, ElementList::const_iterator element)
+    {
         CQndBoundaryNode ab;
         ab.m_NodeRef = a;
         ab.m_NeighbourId = b->first;
@@ -117,10 +118,12 @@ TEST_F(GraphPruningTest, RemoveStartEdgeIgnoresRefsThatNameNoNode)
     AddSquare(e, 0, 0, 1);
     NodeMap nodes = BuildNodeMap(e.m_List);
     const CQndBoundaryNode edge = *nodes.begin()->second.begin();
-    HostOutput out = CaptureHostOutput([&] {
-        RemoveStartEdge(nodes, boost::any(), edge);
-        RemoveStartEdge(nodes, boost::any(42), edge);
-    });
+    HostOutput out = CaptureHostOutput(
+        [&]
+        {
+            RemoveStartEdge(nodes, boost::any(), edge);
+            RemoveStartEdge(nodes, boost::any(42), edge);
+        });
     EXPECT_EQ(nodes.size(), 4u);
     EXPECT_EQ(out.boxes, "");
 
@@ -185,14 +188,14 @@ TEST_F(GraphPruningTest, RemoveNodesInsideTestsOnlyTheLowestGroup)
     AddSquare(e, 0, 0, 1);  // lowest node, outside the ring
     AddSquare(e, 10, 0, 1); // inside the ring
     NodeMap nodes = BuildNodeMap(e.m_List);
-    std::list<PointMap> rings{Ring({AcGePoint2d(9, -1), AcGePoint2d(12, -1), AcGePoint2d(12, 2),
-                                    AcGePoint2d(9, 2)})};
+    std::list<PointMap> rings{
+        Ring({AcGePoint2d(9, -1), AcGePoint2d(12, -1), AcGePoint2d(12, 2), AcGePoint2d(9, 2)})};
     RemoveNodesInside(nodes, rings);
     EXPECT_EQ(nodes.size(), 8u) << "the group inside stays: only the lowest group is tested";
 
     // With the ring around the lower group too, both go, one after the other.
-    rings.push_front(Ring({AcGePoint2d(-1, -1), AcGePoint2d(2, -1), AcGePoint2d(2, 2),
-                           AcGePoint2d(-1, 2)}));
+    rings.push_front(
+        Ring({AcGePoint2d(-1, -1), AcGePoint2d(2, -1), AcGePoint2d(2, 2), AcGePoint2d(-1, 2)}));
     RemoveNodesInside(nodes, rings);
     EXPECT_TRUE(nodes.empty());
 }
@@ -219,9 +222,9 @@ TEST_F(GraphPruningTest, PointInRingByCrossingNumber)
 {
     const PointMap square =
         Ring({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
-    const PointMap u = Ring({AcGePoint2d(0, 0), AcGePoint2d(3, 0), AcGePoint2d(3, 4),
-                             AcGePoint2d(2, 4), AcGePoint2d(2, 1), AcGePoint2d(1, 1),
-                             AcGePoint2d(1, 4), AcGePoint2d(0, 4)});
+    const PointMap u =
+        Ring({AcGePoint2d(0, 0), AcGePoint2d(3, 0), AcGePoint2d(3, 4), AcGePoint2d(2, 4),
+              AcGePoint2d(2, 1), AcGePoint2d(1, 1), AcGePoint2d(1, 4), AcGePoint2d(0, 4)});
     struct Case
     {
         const PointMap* ring;

@@ -17,8 +17,8 @@ struct Environment
     Environment()
     {
         setenv("TOLVANE_TRACE", "1", 1);
-        const boost::filesystem::path folder =
-            boost::filesystem::temp_directory_path() / ("tolvane-graph-" + std::to_string(getpid()));
+        const boost::filesystem::path folder = boost::filesystem::temp_directory_path() /
+                                               ("tolvane-graph-" + std::to_string(getpid()));
         boost::filesystem::create_directories(folder);
         setenv("APPDATA", folder.string().c_str(), 1);
     }

@@ -65,9 +65,9 @@ TEST_F(LoopWalkTest, SplitRectangleFaceAndOutline)
     e.Line(1, 0, 1, 1); // the middle line
     NodeMap nodes = BuildNodeMap(e.m_List);
     ASSERT_EQ(nodes.size(), 6u);
-    EXPECT_EQ(WalkOnce(nodes, kWalkFace).steps,
-              (std::vector<std::string>{"(1,0)->(0,0)", "(0,0)->(0,1)", "(0,1)->(1,1)",
-                                        "(1,1)->(1,0)"}));
+    EXPECT_EQ(
+        WalkOnce(nodes, kWalkFace).steps,
+        (std::vector<std::string>{"(1,0)->(0,0)", "(0,0)->(0,1)", "(0,1)->(1,1)", "(1,1)->(1,0)"}));
     EXPECT_EQ(WalkOnce(nodes, kWalkOutline).steps,
               (std::vector<std::string>{"(1,0)->(0,0)", "(0,0)->(0,1)", "(0,1)->(1,1)",
                                         "(1,1)->(2,1)", "(2,1)->(2,0)", "(2,0)->(1,0)"}));
@@ -123,8 +123,8 @@ TEST_F(LoopWalkTest, BarInsideAFaceTrimsTheWalk)
     EXPECT_TRUE(walk.trimmed);
     EXPECT_EQ(walk.startEdge, "(4,2)->(3,2)");
     // The three triangle steps remain, counter-clockwise around the triangle.
-    EXPECT_EQ(walk.steps, (std::vector<std::string>{"(3,2)->(1,3)", "(1,3)->(1,1)",
-                                                    "(1,1)->(3,2)"}));
+    EXPECT_EQ(walk.steps,
+              (std::vector<std::string>{"(3,2)->(1,3)", "(1,3)->(1,1)", "(1,1)->(3,2)"}));
     EXPECT_EQ(walk.keys, (std::vector<float>{6.0f, 7.0f, 8.0f}))
         << "the bar's first step has key 4, so keys 0 to 5 are trimmed off";
 }
@@ -135,7 +135,7 @@ TEST_F(LoopWalkTest, BarInsideAFaceTrimsTheWalk)
 TEST_F(LoopWalkTest, BarAtTheStartNodeIsHandedBackNotClosed)
 {
     Elements e;
-    e.Line(0, 0, 4, 2);  // upper side from the leftmost node
+    e.Line(0, 0, 4, 2); // upper side from the leftmost node
     e.Line(4, 2, 4, -2);
     e.Line(4, -2, 0, 0); // lower side
     e.Line(0, 0, 2, 0);  // bar into the face

@@ -151,23 +151,34 @@ TEST_F(NodeGraphTest, PruningLeavesOnlyCycles)
         size_t nodes;
     };
     const std::vector<Case> cases = {
-        {"tree", [](Elements& e) {
+        {"tree",
+         [](Elements& e)
+         {
              e.Line(0, 0, 1, 0);
              e.Line(1, 0, 2, 1);
              e.Line(1, 0, 2, -1);
              e.Line(2, 1, 3, 1);
-         }, 0},
+         },
+         0},
         {"single free line", [](Elements& e) { e.Line(0, 0, 1, 0); }, 0},
-        {"square with a two-line tail", [](Elements& e) {
-             e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
+        {"square with a two-line tail",
+         [](Elements& e)
+         {
+             e.Polygon(
+                 {AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
              e.Line(1, 1, 2, 2);
              e.Line(2, 2, 3, 2);
-         }, 4},
-        {"square with an inner dangle and a far piece", [](Elements& e) {
-             e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(4, 0), AcGePoint2d(4, 4), AcGePoint2d(0, 4)});
+         },
+         4},
+        {"square with an inner dangle and a far piece",
+         [](Elements& e)
+         {
+             e.Polygon(
+                 {AcGePoint2d(0, 0), AcGePoint2d(4, 0), AcGePoint2d(4, 4), AcGePoint2d(0, 4)});
              e.Line(0, 0, 2, 2);
              e.Line(10, 10, 11, 11);
-         }, 4},
+         },
+         4},
     };
     for (const Case& c : cases)
     {

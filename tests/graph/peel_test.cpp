@@ -40,7 +40,8 @@ double DenseArea(const std::vector<std::pair<const CQndElement*, bool>>& pieces)
         for (int i = 0; i <= n; ++i)
         {
             double t = piece.second ? double(i) / n : double(n - i) / n;
-            double param = interval.lowerBound() + t * (interval.upperBound() - interval.lowerBound());
+            double param =
+                interval.lowerBound() + t * (interval.upperBound() - interval.lowerBound());
             AcGePoint2d p = piece.first->m_Curve->evalPoint(param);
             if (started)
                 twice += previous.x * p.y - p.x * previous.y;
@@ -64,15 +65,18 @@ TEST_F(PeelTest, HandMadeListsGiveEachFaceOnce)
     const std::vector<Case> cases = {
         {"square", [](Elements& e) { AddSquare(e, 0, 0, 1); }, {1.0}, 1e-12},
         {"two squares sharing an edge",
-         [](Elements& e) {
+         [](Elements& e)
+         {
              AddSquare(e, 0, 0, 1);
              e.Line(1, 0, 2, 0);
              e.Line(2, 0, 2, 1);
              e.Line(2, 1, 1, 1);
          },
-         {1.0, 1.0}, 1e-12},
+         {1.0, 1.0},
+         1e-12},
         {"square with a dangling line and a self-referencing arc",
-         [](Elements& e) {
+         [](Elements& e)
+         {
              AddSquare(e, 0, 0, 1);
              e.Line(1, 1, 3, 2);
              e.Line(0.5, 0.5, 0.7, 0.4); // free inside
@@ -80,29 +84,37 @@ TEST_F(PeelTest, HandMadeListsGiveEachFaceOnce)
              const double gap = CFuzzData::m_ElementalFuzz * 0.1;
              e.ArcOf(AcGePoint2d(1, -0.5), 0.5, kPi / 2 + gap, kPi / 2 + 2 * kPi - gap);
          },
-         {1.0}, 1e-12},
+         {1.0},
+         1e-12},
         {"figure eight through one node",
-         [](Elements& e) {
+         [](Elements& e)
+         {
              AddSquare(e, 0, 0, 1);
              AddSquare(e, 1, 1, 1);
          },
-         {1.0, 1.0}, 1e-12},
+         {1.0, 1.0},
+         1e-12},
         {"nested squares",
-         [](Elements& e) {
+         [](Elements& e)
+         {
              AddSquare(e, 0, 0, 8);
              AddSquare(e, 2, 2, 4);
              AddSquare(e, 3, 3, 2);
          },
-         {4.0, 16.0, 64.0}, 1e-12},
+         {4.0, 16.0, 64.0},
+         1e-12},
         {"circle split into two arcs with a chord",
-         [](Elements& e) {
+         [](Elements& e)
+         {
              e.ArcOf(AcGePoint2d(0, 0), 1, 0, kPi);
              e.ArcOf(AcGePoint2d(0, 0), 1, kPi, 2 * kPi);
              e.Line(-1, 0, 1, 0);
          },
-         {kPi / 2, kPi / 2}, 1e-4},
+         {kPi / 2, kPi / 2},
+         1e-4},
         {"arcs and lines meeting tangentially",
-         [](Elements& e) {
+         [](Elements& e)
+         {
              // Quarter circle about (0,1) from (0,0) to (1,1), tangent to the
              // x axis at (0,0), with lines closing a face on each side.
              e.ArcOf(AcGePoint2d(0, 1), 1, 1.5 * kPi, 2 * kPi);
@@ -116,7 +128,8 @@ TEST_F(PeelTest, HandMadeListsGiveEachFaceOnce)
              e.ArcOf(AcGePoint2d(10, 0), 1, kPi / 2, 1.5 * kPi);
              e.Line(10, -1, 12, -1);
          },
-         {kPi / 4, 1.5 - kPi / 4, 4 + kPi}, 1e-4},
+         {kPi / 4, 1.5 - kPi / 4, 4 + kPi},
+         1e-4},
     };
     for (const Case& c : cases)
     {
@@ -189,6 +202,6 @@ TEST_F(PeelTest, LongSplineChainIsOneLoopFollowingTheCurves)
     EXPECT_EQ(loop.m_Chain.size(), size_t(pieces));
     const double expected = DenseArea(outline);
     EXPECT_NEAR(loop.m_Area, expected, expected * 2e-3);
-    EXPECT_TRUE(bg::within(BoostPoint(loop.m_InteriorPoint.x, loop.m_InteriorPoint.y),
-                           loop.m_Polygon));
+    EXPECT_TRUE(
+        bg::within(BoostPoint(loop.m_InteriorPoint.x, loop.m_InteriorPoint.y), loop.m_Polygon));
 }

@@ -111,7 +111,8 @@ void RandomGraph::Build()
     for (int i = 0; i <= w; ++i)
         for (int j = 0; j <= h; ++j)
         {
-            m_Vertices.push_back(AcGePoint2d(i + Uniform(-jitter, jitter), j + Uniform(-jitter, jitter)));
+            m_Vertices.push_back(
+                AcGePoint2d(i + Uniform(-jitter, jitter), j + Uniform(-jitter, jitter)));
             m_Hull.push_back(i == 0 || j == 0 || i == w || j == h);
         }
     auto id = [h](int i, int j) { return i * (h + 1) + j; };
@@ -173,8 +174,9 @@ void RandomGraph::Build()
     for (int t = 0; t < count; ++t)
     {
         const Triangle& tri = m_Triangles[t];
-        AcGePoint2d c((m_Vertices[tri.v[0]].x + m_Vertices[tri.v[1]].x + m_Vertices[tri.v[2]].x) / 3,
-                      (m_Vertices[tri.v[0]].y + m_Vertices[tri.v[1]].y + m_Vertices[tri.v[2]].y) / 3);
+        AcGePoint2d c(
+            (m_Vertices[tri.v[0]].x + m_Vertices[tri.v[1]].x + m_Vertices[tri.v[2]].x) / 3,
+            (m_Vertices[tri.v[0]].y + m_Vertices[tri.v[1]].y + m_Vertices[tri.v[2]].y) / 3);
         const double r = Uniform(0, 1);
         const double s = 0.04;
         if (r < 0.10) // dangling line from a corner to the centre
@@ -308,8 +310,8 @@ size_t RandomGraph::Check(const PeelResult& peel, const std::string& label)
         EXPECT_NEAR(loop.m_Area, face->second.area, 1e-9) << label << " face " << root;
     }
     for (const auto& face : faces)
-        EXPECT_EQ(face.second.found, 1) << label << " face " << face.first << " of area "
-                                        << face.second.area;
+        EXPECT_EQ(face.second.found, 1)
+            << label << " face " << face.first << " of area " << face.second.area;
     for (size_t i = 0; i < islandsFound.size(); ++i)
         EXPECT_EQ(islandsFound[i], 1) << label << " island " << i;
 

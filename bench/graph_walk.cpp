@@ -1,0 +1,183 @@
+// The search's graph stage on large element lists: building the node map and
+// peeling every face into a closed loop. A grid of 100 x 100 rooms, and
+// random planar graphs (a jittered lattice cut into triangles with walls
+// removed at random) from 10^4 to 10^5 edges to show the growth.
+#include "arx.h"
+#include "engine/closed_loop.h"
+#include "engine/graph_pruning.h"
+#include "engine/loop_walk.h"
+#include "engine/node_graph.h"
+#include "geometry/element.h"
+#include "geometry/fuzz_data.h"
+#include "shell/app_context.h"
+#include "shell/cancel_poll.h"
+#include "shell/settings_data.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/filesystem.hpp>
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/uniform_real_distribution.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+// One run context for the whole program, its settings file in a folder of its own.
+CAppContext* RunContext()
+{
+    static CAppContext* context = []
+    {
+        const boost::filesystem::path folder = boost::filesystem::temp_directory_path() /
+                                               ("tolvane-bench-" + std::to_string(getpid()));
+        boost::filesystem::create_directories(folder);
+        setenv("APPDATA", folder.string().c_str(), 1);
+        CAppContext* c = new CAppContext;
+        CSettingsData settings;
+        settings.m_ToleranceMode = kToleranceCustom;
+        settings.m_CustomTolerance = 0.001;
+        CurveList none;
+        CFuzzData fuzz(none);
+        fuzz.Calculate(none, settings);
+        if (g_Settings)
+            g_Settings->m_OptimizeBoundary = 0;
+        return c;
+    }();
+    return context;
+}
+
+class OwnedElements
+{
+public:
+    ~OwnedElements()
+    {
+        for (CQndElement* e : m_List)
+            delete e;
+    }
+    void Line(double x1, double y1, double x2, double y2)
+    {
+        m_List.push_back(
+            new CQndElement(std::vector<AcGePoint2d>{AcGePoint2d(x1, y1), AcGePoint2d(x2, y2)}));
+    }
+    ElementList m_List;
+};
+
+void BuildRooms(OwnedElements& e, int n)
+{
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j < n; ++j)
+        {
+            e.Line(i, j, i, j + 1);
+            e.Line(j, i, j + 1, i);
+        }
+}
+
+// About `edges` lines: a jittered lattice, each cell cut by one diagonal, a
+// fifth of the walls removed.
+void BuildRandomPlanar(OwnedElements& e, int edges)
+{
+    boost::random::mt19937 rng(12345);
+    boost::random::uniform_real_distribution<double> jitter(-0.2, 0.2), coin(0.0, 1.0);
+    const int side = static_cast<int>(std::sqrt(edges / (3.0 * 0.8)));
+    std::vector<AcGePoint2d> v;
+    for (int i = 0; i <= side; ++i)
+        for (int j = 0; j <= side; ++j)
+            v.push_back(AcGePoint2d(i + jitter(rng), j + jitter(rng)));
+    auto at = [&](int i, int j) { return v[i * (side + 1) + j]; };
+    auto wall = [&](const AcGePoint2d& a, const AcGePoint2d& b)
+    {
+        if (coin(rng) >= 0.2)
+            e.Line(a.x, a.y, b.x, b.y);
+    };
+    for (int i = 0; i <= side; ++i)
+        for (int j = 0; j <= side; ++j)
+        {
+            if (i < side)
+                wall(at(i, j), at(i + 1, j));
+            if (j < side)
+                wall(at(i, j), at(i, j + 1));
+            if (i < side && j < side)
+            {
+                if (coin(rng) < 0.5)
+                    wall(at(i, j), at(i + 1, j + 1));
+                else
+                    wall(at(i + 1, j), at(i, j + 1));
+            }
+        }
+}
+
+// Build, walk and peel until the graph is empty, as the search does.
+size_t PeelAll(const ElementList& elements)
+{
+    NodeMap nodes = BuildNodeMap(elements);
+    LoopChain chain;
+    std::list<CQndClosedLoop> loops;
+    while (!nodes.empty())
+    {
+        CQndBoundaryNode start;
+        boost::any nodeRef;
+        bool trimmed = false;
+        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+        if (trimmed)
+        {
+            if (!chain.empty())
+                nodeRef = chain.right.begin()->second.m_NodeRef;
+            chain.clear();
+        }
+        else if (chain.size() >= 2)
+        {
+            start = chain.right.find(1.0f)->second;
+            nodeRef = start.m_NodeRef;
+            loops.emplace_back(chain);
+        }
+        if (nodeRef.empty())
+            break;
+        RemoveStartEdge(nodes, nodeRef, start);
+        CancelPoll();
+    }
+    DestroyNodeMap(nodes);
+    return loops.size();
+}
+
+void BM_RoomsGrid(benchmark::State& state)
+{
+    RunContext();
+    OwnedElements e;
+    BuildRooms(e, static_cast<int>(state.range(0)));
+    size_t loops = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loops = PeelAll(e.m_List));
+    state.counters["edges"] = static_cast<double>(e.m_List.size());
+    state.counters["loops"] = static_cast<double>(loops);
+    state.SetItemsProcessed(state.iterations() * e.m_List.size());
+}
+BENCHMARK(BM_RoomsGrid)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_RandomPlanar(benchmark::State& state)
+{
+    RunContext();
+    OwnedElements e;
+    BuildRandomPlanar(e, static_cast<int>(state.range(0)));
+    size_t loops = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loops = PeelAll(e.m_List));
+    state.counters["edges"] = static_cast<double>(e.m_List.size());
+    state.counters["loops"] = static_cast<double>(loops);
+    state.SetComplexityN(static_cast<int64_t>(e.m_List.size()));
+    state.SetItemsProcessed(state.iterations() * e.m_List.size());
+}
+BENCHMARK(BM_RandomPlanar)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+} // namespace
+
+BENCHMARK_MAIN();
