@@ -6,9 +6,9 @@
 
 #include "db/db_internal.h"
 
-void* acHeapAlloc(AcHeap*, size_t size) { return std::malloc(size == 0 ? 1 : size); }
+void* acHeapAlloc(AcHeap*, size_t size) { return ::operator new(size == 0 ? 1 : size, std::nothrow); }
 
-void acHeapFree(AcHeap*, void* p) { std::free(p); }
+void acHeapFree(AcHeap*, void* p) { ::operator delete(p); }
 
 void acutDelBuffer(ACHAR*& buffer)
 {
