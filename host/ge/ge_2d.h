@@ -175,7 +175,7 @@ inline AcGePoint2d operator*(double s, const AcGePoint2d& p) { return p * s; }
 class AcGeMatrix2d
 {
 public:
-    AcGeMatrix2d() { setToIdentity(); }
+    constexpr AcGeMatrix2d() : entry{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}} {}
 
     static const AcGeMatrix2d kIdentity;
 

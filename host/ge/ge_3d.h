@@ -226,7 +226,7 @@ inline AcGePoint3d operator*(double s, const AcGePoint3d& p) { return p * s; }
 class AcGeMatrix3d
 {
 public:
-    AcGeMatrix3d() { setToIdentity(); }
+    constexpr AcGeMatrix3d() : entry{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}} {}
 
     static const AcGeMatrix3d kIdentity;
 

@@ -342,7 +342,10 @@ struct CurveIntersector2d
         bool ok1 = makeOcctCurve2d(c1, o1), ok2 = makeOcctCurve2d(c2, o2);
         if (!ok1 || !ok2)
         {
-            // A curve Open CASCADE cannot hold is degenerate: a point at most.
+            // A curve Open CASCADE cannot hold is degenerate: a collapsed ellipse may still be a
+            // point; an invalid spline has no points at all.
+            if ((!ok1 && c1.type() == AcGe::kNurbCurve2d) || (!ok2 && c2.type() == AcGe::kNurbCurve2d))
+                return;
             if ((!ok1 && isPoint(c1, s1)) || (!ok2 && isPoint(c2, s2)))
                 pointCases(x, c1, s1, c2, s2, false);
             return;

@@ -7,6 +7,7 @@ class AcGeLinearEnt3d;
 class AcGeEntity3d
 {
 public:
+    constexpr AcGeEntity3d() = default;
     virtual ~AcGeEntity3d() = default;
     virtual AcGe::EntityId type() const = 0;
     virtual bool isKindOf(AcGe::EntityId id) const { return id == AcGe::kEntity3d; }
@@ -31,6 +32,7 @@ public:
 class AcGeSurface : public AcGeEntity3d
 {
 public:
+    constexpr AcGeSurface() = default;
     bool isKindOf(AcGe::EntityId id) const override
     {
         return id == AcGe::kSurface || AcGeEntity3d::isKindOf(id);
@@ -102,7 +104,13 @@ public:
     AcGeEntity3d& transformBy(const AcGeMatrix3d& xfm) override;
 
 protected:
-    AcGePlanarEnt() = default;
+    constexpr AcGePlanarEnt() = default;
+    // An exact orthonormal system, for constants that must exist before any constructor runs.
+    constexpr AcGePlanarEnt(const AcGePoint3d& origin, const AcGeVector3d& axis1, const AcGeVector3d& axis2,
+                            const AcGeVector3d& normal)
+        : m_origin(origin), m_axis1(axis1), m_axis2(axis2), m_normal(normal)
+    {
+    }
     // Sets the system from an origin and two independent directions (made orthonormal);
     // degenerate input gives the XY plane through the origin.
     void setSystem(const AcGePoint3d& origin, const AcGeVector3d& u, const AcGeVector3d& v);
@@ -122,8 +130,13 @@ public:
     static const AcGePlane kYZPlane;
     static const AcGePlane kZXPlane;
 
-    AcGePlane() = default;
+    constexpr AcGePlane() = default;
     AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& normal) { set(origin, normal); }
+    constexpr AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& axis1, const AcGeVector3d& axis2,
+                        const AcGeVector3d& normal)
+        : AcGePlanarEnt(origin, axis1, axis2, normal)
+    {
+    }
     // Through three points: origin, with uPnt on the first axis and vPnt towards the second.
     AcGePlane(const AcGePoint3d& uPnt, const AcGePoint3d& origin, const AcGePoint3d& vPnt)
     {

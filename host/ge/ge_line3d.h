@@ -55,8 +55,8 @@ public:
     AcGeEntity3d& transformBy(const AcGeMatrix3d& xfm) override;
 
 protected:
-    AcGeLinearEnt3d() = default;
-    AcGeLinearEnt3d(const AcGePoint3d& base, const AcGeVector3d& dir) : m_base(base), m_dir(dir) {}
+    constexpr AcGeLinearEnt3d() = default;
+    constexpr AcGeLinearEnt3d(const AcGePoint3d& base, const AcGeVector3d& dir) : m_base(base), m_dir(dir) {}
     // The parameter interval; unbounded for an infinite line.
     virtual bool clampParam(double& t) const = 0;
 
@@ -71,8 +71,8 @@ public:
     static const AcGeLine3d kYAxis;
     static const AcGeLine3d kZAxis;
 
-    AcGeLine3d() = default;
-    AcGeLine3d(const AcGePoint3d& pnt, const AcGeVector3d& vec) : AcGeLinearEnt3d(pnt, vec) {}
+    constexpr AcGeLine3d() = default;
+    constexpr AcGeLine3d(const AcGePoint3d& pnt, const AcGeVector3d& vec) : AcGeLinearEnt3d(pnt, vec) {}
     AcGeLine3d(const AcGePoint3d& pnt1, const AcGePoint3d& pnt2) : AcGeLinearEnt3d(pnt1, pnt2 - pnt1) {}
     AcGeLine3d& set(const AcGePoint3d& pnt, const AcGeVector3d& vec)
     {

@@ -92,8 +92,8 @@ public:
     }
 
 protected:
-    AcGeLinearEnt2d() = default;
-    AcGeLinearEnt2d(const AcGePoint2d& base, const AcGeVector2d& dir) : m_base(base), m_dir(dir) {}
+    constexpr AcGeLinearEnt2d() = default;
+    constexpr AcGeLinearEnt2d(const AcGePoint2d& base, const AcGeVector2d& dir) : m_base(base), m_dir(dir) {}
     // Holds t to the interval; false when it is unbounded.
     virtual bool clampParam(double& t) const = 0;
 
@@ -108,8 +108,8 @@ public:
     static const AcGeLine2d kXAxis;
     static const AcGeLine2d kYAxis;
 
-    AcGeLine2d() = default;
-    AcGeLine2d(const AcGePoint2d& pnt, const AcGeVector2d& vec) : AcGeLinearEnt2d(pnt, vec) {}
+    constexpr AcGeLine2d() = default;
+    constexpr AcGeLine2d(const AcGePoint2d& pnt, const AcGeVector2d& vec) : AcGeLinearEnt2d(pnt, vec) {}
     AcGeLine2d(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) : AcGeLinearEnt2d(pnt1, pnt2 - pnt1) {}
     AcGeLine2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec)
     {
