@@ -16,3 +16,4 @@
 #include "db/ent_circle.h"
 #include "db/ent_arc.h"
 #include "db/ent_ellipse.h"
+#include "db/ent_spline.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BndLib_Add3dCurve.hxx>
+#include <Bnd_Box.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <GeomAPI_Interpolate.hxx>
@@ -198,6 +200,23 @@ bool NurbsCurve::segment(double a, double b, NurbsData& out) const
         return false;
     }
     return true;
+}
+
+void NurbsCurve::bounds(Xyz& min, Xyz& max) const
+{
+    Bnd_Box box;
+    try
+    {
+        BndLib_Add3dCurve::AddOptimal(GeomAdaptor_Curve(m_Impl->curve), 0.0, box);
+    }
+    catch (const Standard_Failure&)
+    {
+        // The control polygon holds the curve.
+        for (int i = 1; i <= m_Impl->curve->NbPoles(); ++i)
+            box.Add(m_Impl->curve->Pole(i));
+    }
+    box.SetGap(0.0);
+    box.Get(min.x, min.y, min.z, max.x, max.y, max.z);
 }
 
 bool interpolate(const std::vector<Xyz>& points, const Xyz& st, const Xyz& et, bool closed,

@@ -41,6 +41,8 @@ public:
     double closestParam(const Xyz& p) const;
     // The piece between a and b (a < b inside the range), clamped.
     bool segment(double a, double b, NurbsData& out) const;
+    // The exact bounding box of the curve.
+    void bounds(Xyz& min, Xyz& max) const;
 
 private:
     NurbsCurve();
