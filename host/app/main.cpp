@@ -27,6 +27,7 @@ const int kExitFailure = 1;
 
 void Say(const std::wstring& text)
 {
+    acHostEndCommandLine();
     acHostWriteCommandLine(text + L"\n");
 }
 
@@ -242,5 +243,6 @@ int main(int argc, char** argv)
     const int status = RunScript();
     acHostClearScript();
     acHostUnloadAllApplications();
+    acHostEndCommandLine();
     return status;
 }

@@ -76,12 +76,31 @@ std::wstring acHostFormatV(const wchar_t* format, va_list args)
     }
 }
 
+namespace
+{
+bool g_AtLineStart = true;
+}
+
 void acHostWriteCommandLine(const std::wstring& text)
 {
+    if (text.empty())
+        return;
     const std::string bytes = acHostToUtf8(text);
     std::lock_guard<std::mutex> lock(OutputMutex());
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
+    g_AtLineStart = text.back() == L'\n';
+}
+
+void acHostEndCommandLine()
+{
+    std::lock_guard<std::mutex> lock(OutputMutex());
+    if (!g_AtLineStart)
+    {
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        g_AtLineStart = true;
+    }
 }
 
 int acutPrintf(const wchar_t* format, ...)

@@ -9,3 +9,6 @@ int acutPrintf(const wchar_t* format, ...);
 // Host side: the formatting of acutPrintf, and raw output to the command line.
 std::wstring acHostFormatV(const wchar_t* format, va_list args);
 void acHostWriteCommandLine(const std::wstring& text);
+// Ends the line the applications left open (their messages start with a line
+// feed rather than end with one), so that the host's own next line starts fresh.
+void acHostEndCommandLine();

@@ -48,6 +48,7 @@ std::wstring FileName(const std::wstring& path)
 
 void Report(const std::wstring& text)
 {
+    acHostEndCommandLine();
     acHostWriteCommandLine(text + L"\n");
 }
 

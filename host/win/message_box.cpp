@@ -24,6 +24,7 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 {
     const std::wstring text = lpText ? lpText : L"";
     const std::wstring caption = lpCaption ? lpCaption : L"Error";
+    acHostEndCommandLine();
     acHostWriteCommandLine(L"[" + OneLine(caption) + L"] " + OneLine(text) + L"\n");
     {
         std::lock_guard<std::mutex> lock(g_BoxMutex);

@@ -14,6 +14,7 @@ std::vector<std::wstring> g_Opened;
 
 void RecordOpen(const std::wstring& what, const std::wstring& document)
 {
+    acHostEndCommandLine();
     acHostWriteCommandLine(L"[" + what + L"] " + document + L"\n");
     std::lock_guard<std::mutex> lock(g_OpenedMutex);
     g_Opened.push_back(document);

@@ -10,7 +10,7 @@
 
 namespace
 {
-struct Run
+struct HostRun
 {
     int status;
     std::string output;
@@ -40,12 +40,12 @@ protected:
     }
 
     // Runs the host with the arguments given (already quoted), stdout and stderr together.
-    Run Host(const std::string& arguments)
+    HostRun Host(const std::string& arguments)
     {
         const std::string command = "APPDATA=" + Quote(m_AppData.string()) + " " +
                                     Quote(std::string(TOLVANE_BIN_DIR) + "/tolvane-host") + " " +
                                     arguments + " 2>&1";
-        Run run{-1, ""};
+        HostRun run{-1, ""};
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
             return run;
@@ -80,7 +80,7 @@ const std::string kNotice = "\nTolvane finds every closed area enclosed by the s
 
 TEST_F(HostProgramTest, CommandRunPrintsStartLineAndNoticeAndWritesTheSettingsFile)
 {
-    const Run run = Host("-c TOLVANE");
+    const HostRun run = Host("-c TOLVANE");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, kStartLine)) << run.output;
     EXPECT_EQ(1u, Count(run.output, kNotice)) << run.output;
@@ -92,7 +92,7 @@ TEST_F(HostProgramTest, CommandRunPrintsStartLineAndNoticeAndWritesTheSettingsFi
 
 TEST_F(HostProgramTest, EveryNameOfTheCommandRunsTheSameCommand)
 {
-    const Run run = Host("-c '_TLVN;TLVN;_TOLVANE;tolvane;_tlvn'");
+    const HostRun run = Host("-c '_TLVN;TLVN;_TOLVANE;tolvane;_tlvn'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(5u, Count(run.output, kStartLine)) << run.output;
 }
@@ -101,7 +101,7 @@ TEST_F(HostProgramTest, AfterUnloadNeitherNameIsKnown)
 {
     for (const char* name : {"TOLVANE", "_TLVN", "TLVN", "_TOLVANE"})
     {
-        const Run run = Host(std::string("-c 'ARXUNLOAD;") + name + "'");
+        const HostRun run = Host(std::string("-c 'ARXUNLOAD;") + name + "'");
         EXPECT_NE(0, run.status) << run.output;
         EXPECT_EQ(0u, Count(run.output, kStartLine)) << run.output;
         EXPECT_EQ(1u, Count(run.output, std::string("Unknown command \"") + name + "\".")) << run.output;
@@ -110,7 +110,7 @@ TEST_F(HostProgramTest, AfterUnloadNeitherNameIsKnown)
 
 TEST_F(HostProgramTest, UnknownCommandStopsTheScriptWithOneLine)
 {
-    const Run run = Host("-c 'NOSUCHCOMMAND;TOLVANE'");
+    const HostRun run = Host("-c 'NOSUCHCOMMAND;TOLVANE'");
     EXPECT_EQ(1, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, "Unknown command \"NOSUCHCOMMAND\".")) << run.output;
     EXPECT_EQ(0u, Count(run.output, kStartLine));
@@ -119,7 +119,7 @@ TEST_F(HostProgramTest, UnknownCommandStopsTheScriptWithOneLine)
 
 TEST_F(HostProgramTest, QuitEndsTheScript)
 {
-    const Run run = Host("-c 'TOLVANE;QUIT;NOSUCHCOMMAND'");
+    const HostRun run = Host("-c 'TOLVANE;QUIT;NOSUCHCOMMAND'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, kStartLine));
     EXPECT_EQ(0u, Count(run.output, "Unknown command"));
@@ -127,7 +127,7 @@ TEST_F(HostProgramTest, QuitEndsTheScript)
 
 TEST_F(HostProgramTest, RussianLocaleGivesRussianNotice)
 {
-    const Run run = Host("--locale 1049 -c TOLVANE");
+    const HostRun run = Host("--locale 1049 -c TOLVANE");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, kStartLine));
     EXPECT_EQ(1u, Count(run.output, "\nTolvane находит все замкнутые области")) << run.output;
@@ -138,7 +138,7 @@ TEST_F(HostProgramTest, SettingsFolderThatCannotBeCreatedIsReportedOnce)
     std::FILE* f = std::fopen((m_AppData / "Tolvane").string().c_str(), "w");
     ASSERT_NE(nullptr, f);
     std::fclose(f);
-    const Run run = Host("-c TOLVANE");
+    const HostRun run = Host("-c TOLVANE");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, kStartLine));
     EXPECT_EQ(1u, Count(run.output, "[Tolvane Message] The settings folder")) << run.output;
@@ -148,7 +148,7 @@ TEST_F(HostProgramTest, SettingsFolderThatCannotBeCreatedIsReportedOnce)
 TEST_F(HostProgramTest, SettingsFileThatCannotBeWrittenIsReportedOnce)
 {
     boost::filesystem::create_directories(SettingsFile()); // a folder where the file goes
-    const Run run = Host("-c TOLVANE");
+    const HostRun run = Host("-c TOLVANE");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, kStartLine));
     EXPECT_EQ(1u, Count(run.output, "[Tolvane Message] The settings cannot be saved")) << run.output;
@@ -170,7 +170,7 @@ TEST_F(HostProgramTest, BadCommandLinesFailWithAMessage)
     };
     for (const auto& c : cases)
     {
-        const Run run = Host(c.arguments);
+        const HostRun run = Host(c.arguments);
         EXPECT_NE(0, run.status) << c.arguments;
         EXPECT_NE(std::string::npos, run.output.find(c.message)) << c.arguments << "\n" << run.output;
         EXPECT_EQ(0u, Count(run.output, kStartLine)) << c.arguments;
@@ -185,7 +185,7 @@ TEST_F(HostProgramTest, ScriptFileLinesRunInOrder)
     ASSERT_NE(nullptr, f);
     std::fputs("TOLVANE\r\n\n_TLVN\nARXUNLOAD\n", f);
     std::fclose(f);
-    const Run run = Host("--script " + Quote(script.string()));
+    const HostRun run = Host("--script " + Quote(script.string()));
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(2u, Count(run.output, kStartLine)) << run.output;
 }

@@ -18,6 +18,9 @@ namespace
 {
 typedef std::vector<unsigned char> Bytes;
 
+// Size of the archive header: 40 bytes in the 64-bit plug-in, 36 in the 32-bit one.
+const std::size_t kHeaderSize = sizeof(std::size_t) + 22 + 2 + 4 + 4;
+
 void Append(Bytes& b, std::initializer_list<unsigned> bytes)
 {
     for (unsigned x : bytes)
@@ -31,7 +34,7 @@ void AppendCount(Bytes& b, unsigned n)
         b.push_back(static_cast<unsigned char>(i < 4 ? (n >> (8 * i)) & 0xFF : 0));
 }
 
-// Everything after the 40-byte header of the default record, written out by hand.
+// Everything after the header of the default record, written out by hand.
 Bytes DefaultBody()
 {
     Bytes b;
@@ -156,8 +159,8 @@ TEST_F(SettingsFileTest, ChangedRecordRoundTrips)
 {
     const CSettingsData changed = Changed();
     const Bytes file = SaveAndRead(changed);
-    // 9 UTF-16 units for the layer name: 8 plus a surrogate pair.
-    EXPECT_EQ(DefaultFile().size() + 2 * (9 - 7), file.size());
+    // 10 UTF-16 units for the layer name: 8 plus a surrogate pair.
+    EXPECT_EQ(DefaultFile().size() + 2 * (10 - 7), file.size());
     CAppContext next;
     EXPECT_TRUE(changed.IsSameAsCurrent());
     EXPECT_FALSE(g_Settings->m_WrongVersion);
@@ -195,10 +198,10 @@ TEST_F(SettingsFileTest, DamagedFilesLeaveTheDefaults)
     hugeString.insert(hugeString.end(), body.begin(), body.begin() + 51); // up to the first string
     AppendCount(hugeString, 0x7FFFFFF0u);
     Bytes bigEndian = good;
-    bigEndian[36] = 0;
-    bigEndian[39] = 1;
+    bigEndian[kHeaderSize - 4] = 0;
+    bigEndian[kHeaderSize - 1] = 1;
     Bytes wideInt = good;
-    wideInt[32] = 8;
+    wideInt[kHeaderSize - 8] = 8;
     Bytes textArchive;
     for (char c : std::string("22 serialization::archive 15 0 0 8 1.3"))
         textArchive.push_back(static_cast<unsigned char>(c));
@@ -209,7 +212,7 @@ TEST_F(SettingsFileTest, DamagedFilesLeaveTheDefaults)
     } cases[] = {
         {"empty", {}},
         {"10 bytes", Bytes(good.begin(), good.begin() + 10)},
-        {"header only", Bytes(good.begin(), good.begin() + 40)},
+        {"header only", Bytes(good.begin(), good.begin() + kHeaderSize)},
         {"wrong signature", wrongSignature},
         {"wrong signature length", wrongCount},
         {"text archive", textArchive},
@@ -229,7 +232,7 @@ TEST_F(SettingsFileTest, DamagedFilesLeaveTheDefaults)
 TEST_F(SettingsFileTest, ShortFileKeepsTheFieldsReadBeforeTheEnd)
 {
     Bytes file = SaveAndRead(Changed());
-    file.resize(40 + 5 + 4 + 8 + 8 + 1); // up to the colour mode
+    file.resize(kHeaderSize + 5 + 4 + 8 + 8 + 1); // up to the colour mode
     auto context = LoadFrom(file);
     EXPECT_EQ(0.25, g_Settings->m_CustomTolerance);
     EXPECT_EQ(2.5, g_Settings->m_PolylineWidth);
@@ -243,7 +246,7 @@ TEST_F(SettingsFileTest, OtherClassVersionIsNotReadAndTheNextSaveWritesVersion8)
     for (unsigned version : {9u, 7u, 0u})
     {
         Bytes file = SaveAndRead(Changed());
-        file[41] = static_cast<unsigned char>(version);
+        file[kHeaderSize + 1] = static_cast<unsigned char>(version);
         acHostTakeMessageBoxes();
         {
             auto context = LoadFrom(file);
@@ -264,7 +267,7 @@ TEST_F(SettingsFileTest, HeaderOfTheInstalledBoostIsReadToo)
         boost::archive::binary_oarchive boostArchive(os);
     }
     const std::string boostHeader = os.str();
-    ASSERT_EQ(40u - 8u + sizeof(std::size_t), boostHeader.size());
+    ASSERT_EQ(kHeaderSize, boostHeader.size());
     Bytes file(boostHeader.begin(), boostHeader.end());
     const Bytes ours = SaveAndRead(Changed());
     file.insert(file.end(), ours.begin() + static_cast<std::ptrdiff_t>(Header(15, 4).size()),
