@@ -185,7 +185,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, OpenConflicts,
                          ::testing::Values(OpenCase{AcDb::kForRead, AcDb::kForRead, Acad::eOk},
                                            OpenCase{AcDb::kForRead, AcDb::kForWrite, Acad::eWasOpenForRead},
                                            OpenCase{AcDb::kForWrite, AcDb::kForRead, Acad::eWasOpenForWrite},
-                                           OpenCase{AcDb::kForWrite, AcDb::kForWrite, Acad::eWasOpenForWrite}));
+                                           OpenCase{AcDb::kForWrite, AcDb::kForWrite, Acad::eWasOpenForWrite}),
+                         [](const ::testing::TestParamInfo<OpenCase>& info) {
+                             auto mode = [](AcDb::OpenMode m) { return m == AcDb::kForRead ? "Read" : "Write"; };
+                             return std::string(mode(info.param.first)) + "Then" + mode(info.param.second);
+                         });
 
 TEST(OpenProtocol, UpgradeAndDowngrade)
 {
