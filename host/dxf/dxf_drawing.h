@@ -1,0 +1,82 @@
+// A drawing file and the database built from it. The drawing keeps the file's
+// records so that saving writes the input unchanged and splices in only what
+// the session created (entities, layers, groups) and what it erased.
+#pragma once
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/db_database.h"
+#include "dxf/dxf_document.h"
+
+namespace dxf {
+
+// Where the records of one database object came from.
+struct Origin {
+    Range range;           // the records (for an entity: with its followers)
+    bool shared = false;   // one of several objects made from the same records (array inserts)
+};
+
+// What ties the database to the file: objects read from it, and where new ones go.
+struct Link {
+    std::map<Adesk::IntDbId, Origin> origins;  // by AcDbObjectId::asOldId
+    Adesk::IntDbId lastRead = 0;                // ids above this one were made after opening
+    // Block table record -> record index before which its new entities go,
+    // and the record's handle for their owner group.
+    std::map<Adesk::IntDbId, size_t> blockEnd;
+    std::map<Adesk::IntDbId, std::string> blockHandle;
+    std::string layerTableHandle;
+    std::string groupDictHandle;
+    // Objects of a database made without the file that stand for records of it
+    // (an adopted database's spaces, layer "0", group dictionary), with the
+    // handles those records have.
+    std::map<Adesk::IntDbId, std::string> bound;
+    Range groupDict;       // the ACAD_GROUP dictionary's records (empty when none)
+    size_t objectsEnd = 0; // "0 ENDSEC" of OBJECTS (0 when there is none)
+};
+
+class Drawing {
+public:
+    ~Drawing();
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    // Reads a drawing into a new database; throws Error naming the file (and
+    // line). External references are loaded from disk; missing ones are
+    // reported through Warnings() and left empty.
+    static std::unique_ptr<Drawing> Open(const std::string& path);
+    // A new drawing: the host's empty template, valid DXF 2018.
+    static std::unique_ptr<Drawing> New();
+    // The host's own drawing (made without a file) saved on the template: its
+    // spaces, layers of the template's names and group dictionary stand for the
+    // template's records, everything else is written as new. The database stays
+    // the caller's.
+    static std::unique_ptr<Drawing> Adopt(AcDbDatabase* db);
+
+    AcDbDatabase* Database() const { return m_Db; }
+    const Document& Doc() const { return m_Doc; }
+    const Link& Links() const { return m_Link; }
+    const std::vector<std::string>& Warnings() const { return m_Warnings; }
+    const std::string& Path() const { return m_Path; }
+
+    // The text SAVEAS writes: the input with the session's changes.
+    std::string SaveText() const;
+    // Writes SaveText() to `path` through a temporary file, so a failure leaves
+    // no partial drawing behind; throws Error.
+    void Save(const std::string& path) const;
+
+private:
+    Drawing();
+    friend class Importer;
+
+    Document m_Doc;
+    AcDbDatabase* m_Db = nullptr;
+    bool m_OwnsDb = true;
+    Link m_Link;
+    mutable std::vector<std::string> m_Warnings;
+    std::string m_Path;
+};
+
+}  // namespace dxf

@@ -1,0 +1,240 @@
+#!/usr/bin/python3
+"""Checks a drawing the host saved, with ezdxf (Debian's python3-ezdxf):
+
+    check_dxf.py SAVED [--input ORIGINAL] [--expect EXPECT.json]
+
+- ezdxf reads SAVED and its audit reports no error (none beyond those of
+  ORIGINAL, for damaged input);
+- with --input: every table entry, block, entity and object of ORIGINAL is in
+  SAVED under the same handle, of the same type, with the same attributes and
+  the same raw tags, and the header is the same except $HANDSEED (which must
+  lie above every handle in use);
+- with --expect: the JSON file lists what the session added (layers,
+  lightweight polylines, hatches, groups) and each must be there as described.
+
+Prints one line per problem and exits 1 when there is any.
+"""
+import json
+import math
+import sys
+
+import ezdxf
+from ezdxf.lldxf.tagger import ascii_tags_loader
+
+problems = []
+
+
+def problem(text):
+    problems.append(text)
+
+
+def chunk_list(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        text = data.decode("cp1252")
+    import io
+    out = []
+    current = None
+    for tag in ascii_tags_loader(io.StringIO(text)):
+        if tag.code == 0:
+            current = [(tag.code, str(tag.value).rstrip())]
+            out.append(current)
+        elif current is not None:
+            current.append((tag.code, str(tag.value).rstrip()))
+    return out
+
+
+def handle_of(chunk):
+    for code, value in chunk[1:4]:
+        if code in (5, 105):
+            return value.upper()
+    return None
+
+
+def compare_raw(original, saved):
+    """Every handled structure of the original is in the saved file unchanged."""
+    before = chunk_list(original)
+    after = chunk_list(saved)
+    by_handle = {}
+    for c in after:
+        h = handle_of(c)
+        if h is not None:
+            by_handle.setdefault(h, []).append(c)
+    seed = None
+    max_handle = 0
+    for c in after:
+        h = handle_of(c)
+        if h is not None:
+            try:
+                max_handle = max(max_handle, int(h, 16))
+            except ValueError:
+                pass
+    for c in before:
+        h = handle_of(c)
+        if h is None:
+            continue
+        # Damaged drawings may use a handle twice; each use must still be there.
+        others = by_handle.get(h)
+        if not others:
+            problem("missing: %s %s" % (c[0][1], h))
+        elif c not in others:
+            problem("changed: %s %s" % (c[0][1], h))
+    # Header variables other than $HANDSEED stay as they were.
+    def header(chunks):
+        for c in chunks:
+            if c[0][1] == "SECTION" and len(c) > 1 and c[1] == (2, "HEADER"):
+                return c
+        return []
+    hb, ha = header(before), header(after)
+    strip = lambda tags: [t for i, t in enumerate(tags) if not (t[0] == 5 and i > 0 and tags[i - 1] == (9, "$HANDSEED"))]
+    if strip(hb) != strip(ha):
+        problem("header changed beyond $HANDSEED")
+    for i, t in enumerate(ha):
+        if t == (9, "$HANDSEED") and i + 1 < len(ha):
+            seed = int(ha[i + 1][1], 16)
+    if seed is not None and seed <= max_handle:
+        problem("$HANDSEED %X is not above the highest handle %X" % (seed, max_handle))
+    # Structures without handles (R12) must appear in the same order.
+    plain_before = [c for c in before if handle_of(c) is None]
+    plain_after = [c for c in after if handle_of(c) is None]
+    it = iter(plain_after)
+    for c in plain_before:
+        for d in it:
+            if d == c:
+                break
+        else:
+            problem("missing or changed: %s without handle" % c[0][1])
+            break
+
+
+def near(a, b, tol=1e-9):
+    return abs(a - b) <= tol * max(1.0, abs(a), abs(b))
+
+
+def same_vertices(got, want):
+    if len(got) != len(want):
+        return False
+    return all(all(near(x, y) for x, y in zip(g, w)) for g, w in zip(got, want))
+
+
+def check_expect(doc, expect):
+    msp = doc.modelspace()
+    for want in expect.get("layers", []):
+        if want["name"] not in doc.layers:
+            problem("layer %s is missing" % want["name"])
+            continue
+        layer = doc.layers.get(want["name"])
+        if "color" in want and layer.color != want["color"]:
+            problem("layer %s: colour %d, expected %d" % (want["name"], layer.color, want["color"]))
+        for flag, fn in (("off", layer.is_off), ("frozen", layer.is_frozen), ("locked", layer.is_locked)):
+            if flag in want and fn() != want[flag]:
+                problem("layer %s: %s is %s" % (want["name"], flag, fn()))
+    polylines = [e for e in msp if e.dxftype() == "LWPOLYLINE"]
+    for want in expect.get("lwpolylines", []):
+        found = False
+        for e in polylines:
+            pts = [(p[0], p[1], p[4]) for p in e.get_points("xyseb")]
+            if not same_vertices(pts, want["vertices"]):
+                continue
+            found = True
+            if e.dxf.layer != want.get("layer", e.dxf.layer):
+                problem("polyline on layer %s, expected %s" % (e.dxf.layer, want["layer"]))
+            if "closed" in want and e.closed != want["closed"]:
+                problem("polyline closed=%s" % e.closed)
+            if "width" in want and not near(e.dxf.get("const_width", 0.0), want["width"]):
+                problem("polyline width %s, expected %s" % (e.dxf.get("const_width", 0.0), want["width"]))
+            if "color" in want and e.dxf.color != want["color"]:
+                problem("polyline colour %s, expected %s" % (e.dxf.color, want["color"]))
+            if "true_color" in want and e.dxf.get("true_color") != want["true_color"]:
+                problem("polyline true colour %s, expected %s" % (e.dxf.get("true_color"), want["true_color"]))
+        if not found:
+            problem("no polyline with vertices %s" % want["vertices"])
+    hatches = [e for e in msp if e.dxftype() == "HATCH"]
+    for want in expect.get("hatches", []):
+        found = False
+        for e in hatches:
+            loops = []
+            for path in e.paths:
+                if not hasattr(path, "vertices"):
+                    continue
+                loops.append([(v[0], v[1], v[4] if len(v) > 4 else 0.0) for v in path.vertices])
+            if len(loops) != len(want["loops"]):
+                continue
+            if not all(same_vertices(g, w) for g, w in zip(loops, want["loops"])):
+                continue
+            found = True
+            if e.dxf.pattern_name != want.get("pattern", "SOLID") or (want.get("pattern", "SOLID") == "SOLID" and e.dxf.solid_fill != 1):
+                problem("hatch pattern %s solid=%s" % (e.dxf.pattern_name, e.dxf.solid_fill))
+            if "layer" in want and e.dxf.layer != want["layer"]:
+                problem("hatch on layer %s, expected %s" % (e.dxf.layer, want["layer"]))
+            if "color" in want and e.dxf.color != want["color"]:
+                problem("hatch colour %s, expected %s" % (e.dxf.color, want["color"]))
+        if not found:
+            problem("no hatch with loops %s" % want["loops"])
+    if "groups" in expect:
+        groups = list(doc.groups)
+        for want in expect["groups"]:
+            ok = False
+            for name, g in groups:
+                members = sorted(e.dxftype() for e in g)
+                if members == sorted(want["members"]) and (("unnamed" not in want) or bool(g.dxf.unnamed) == want["unnamed"]):
+                    ok = True
+            if not ok:
+                problem("no group with members %s (groups: %s)" % (want["members"], [(n, sorted(e.dxftype() for e in g)) for n, g in groups]))
+    for kind, count in expect.get("counts", {}).items():
+        got = len([e for e in msp if e.dxftype() == kind])
+        if got != count:
+            problem("%d %s in model space, expected %d" % (got, kind, count))
+
+
+def main(argv):
+    saved = argv[1]
+    original = None
+    expect = None
+    i = 2
+    while i < len(argv):
+        if argv[i] == "--input":
+            original = argv[i + 1]
+        elif argv[i] == "--expect":
+            with open(argv[i + 1]) as f:
+                expect = json.load(f)
+        i += 2
+    try:
+        doc = ezdxf.readfile(saved)
+    except Exception as e:  # noqa: BLE001 - any failure to read is the finding
+        print("ezdxf cannot read %s: %s" % (saved, e))
+        return 1
+    # Damage the input already had is not the writer's: only new findings count.
+    known = {}
+    input_audit_fails = False
+    if original:
+        try:
+            for err in ezdxf.readfile(original).audit().errors:
+                known[err.message] = known.get(err.message, 0) + 1
+        except Exception:  # noqa: BLE001 - ezdxf's audit itself fails on some old files
+            input_audit_fails = True
+    try:
+        errors = doc.audit().errors
+    except Exception as e:  # noqa: BLE001
+        if not input_audit_fails:
+            problem("audit fails: %r" % e)
+        errors = []
+    for err in errors:
+        if known.get(err.message, 0) > 0:
+            known[err.message] -= 1
+            continue
+        problem("audit: %s" % err.message)
+    if original:
+        compare_raw(original, saved)
+    if expect:
+        check_expect(doc, expect)
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
