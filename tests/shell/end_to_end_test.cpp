@@ -40,9 +40,9 @@ protected:
     }
 
     // Runs the host with the arguments given (already quoted), stdout and stderr together.
-    HostRun Host(const std::string& arguments)
+    HostRun Host(const std::string& arguments, const std::string& environment = "")
     {
-        const std::string command = "APPDATA=" + Quote(m_AppData.string()) + " " +
+        const std::string command = environment + " APPDATA=" + Quote(m_AppData.string()) + " " +
                                     Quote(std::string(TOLVANE_BIN_DIR) + "/tolvane-host") + " " +
                                     arguments + " 2>&1";
         HostRun run{-1, ""};
@@ -152,6 +152,30 @@ TEST_F(HostProgramTest, SettingsFileThatCannotBeWrittenIsReportedOnce)
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, kStartLine));
     EXPECT_EQ(1u, Count(run.output, "[Tolvane Message] The settings cannot be saved")) << run.output;
+}
+
+TEST_F(HostProgramTest, WrongVersionFileIsTracedOnlyWhenTracing)
+{
+    ASSERT_EQ(0, Host("-c TOLVANE").status);
+    // Class version 9 in place of 8, just after the header.
+    std::FILE* f = std::fopen(SettingsFile().string().c_str(), "r+b");
+    ASSERT_NE(nullptr, f);
+    std::fseek(f, static_cast<long>(sizeof(std::size_t) + 22 + 2 + 4 + 4 + 1), SEEK_SET);
+    std::fputc(9, f);
+    std::fclose(f);
+    const HostRun quiet = Host("-c TOLVANE");
+    EXPECT_EQ(0, quiet.status);
+    EXPECT_EQ(0u, Count(quiet.output, "Wrong file Version")) << quiet.output;
+    // The run saved version 8 again; spoil it once more and trace.
+    f = std::fopen(SettingsFile().string().c_str(), "r+b");
+    ASSERT_NE(nullptr, f);
+    std::fseek(f, static_cast<long>(sizeof(std::size_t) + 22 + 2 + 4 + 4 + 1), SEEK_SET);
+    std::fputc(9, f);
+    std::fclose(f);
+    const HostRun traced = Host("-c TOLVANE", "TOLVANE_TRACE=1");
+    EXPECT_EQ(0, traced.status);
+    EXPECT_EQ(1u, Count(traced.output, "\nWrong file Version")) << traced.output;
+    EXPECT_EQ(sizeof(void*) == 8 ? 133u : 117u, boost::filesystem::file_size(SettingsFile()));
 }
 
 TEST_F(HostProgramTest, BadCommandLinesFailWithAMessage)
