@@ -1,6 +1,7 @@
 // Selection sets from script answers, the pick-first set and entity names.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -92,6 +93,45 @@ TEST_F(SelectionTest, ScriptAnswersSelectTheRightEntities)
         EXPECT_EQ(members(ss), k.expected) << std::string(k.lines[0].begin(), k.lines[0].end());
         EXPECT_EQ(acedSSFree(ss), RTNORM);
         EXPECT_EQ(acHostPendingScriptLines(), 0u);
+    }
+}
+
+// The host's own curves: an arc whose box reaches into the window while the
+// arc itself passes outside, a circle wholly inside, a line across.
+TEST(Selection, WindowAndCrossingUseTheCurvesThemselves)
+{
+    acHostClearScript();
+    DrawingBuilder d;
+    AcDbObjectId arc = d.arc(AcGePoint3d(0, 0, 0), 10.0, 0.0, M_PI / 2);
+    AcDbObjectId circle = d.circle(AcGePoint3d(2, 2, 0), 1.0);
+    AcDbObjectId line = d.line(-1, 4, 5, 4);
+    const struct
+    {
+        const wchar_t* answer;
+        std::set<AcDbObjectId> expected;
+    } cases[] = {{L"W 0,0 4,4", {circle}},
+                 {L"C 0,0 4,4", {circle, line}},
+                 {L"C 0,0 6,6", {circle, line}},
+                 {L"C 6,6 8,8", {arc}},
+                 {L"W -1,-1 11,11", {arc, circle, line}}};
+    for (const auto& k : cases)
+    {
+        acHostAppendScriptLines({k.answer, L""});
+        ads_name ss;
+        ASSERT_EQ(acedSSGet(L":$", nullptr, nullptr, nullptr, ss), RTNORM) << k.answer;
+        std::set<AcDbObjectId> got;
+        Adesk::Int32 n = 0;
+        acedSSLength(ss, &n);
+        for (Adesk::Int32 i = 0; i < n; ++i)
+        {
+            ads_name ent;
+            AcDbObjectId id;
+            acedSSName(ss, i, ent);
+            acdbGetObjectId(id, ent);
+            got.insert(id);
+        }
+        acedSSFree(ss);
+        EXPECT_EQ(got, k.expected) << k.answer;
     }
 }
 

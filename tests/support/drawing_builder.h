@@ -3,9 +3,10 @@
 //
 //   DrawingBuilder d;                                  // a new working drawing
 //   AcDbObjectId red = d.layer(L"Red", LayerFlags().frozen());
-//   AcDbObjectId id = d.add(new AcDbLine(p, q), red);  // appended to model space
+//   AcDbObjectId id = d.line(p, q, red);               // appended to model space
 //   AcDbObjectId blk = d.block(L"Door");
-//   d.add(new AcDbCircle(...), AcDbObjectId(), blk);   // into the block
+//   d.circle(c, 2.0, AcDbObjectId(), blk);             // into the block
+//   d.add(new AcDbEllipse(...));                       // any entity made with new
 //
 // Entities made with new are handed to the database; the builder closes them.
 #pragma once
@@ -141,6 +142,27 @@ public:
     template <class E, class... Args> AcDbObjectId make(Args&&... args)
     {
         return add(new E(std::forward<Args>(args)...));
+    }
+
+    // Entities of the common kinds, in the XY plane unless a 3-D point says otherwise.
+    AcDbObjectId line(const AcGePoint3d& start, const AcGePoint3d& end, AcDbObjectId layerId = AcDbObjectId(),
+                      AcDbObjectId space = AcDbObjectId())
+    {
+        return add(new AcDbLine(start, end), layerId, space);
+    }
+    AcDbObjectId line(double x0, double y0, double x1, double y1)
+    {
+        return line(AcGePoint3d(x0, y0, 0.0), AcGePoint3d(x1, y1, 0.0));
+    }
+    AcDbObjectId arc(const AcGePoint3d& center, double radius, double startAngle, double endAngle,
+                     AcDbObjectId layerId = AcDbObjectId(), AcDbObjectId space = AcDbObjectId())
+    {
+        return add(new AcDbArc(center, radius, startAngle, endAngle), layerId, space);
+    }
+    AcDbObjectId circle(const AcGePoint3d& center, double radius, AcDbObjectId layerId = AcDbObjectId(),
+                        AcDbObjectId space = AcDbObjectId())
+    {
+        return add(new AcDbCircle(center, AcGeVector3d::kZAxis, radius), layerId, space);
     }
 
     Acad::ErrorStatus erase(AcDbObjectId id)
