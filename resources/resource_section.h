@@ -14,7 +14,7 @@
     ".pushsection .tlvrsrc,\"a\",@progbits\n"                                                      \
     ".balign 4\n"                                                                                  \
     ".long 0x53455254, " TOLVANE_RESOURCE_STR(type) ", " TOLVANE_RESOURCE_STR(id) ", 2f - 1f\n"    \
-    "1:\n"
+                                                                                  "1:\n"
 
 #define TOLVANE_RESOURCE_END                                                                       \
     "2:\n"                                                                                         \

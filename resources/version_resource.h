@@ -3,6 +3,7 @@
 #pragma once
 #include "resource_section.h"
 
+// clang-format off
 asm(TOLVANE_RESOURCE_BEGIN(16, 1)
     ".ascii \"Translation=0409,04B0\\n\"\n"
     ".ascii \"CompanyName=Tolvane developers\\n\"\n"
@@ -12,3 +13,4 @@ asm(TOLVANE_RESOURCE_BEGIN(16, 1)
     ".ascii \"ProductName=Tolvane\\n\"\n"
     ".ascii \"ProductVersion=" TOLVANE_VERSION_STRING "\\n\"\n"
     TOLVANE_RESOURCE_END);
+// clang-format on

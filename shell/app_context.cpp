@@ -65,7 +65,8 @@ CAppContext::CAppContext()
         {
             ShowWarning((boost::wformat(L"The settings folder \"%s\" cannot be created (%s); the "
                                         L"default settings are used.") %
-                         m_SettingsFolder % std::wstring(e.code().message().begin(), e.code().message().end()))
+                         m_SettingsFolder %
+                         std::wstring(e.code().message().begin(), e.code().message().end()))
                             .str());
         }
     }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "arx.h"
-#include "win.h"
 #include "shell/message_ids.h"
+#include "win.h"
 
 class AcGeTol;
 

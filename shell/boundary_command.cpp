@@ -27,7 +27,8 @@ void SaveRunSettings()
     catch (const std::exception& e)
     {
         ShowWarning((boost::wformat(L"The settings cannot be saved to \"%s\" (%s).") %
-                     g_AppContext->m_SettingsFilePath % std::wstring(e.what(), e.what() + std::strlen(e.what())))
+                     g_AppContext->m_SettingsFilePath %
+                     std::wstring(e.what(), e.what() + std::strlen(e.what())))
                         .str());
     }
 }

@@ -22,9 +22,7 @@ void ShowWarning(std::wstring text)
     ShowBox(text, MB_ICONWARNING);
 }
 
-void ShowDebugWarning(std::wstring)
-{
-}
+void ShowDebugWarning(std::wstring) {}
 
 void ShowWarningById(int id)
 {

@@ -28,10 +28,9 @@ void GetModuleFileVersion(std::wstring& version, std::wstring& languageName)
     wchar_t language[160];
     if (VerLanguageNameW(translation[0], language, 160))
         languageName += language;
-    const std::wstring subBlock =
-        (boost::wformat(L"\\StringFileInfo\\%04X%04X\\FileVersion") % translation[0] %
-         translation[1])
-            .str();
+    const std::wstring subBlock = (boost::wformat(L"\\StringFileInfo\\%04X%04X\\FileVersion") %
+                                   translation[0] % translation[1])
+                                      .str();
     wchar_t* text = nullptr;
     if (VerQueryValueW(block.data(), subBlock.c_str(), reinterpret_cast<LPVOID*>(&text), &length) &&
         text)

@@ -86,11 +86,13 @@ void CSettingsIArchive::ReadHeader()
     load_binary(&count, sizeof(count));
     const std::string expected(boost::archive::BOOST_ARCHIVE_SIGNATURE());
     if (count != expected.size())
-        boost::serialization::throw_exception(archive_exception(archive_exception::invalid_signature));
+        boost::serialization::throw_exception(
+            archive_exception(archive_exception::invalid_signature));
     std::string signature(count, '\0');
     load_binary(&signature[0], count);
     if (signature != expected)
-        boost::serialization::throw_exception(archive_exception(archive_exception::invalid_signature));
+        boost::serialization::throw_exception(
+            archive_exception(archive_exception::invalid_signature));
 
     // The library version as Boost writes it: one byte, then a zero byte from version 6 on.
     std::uint8_t low = 0;

@@ -25,9 +25,7 @@ CSettingsData::CSettingsData(const CSettingsData& other)
 {
 }
 
-CSettingsData::~CSettingsData()
-{
-}
+CSettingsData::~CSettingsData() {}
 
 bool CSettingsData::IsSameAsCurrent() const
 {
@@ -54,7 +52,8 @@ AcCmColor GetFavoriteColor()
 {
     const std::uint32_t rgb = static_cast<std::uint32_t>(g_Settings->m_FavoriteColor);
     AcCmColor color;
-    color.setRGB(static_cast<Adesk::UInt8>(rgb & 0xFF), static_cast<Adesk::UInt8>((rgb >> 8) & 0xFF),
+    color.setRGB(static_cast<Adesk::UInt8>(rgb & 0xFF),
+                 static_cast<Adesk::UInt8>((rgb >> 8) & 0xFF),
                  static_cast<Adesk::UInt8>((rgb >> 16) & 0xFF));
     return color;
 }

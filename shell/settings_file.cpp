@@ -25,7 +25,7 @@ const wchar_t kSettingsFolderName[] = L"Tolvane";
 template <class Stored, class Archive, class Field> void Fixed(Archive& ar, Field& field)
 {
     Stored value = static_cast<Stored>(field);
-    ar & value;
+    ar& value;
     if (Archive::is_loading::value)
         field = static_cast<Field>(value);
 }
@@ -51,9 +51,9 @@ template <class Archive> void CSettingsData::serialize(Archive& ar, const unsign
             return;
         }
     }
-    ar & g_SettingsFileMark;
-    ar & m_CustomTolerance;
-    ar & m_PolylineWidth;
+    ar& g_SettingsFileMark;
+    ar& m_CustomTolerance;
+    ar& m_PolylineWidth;
     Fixed<std::uint8_t>(ar, m_ColorMode);
     Fixed<std::uint8_t>(ar, m_LayerMode);
     Fixed<std::int32_t>(ar, m_FavoriteColor);
@@ -62,9 +62,9 @@ template <class Archive> void CSettingsData::serialize(Archive& ar, const unsign
     Fixed<std::int32_t>(ar, m_GroupPolylines);
     Fixed<std::int32_t>(ar, m_OptimizeBoundary);
     Fixed<std::int32_t>(ar, m_OutputKind);
-    ar & m_Reserved1;
-    ar & m_Reserved2;
-    ar & m_FavoriteLayer;
+    ar& m_Reserved1;
+    ar& m_Reserved2;
+    ar& m_FavoriteLayer;
     Fixed<std::int32_t>(ar, m_SplineMode);
 }
 

@@ -34,9 +34,8 @@ void Say(const std::wstring& text)
 int Usage(const std::string& why)
 {
     std::fprintf(stderr, "tolvane-host: %s\n", why.c_str());
-    std::fprintf(stderr,
-                 "usage: tolvane-host [--plugin FILE] [--locale LCID] [--script FILE | -c "
-                 "'LINE;LINE;...'] [DRAWING.dxf]\n");
+    std::fprintf(stderr, "usage: tolvane-host [--plugin FILE] [--locale LCID] [--script FILE | -c "
+                         "'LINE;LINE;...'] [DRAWING.dxf]\n");
     return kExitUsage;
 }
 
@@ -104,18 +103,21 @@ bool ParseLocale(const std::string& text, unsigned long& lcid)
 }
 
 // Host commands of the program itself for loading and unloading applications.
-HostCommandRegistrar s_arxLoad(L"ARXLOAD", [](const std::wstring& rest) {
-    if (rest.empty())
-    {
-        Say(L"ARXLOAD needs the file of the application to load.");
-        return kExitFailure;
-    }
-    return acHostLoadApplication(rest) ? 0 : kExitFailure;
-});
+HostCommandRegistrar s_arxLoad(L"ARXLOAD",
+                               [](const std::wstring& rest)
+                               {
+                                   if (rest.empty())
+                                   {
+                                       Say(L"ARXLOAD needs the file of the application to load.");
+                                       return kExitFailure;
+                                   }
+                                   return acHostLoadApplication(rest) ? 0 : kExitFailure;
+                               });
 
-HostCommandRegistrar s_arxUnload(L"ARXUNLOAD", [](const std::wstring& rest) {
-    return acHostUnloadApplication(rest, false) ? 0 : kExitFailure;
-});
+HostCommandRegistrar s_arxUnload(L"ARXUNLOAD",
+                                 [](const std::wstring& rest) {
+                                     return acHostUnloadApplication(rest, false) ? 0 : kExitFailure;
+                                 });
 
 // Runs the script until it ends, QUIT or a failing line; returns the exit status.
 int RunScript()

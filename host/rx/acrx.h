@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rx/adesk.h"
 #include "rx/acad_error.h"
+#include "rx/adesk.h"
+#include "rx/command_line.h"
+#include "rx/command_stack.h"
+#include "rx/dynamic_linker.h"
+#include "rx/host_window.h"
 #include "rx/rx_entry.h"
 #include "rx/rx_system_registry.h"
-#include "rx/dynamic_linker.h"
-#include "rx/command_stack.h"
-#include "rx/command_line.h"
-#include "rx/host_window.h"

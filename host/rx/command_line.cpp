@@ -1,10 +1,10 @@
 // The command line is stdout here, as a person would read it.
 #include <cstdarg>
 #include <cstdio>
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <vector>
-#include <cwchar>
 
 #include "rx/acrx.h"
 #include "rx/host_text.h"

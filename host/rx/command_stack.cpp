@@ -61,10 +61,11 @@ public:
             return Acad::eInvalidInput;
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
         const auto before = m_Commands.size();
-        m_Commands.remove_if([&](const std::shared_ptr<Command>& c) {
-            return acHostEqualNoCase(c->groupName(), group) &&
-                   acHostEqualNoCase(c->globalName(), global);
-        });
+        m_Commands.remove_if(
+            [&](const std::shared_ptr<Command>& c) {
+                return acHostEqualNoCase(c->groupName(), group) &&
+                       acHostEqualNoCase(c->globalName(), global);
+            });
         return before == m_Commands.size() ? Acad::eKeyNotFound : Acad::eOk;
     }
 
@@ -74,9 +75,8 @@ public:
             return Acad::eInvalidInput;
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
         const auto before = m_Commands.size();
-        m_Commands.remove_if([&](const std::shared_ptr<Command>& c) {
-            return acHostEqualNoCase(c->groupName(), group);
-        });
+        m_Commands.remove_if([&](const std::shared_ptr<Command>& c)
+                             { return acHostEqualNoCase(c->groupName(), group); });
         return before == m_Commands.size() ? Acad::eKeyNotFound : Acad::eOk;
     }
 

@@ -33,7 +33,6 @@ private:
     HINSTANCE__* m_hInstance;
 };
 
-
 // One registered command; the stand-in keeps what the editor needs to run it.
 class AcEdCommand
 {
@@ -52,13 +51,12 @@ public:
     virtual ~AcEdCommandStack() {}
     // Adds a command to a group (created when missing). The results follow the
     // host: eOk, or eDuplicateKey when the group already holds the global name.
-    virtual Acad::ErrorStatus addCommand(const wchar_t* cmdGroupName, const wchar_t* cmdGlobalName,
-                                         const wchar_t* cmdLocalName, std::int32_t commandFlags,
-                                         AcRxFunctionPtr functionAddr,
-                                         AcEdUIContext* UIContext = nullptr, int fcode = -1,
-                                         const AcRxResourceInstance& hResourceHandle =
-                                             AcRxResourceInstance::empty(),
-                                         AcEdCommand** cmdPtrRet = nullptr) = 0;
+    virtual Acad::ErrorStatus
+    addCommand(const wchar_t* cmdGroupName, const wchar_t* cmdGlobalName,
+               const wchar_t* cmdLocalName, std::int32_t commandFlags, AcRxFunctionPtr functionAddr,
+               AcEdUIContext* UIContext = nullptr, int fcode = -1,
+               const AcRxResourceInstance& hResourceHandle = AcRxResourceInstance::empty(),
+               AcEdCommand** cmdPtrRet = nullptr) = 0;
     virtual Acad::ErrorStatus removeCmd(const wchar_t* cmdGroupName,
                                         const wchar_t* cmdGlobalName) = 0;
     virtual Acad::ErrorStatus removeGroup(const wchar_t* groupName) = 0;
@@ -70,4 +68,3 @@ public:
 // The system-registry entry "ACAD_REGISTERED_COMMANDS".
 AcEdCommandStack* acedRegCmdsPtr();
 #define acedRegCmds (acedRegCmdsPtr())
-

@@ -172,10 +172,13 @@ bool acHostUnloadApplication(const std::wstring& nameOrPath, bool force)
                 it = std::prev(g_Apps.end());
         }
         else
-            it = std::find_if(g_Apps.begin(), g_Apps.end(), [&](const auto& a) {
-                return a->path == nameOrPath || acHostEqualNoCase(FileName(a->path), nameOrPath) ||
-                       acHostEqualNoCase(FileName(a->path), nameOrPath + L".so");
-            });
+            it = std::find_if(g_Apps.begin(), g_Apps.end(),
+                              [&](const auto& a)
+                              {
+                                  return a->path == nameOrPath ||
+                                         acHostEqualNoCase(FileName(a->path), nameOrPath) ||
+                                         acHostEqualNoCase(FileName(a->path), nameOrPath + L".so");
+                              });
         if (it == g_Apps.end())
         {
             Report(L"Application \"" + nameOrPath + L"\" is not loaded");
@@ -183,7 +186,8 @@ bool acHostUnloadApplication(const std::wstring& nameOrPath, bool force)
         }
         if ((*it)->locked && !force)
         {
-            Report(L"Application \"" + FileName((*it)->path) + L"\" is locked and cannot be unloaded");
+            Report(L"Application \"" + FileName((*it)->path) +
+                   L"\" is locked and cannot be unloaded");
             return false;
         }
         app = std::move(*it);

@@ -48,7 +48,7 @@ unsigned long acrxProductLocale();
 // The interface version export, as the SDK supplies it to every application:
 // one use of this macro in the application's sources.
 #define ACRX_DEFINE_API_VERSION()                                                                  \
-    extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion()                     \
+    extern "C" __attribute__((visibility("default"))) int acrxGetApiVersion()                      \
     {                                                                                              \
         return ACRX_API_VERSION;                                                                   \
     }

@@ -50,7 +50,8 @@ const char* LookUp(const std::string& key)
     for (char** e = environ; e && *e; ++e)
     {
         const char* eq = std::strchr(*e, '=');
-        if (eq && acHostEqualNoCase(acHostFromUtf8(std::string(*e, static_cast<size_t>(eq - *e))), wanted))
+        if (eq && acHostEqualNoCase(acHostFromUtf8(std::string(*e, static_cast<size_t>(eq - *e))),
+                                    wanted))
             return eq + 1;
     }
     return nullptr;

@@ -105,9 +105,10 @@ std::vector<HostResource> acHostReadModuleResources(const std::string& path)
         const size_t size = head[3];
         if (size > section.size() - at - 16)
             break;
-        resources.push_back(HostResource{head[1], head[2],
-                                         std::vector<unsigned char>(section.begin() + at + 16,
-                                                                    section.begin() + at + 16 + size)});
+        resources.push_back(
+            HostResource{head[1], head[2],
+                         std::vector<unsigned char>(section.begin() + at + 16,
+                                                    section.begin() + at + 16 + size)});
         at += 16 + ((size + 3) & ~size_t(3));
     }
     return resources;

@@ -118,7 +118,8 @@ BOOL GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpDa
     std::memcpy(lpData, block.data(), n);
     // A short copy keeps a consistent block: only the values that fit are visible.
     std::uint32_t size = static_cast<std::uint32_t>(n);
-    std::memcpy(static_cast<unsigned char*>(lpData) + offsetof(BlockHead, size), &size, sizeof(size));
+    std::memcpy(static_cast<unsigned char*>(lpData) + offsetof(BlockHead, size), &size,
+                sizeof(size));
     return TRUE;
 }
 
@@ -151,8 +152,8 @@ BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, PUIN
         return TRUE;
     }
     const std::wstring prefix = L"\\StringFileInfo\\";
-    if (sub.size() < prefix.size() + 10 || !acHostEqualNoCase(sub.substr(0, prefix.size()), prefix) ||
-        sub[prefix.size() + 8] != L'\\')
+    if (sub.size() < prefix.size() + 10 ||
+        !acHostEqualNoCase(sub.substr(0, prefix.size()), prefix) || sub[prefix.size() + 8] != L'\\')
         return FALSE;
     if (!HexEquals(sub.substr(prefix.size(), 4), head.language) ||
         !HexEquals(sub.substr(prefix.size() + 4, 4), head.codePage))

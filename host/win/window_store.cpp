@@ -53,7 +53,8 @@ HWND acHostFindWindow(const std::wstring& className)
 
 HWND acHostMainWindow()
 {
-    static HWND main = [] {
+    static HWND main = []
+    {
         HWND w = acHostCreateWindow(L"AfxFrameOrView", L"Tolvane host",
                                     RECT{0, 0, g_DesktopWidth, g_DesktopHeight});
         w->visible = true;

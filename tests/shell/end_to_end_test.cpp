@@ -60,7 +60,8 @@ protected:
 
     boost::filesystem::path SettingsFile() const
     {
-        return m_AppData / "Tolvane" / (sizeof(void*) == 8 ? "Tolvane22X64.DAT" : "Tolvane22X86.DAT");
+        return m_AppData / "Tolvane" /
+               (sizeof(void*) == 8 ? "Tolvane22X64.DAT" : "Tolvane22X86.DAT");
     }
 
     static size_t Count(const std::string& text, const std::string& what)
@@ -74,7 +75,8 @@ protected:
     boost::filesystem::path m_AppData;
 };
 
-const std::string kStartLine = std::string("\nTolvane v. ") + TOLVANE_VERSION_STRING + " started...";
+const std::string kStartLine =
+    std::string("\nTolvane v. ") + TOLVANE_VERSION_STRING + " started...";
 const std::string kNotice = "\nTolvane finds every closed area enclosed by the selected curves";
 } // namespace
 
@@ -104,7 +106,8 @@ TEST_F(HostProgramTest, AfterUnloadNeitherNameIsKnown)
         const HostRun run = Host(std::string("-c 'ARXUNLOAD;") + name + "'");
         EXPECT_NE(0, run.status) << run.output;
         EXPECT_EQ(0u, Count(run.output, kStartLine)) << run.output;
-        EXPECT_EQ(1u, Count(run.output, std::string("Unknown command \"") + name + "\".")) << run.output;
+        EXPECT_EQ(1u, Count(run.output, std::string("Unknown command \"") + name + "\"."))
+            << run.output;
     }
 }
 
@@ -151,7 +154,8 @@ TEST_F(HostProgramTest, SettingsFileThatCannotBeWrittenIsReportedOnce)
     const HostRun run = Host("-c TOLVANE");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, kStartLine));
-    EXPECT_EQ(1u, Count(run.output, "[Tolvane Message] The settings cannot be saved")) << run.output;
+    EXPECT_EQ(1u, Count(run.output, "[Tolvane Message] The settings cannot be saved"))
+        << run.output;
 }
 
 TEST_F(HostProgramTest, WrongVersionFileIsTracedOnlyWhenTracing)
@@ -186,7 +190,8 @@ TEST_F(HostProgramTest, BadCommandLinesFailWithAMessage)
         const char* message;
     } cases[] = {
         {"--locale russian -c TOLVANE", "--locale needs a language id"},
-        {"--plugin /nonexistent/Tolvane22X64.so -c TOLVANE", "Cannot load \"/nonexistent/Tolvane22X64.so\""},
+        {"--plugin /nonexistent/Tolvane22X64.so -c TOLVANE",
+         "Cannot load \"/nonexistent/Tolvane22X64.so\""},
         {"/nonexistent/drawing.dxf -c TOLVANE", "\"/nonexistent/drawing.dxf\""},
         {"--script /nonexistent/script.scr", "/nonexistent/script.scr"},
         {"--bogus", "unknown option --bogus"},
@@ -196,7 +201,8 @@ TEST_F(HostProgramTest, BadCommandLinesFailWithAMessage)
     {
         const HostRun run = Host(c.arguments);
         EXPECT_NE(0, run.status) << c.arguments;
-        EXPECT_NE(std::string::npos, run.output.find(c.message)) << c.arguments << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.message)) << c.arguments << "\n"
+                                                                 << run.output;
         EXPECT_EQ(0u, Count(run.output, kStartLine)) << c.arguments;
     }
     EXPECT_FALSE(boost::filesystem::exists(SettingsFile()));

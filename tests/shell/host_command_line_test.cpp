@@ -49,11 +49,13 @@ TEST(ScriptInputTest, LinesComeOutOnceInOrderAcrossThreads)
     std::vector<std::vector<int>> taken(4);
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t)
-        readers.emplace_back([&, t] {
-            std::wstring line;
-            while (acHostNextScriptLine(line))
-                taken[t].push_back(std::stoi(line));
-        });
+        readers.emplace_back(
+            [&, t]
+            {
+                std::wstring line;
+                while (acHostNextScriptLine(line))
+                    taken[t].push_back(std::stoi(line));
+            });
     for (auto& r : readers)
         r.join();
     std::set<int> all;

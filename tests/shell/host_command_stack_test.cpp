@@ -25,9 +25,10 @@ protected:
         g_Runs = g_OtherRuns = 0;
         acedRegCmds->removeGroup(L"TEST_GROUP");
         acedRegCmds->removeGroup(L"OTHER_GROUP");
-        ASSERT_EQ(Acad::eOk, acedRegCmds->addCommand(L"TEST_GROUP", L"_TOLVANE", L"TOLVANE", 6,
-                                                     CountRun));
-        ASSERT_EQ(Acad::eOk, acedRegCmds->addCommand(L"TEST_GROUP", L"_TLVN", L"TLVN", 6, CountRun));
+        ASSERT_EQ(Acad::eOk,
+                  acedRegCmds->addCommand(L"TEST_GROUP", L"_TOLVANE", L"TOLVANE", 6, CountRun));
+        ASSERT_EQ(Acad::eOk,
+                  acedRegCmds->addCommand(L"TEST_GROUP", L"_TLVN", L"TLVN", 6, CountRun));
     }
     void TearDown() override
     {
@@ -52,7 +53,8 @@ TEST_F(CommandStackTest, TypedNameFindsGlobalOrLocalNameInAnyCase)
 
 TEST_F(CommandStackTest, RemoveGroupForgetsOnlyThatGroup)
 {
-    ASSERT_EQ(Acad::eOk, acedRegCmds->addCommand(L"OTHER_GROUP", L"_OTHER", L"OTHER", 0, CountOther));
+    ASSERT_EQ(Acad::eOk,
+              acedRegCmds->addCommand(L"OTHER_GROUP", L"_OTHER", L"OTHER", 0, CountOther));
     EXPECT_EQ(Acad::eOk, acedRegCmds->removeGroup(L"test_group"));
     EXPECT_FALSE(acHostInvokeCommand(L"TOLVANE"));
     EXPECT_FALSE(acHostInvokeCommand(L"_TLVN"));
@@ -67,7 +69,8 @@ TEST_F(CommandStackTest, AddCommandRejectsDuplicatesAndBadInput)
     EXPECT_EQ(Acad::eDuplicateKey,
               acedRegCmds->addCommand(L"TEST_GROUP", L"_tolvane", L"X", 0, CountOther));
     EXPECT_EQ(Acad::eInvalidInput, acedRegCmds->addCommand(L"TEST_GROUP", L"_X", L"X", 0, nullptr));
-    EXPECT_EQ(Acad::eInvalidInput, acedRegCmds->addCommand(L"TEST_GROUP", nullptr, L"X", 0, CountRun));
+    EXPECT_EQ(Acad::eInvalidInput,
+              acedRegCmds->addCommand(L"TEST_GROUP", nullptr, L"X", 0, CountRun));
     AcEdCommand* cmd = acedRegCmds->lookupCmd(L"tlvn");
     ASSERT_NE(nullptr, cmd);
     EXPECT_STREQ(L"_TLVN", cmd->globalName());
@@ -79,8 +82,8 @@ TEST_F(CommandStackTest, CommandWithoutPickfirstFlagClearsPickfirstFirst)
 {
     int clears = 0;
     acHostSetPickfirstClearer([&] { ++clears; });
-    ASSERT_EQ(Acad::eOk, acedRegCmds->addCommand(L"OTHER_GROUP", L"_PLAIN", L"PLAIN", ACRX_CMD_MODAL,
-                                                 CountOther));
+    ASSERT_EQ(Acad::eOk, acedRegCmds->addCommand(L"OTHER_GROUP", L"_PLAIN", L"PLAIN",
+                                                 ACRX_CMD_MODAL, CountOther));
     EXPECT_TRUE(acHostInvokeCommand(L"TOLVANE")); // flags 6 keep the pick-first set
     EXPECT_EQ(0, clears);
     EXPECT_TRUE(acHostInvokeCommand(L"PLAIN"));

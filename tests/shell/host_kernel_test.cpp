@@ -55,7 +55,8 @@ TEST(EnvironmentTest, ExpandsKnownVariablesAndKeepsUnknownOnes)
     ScopedEnv missing("TOLVANE_TEST_MISSING", nullptr);
     EXPECT_EQ(L"/tmp/roaming", Expand(L"%APPDATA%"));
     EXPECT_EQ(L"/tmp/roaming/Tolvane", Expand(L"%appdata%/Tolvane"));
-    EXPECT_EQ(L"[x y][%TOLVANE_TEST_MISSING%]", Expand(L"[%TOLVANE_TEST_VAR%][%TOLVANE_TEST_MISSING%]"));
+    EXPECT_EQ(L"[x y][%TOLVANE_TEST_MISSING%]",
+              Expand(L"[%TOLVANE_TEST_VAR%][%TOLVANE_TEST_MISSING%]"));
     EXPECT_EQ(L"100% sure %", Expand(L"100% sure %"));
 }
 

@@ -9,10 +9,9 @@
 #include "rx/host_text.h"
 #include "win/host_windows.h"
 
-asm(TOLVANE_RESOURCE_BEGIN(16, 1)
-    ".ascii \"Translation=0419,04E3\\n\"\n"
-    ".ascii \"FileVersion=2.0.0.23\\n\"\n"
-    ".ascii \"ProductName=Tolvane\\n\"\n" TOLVANE_RESOURCE_END);
+asm(TOLVANE_RESOURCE_BEGIN(16, 1) ".ascii \"Translation=0419,04E3\\n\"\n"
+                                  ".ascii \"FileVersion=2.0.0.23\\n\"\n"
+                                  ".ascii \"ProductName=Tolvane\\n\"\n" TOLVANE_RESOURCE_END);
 // Odd sizes so that the records need padding between them.
 asm(TOLVANE_RESOURCE_BEGIN(10, 130) ".ascii \"PNG\"\n" TOLVANE_RESOURCE_END);
 asm(TOLVANE_RESOURCE_BEGIN(10, 131) ".ascii \"12345\"\n" TOLVANE_RESOURCE_END);

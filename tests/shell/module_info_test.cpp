@@ -79,7 +79,7 @@ TEST_F(ModuleInstanceTest, PluginExportsTheEntryPointsOnly)
     typedef int (*Version)();
     EXPECT_EQ(ACRX_API_VERSION, reinterpret_cast<Version>(dlsym(m_Handle, "acrxGetApiVersion"))());
     // The plug-in's own code stays inside the module.
-    for (const char* name : {"RegisterCommands", "_Z16RegisterCommandsv", "g_Settings",
-                             "_Z15BoundaryCommandv"})
+    for (const char* name :
+         {"RegisterCommands", "_Z16RegisterCommandsv", "g_Settings", "_Z15BoundaryCommandv"})
         EXPECT_EQ(nullptr, dlsym(m_Handle, name)) << name;
 }

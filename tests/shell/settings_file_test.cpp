@@ -279,7 +279,8 @@ TEST_F(SettingsFileTest, HeaderOfTheInstalledBoostIsReadToo)
     for (unsigned version : {8u, 10u, 17u})
     {
         Bytes older = Header(version, sizeof(long));
-        older.insert(older.end(), ours.begin() + static_cast<std::ptrdiff_t>(older.size()), ours.end());
+        older.insert(older.end(), ours.begin() + static_cast<std::ptrdiff_t>(older.size()),
+                     ours.end());
         auto run = LoadFrom(older);
         EXPECT_TRUE(Changed().IsSameAsCurrent()) << version;
     }

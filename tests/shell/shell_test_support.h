@@ -58,7 +58,8 @@ inline void WriteBytes(const boost::filesystem::path& file, const std::vector<un
 {
     boost::filesystem::create_directories(file.parent_path());
     std::ofstream out(file.string(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 class ScopedLocale
