@@ -40,7 +40,6 @@ public:
     bool operator!=(const AcDbHandle& o) const { return m_Value != o.m_Value; }
     bool operator<(const AcDbHandle& o) const { return m_Value < o.m_Value; }
     bool operator>(const AcDbHandle& o) const { return m_Value > o.m_Value; }
-    operator Adesk::UInt64() const { return m_Value; }
 
 private:
     Adesk::UInt64 m_Value = 0;
