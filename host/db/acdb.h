@@ -17,3 +17,4 @@
 #include "db/ent_arc.h"
 #include "db/ent_ellipse.h"
 #include "db/ent_spline.h"
+#include "db/ent_polyline.h"
