@@ -43,10 +43,16 @@ std::wstring ToLibraryFormat(const wchar_t* format)
             ++p;
             continue;
         }
-        if (*p == L's' || *p == L'c' || *p == L'S' || *p == L'C')
+        if (*p == L's' || *p == L'c')
         {
             out += L'l';
-            out += static_cast<wchar_t>(*p == L'S' ? L's' : *p == L'C' ? L'c' : *p);
+            out += *p;
+            continue;
+        }
+        // %S and %C are the other width: narrow text in a wide format.
+        if (*p == L'S' || *p == L'C')
+        {
+            out += static_cast<wchar_t>(*p == L'S' ? L's' : L'c');
             continue;
         }
         out += *p;

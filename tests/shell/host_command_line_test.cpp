@@ -27,7 +27,7 @@ TEST(CommandLineTest, WideFormatTakesWideStringsLikeTheHost)
               Format(L"\n%s v. %s started...", L"Tolvane", L"1.0.0"));
     EXPECT_EQ(L"[ab   |  cd] 7 100% x", Format(L"[%-5s|%4s] %d 100%% %c", L"ab", L"cd", 7, L'x'));
     EXPECT_EQ(L"Выберите объекты: 2.50", Format(L"%s %.2f", L"Выберите объекты:", 2.5));
-    EXPECT_EQ(L"narrow", Format(L"%hs", "narrow"));
+    EXPECT_EQ(L"narrow narrow wide", Format(L"%hs %S %ls", "narrow", "narrow", L"wide"));
     EXPECT_EQ(L"", Format(nullptr));
 }
 
