@@ -36,10 +36,10 @@ double clampTo(double t, const Span& s) { return t < s.lo ? s.lo : (t > s.hi ? s
 // of it; false when the angle lies outside the span.
 bool arcParam(const AcGeCircArc2d& arc, const Span& span, const AcGePoint2d& pnt, double angTol, double& t)
 {
-    double a = arc.rawAngle(pnt);
-    double r = std::fmod(a - span.lo, AcGe::kTwoPi);
-    if (r < 0.0)
-        r += AcGe::kTwoPi;
+    double r = arc.rawAngle(pnt) - span.lo;
+    r -= AcGe::kTwoPi * std::floor(r / AcGe::kTwoPi); // cheaper than fmod
+    if (!(r >= 0.0 && r < AcGe::kTwoPi))
+        r = 0.0;
     t = span.lo + r;
     if (t <= span.hi + angTol)
     {

@@ -96,10 +96,12 @@ void extract(const Handle(Geom_BSplineCurve)& c, int& degree, AcGeKnotVector& kn
     if (c->IsRational())
         for (int i = 1; i <= c->NbPoles(); ++i)
             weights.append(c->Weight(i));
-    const TColStd_Array1OfReal& seq = c->KnotSequence();
+    // Distinct knots repeated by multiplicity: the full vector of a non-periodic curve, one
+    // period of knots for a periodic one.
     AcGeDoubleArray flat;
-    for (int i = seq.Lower(); i <= seq.Upper(); ++i)
-        flat.append(seq.Value(i));
+    for (int i = 1; i <= c->NbKnots(); ++i)
+        for (int m = 0; m < c->Multiplicity(i); ++m)
+            flat.append(c->Knot(i));
     knots = AcGeKnotVector(flat, knots.tolerance());
 }
 } // namespace
@@ -388,6 +390,7 @@ AcGeNurbCurve3d& AcGeNurbCurve3d::makeClosed()
         m_controlPoints = cps;
         m_weights = weights;
         m_periodic = false;
+        m_fitPoints.removeAll();
         rebuild();
     }
     catch (const Standard_Failure&)
@@ -512,25 +515,19 @@ AcGeCurve3d& AcGeNurbCurve3d::reverseParam()
 {
     if (!m_impl)
         return *this;
-    double a = m_knots.startParam(), b = m_knots.endParam();
-    double lo = m_lower, hi = m_upper;
-    m_knots.reverse();
-    m_controlPoints.reverse();
-    m_weights.reverse();
-    if (m_periodic && m_knots.length() == m_controlPoints.length() + 1)
+    try
     {
-        // One-period form: the first control point belongs to the first knot span; keep it first.
-        m_controlPoints.insertAt(0, m_controlPoints.last());
-        m_controlPoints.removeLast();
-        if (!m_weights.isEmpty())
-        {
-            m_weights.insertAt(0, m_weights.last());
-            m_weights.removeLast();
-        }
+        Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(m_impl->curve->Copy());
+        double lo = c->ReversedParameter(m_upper), hi = c->ReversedParameter(m_lower);
+        c->Reverse();
+        extract(c, m_degree, m_knots, m_controlPoints, m_weights);
+        m_fitPoints.reverse();
+        rebuild();
+        setInterval(AcGeInterval(lo, hi));
     }
-    rebuild();
-    AcGeInterval iv(a + b - hi, a + b - lo);
-    setInterval(iv);
+    catch (const Standard_Failure&)
+    {
+    }
     return *this;
 }
 

@@ -138,7 +138,7 @@ double occtParamAtLength(const OcctCurve2d& c, double datum, double length, bool
     try
     {
         Geom2dAdaptor_Curve ad(c.basis);
-        GCPnts_AbscissaPoint ap(std::max(tol, 1e-12) * 1e-3, ad, signedLen * (c.scale > 0 ? 1 : -1),
+        GCPnts_AbscissaPoint ap(std::max(tol, 1e-12), ad, signedLen * (c.scale > 0 ? 1 : -1),
                                 c.toOcct(datum));
         if (!ap.IsDone())
             return datum;

@@ -102,7 +102,7 @@ double occtParamAtLength(const OcctCurve3d& c, double datum, double length, bool
     try
     {
         GeomAdaptor_Curve ad(c.basis);
-        GCPnts_AbscissaPoint ap(std::max(tol, 1e-12) * 1e-3, ad, forward ? length : -length, c.toOcct(datum));
+        GCPnts_AbscissaPoint ap(std::max(tol, 1e-12), ad, forward ? length : -length, c.toOcct(datum));
         if (!ap.IsDone())
             return datum;
         return std::max(clampLo, std::min(clampHi, c.fromOcct(ap.Parameter())));

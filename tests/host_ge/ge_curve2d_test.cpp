@@ -375,3 +375,50 @@ TEST(GeCurve2d, ClosestPointBetweenCurves)
     EXPECT_PT2_NEAR(onLine, AcGePoint2d(2, 0), 1e-12);
     EXPECT_PT2_NEAR(onCircle, AcGePoint2d(1, 0), 1e-9);
 }
+
+TEST(GeNurbCurve2d, ReverseParamRunsThePointsBackwards)
+{
+    const double k[] = {0, 1, 2, 3, 4};
+    AcGePoint2dArray sq;
+    sq.append(AcGePoint2d(0, 0));
+    sq.append(AcGePoint2d(2, 0));
+    sq.append(AcGePoint2d(2, 2));
+    sq.append(AcGePoint2d(0, 3));
+    AcGeNurbCurve2d periodic(2, AcGeKnotVector(5, k), sq, true);
+    AcGeNurbCurve2d clamped = cubicBezier({0, 0}, {1, 3}, {4, -2}, {5, 1});
+    AcGeNurbCurve2d rational = quarterCircleNurbs(1.5);
+    for (const AcGeNurbCurve2d* c : {&periodic, &clamped, &rational})
+    {
+        AcGeNurbCurve2d r(*c);
+        r.reverseParam();
+        AcGeInterval a, b;
+        c->getInterval(a);
+        r.getInterval(b);
+        EXPECT_NEAR(b.length(), a.length(), 1e-12);
+        for (double f : {0.0, 0.3, 0.5, 0.9, 1.0})
+        {
+            double t = a.lowerBound() + f * a.length();
+            double u = b.upperBound() - f * b.length();
+            EXPECT_PT2_NEAR(r.evalPoint(u), c->evalPoint(t), 1e-12);
+        }
+    }
+}
+
+TEST(GeNurbCurve2d, PiecesIntersectOnlyWithinTheirInterval)
+{
+    AcGeNurbCurve2d arch = cubicBezier({0, 0}, {1, 1.5}, {2, 1.5}, {3, 0});
+    AcGeCurve2d *a = nullptr, *b = nullptr;
+    arch.getSplitCurves(0.5, a, b);
+    std::unique_ptr<AcGeCurve2d> pa(a), pb(b);
+    AcGeLineSeg2d l(AcGePoint2d(-1, 1), AcGePoint2d(4, 1));
+    AcGeCurveCurveInt2d x(*a, l);
+    ASSERT_EQ(x.numIntPoints(), 1);
+    double p1, p2;
+    x.getIntParams(0, p1, p2);
+    EXPECT_LT(p1, 0.5);
+    EXPECT_NEAR(a->evalPoint(p1).y, 1.0, 1e-9);
+    // The two pieces meet at their common end only.
+    AcGeCurveCurveInt2d y(*a, *b);
+    ASSERT_EQ(y.numIntPoints(), 1);
+    EXPECT_PT2_NEAR(y.intPoint(0), arch.evalPoint(0.5), 1e-8);
+}
