@@ -390,3 +390,24 @@ TEST(Group, AppendRefusesWhatCannotBeAMember)
     group->close();
 }
 } // namespace
+
+namespace
+{
+// The builder's polylines go through the real polyline class and can be
+// read back by id.
+TEST(DrawingBuilder, RectangleIsAClosedPolylineInModelSpace)
+{
+    DrawingBuilder d;
+    AcDbObjectId id = d.rectangle(0, 0, 4, 3);
+    ASSERT_FALSE(id.isNull());
+    AcDbPolyline* pl = nullptr;
+    ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForRead), Acad::eOk);
+    EXPECT_TRUE(pl->isClosed());
+    EXPECT_EQ(pl->numVerts(), 4u);
+    EXPECT_EQ(pl->blockId(), d.modelSpace());
+    AcDbExtents box;
+    ASSERT_EQ(pl->getGeomExtents(box), Acad::eOk);
+    EXPECT_TRUE(tolvane_test::ExtentsNear(box, AcGePoint3d(0, 0, 0), AcGePoint3d(4, 3, 0)));
+    pl->close();
+}
+} // namespace

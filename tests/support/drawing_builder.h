@@ -165,6 +165,27 @@ public:
         return add(new AcDbCircle(center, AcGeVector3d::kZAxis, radius), layerId, space);
     }
 
+    // A lightweight polyline through (x, y, bulge) vertices.
+    struct Vertex
+    {
+        double x, y, bulge;
+    };
+    AcDbObjectId polyline(const std::vector<Vertex>& vertices, bool closed, AcDbObjectId layerId = AcDbObjectId(),
+                          AcDbObjectId space = AcDbObjectId())
+    {
+        AcDbPolyline* pl = new AcDbPolyline(static_cast<unsigned int>(vertices.size()));
+        for (size_t i = 0; i < vertices.size(); ++i)
+            pl->addVertexAt(static_cast<unsigned int>(i), AcGePoint2d(vertices[i].x, vertices[i].y), vertices[i].bulge);
+        pl->setClosed(closed);
+        return add(pl, layerId, space);
+    }
+    // A closed axis-parallel rectangle, counter-clockwise from (x0, y0).
+    AcDbObjectId rectangle(double x0, double y0, double x1, double y1, AcDbObjectId layerId = AcDbObjectId(),
+                           AcDbObjectId space = AcDbObjectId())
+    {
+        return polyline({{x0, y0, 0.0}, {x1, y0, 0.0}, {x1, y1, 0.0}, {x0, y1, 0.0}}, true, layerId, space);
+    }
+
     Acad::ErrorStatus erase(AcDbObjectId id)
     {
         AcDbObject* obj = nullptr;
