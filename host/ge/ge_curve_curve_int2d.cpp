@@ -397,6 +397,15 @@ struct CurveIntersector2d
                 const OcctCurve2d& other = self ? o1 : o2;
                 double a2 = periodicInto(other, seg.FirstPoint().ParamOnSecond());
                 double b2 = periodicInto(other, seg.LastPoint().ParamOnSecond());
+                if (!self)
+                {
+                    // Open CASCADE places the ends of a common stretch only roughly; each really
+                    // lies at an end of one of the two curves.
+                    a2 = snapOverlapEnd(c1, s1, c2, s2, a1, a2);
+                    b2 = snapOverlapEnd(c1, s1, c2, s2, b1, b2);
+                    a1 = c1.paramOf(c2.evalPoint(a2));
+                    b1 = c1.paramOf(c2.evalPoint(b2));
+                }
                 x.addOverlap(std::min(a1, b1), std::max(a1, b1), std::min(a2, b2), std::max(a2, b2),
                              !seg.IsOpposite(), false);
             }
@@ -404,6 +413,27 @@ struct CurveIntersector2d
         catch (const Standard_Failure&)
         {
         }
+    }
+
+    // The end of the curves' ends that lies on both curves and nearest to the estimate
+    // (p1 on the first curve, p2 on the second); returned as a parameter of the second curve.
+    static double snapOverlapEnd(const AcGeCurve2d& c1, const Span& s1, const AcGeCurve2d& c2, const Span& s2,
+                                 double p1, double p2)
+    {
+        const AcGePoint2d est = c1.evalPoint(p1);
+        const AcGePoint2d cand[4] = {c1.evalPoint(s1.lo), c1.evalPoint(s1.hi), c2.evalPoint(s2.lo), c2.evalPoint(s2.hi)};
+        AcGeTol near;
+        near.setEqualPoint(1e-7);
+        double best = p2, bestD = 1e300;
+        for (const AcGePoint2d& p : cand)
+        {
+            double d = p.distanceTo(est);
+            if (d >= bestD || !c1.isOn(p, near) || !c2.isOn(p, near))
+                continue;
+            bestD = d;
+            best = c2.paramOf(p);
+        }
+        return best;
     }
 
     // Our parameter of an Open CASCADE one, brought into the interval for periodic bases.

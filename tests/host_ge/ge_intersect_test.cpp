@@ -347,3 +347,50 @@ TEST(GeCurveCurveInt2d, DegenerateCurvesNeverCrash)
             (void)a->closestPointTo(AcGePoint2d(1, 2));
         }
 }
+
+TEST(GeCurveCurveInt2d, ManyCrossingsAndCurvedOverlaps)
+{
+    // A zigzag cubic over ten alternating points crosses its axis once per span turn.
+    AcGeDoubleArray k;
+    for (int i = 0; i < 4; ++i)
+        k.append(0.0);
+    for (int i = 1; i < 8; ++i)
+        k.append(i);
+    for (int i = 0; i < 4; ++i)
+        k.append(8.0);
+    AcGePoint2dArray cps;
+    for (int i = 0; i < 11; ++i)
+        cps.append(AcGePoint2d(i, i % 2 ? 1.0 : -1.0));
+    AcGeNurbCurve2d wave(3, AcGeKnotVector(k), cps);
+    AcGeLineSeg2d axis(AcGePoint2d(-1, 0), AcGePoint2d(11, 0));
+    AcGeCurveCurveInt2d x(wave, axis);
+    EXPECT_EQ(x.numIntPoints(), 10); // the symmetric wave crosses between each pair of points
+    expectConsistent(wave, axis, 1e-8);
+
+    // An elliptical arc against the full ellipse it lies on: one overlap, no points.
+    AcGeEllipArc2d full(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0, 1.0);
+    AcGeEllipArc2d part(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0, 1.0, 0.5, 2.0);
+    AcGeCurveCurveInt2d eo(part, full);
+    EXPECT_EQ(eo.numIntPoints(), 0);
+    ASSERT_EQ(eo.overlapCount(), 1);
+    AcGeInterval r1, r2;
+    eo.getOverlapRanges(0, r1, r2);
+    EXPECT_NEAR(r1.lowerBound(), 0.5, 1e-6);
+    EXPECT_NEAR(r1.upperBound(), 2.0, 1e-6);
+
+    // A spline against a piece of itself overlaps along the piece.
+    AcGeNurbCurve2d arch = cubic({0, 0}, {1, 1.5}, {2, 1.5}, {3, 0});
+    AcGeNurbCurve2d piece(arch);
+    ASSERT_TRUE(piece.setInterval(AcGeInterval(0.2, 0.6)));
+    AcGeCurveCurveInt2d so(arch, piece);
+    EXPECT_EQ(so.numIntPoints(), 0);
+    ASSERT_EQ(so.overlapCount(), 1);
+    so.getOverlapRanges(0, r1, r2);
+    EXPECT_NEAR(r1.lowerBound(), 0.2, 1e-6);
+    EXPECT_NEAR(r1.upperBound(), 0.6, 1e-6);
+
+    // A line touching the top of the arch.
+    AcGeCurveCurveInt2d top(arch, AcGeLineSeg2d(AcGePoint2d(0, 1.125), AcGePoint2d(3, 1.125)));
+    ASSERT_EQ(top.numIntPoints(), 1);
+    EXPECT_PT2_NEAR(top.intPoint(0), AcGePoint2d(1.5, 1.125), 1e-6);
+}
