@@ -52,8 +52,9 @@ CAppContext::CAppContext()
     {
         try
         {
+            // All missing levels: here the application-data folder itself may not exist yet.
             if (!boost::filesystem::exists(m_SettingsFolder))
-                boost::filesystem::create_directory(m_SettingsFolder);
+                boost::filesystem::create_directories(m_SettingsFolder);
             folderReady = boost::filesystem::is_directory(m_SettingsFolder);
             if (!folderReady)
                 ShowWarning((boost::wformat(L"The settings folder \"%s\" cannot be created; the "
@@ -63,10 +64,10 @@ CAppContext::CAppContext()
         }
         catch (const boost::filesystem::filesystem_error& e)
         {
+            const std::string reason = e.code().message();
             ShowWarning((boost::wformat(L"The settings folder \"%s\" cannot be created (%s); the "
                                         L"default settings are used.") %
-                         m_SettingsFolder %
-                         std::wstring(e.code().message().begin(), e.code().message().end()))
+                         m_SettingsFolder % std::wstring(reason.begin(), reason.end()))
                             .str());
         }
     }

@@ -78,15 +78,35 @@ void SaveSettings(CAppContext* context, CSettingsData settings)
         settings.m_CustomTolerance = kMinCustomTolerance;
     for (const std::wstring& path : context->m_SettingsPaths)
     {
-        std::ofstream file(boost::filesystem::path(path).string(),
-                           std::ios::binary | std::ios::out | std::ios::trunc);
-        CSettingsOArchive archive(file);
-        const CSettingsData& record = settings;
-        archive << record;
-        file.close();
-        if (!file)
-            boost::serialization::throw_exception(boost::archive::archive_exception(
-                boost::archive::archive_exception::output_stream_error));
+        // Written beside the file and then moved over it, so that a failed
+        // write leaves the previous settings file as it was.
+        const boost::filesystem::path target(path);
+        boost::filesystem::path written = target;
+        written += ".new";
+        bool created = false;
+        try
+        {
+            std::ofstream file(written.string(),
+                               std::ios::binary | std::ios::out | std::ios::trunc);
+            created = file.is_open();
+            {
+                CSettingsOArchive archive(file);
+                const CSettingsData& record = settings;
+                archive << record;
+            }
+            file.close();
+            if (!file)
+                boost::serialization::throw_exception(boost::archive::archive_exception(
+                    boost::archive::archive_exception::output_stream_error));
+            boost::filesystem::rename(written, target);
+        }
+        catch (...)
+        {
+            boost::system::error_code ignored;
+            if (created)
+                boost::filesystem::remove(written, ignored);
+            throw;
+        }
     }
 }
 

@@ -171,6 +171,20 @@ TEST_F(AppContextTest, SettingsFolderThatCannotBeCreatedIsReportedOnceAndDefault
     EXPECT_EQ(3u, boost::filesystem::file_size(m_AppData.Dir() / "Tolvane"));
 }
 
+TEST_F(AppContextTest, MissingApplicationDataFolderIsCreatedWithTheSettingsFolder)
+{
+    const boost::filesystem::path roaming = m_AppData.Dir() / "not" / "yet";
+    setenv("APPDATA", roaming.string().c_str(), 1);
+    acHostTakeMessageBoxes();
+    {
+        CAppContext context;
+        SaveSettings(&context, *g_Settings);
+    }
+    EXPECT_TRUE(acHostTakeMessageBoxes().empty());
+    EXPECT_TRUE(boost::filesystem::is_regular_file(roaming / "Tolvane" /
+                                                   m_AppData.SettingsFile().filename()));
+}
+
 TEST_F(AppContextTest, MessageBoxesCarryTheCaptionAndIcon)
 {
     struct LocaleCase

@@ -286,11 +286,24 @@ TEST_F(SettingsFileTest, HeaderOfTheInstalledBoostIsReadToo)
     }
 }
 
-TEST_F(SettingsFileTest, UnwritableFileThrowsFromSave)
+TEST_F(SettingsFileTest, FailedSaveThrowsAndKeepsThePreviousFile)
 {
+    const Bytes before = SaveAndRead(Changed());
     CAppContext context;
-    boost::filesystem::create_directories(m_AppData.SettingsFile()); // a folder in its place
-    EXPECT_THROW(SaveSettings(&context, CSettingsData(*g_Settings)), std::exception);
+    // The file is written beside its place first; a folder there makes that fail.
+    boost::filesystem::path blocker = m_AppData.SettingsFile();
+    blocker += ".new";
+    boost::filesystem::create_directories(blocker);
+    EXPECT_THROW(SaveSettings(&context, CSettingsData()), std::exception);
+    EXPECT_EQ(before, ReadBytes(m_AppData.SettingsFile()));
+    EXPECT_TRUE(boost::filesystem::is_directory(blocker));
+
+    // A folder in the file's own place: the write succeeds, the move fails.
+    boost::filesystem::remove(blocker);
+    boost::filesystem::remove(m_AppData.SettingsFile());
+    boost::filesystem::create_directories(m_AppData.SettingsFile());
+    EXPECT_THROW(SaveSettings(&context, CSettingsData()), std::exception);
+    EXPECT_FALSE(boost::filesystem::exists(blocker)); // nothing left behind
 }
 
 TEST_F(SettingsFileTest, CopyAndIsSameAsCurrent)
