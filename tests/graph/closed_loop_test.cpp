@@ -188,7 +188,8 @@ TEST_F(ClosedLoopTest, CopyPointMapToRingClosesInEitherOrder)
     ASSERT_EQ(forward.size(), 4u);
     ASSERT_EQ(backward.size(), 4u);
     EXPECT_EQ(bg::get<0>(forward[1]), 1.0);
-    EXPECT_EQ(bg::get<1>(backward[1]), 1.0);
+    EXPECT_EQ(bg::get<1>(backward[0]), 1.0) << "the highest key comes first";
+    EXPECT_EQ(bg::get<0>(backward[1]), 1.0);
     EXPECT_TRUE(bg::equals(forward.front(), forward.back()));
     EXPECT_TRUE(bg::equals(backward.front(), backward.back()));
     EXPECT_TRUE(none.empty());

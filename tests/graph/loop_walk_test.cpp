@@ -125,8 +125,8 @@ TEST_F(LoopWalkTest, BarInsideAFaceTrimsTheWalk)
     // The three triangle steps remain, counter-clockwise around the triangle.
     EXPECT_EQ(walk.steps,
               (std::vector<std::string>{"(3,2)->(1,3)", "(1,3)->(1,1)", "(1,1)->(3,2)"}));
-    EXPECT_EQ(walk.keys, (std::vector<float>{6.0f, 7.0f, 8.0f}))
-        << "the bar's first step has key 4, so keys 0 to 5 are trimmed off";
+    EXPECT_EQ(walk.keys, (std::vector<float>{5.0f, 6.0f, 7.0f}))
+        << "the bar's first step has key 4, so keys 0 to 4 are trimmed off";
 }
 
 // When the second uppermost edge at the leftmost node is a bar inside the

@@ -128,7 +128,7 @@ TEST_F(PeelTest, HandMadeListsGiveEachFaceOnce)
              e.ArcOf(AcGePoint2d(10, 0), 1, kPi / 2, 1.5 * kPi);
              e.Line(10, -1, 12, -1);
          },
-         {kPi / 4, 1.5 - kPi / 4, 4 + kPi},
+         {1.5 - kPi / 4, kPi / 4, 4 + kPi},
          1e-4},
     };
     for (const Case& c : cases)
