@@ -47,5 +47,10 @@ int acdbWcs2Ucs(const ads_point p, ads_point q, bool vec);
 int acedGetVar(const ACHAR* sym, struct resbuf* result);
 int acedSetVar(const ACHAR* sym, const struct resbuf* val);
 
-// Host extension for the host program's SETVAR: sets a variable from text.
+// Host extensions for the host program's own commands.
+// SETVAR: sets a variable from text (RTNORM, or RTREJ for an unknown name or
+// a bad value).
 int acedHostSetVarFromText(const ACHAR* sym, const ACHAR* text);
+// SELECT: prompts "Select objects:" and makes the answer the pick-first set
+// (RTNORM); selecting nothing empties it (RTERROR); ESC leaves it (RTCAN).
+int acedHostSelectCommand();

@@ -213,6 +213,27 @@ TEST_F(SelectionTest, PickFirstSet)
     EXPECT_EQ(acedSSGet(L"_I", nullptr, nullptr, nullptr, implied), RTERROR);
 }
 
+// The host program's SELECT: what the user picks becomes the implied
+// selection of the next command.
+TEST_F(SelectionTest, SelectCommandMakesThePickFirstSet)
+{
+    ads_name implied;
+    acHostAppendScriptLines({L"W 0,0 10,10", L""});
+    ASSERT_EQ(acedHostSelectCommand(), RTNORM);
+    ASSERT_EQ(acedSSGet(L"_I", nullptr, nullptr, nullptr, implied), RTNORM);
+    EXPECT_EQ(members(implied), std::set<std::string>{"inside"});
+    acedSSFree(implied);
+
+    acHostAppendScriptLines({L"ESC"});
+    EXPECT_EQ(acedHostSelectCommand(), RTCAN);
+    ASSERT_EQ(acedSSGet(L"_I", nullptr, nullptr, nullptr, implied), RTNORM);
+    acedSSFree(implied);
+
+    acHostAppendScriptLines({L""});
+    EXPECT_EQ(acedHostSelectCommand(), RTERROR);
+    EXPECT_EQ(acedSSGet(L"_I", nullptr, nullptr, nullptr, implied), RTERROR);
+}
+
 TEST_F(SelectionTest, SetsAndNamesRejectWhatTheyDoNotKnow)
 {
     ads_name ss;
