@@ -96,7 +96,7 @@ struct CurveIntersector2d
 {
     typedef AcGeCurveCurveInt2d::Overlap Overlap;
 
-    static void lineLine(const AcGeCurveCurveInt2d& x, const AcGeLinearEnt2d& l1, const Span& s1,
+    static void lineLine(AcGeCurveCurveInt2d& x, const AcGeLinearEnt2d& l1, const Span& s1,
                          const AcGeLinearEnt2d& l2, const Span& s2, bool swapped)
     {
         const double tol = x.m_tol.equalPoint();
@@ -152,7 +152,7 @@ struct CurveIntersector2d
     }
 
     // Segments that do not cross but whose ends come within the tolerance of each other.
-    static void endTouch(const AcGeCurveCurveInt2d& x, const AcGeLinearEnt2d& l1, const Span& s1,
+    static void endTouch(AcGeCurveCurveInt2d& x, const AcGeLinearEnt2d& l1, const Span& s1,
                          const AcGeLinearEnt2d& l2, const Span& s2, bool swapped)
     {
         const AcGeTol& tol = x.m_tol;
@@ -188,7 +188,7 @@ struct CurveIntersector2d
     }
 
     // At least one curve of the pair is a single point (zero-length line or zero radius).
-    static void pointCases(const AcGeCurveCurveInt2d& x, const AcGeCurve2d& c1, const Span& s1,
+    static void pointCases(AcGeCurveCurveInt2d& x, const AcGeCurve2d& c1, const Span& s1,
                            const AcGeCurve2d& c2, const Span& s2, bool swapped)
     {
         const AcGeTol& tol = x.m_tol;
@@ -215,7 +215,7 @@ struct CurveIntersector2d
                c.evalPoint(0.5 * (s.lo + s.hi)).isEqualTo(c.evalPoint(s.lo), AcGeTol());
     }
 
-    static void lineArc(const AcGeCurveCurveInt2d& x, const AcGeLinearEnt2d& l, const Span& sl,
+    static void lineArc(AcGeCurveCurveInt2d& x, const AcGeLinearEnt2d& l, const Span& sl,
                         const AcGeCircArc2d& arc, const Span& sa, bool swapped)
     {
         const double tol = x.m_tol.equalPoint();
@@ -257,7 +257,7 @@ struct CurveIntersector2d
         accept(foot + half, false);
     }
 
-    static void arcArc(const AcGeCurveCurveInt2d& x, const AcGeCircArc2d& a1, const Span& s1,
+    static void arcArc(AcGeCurveCurveInt2d& x, const AcGeCircArc2d& a1, const Span& s1,
                        const AcGeCircArc2d& a2, const Span& s2)
     {
         const double tol = x.m_tol.equalPoint();
@@ -305,7 +305,7 @@ struct CurveIntersector2d
     }
 
     // Two arcs of one circle: common stretches are overlaps, common ends are points.
-    static void sameCircle(const AcGeCurveCurveInt2d& x, const AcGeCircArc2d& a1, const Span& s1,
+    static void sameCircle(AcGeCurveCurveInt2d& x, const AcGeCircArc2d& a1, const Span& s1,
                            const AcGeCircArc2d& a2, const Span& s2)
     {
         const double tol = x.m_tol.equalPoint(), r = a1.radius();
@@ -335,7 +335,7 @@ struct CurveIntersector2d
         }
     }
 
-    static void general(const AcGeCurveCurveInt2d& x, const AcGeCurve2d& c1, const Span& s1,
+    static void general(AcGeCurveCurveInt2d& x, const AcGeCurve2d& c1, const Span& s1,
                         const AcGeCurve2d& c2, const Span& s2)
     {
         OcctCurve2d o1, o2;
@@ -471,11 +471,12 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
     m_range1 = range1;
     m_range2 = range2;
     m_tol = tol;
-    m_done = false;
+    // Computed at once: a caller may hand in temporaries, which must not be read later.
+    compute();
     return *this;
 }
 
-void AcGeCurveCurveInt2d::addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent, bool swapped) const
+void AcGeCurveCurveInt2d::addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent, bool swapped)
 {
     if (swapped)
         std::swap(p1, p2);
@@ -491,7 +492,7 @@ void AcGeCurveCurveInt2d::addHit(double p1, double p2, const AcGePoint2d& pnt, b
 }
 
 void AcGeCurveCurveInt2d::addOverlap(double lo1, double hi1, double lo2, double hi2, bool same,
-                                     bool swapped) const
+                                     bool swapped)
 {
     if (swapped)
     {
@@ -501,9 +502,8 @@ void AcGeCurveCurveInt2d::addOverlap(double lo1, double hi1, double lo2, double 
     m_overlaps.push_back(Overlap{lo1, hi1, lo2, hi2, same});
 }
 
-void AcGeCurveCurveInt2d::compute() const
+void AcGeCurveCurveInt2d::compute()
 {
-    m_done = true;
     m_numHits = 0;
     m_moreHits.clear();
     m_overlaps.clear();
@@ -554,8 +554,6 @@ void AcGeCurveCurveInt2d::compute() const
 
 int AcGeCurveCurveInt2d::numIntPoints() const
 {
-    if (!m_done)
-        compute();
     return m_moreHits.empty() ? m_numHits : static_cast<int>(m_moreHits.size());
 }
 
@@ -589,8 +587,6 @@ bool AcGeCurveCurveInt2d::isTangential(int intNum) const
 
 int AcGeCurveCurveInt2d::overlapCount() const
 {
-    if (!m_done)
-        compute();
     return static_cast<int>(m_overlaps.size());
 }
 

@@ -22,7 +22,7 @@ public:
     AcGeCurveCurveInt2d(const AcGeCurveCurveInt2d& other);
     AcGeCurveCurveInt2d& operator=(const AcGeCurveCurveInt2d& other);
 
-    // The curves are referenced, not copied: they must outlive the queries.
+    // Computes the intersections at once; the curves are only referenced (curve1, curve2).
     AcGeCurveCurveInt2d& set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
                              const AcGeTol& tol = AcGeContext::gTol);
     AcGeCurveCurveInt2d& set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
@@ -65,9 +65,9 @@ public:
     };
 
 private:
-    void compute() const;
-    void addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent, bool swapped) const;
-    void addOverlap(double lo1, double hi1, double lo2, double hi2, bool sameDirection, bool swapped) const;
+    void compute();
+    void addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent, bool swapped);
+    void addOverlap(double lo1, double hi1, double lo2, double hi2, bool sameDirection, bool swapped);
     const Hit* hitAt(int intNum) const;
 
     const AcGeCurve2d* m_curve1 = nullptr;
@@ -75,12 +75,11 @@ private:
     AcGeInterval m_range1;
     AcGeInterval m_range2;
     AcGeTol m_tol;
-    mutable bool m_done = false;
     // The common cases (at most two points) stay in place; more spill into m_moreHits.
-    mutable int m_numHits = 0;
-    mutable Hit m_hits[2];
-    mutable std::vector<Hit> m_moreHits;
-    mutable std::vector<Overlap> m_overlaps;
+    int m_numHits = 0;
+    Hit m_hits[2];
+    std::vector<Hit> m_moreHits;
+    std::vector<Overlap> m_overlaps;
 
     friend struct CurveIntersector2d;
 };
