@@ -39,6 +39,20 @@ void Sleep(DWORD dwMilliseconds);
 DWORD GetTickCount();
 DWORD GetCurrentThreadId();
 
+// Thread priorities. The handle is the thread's native handle (what
+// boost::thread::native_handle gives). The stand-in records the priority per
+// thread and answers it back; the scheduler of this platform gives ordinary
+// users no per-thread priority above normal.
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+// FALSE (ERROR_INVALID_PARAMETER) for a null handle or an unknown priority.
+BOOL SetThreadPriority(HANDLE hThread, int nPriority);
+// THREAD_PRIORITY_NORMAL for a thread whose priority was never set.
+int GetThreadPriority(HANDLE hThread);
+
 // Resources inside a module, found by type and id.
 #define MAKEINTRESOURCEW(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
