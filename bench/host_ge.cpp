@@ -24,7 +24,8 @@ AcGeNurbCurve2d wave()
 
 void BM_IntersectLineLine(benchmark::State& state)
 {
-    AcGeLineSeg2d a(AcGePoint2d(0, 0), AcGePoint2d(10, 3)), b(AcGePoint2d(2, 5), AcGePoint2d(7, -4));
+    AcGeLineSeg2d a(AcGePoint2d(0, 0), AcGePoint2d(10, 3)),
+        b(AcGePoint2d(2, 5), AcGePoint2d(7, -4));
     for (auto _ : state)
     {
         AcGeCurveCurveInt2d x(a, b);

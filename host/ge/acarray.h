@@ -8,7 +8,8 @@
 template <class T> class AcArray
 {
 public:
-    AcArray(int physicalLength = 0, int growLength = 8) : m_growLength(growLength > 0 ? growLength : 8)
+    AcArray(int physicalLength = 0, int growLength = 8)
+        : m_growLength(growLength > 0 ? growLength : 8)
     {
         if (physicalLength > 0)
             m_data.reserve(static_cast<size_t>(physicalLength));

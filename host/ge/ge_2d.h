@@ -117,7 +117,10 @@ public:
     double x, y;
 };
 
-inline AcGeVector2d operator*(double s, const AcGeVector2d& v) { return v * s; }
+inline AcGeVector2d operator*(double s, const AcGeVector2d& v)
+{
+    return v * s;
+}
 
 class AcGePoint2d
 {
@@ -169,7 +172,10 @@ public:
     double x, y;
 };
 
-inline AcGePoint2d operator*(double s, const AcGePoint2d& p) { return p * s; }
+inline AcGePoint2d operator*(double s, const AcGePoint2d& p)
+{
+    return p * s;
+}
 
 // Affine map of the plane as a 3x3 matrix acting on column vectors (x, y, 1).
 class AcGeMatrix2d
@@ -201,7 +207,10 @@ public:
     AcGeMatrix2d& operator*=(const AcGeMatrix2d& m) { return *this = *this * m; }
     AcGeMatrix2d& preMultBy(const AcGeMatrix2d& left) { return *this = left * *this; }
     AcGeMatrix2d& postMultBy(const AcGeMatrix2d& right) { return *this = *this * right; }
-    AcGeMatrix2d& setToProduct(const AcGeMatrix2d& a, const AcGeMatrix2d& b) { return *this = a * b; }
+    AcGeMatrix2d& setToProduct(const AcGeMatrix2d& a, const AcGeMatrix2d& b)
+    {
+        return *this = a * b;
+    }
 
     double det() const
     {
@@ -337,7 +346,10 @@ public:
         return *this = to * from.inverse();
     }
 
-    static AcGeMatrix2d translation(const AcGeVector2d& v) { return AcGeMatrix2d().setToTranslation(v); }
+    static AcGeMatrix2d translation(const AcGeVector2d& v)
+    {
+        return AcGeMatrix2d().setToTranslation(v);
+    }
     static AcGeMatrix2d rotation(double angle, const AcGePoint2d& center = AcGePoint2d())
     {
         return AcGeMatrix2d().setToRotation(angle, center);
@@ -370,7 +382,10 @@ inline AcGeVector2d& AcGeVector2d::setToProduct(const AcGeMatrix2d& m, const AcG
 {
     return *this = m * v;
 }
-inline AcGeVector2d& AcGeVector2d::transformBy(const AcGeMatrix2d& m) { return *this = m * *this; }
+inline AcGeVector2d& AcGeVector2d::transformBy(const AcGeMatrix2d& m)
+{
+    return *this = m * *this;
+}
 inline AcGeVector2d& AcGeVector2d::mirror(const AcGeVector2d& line)
 {
     return *this = AcGeMatrix2d().setToMirroring(AcGePoint2d(), line) * *this;
@@ -379,7 +394,10 @@ inline AcGePoint2d& AcGePoint2d::setToProduct(const AcGeMatrix2d& m, const AcGeP
 {
     return *this = m * p;
 }
-inline AcGePoint2d& AcGePoint2d::transformBy(const AcGeMatrix2d& m) { return *this = m * *this; }
+inline AcGePoint2d& AcGePoint2d::transformBy(const AcGeMatrix2d& m)
+{
+    return *this = m * *this;
+}
 
 typedef AcArray<AcGePoint2d> AcGePoint2dArray;
 typedef AcArray<AcGeVector2d> AcGeVector2dArray;

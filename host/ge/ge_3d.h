@@ -30,8 +30,14 @@ public:
     double operator[](unsigned int i) const { return i == 0 ? x : i == 1 ? y : z; }
     double& operator[](unsigned int i) { return i == 0 ? x : i == 1 ? y : z; }
 
-    AcGeVector3d operator+(const AcGeVector3d& v) const { return AcGeVector3d(x + v.x, y + v.y, z + v.z); }
-    AcGeVector3d operator-(const AcGeVector3d& v) const { return AcGeVector3d(x - v.x, y - v.y, z - v.z); }
+    AcGeVector3d operator+(const AcGeVector3d& v) const
+    {
+        return AcGeVector3d(x + v.x, y + v.y, z + v.z);
+    }
+    AcGeVector3d operator-(const AcGeVector3d& v) const
+    {
+        return AcGeVector3d(x - v.x, y - v.y, z - v.z);
+    }
     AcGeVector3d operator-() const { return AcGeVector3d(-x, -y, -z); }
     AcGeVector3d operator*(double s) const { return AcGeVector3d(x * s, y * s, z * s); }
     AcGeVector3d operator/(double s) const { return AcGeVector3d(x / s, y / s, z / s); }
@@ -158,7 +164,10 @@ public:
     double x, y, z;
 };
 
-inline AcGeVector3d operator*(double s, const AcGeVector3d& v) { return v * s; }
+inline AcGeVector3d operator*(double s, const AcGeVector3d& v)
+{
+    return v * s;
+}
 
 class AcGePoint3d
 {
@@ -180,9 +189,18 @@ public:
     double operator[](unsigned int i) const { return i == 0 ? x : i == 1 ? y : z; }
     double& operator[](unsigned int i) { return i == 0 ? x : i == 1 ? y : z; }
 
-    AcGePoint3d operator+(const AcGeVector3d& v) const { return AcGePoint3d(x + v.x, y + v.y, z + v.z); }
-    AcGePoint3d operator-(const AcGeVector3d& v) const { return AcGePoint3d(x - v.x, y - v.y, z - v.z); }
-    AcGeVector3d operator-(const AcGePoint3d& p) const { return AcGeVector3d(x - p.x, y - p.y, z - p.z); }
+    AcGePoint3d operator+(const AcGeVector3d& v) const
+    {
+        return AcGePoint3d(x + v.x, y + v.y, z + v.z);
+    }
+    AcGePoint3d operator-(const AcGeVector3d& v) const
+    {
+        return AcGePoint3d(x - v.x, y - v.y, z - v.z);
+    }
+    AcGeVector3d operator-(const AcGePoint3d& p) const
+    {
+        return AcGeVector3d(x - p.x, y - p.y, z - p.z);
+    }
     AcGePoint3d& operator+=(const AcGeVector3d& v) { return set(x + v.x, y + v.y, z + v.z); }
     AcGePoint3d& operator-=(const AcGeVector3d& v) { return set(x - v.x, y - v.y, z - v.z); }
     AcGePoint3d operator*(double s) const { return AcGePoint3d(x * s, y * s, z * s); }
@@ -220,7 +238,10 @@ public:
     double x, y, z;
 };
 
-inline AcGePoint3d operator*(double s, const AcGePoint3d& p) { return p * s; }
+inline AcGePoint3d operator*(double s, const AcGePoint3d& p)
+{
+    return p * s;
+}
 
 // Affine map of space as a 4x4 matrix acting on column vectors (x, y, z, 1).
 class AcGeMatrix3d
@@ -252,7 +273,10 @@ public:
     AcGeMatrix3d& operator*=(const AcGeMatrix3d& m) { return *this = *this * m; }
     AcGeMatrix3d& preMultBy(const AcGeMatrix3d& left) { return *this = left * *this; }
     AcGeMatrix3d& postMultBy(const AcGeMatrix3d& right) { return *this = *this * right; }
-    AcGeMatrix3d& setToProduct(const AcGeMatrix3d& a, const AcGeMatrix3d& b) { return *this = a * b; }
+    AcGeMatrix3d& setToProduct(const AcGeMatrix3d& a, const AcGeMatrix3d& b)
+    {
+        return *this = a * b;
+    }
 
     double det() const;
     bool isSingular(const AcGeTol& tol = AcGeContext::gTol) const;
@@ -356,7 +380,10 @@ public:
     AcGeMatrix3d& setToWorldToPlane(const AcGeVector3d& normal);
     AcGeMatrix3d& setToWorldToPlane(const AcGePlane& plane);
 
-    static AcGeMatrix3d translation(const AcGeVector3d& v) { return AcGeMatrix3d().setToTranslation(v); }
+    static AcGeMatrix3d translation(const AcGeVector3d& v)
+    {
+        return AcGeMatrix3d().setToTranslation(v);
+    }
     static AcGeMatrix3d rotation(double angle, const AcGeVector3d& axis,
                                  const AcGePoint3d& center = AcGePoint3d())
     {
@@ -366,16 +393,34 @@ public:
     {
         return AcGeMatrix3d().setToScaling(scale, center);
     }
-    static AcGeMatrix3d mirroring(const AcGePlane& plane) { return AcGeMatrix3d().setToMirroring(plane); }
-    static AcGeMatrix3d mirroring(const AcGePoint3d& pnt) { return AcGeMatrix3d().setToMirroring(pnt); }
+    static AcGeMatrix3d mirroring(const AcGePlane& plane)
+    {
+        return AcGeMatrix3d().setToMirroring(plane);
+    }
+    static AcGeMatrix3d mirroring(const AcGePoint3d& pnt)
+    {
+        return AcGeMatrix3d().setToMirroring(pnt);
+    }
     static AcGeMatrix3d projection(const AcGePlane& plane, const AcGeVector3d& dir)
     {
         return AcGeMatrix3d().setToProjection(plane, dir);
     }
-    static AcGeMatrix3d planeToWorld(const AcGeVector3d& normal) { return AcGeMatrix3d().setToPlaneToWorld(normal); }
-    static AcGeMatrix3d planeToWorld(const AcGePlane& plane) { return AcGeMatrix3d().setToPlaneToWorld(plane); }
-    static AcGeMatrix3d worldToPlane(const AcGeVector3d& normal) { return AcGeMatrix3d().setToWorldToPlane(normal); }
-    static AcGeMatrix3d worldToPlane(const AcGePlane& plane) { return AcGeMatrix3d().setToWorldToPlane(plane); }
+    static AcGeMatrix3d planeToWorld(const AcGeVector3d& normal)
+    {
+        return AcGeMatrix3d().setToPlaneToWorld(normal);
+    }
+    static AcGeMatrix3d planeToWorld(const AcGePlane& plane)
+    {
+        return AcGeMatrix3d().setToPlaneToWorld(plane);
+    }
+    static AcGeMatrix3d worldToPlane(const AcGeVector3d& normal)
+    {
+        return AcGeMatrix3d().setToWorldToPlane(normal);
+    }
+    static AcGeMatrix3d worldToPlane(const AcGePlane& plane)
+    {
+        return AcGeMatrix3d().setToWorldToPlane(plane);
+    }
     static AcGeMatrix3d alignCoordSys(const AcGePoint3d& fromOrigin, const AcGeVector3d& fromXAxis,
                                       const AcGeVector3d& fromYAxis, const AcGeVector3d& fromZAxis,
                                       const AcGePoint3d& toOrigin, const AcGeVector3d& toXAxis,
@@ -408,12 +453,18 @@ inline AcGeVector3d& AcGeVector3d::setToProduct(const AcGeMatrix3d& m, const AcG
 {
     return *this = m * v;
 }
-inline AcGeVector3d& AcGeVector3d::transformBy(const AcGeMatrix3d& m) { return *this = m * *this; }
+inline AcGeVector3d& AcGeVector3d::transformBy(const AcGeMatrix3d& m)
+{
+    return *this = m * *this;
+}
 inline AcGePoint3d& AcGePoint3d::setToProduct(const AcGeMatrix3d& m, const AcGePoint3d& p)
 {
     return *this = m * p;
 }
-inline AcGePoint3d& AcGePoint3d::transformBy(const AcGeMatrix3d& m) { return *this = m * *this; }
+inline AcGePoint3d& AcGePoint3d::transformBy(const AcGeMatrix3d& m)
+{
+    return *this = m * *this;
+}
 
 class AcGeScale3d
 {
@@ -433,7 +484,10 @@ public:
         sz = zf;
         return *this;
     }
-    AcGeScale3d operator*(const AcGeScale3d& s) const { return AcGeScale3d(sx * s.sx, sy * s.sy, sz * s.sz); }
+    AcGeScale3d operator*(const AcGeScale3d& s) const
+    {
+        return AcGeScale3d(sx * s.sx, sy * s.sy, sz * s.sz);
+    }
     AcGeScale3d operator*(double f) const { return AcGeScale3d(sx * f, sy * f, sz * f); }
     AcGeScale3d& operator*=(const AcGeScale3d& s) { return *this = *this * s; }
     AcGeScale3d& setToProduct(const AcGeScale3d& a, const AcGeScale3d& b) { return *this = a * b; }
@@ -446,8 +500,8 @@ public:
     }
     bool isEqualTo(const AcGeScale3d& s, const AcGeTol& tol = AcGeContext::gTol) const
     {
-        return std::fabs(sx - s.sx) <= tol.equalPoint() && std::fabs(sy - s.sy) <= tol.equalPoint() &&
-               std::fabs(sz - s.sz) <= tol.equalPoint();
+        return std::fabs(sx - s.sx) <= tol.equalPoint() &&
+               std::fabs(sy - s.sy) <= tol.equalPoint() && std::fabs(sz - s.sz) <= tol.equalPoint();
     }
     bool operator==(const AcGeScale3d& s) const { return isEqualTo(s); }
     bool operator!=(const AcGeScale3d& s) const { return !isEqualTo(s); }

@@ -24,15 +24,16 @@ void conjugateToAxes(const AcGeVector3d& a, const AcGeVector3d& b, double& t0, A
 
 // The image of the arc c + cos(t) A + sin(t) B, t in [s, e], when it has collapsed onto a line:
 // a segment between its extreme points, or null for a point.
-AcGeEntity3d* collapsedArc(const AcGePoint3d& c, const AcGeVector3d& a, const AcGeVector3d& b, double s,
-                           double e, const AcGeTol& tol)
+AcGeEntity3d* collapsedArc(const AcGePoint3d& c, const AcGeVector3d& a, const AcGeVector3d& b,
+                           double s, double e, const AcGeTol& tol)
 {
     AcGeVector3d dir = (a.length() >= b.length() ? a : b).normal();
     if (dir.isZeroLength())
         return nullptr;
     double ad = a.dotProduct(dir), bd = b.dotProduct(dir);
     double lo = 1e300, hi = -1e300;
-    auto consider = [&](double t) {
+    auto consider = [&](double t)
+    {
         double f = ad * std::cos(t) + bd * std::sin(t);
         lo = std::min(lo, f);
         hi = std::max(hi, f);
@@ -53,8 +54,8 @@ AcGeEntity3d* collapsedArc(const AcGePoint3d& c, const AcGeVector3d& a, const Ac
 
 // Projects the arc c + cos(t) A + sin(t) B onto the plane: an ellipse (a circle when it stays
 // round), a segment when seen edge-on, null when it collapses to a point.
-AcGeEntity3d* projectArc(const AcGePoint3d& c, const AcGeVector3d& a, const AcGeVector3d& b, double s, double e,
-                         const AcGePlane& plane, const AcGeTol& tol)
+AcGeEntity3d* projectArc(const AcGePoint3d& c, const AcGeVector3d& a, const AcGeVector3d& b,
+                         double s, double e, const AcGePlane& plane, const AcGeTol& tol)
 {
     AcGeVector3d n = plane.normal();
     AcGePoint3d pc = c.orthoProject(plane);
@@ -77,7 +78,8 @@ AcGeEntity3d* projectArc(const AcGePoint3d& c, const AcGeVector3d& a, const AcGe
 
 // ---- Circular arcs
 
-AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
+AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& center, const AcGeVector3d& normal,
+                                  double radius)
 {
     AcGeVector3d n = normal.normal();
     if (n.isZeroLength())
@@ -85,8 +87,9 @@ AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& center, const AcGeVector3d&
     return set(center, n, n.perpVector(), radius, 0.0, AcGe::kTwoPi);
 }
 
-AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& center, const AcGeVector3d& normal, const AcGeVector3d& refVec,
-                                  double radius, double startAngle, double endAngle)
+AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& center, const AcGeVector3d& normal,
+                                  const AcGeVector3d& refVec, double radius, double startAngle,
+                                  double endAngle)
 {
     m_center = center;
     m_radius = radius;
@@ -94,7 +97,8 @@ AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& center, const AcGeVector3d&
     return setAngles(startAngle, endAngle);
 }
 
-AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& startPoint, const AcGePoint3d& pnt, const AcGePoint3d& endPoint)
+AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& startPoint, const AcGePoint3d& pnt,
+                                  const AcGePoint3d& endPoint)
 {
     AcGeVector3d a = pnt - startPoint, b = endPoint - startPoint;
     AcGeVector3d n = a.crossProduct(b);
@@ -108,7 +112,8 @@ AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& startPoint, const AcGePoint
         return *this;
     }
     // Circumcentre: start + (|a|^2 (b x n) + |b|^2 (n x a)) / (2 |n|^2).
-    AcGeVector3d off = (b.crossProduct(n) * a.lengthSqrd() + n.crossProduct(a) * b.lengthSqrd()) / (2.0 * n2);
+    AcGeVector3d off =
+        (b.crossProduct(n) * a.lengthSqrd() + n.crossProduct(a) * b.lengthSqrd()) / (2.0 * n2);
     m_center = startPoint + off;
     m_radius = off.length();
     setAxes(n, startPoint - m_center);
@@ -144,7 +149,8 @@ AcGeCircArc3d& AcGeCircArc3d::setAxes(const AcGeVector3d& normal, const AcGeVect
     return *this;
 }
 
-AcGePoint3d AcGeCircArc3d::evalPoint(double param, int numDeriv, AcGeVector3dArray& derivArray) const
+AcGePoint3d AcGeCircArc3d::evalPoint(double param, int numDeriv,
+                                     AcGeVector3dArray& derivArray) const
 {
     derivArray.setLogicalLength(numDeriv > 0 ? numDeriv : 0);
     for (int i = 0; i < numDeriv; ++i)
@@ -164,7 +170,8 @@ bool AcGeCircArc3d::setInterval(const AcGeInterval& range)
     return true;
 }
 
-double AcGeCircArc3d::paramAtLength(double datumParam, double length, bool posParamDir, double tol) const
+double AcGeCircArc3d::paramAtLength(double datumParam, double length, bool posParamDir,
+                                    double tol) const
 {
     if (!(m_radius > 0.0))
         return datumParam;
@@ -225,9 +232,11 @@ AcGeCurve3d& AcGeCircArc3d::reverseParam()
     return *this;
 }
 
-AcGeEntity3d* AcGeCircArc3d::orthoProject(const AcGePlane& projectionPlane, const AcGeTol& tol) const
+AcGeEntity3d* AcGeCircArc3d::orthoProject(const AcGePlane& projectionPlane,
+                                          const AcGeTol& tol) const
 {
-    return projectArc(m_center, m_refVec * m_radius, m_perp * m_radius, m_startAng, m_endAng, projectionPlane, tol);
+    return projectArc(m_center, m_refVec * m_radius, m_perp * m_radius, m_startAng, m_endAng,
+                      projectionPlane, tol);
 }
 
 AcGeEntity3d& AcGeCircArc3d::transformBy(const AcGeMatrix3d& xfm)
@@ -247,12 +256,13 @@ AcGeEntity3d& AcGeCircArc3d::transformBy(const AcGeMatrix3d& xfm)
 AcGeEllipArc3d::AcGeEllipArc3d(const AcGeCircArc3d& arc)
 {
     AcGeVector3d ref = arc.refVec();
-    set(arc.center(), ref, arc.normal().crossProduct(ref), arc.radius(), arc.radius(), arc.startAng(), arc.endAng());
+    set(arc.center(), ref, arc.normal().crossProduct(ref), arc.radius(), arc.radius(),
+        arc.startAng(), arc.endAng());
 }
 
 AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGePoint3d& center, const AcGeVector3d& majorAxis,
-                                    const AcGeVector3d& minorAxis, double majorRadius, double minorRadius,
-                                    double startAngle, double endAngle)
+                                    const AcGeVector3d& minorAxis, double majorRadius,
+                                    double minorRadius, double startAngle, double endAngle)
 {
     m_center = center;
     m_majorRadius = majorRadius;
@@ -261,7 +271,8 @@ AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGePoint3d& center, const AcGeVector3
     return setAngles(startAngle, endAngle);
 }
 
-AcGeEllipArc3d& AcGeEllipArc3d::setAxes(const AcGeVector3d& majorAxis, const AcGeVector3d& minorAxis)
+AcGeEllipArc3d& AcGeEllipArc3d::setAxes(const AcGeVector3d& majorAxis,
+                                        const AcGeVector3d& minorAxis)
 {
     AcGeVector3d u = majorAxis.normal();
     if (u.isZeroLength())
@@ -290,18 +301,20 @@ namespace
 // The ellipse in its own plane, major axis along x.
 AcGeEllipArc2d localEllipse(const AcGeEllipArc3d& e)
 {
-    return AcGeEllipArc2d(AcGePoint2d(), AcGeVector2d(1, 0), AcGeVector2d(0, 1), e.majorRadius(), e.minorRadius(),
-                          e.startAng(), e.endAng());
+    return AcGeEllipArc2d(AcGePoint2d(), AcGeVector2d(1, 0), AcGeVector2d(0, 1), e.majorRadius(),
+                          e.minorRadius(), e.startAng(), e.endAng());
 }
 } // namespace
 
-AcGePoint3d AcGeEllipArc3d::evalPoint(double param, int numDeriv, AcGeVector3dArray& derivArray) const
+AcGePoint3d AcGeEllipArc3d::evalPoint(double param, int numDeriv,
+                                      AcGeVector3dArray& derivArray) const
 {
     derivArray.setLogicalLength(numDeriv > 0 ? numDeriv : 0);
     for (int i = 0; i < numDeriv; ++i)
     {
         double a = param + (i + 1) * (AcGe::kPi / 2);
-        derivArray[i] = m_majorAxis * (m_majorRadius * std::cos(a)) + m_minorAxis * (m_minorRadius * std::sin(a));
+        derivArray[i] = m_majorAxis * (m_majorRadius * std::cos(a)) +
+                        m_minorAxis * (m_minorRadius * std::sin(a));
     }
     return evalPoint(param);
 }
@@ -320,7 +333,8 @@ double AcGeEllipArc3d::length(double fromParam, double toParam, double tol) cons
     return localEllipse(*this).length(fromParam, toParam, tol);
 }
 
-double AcGeEllipArc3d::paramAtLength(double datumParam, double length, bool posParamDir, double tol) const
+double AcGeEllipArc3d::paramAtLength(double datumParam, double length, bool posParamDir,
+                                     double tol) const
 {
     return localEllipse(*this).paramAtLength(datumParam, length, posParamDir, tol);
 }
@@ -329,7 +343,8 @@ double AcGeEllipArc3d::paramOf(const AcGePoint3d& pnt, const AcGeTol& tol) const
 {
     // The height above the plane adds the same to every distance: work with the foot.
     AcGeVector3d v = pnt - m_center;
-    return localEllipse(*this).paramOf(AcGePoint2d(v.dotProduct(m_majorAxis), v.dotProduct(m_minorAxis)), tol);
+    return localEllipse(*this).paramOf(
+        AcGePoint2d(v.dotProduct(m_majorAxis), v.dotProduct(m_minorAxis)), tol);
 }
 
 AcGePoint3d AcGeEllipArc3d::closestPointTo(const AcGePoint3d& pnt, const AcGeTol& tol) const
@@ -378,10 +393,11 @@ AcGeCurve3d& AcGeEllipArc3d::reverseParam()
     return *this;
 }
 
-AcGeEntity3d* AcGeEllipArc3d::orthoProject(const AcGePlane& projectionPlane, const AcGeTol& tol) const
+AcGeEntity3d* AcGeEllipArc3d::orthoProject(const AcGePlane& projectionPlane,
+                                           const AcGeTol& tol) const
 {
-    return projectArc(m_center, m_majorAxis * m_majorRadius, m_minorAxis * m_minorRadius, m_startAng, m_endAng,
-                      projectionPlane, tol);
+    return projectArc(m_center, m_majorAxis * m_majorRadius, m_minorAxis * m_minorRadius,
+                      m_startAng, m_endAng, projectionPlane, tol);
 }
 
 AcGeEntity3d& AcGeEllipArc3d::transformBy(const AcGeMatrix3d& xfm)

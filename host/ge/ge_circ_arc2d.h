@@ -15,7 +15,8 @@ public:
         set(cent, radius, startAngle, endAngle, refVec, isClockWise);
     }
     // Through three points, from startPoint through point to endPoint.
-    AcGeCircArc2d(const AcGePoint2d& startPoint, const AcGePoint2d& point, const AcGePoint2d& endPoint)
+    AcGeCircArc2d(const AcGePoint2d& startPoint, const AcGePoint2d& point,
+                  const AcGePoint2d& endPoint)
     {
         set(startPoint, point, endPoint);
     }
@@ -36,7 +37,8 @@ public:
         return setAngles(ang1, ang2);
     }
     // Collinear or coincident points give a zero-radius arc at the start point.
-    AcGeCircArc2d& set(const AcGePoint2d& startPoint, const AcGePoint2d& point, const AcGePoint2d& endPoint)
+    AcGeCircArc2d& set(const AcGePoint2d& startPoint, const AcGePoint2d& point,
+                       const AcGePoint2d& endPoint)
     {
         AcGeVector2d a = point - startPoint, b = endPoint - startPoint;
         double d = 2.0 * a.crossProduct(b);
@@ -165,7 +167,8 @@ public:
         double past = t - m_endAng, before = m_startAng + AcGe::kTwoPi - t;
         return past <= before ? m_endAng : m_startAng;
     }
-    AcGePoint2d closestPointTo(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override
+    AcGePoint2d closestPointTo(const AcGePoint2d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override
     {
         return evalPoint(paramOf(pnt, tol));
     }
@@ -177,7 +180,8 @@ public:
     }
     bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override
     {
-        return m_endAng - m_startAng >= AcGe::kTwoPi - 1e-12 || startPoint().isEqualTo(endPoint(), tol);
+        return m_endAng - m_startAng >= AcGe::kTwoPi - 1e-12 ||
+               startPoint().isEqualTo(endPoint(), tol);
     }
     void getSplitCurves(double param, AcGeCurve2d*& piece1, AcGeCurve2d*& piece2) const override
     {
@@ -221,7 +225,10 @@ public:
     }
 
 private:
-    AcGeVector2d perp() const { return m_cw ? AcGeVector2d(m_ref.y, -m_ref.x) : m_ref.perpVector(); }
+    AcGeVector2d perp() const
+    {
+        return m_cw ? AcGeVector2d(m_ref.y, -m_ref.x) : m_ref.perpVector();
+    }
     static double reduce(double a)
     {
         double r = std::fmod(a, AcGe::kTwoPi);

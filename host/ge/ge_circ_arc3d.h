@@ -18,16 +18,19 @@ public:
         set(center, normal, refVec, radius, startAngle, endAngle);
     }
     // Through three points, from startPoint through pnt to endPoint.
-    AcGeCircArc3d(const AcGePoint3d& startPoint, const AcGePoint3d& pnt, const AcGePoint3d& endPoint)
+    AcGeCircArc3d(const AcGePoint3d& startPoint, const AcGePoint3d& pnt,
+                  const AcGePoint3d& endPoint)
     {
         set(startPoint, pnt, endPoint);
     }
 
     AcGeCircArc3d& set(const AcGePoint3d& center, const AcGeVector3d& normal, double radius);
-    AcGeCircArc3d& set(const AcGePoint3d& center, const AcGeVector3d& normal, const AcGeVector3d& refVec,
-                       double radius, double startAngle, double endAngle);
+    AcGeCircArc3d& set(const AcGePoint3d& center, const AcGeVector3d& normal,
+                       const AcGeVector3d& refVec, double radius, double startAngle,
+                       double endAngle);
     // Collinear or coincident points give a zero-radius arc at the start point.
-    AcGeCircArc3d& set(const AcGePoint3d& startPoint, const AcGePoint3d& pnt, const AcGePoint3d& endPoint);
+    AcGeCircArc3d& set(const AcGePoint3d& startPoint, const AcGePoint3d& pnt,
+                       const AcGePoint3d& endPoint);
 
     AcGe::EntityId type() const override { return AcGe::kCircArc3d; }
     bool isKindOf(AcGe::EntityId id) const override
@@ -44,7 +47,10 @@ public:
     double endAng() const { return m_endAng; }
     AcGePoint3d startPoint() const { return evalPoint(m_startAng); }
     AcGePoint3d endPoint() const { return evalPoint(m_endAng); }
-    void getPlane(AcGePlane& plane) const { plane = AcGePlane(m_center, m_refVec, m_normal.crossProduct(m_refVec)); }
+    void getPlane(AcGePlane& plane) const
+    {
+        plane = AcGePlane(m_center, m_refVec, m_normal.crossProduct(m_refVec));
+    }
     AcGeCircArc3d& setCenter(const AcGePoint3d& center)
     {
         m_center = center;
@@ -74,7 +80,8 @@ public:
     using AcGeCurve3d::length;
     double paramAtLength(double datumParam, double length, bool posParamDir = true,
                          double tol = AcGeContext::gTol.equalPoint()) const override;
-    AcGePoint3d closestPointTo(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
+    AcGePoint3d closestPointTo(const AcGePoint3d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override;
     double paramOf(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
     bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override;
     bool isPlanar(AcGePlane& plane, const AcGeTol& tol = AcGeContext::gTol) const override;

@@ -18,12 +18,12 @@ const AcGeMatrix3d AcGeMatrix3d::kIdentity;
 const AcGeScale3d AcGeScale3d::kIdentity(1.0, 1.0, 1.0);
 
 // Constant-initialised (constexpr constructors), so plug-in globals may copy them at load.
-const AcGePlane AcGePlane::kXYPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0),
-                                    AcGeVector3d(0, 0, 1));
-const AcGePlane AcGePlane::kYZPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(0, 0, 1),
-                                    AcGeVector3d(1, 0, 0));
-const AcGePlane AcGePlane::kZXPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), AcGeVector3d(1, 0, 0),
-                                    AcGeVector3d(0, 1, 0));
+const AcGePlane AcGePlane::kXYPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0),
+                                    AcGeVector3d(0, 1, 0), AcGeVector3d(0, 0, 1));
+const AcGePlane AcGePlane::kYZPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0),
+                                    AcGeVector3d(0, 0, 1), AcGeVector3d(1, 0, 0));
+const AcGePlane AcGePlane::kZXPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1),
+                                    AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0));
 
 const AcGeLine2d AcGeLine2d::kXAxis(AcGePoint2d(0, 0), AcGeVector2d(1, 0));
 const AcGeLine2d AcGeLine2d::kYAxis(AcGePoint2d(0, 0), AcGeVector2d(0, 1));

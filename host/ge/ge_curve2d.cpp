@@ -19,7 +19,8 @@ AcGePoint2d& AcGePoint2d::mirror(const AcGeLine2d& line)
     return transformBy(AcGeMatrix2d().setToMirroring(line));
 }
 
-void AcGeCurve2d::getInterval(AcGeInterval& range, AcGePoint2d& startPoint, AcGePoint2d& endPoint) const
+void AcGeCurve2d::getInterval(AcGeInterval& range, AcGePoint2d& startPoint,
+                              AcGePoint2d& endPoint) const
 {
     getInterval(range);
     if (range.isBoundedBelow())
@@ -77,7 +78,8 @@ void AcGeCurve2d::getSamplePoints(int numSample, AcGePoint2dArray& pointArray) c
     getSamplePoints(numSample, pointArray, params);
 }
 
-void AcGeCurve2d::getSamplePoints(int numSample, AcGePoint2dArray& pointArray, AcGeDoubleArray& paramArray) const
+void AcGeCurve2d::getSamplePoints(int numSample, AcGePoint2dArray& pointArray,
+                                  AcGeDoubleArray& paramArray) const
 {
     pointArray.removeAll();
     paramArray.removeAll();
@@ -123,7 +125,8 @@ AcGePoint2d AcGeCurve2d::closestPointTo(const AcGeCurve2d& other, AcGePoint2d& p
     // Otherwise: the ends of each against the other, and the interior extrema.
     AcGePoint2d best, bestOther;
     double bestD = -1.0;
-    auto consider = [&](const AcGePoint2d& mine, const AcGePoint2d& theirs) {
+    auto consider = [&](const AcGePoint2d& mine, const AcGePoint2d& theirs)
+    {
         double d = mine.distanceTo(theirs);
         if (std::isfinite(d) && (bestD < 0.0 || d < bestD))
         {

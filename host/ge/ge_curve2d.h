@@ -14,7 +14,10 @@ public:
     virtual AcGeEntity2d& transformBy(const AcGeMatrix2d& xfm) = 0;
     virtual bool isOn(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const = 0;
 
-    AcGeEntity2d& translateBy(const AcGeVector2d& v) { return transformBy(AcGeMatrix2d::translation(v)); }
+    AcGeEntity2d& translateBy(const AcGeVector2d& v)
+    {
+        return transformBy(AcGeMatrix2d::translation(v));
+    }
     AcGeEntity2d& rotateBy(double angle, const AcGePoint2d& wrtPoint = AcGePoint2d())
     {
         return transformBy(AcGeMatrix2d::rotation(angle, wrtPoint));
@@ -36,7 +39,8 @@ public:
 
     virtual AcGePoint2d evalPoint(double param) const = 0;
     // The point with its first numDeriv derivatives in derivArray.
-    virtual AcGePoint2d evalPoint(double param, int numDeriv, AcGeVector2dArray& derivArray) const = 0;
+    virtual AcGePoint2d evalPoint(double param, int numDeriv,
+                                  AcGeVector2dArray& derivArray) const = 0;
     virtual void getInterval(AcGeInterval& range) const = 0;
     void getInterval(AcGeInterval& range, AcGePoint2d& startPoint, AcGePoint2d& endPoint) const;
     // False when the curve cannot take that interval.
@@ -61,7 +65,8 @@ public:
         return pnt.distanceTo(closestPointTo(pnt, tol));
     }
     // The parameter of the curve's point closest to pnt.
-    virtual double paramOf(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const = 0;
+    virtual double paramOf(const AcGePoint2d& pnt,
+                           const AcGeTol& tol = AcGeContext::gTol) const = 0;
     bool isOn(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override
     {
         return distanceTo(pnt, tol) <= tol.equalPoint();
@@ -79,5 +84,6 @@ public:
     virtual AcGeCurve2d& reverseParam() = 0;
     // The points at numSample equal parameter steps, both ends included.
     void getSamplePoints(int numSample, AcGePoint2dArray& pointArray) const;
-    void getSamplePoints(int numSample, AcGePoint2dArray& pointArray, AcGeDoubleArray& paramArray) const;
+    void getSamplePoints(int numSample, AcGePoint2dArray& pointArray,
+                         AcGeDoubleArray& paramArray) const;
 };

@@ -2,7 +2,8 @@
 #include "acge.h"
 #include <algorithm>
 
-void AcGeCurve3d::getInterval(AcGeInterval& range, AcGePoint3d& startPoint, AcGePoint3d& endPoint) const
+void AcGeCurve3d::getInterval(AcGeInterval& range, AcGePoint3d& startPoint,
+                              AcGePoint3d& endPoint) const
 {
     getInterval(range);
     if (range.isBoundedBelow())
@@ -87,7 +88,8 @@ void AcGeCurve3d::getSamplePoints(int numSample, AcGePoint3dArray& pointArray) c
     getSamplePoints(numSample, pointArray, params);
 }
 
-void AcGeCurve3d::getSamplePoints(int numSample, AcGePoint3dArray& pointArray, AcGeDoubleArray& paramArray) const
+void AcGeCurve3d::getSamplePoints(int numSample, AcGePoint3dArray& pointArray,
+                                  AcGeDoubleArray& paramArray) const
 {
     pointArray.removeAll();
     paramArray.removeAll();
@@ -98,7 +100,8 @@ void AcGeCurve3d::getSamplePoints(int numSample, AcGePoint3dArray& pointArray, A
     double lo = iv.lowerBound(), hi = iv.upperBound();
     for (int i = 0; i < numSample; ++i)
     {
-        double t = numSample == 1 ? lo : (i + 1 == numSample ? hi : lo + (hi - lo) * i / (numSample - 1));
+        double t =
+            numSample == 1 ? lo : (i + 1 == numSample ? hi : lo + (hi - lo) * i / (numSample - 1));
         paramArray.append(t);
         pointArray.append(evalPoint(t));
     }
@@ -106,7 +109,8 @@ void AcGeCurve3d::getSamplePoints(int numSample, AcGePoint3dArray& pointArray, A
 
 // ---- Straight curves
 
-AcGePoint3d AcGeLinearEnt3d::evalPoint(double param, int numDeriv, AcGeVector3dArray& derivArray) const
+AcGePoint3d AcGeLinearEnt3d::evalPoint(double param, int numDeriv,
+                                       AcGeVector3dArray& derivArray) const
 {
     derivArray.setLogicalLength(numDeriv > 0 ? numDeriv : 0);
     for (int i = 0; i < numDeriv; ++i)
@@ -142,11 +146,13 @@ bool AcGeLinearEnt3d::isColinearTo(const AcGeLinearEnt3d& line, const AcGeTol& t
     return u.crossProduct(line.m_base - m_base).length() <= tol.equalPoint();
 }
 
-bool AcGeLinearEnt3d::intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& intPt, const AcGeTol& tol) const
+bool AcGeLinearEnt3d::intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& intPt,
+                                    const AcGeTol& tol) const
 {
     // Closest points of the two carriers; they meet when those coincide.
     AcGeVector3d u = m_dir, v = line.m_dir, w = m_base - line.m_base;
-    double a = u.dotProduct(u), b = u.dotProduct(v), c = v.dotProduct(v), d = u.dotProduct(w), e = v.dotProduct(w);
+    double a = u.dotProduct(u), b = u.dotProduct(v), c = v.dotProduct(v), d = u.dotProduct(w),
+           e = v.dotProduct(w);
     double den = a * c - b * b;
     if (!(std::fabs(den) > 1e-300) || isParallelTo(line, tol))
         return false;
@@ -160,7 +166,8 @@ bool AcGeLinearEnt3d::intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& in
     return true;
 }
 
-bool AcGeLinearEnt3d::intersectWith(const AcGePlanarEnt& plane, AcGePoint3d& intPt, const AcGeTol& tol) const
+bool AcGeLinearEnt3d::intersectWith(const AcGePlanarEnt& plane, AcGePoint3d& intPt,
+                                    const AcGeTol& tol) const
 {
     AcGePoint3d p;
     if (!plane.intersectWith(*this, p, tol) || !isOn(p, tol))
@@ -169,7 +176,8 @@ bool AcGeLinearEnt3d::intersectWith(const AcGePlanarEnt& plane, AcGePoint3d& int
     return true;
 }
 
-double AcGeLinearEnt3d::paramAtLength(double datumParam, double length, bool posParamDir, double tol) const
+double AcGeLinearEnt3d::paramAtLength(double datumParam, double length, bool posParamDir,
+                                      double tol) const
 {
     double len = m_dir.length();
     if (!(len > 0.0))
@@ -205,7 +213,8 @@ void AcGeLine3d::getSplitCurves(double, AcGeCurve3d*& piece1, AcGeCurve3d*& piec
 
 AcGeEntity3d* AcGeLine3d::orthoProject(const AcGePlane& projectionPlane, const AcGeTol& tol) const
 {
-    AcGePoint3d a = m_base.orthoProject(projectionPlane), b = (m_base + m_dir).orthoProject(projectionPlane);
+    AcGePoint3d a = m_base.orthoProject(projectionPlane),
+                b = (m_base + m_dir).orthoProject(projectionPlane);
     if (a.isEqualTo(b, tol))
         return nullptr;
     AcGeLine3d* l = new AcGeLine3d(a, b - a);
@@ -249,9 +258,11 @@ AcGeCurve3d& AcGeLineSeg3d::reverseParam()
     return *this;
 }
 
-AcGeEntity3d* AcGeLineSeg3d::orthoProject(const AcGePlane& projectionPlane, const AcGeTol& tol) const
+AcGeEntity3d* AcGeLineSeg3d::orthoProject(const AcGePlane& projectionPlane,
+                                          const AcGeTol& tol) const
 {
-    AcGePoint3d a = startPoint().orthoProject(projectionPlane), b = endPoint().orthoProject(projectionPlane);
+    AcGePoint3d a = startPoint().orthoProject(projectionPlane),
+                b = endPoint().orthoProject(projectionPlane);
     if (a.isEqualTo(b, tol))
         return nullptr;
     return new AcGeLineSeg3d(a, b);

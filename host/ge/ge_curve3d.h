@@ -14,7 +14,8 @@ public:
     virtual AcGePoint3d evalPoint(double param) const = 0;
     // The point with its first numDeriv derivatives in derivArray (at most 2 are exact for
     // every curve kind).
-    virtual AcGePoint3d evalPoint(double param, int numDeriv, AcGeVector3dArray& derivArray) const = 0;
+    virtual AcGePoint3d evalPoint(double param, int numDeriv,
+                                  AcGeVector3dArray& derivArray) const = 0;
     virtual void getInterval(AcGeInterval& range) const = 0;
     void getInterval(AcGeInterval& range, AcGePoint3d& startPoint, AcGePoint3d& endPoint) const;
     // False when the curve cannot take that interval.
@@ -35,7 +36,8 @@ public:
         return pnt.distanceTo(closestPointTo(pnt, tol));
     }
     // The parameter of the curve's point closest to pnt.
-    virtual double paramOf(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const = 0;
+    virtual double paramOf(const AcGePoint3d& pnt,
+                           const AcGeTol& tol = AcGeContext::gTol) const = 0;
     bool isOn(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override
     {
         return distanceTo(pnt, tol) <= tol.equalPoint();
@@ -57,5 +59,6 @@ public:
                                        const AcGeTol& tol = AcGeContext::gTol) const = 0;
     // The points at numSample equal parameter steps, both ends included.
     void getSamplePoints(int numSample, AcGePoint3dArray& pointArray) const;
-    void getSamplePoints(int numSample, AcGePoint3dArray& pointArray, AcGeDoubleArray& paramArray) const;
+    void getSamplePoints(int numSample, AcGePoint3dArray& pointArray,
+                         AcGeDoubleArray& paramArray) const;
 };

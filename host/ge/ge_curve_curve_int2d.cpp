@@ -16,13 +16,17 @@ struct Span
     double lo, hi;
 };
 
-bool finite2(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite2(const AcGePoint2d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 Span effectiveSpan(const AcGeCurve2d& c, const AcGeInterval& range)
 {
     AcGeInterval iv;
     c.getInterval(iv);
-    Span s{iv.isBoundedBelow() ? iv.lowerBound() : -1e300, iv.isBoundedAbove() ? iv.upperBound() : 1e300};
+    Span s{iv.isBoundedBelow() ? iv.lowerBound() : -1e300,
+           iv.isBoundedAbove() ? iv.upperBound() : 1e300};
     if (range.isBoundedBelow())
         s.lo = std::max(s.lo, range.lowerBound());
     if (range.isBoundedAbove())
@@ -30,11 +34,15 @@ Span effectiveSpan(const AcGeCurve2d& c, const AcGeInterval& range)
     return s;
 }
 
-double clampTo(double t, const Span& s) { return t < s.lo ? s.lo : (t > s.hi ? s.hi : t); }
+double clampTo(double t, const Span& s)
+{
+    return t < s.lo ? s.lo : (t > s.hi ? s.hi : t);
+}
 
 // The parameter of the arc at the angle of pnt, held to the span when it lies within angTol
 // of it; false when the angle lies outside the span.
-bool arcParam(const AcGeCircArc2d& arc, const Span& span, const AcGePoint2d& pnt, double angTol, double& t)
+bool arcParam(const AcGeCircArc2d& arc, const Span& span, const AcGePoint2d& pnt, double angTol,
+              double& t)
 {
     double r = arc.rawAngle(pnt) - span.lo;
     r -= AcGe::kTwoPi * std::floor(r / AcGe::kTwoPi); // cheaper than fmod
@@ -71,8 +79,8 @@ bool sameCurve(const AcGeCurve2d& a, const AcGeCurve2d& b, const Span& sa, const
             x.numKnots() != y.numKnots() || x.numWeights() != y.numWeights())
             return false;
         for (int i = 0; i < x.numControlPoints(); ++i)
-            if (x.controlPointAt(i).x != y.controlPointAt(i).x || x.controlPointAt(i).y != y.controlPointAt(i).y ||
-                x.weightAt(i) != y.weightAt(i))
+            if (x.controlPointAt(i).x != y.controlPointAt(i).x ||
+                x.controlPointAt(i).y != y.controlPointAt(i).y || x.weightAt(i) != y.weightAt(i))
                 return false;
         for (int i = 0; i < x.numKnots(); ++i)
             if (x.knotAt(i) != y.knotAt(i))
@@ -113,7 +121,8 @@ struct CurveIntersector2d
         AcGePoint2d a0 = a + u * s1.lo, a1 = a + u * s1.hi, b0 = b + v * s2.lo, b1 = b + v * s2.hi;
         AcGeVector2d eu = u / lu, ev = v / lv;
         // Collinear within the tolerance: every end lies on the other carrier.
-        if (std::fabs(eu.crossProduct(b0 - a)) <= tol && std::fabs(eu.crossProduct(b1 - a)) <= tol &&
+        if (std::fabs(eu.crossProduct(b0 - a)) <= tol &&
+            std::fabs(eu.crossProduct(b1 - a)) <= tol &&
             std::fabs(ev.crossProduct(a0 - b)) <= tol && std::fabs(ev.crossProduct(a1 - b)) <= tol)
         {
             // Parameters of l1 at the ends of l2, and the common stretch.
@@ -122,7 +131,8 @@ struct CurveIntersector2d
             double ptol = tol / lu;
             if (hi < lo - ptol)
                 return;
-            auto paramOn2 = [&](double s) { return clampTo((a + u * s - b).dotProduct(v) / (lv * lv), s2); };
+            auto paramOn2 = [&](double s)
+            { return clampTo((a + u * s - b).dotProduct(v) / (lv * lv), s2); };
             if ((hi - lo) * lu <= tol)
             {
                 double s = clampTo(0.5 * (lo + hi), s1);
@@ -130,7 +140,8 @@ struct CurveIntersector2d
                 return;
             }
             double t0 = paramOn2(lo), t1 = paramOn2(hi);
-            x.addOverlap(lo, hi, std::min(t0, t1), std::max(t0, t1), u.dotProduct(v) > 0.0, swapped);
+            x.addOverlap(lo, hi, std::min(t0, t1), std::max(t0, t1), u.dotProduct(v) > 0.0,
+                         swapped);
             return;
         }
         double d = u.crossProduct(v);
@@ -231,12 +242,13 @@ struct CurveIntersector2d
             return;
         }
         AcGeVector2d e = u / lu, f = c - a;
-        double foot = f.dotProduct(e);  // length along the line to the foot of the centre
+        double foot = f.dotProduct(e); // length along the line to the foot of the centre
         double h = std::fabs(e.crossProduct(f));
         if (h > r + tol)
             return;
         const double ptol = tol / lu, angTol = tol / r;
-        auto accept = [&](double len, bool tangent) {
+        auto accept = [&](double len, bool tangent)
+        {
             double s = len / lu;
             if (s < sl.lo - ptol || s > sl.hi + ptol)
                 return;
@@ -281,7 +293,8 @@ struct CurveIntersector2d
         if (dist > r1 + r2 + tol || dist < std::fabs(r1 - r2) - tol)
             return;
         AcGeVector2d e = d / dist;
-        auto accept = [&](const AcGePoint2d& p, bool tangent) {
+        auto accept = [&](const AcGePoint2d& p, bool tangent)
+        {
             double t1, t2;
             if (arcParam(a1, s1, p, tol / r1, t1) && arcParam(a2, s2, p, tol / r2, t2))
                 x.addHit(t1, t2, p, tangent, false);
@@ -320,7 +333,8 @@ struct CurveIntersector2d
             double lo = std::max(s1.lo, lo2), hi = std::min(s1.hi, hi2);
             if (hi < lo - tol / r)
                 continue;
-            auto on2 = [&](double th) {
+            auto on2 = [&](double th)
+            {
                 double t = sameSense ? s2.lo + (th - lo2) : s2.hi - (th - lo2);
                 return clampTo(t, s2);
             };
@@ -344,7 +358,8 @@ struct CurveIntersector2d
         {
             // A curve Open CASCADE cannot hold is degenerate: a collapsed ellipse may still be a
             // point; an invalid spline has no points at all.
-            if ((!ok1 && c1.type() == AcGe::kNurbCurve2d) || (!ok2 && c2.type() == AcGe::kNurbCurve2d))
+            if ((!ok1 && c1.type() == AcGe::kNurbCurve2d) ||
+                (!ok2 && c2.type() == AcGe::kNurbCurve2d))
                 return;
             if ((!ok1 && isPoint(c1, s1)) || (!ok2 && isPoint(c2, s2)))
                 pointCases(x, c1, s1, c2, s2, false);
@@ -372,7 +387,8 @@ struct CurveIntersector2d
             for (int i = 1; i <= res.NbPoints(); ++i)
             {
                 const IntRes2d_IntersectionPoint& ip = res.Point(i);
-                double p1 = periodicInto(o1, ip.ParamOnFirst()), p2 = periodicInto(self ? o1 : o2, ip.ParamOnSecond());
+                double p1 = periodicInto(o1, ip.ParamOnFirst()),
+                       p2 = periodicInto(self ? o1 : o2, ip.ParamOnSecond());
                 if (self)
                 {
                     // Skip the trivial meeting of a closed curve's ends and repeats of one point.
@@ -380,12 +396,14 @@ struct CurveIntersector2d
                         continue;
                     if (p1 > p2)
                         std::swap(p1, p2);
-                    if (c1.isClosed(x.m_tol) && std::fabs(p1 - s1.lo) <= 1e-9 * std::max(1.0, s1.hi - s1.lo) &&
+                    if (c1.isClosed(x.m_tol) &&
+                        std::fabs(p1 - s1.lo) <= 1e-9 * std::max(1.0, s1.hi - s1.lo) &&
                         std::fabs(p2 - s1.hi) <= 1e-9 * std::max(1.0, s1.hi - s1.lo))
                         continue;
                 }
                 bool tangent = ip.TransitionOfFirst().TransitionType() == IntRes2d_Touch;
-                x.addHit(clampTo(p1, s1), clampTo(p2, self ? s1 : s2), fromGp(ip.Value()), tangent, false);
+                x.addHit(clampTo(p1, s1), clampTo(p2, self ? s1 : s2), fromGp(ip.Value()), tangent,
+                         false);
             }
             for (int i = 1; i <= res.NbSegments(); ++i)
             {
@@ -417,11 +435,12 @@ struct CurveIntersector2d
 
     // The end of the curves' ends that lies on both curves and nearest to the estimate
     // (p1 on the first curve, p2 on the second); returned as a parameter of the second curve.
-    static double snapOverlapEnd(const AcGeCurve2d& c1, const Span& s1, const AcGeCurve2d& c2, const Span& s2,
-                                 double p1, double p2)
+    static double snapOverlapEnd(const AcGeCurve2d& c1, const Span& s1, const AcGeCurve2d& c2,
+                                 const Span& s2, double p1, double p2)
     {
         const AcGePoint2d est = c1.evalPoint(p1);
-        const AcGePoint2d cand[4] = {c1.evalPoint(s1.lo), c1.evalPoint(s1.hi), c2.evalPoint(s2.lo), c2.evalPoint(s2.hi)};
+        const AcGePoint2d cand[4] = {c1.evalPoint(s1.lo), c1.evalPoint(s1.hi), c2.evalPoint(s2.lo),
+                                     c2.evalPoint(s2.hi)};
         AcGeTol near;
         near.setEqualPoint(1e-7);
         double best = p2, bestD = 1e300;
@@ -463,8 +482,8 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
 }
 
 AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
-                                              const AcGeInterval& range1, const AcGeInterval& range2,
-                                              const AcGeTol& tol)
+                                              const AcGeInterval& range1,
+                                              const AcGeInterval& range2, const AcGeTol& tol)
 {
     m_curve1 = &curve1;
     m_curve2 = &curve2;
@@ -476,7 +495,8 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
     return *this;
 }
 
-void AcGeCurveCurveInt2d::addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent, bool swapped)
+void AcGeCurveCurveInt2d::addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent,
+                                 bool swapped)
 {
     if (swapped)
         std::swap(p1, p2);
@@ -518,16 +538,17 @@ void AcGeCurveCurveInt2d::compute()
     const bool arc1 = c1.type() == AcGe::kCircArc2d, arc2 = c2.type() == AcGe::kCircArc2d;
     typedef CurveIntersector2d I;
     if (line1 && line2)
-        I::lineLine(*this, static_cast<const AcGeLinearEnt2d&>(c1), s1, static_cast<const AcGeLinearEnt2d&>(c2), s2,
-                    false);
+        I::lineLine(*this, static_cast<const AcGeLinearEnt2d&>(c1), s1,
+                    static_cast<const AcGeLinearEnt2d&>(c2), s2, false);
     else if (line1 && arc2)
-        I::lineArc(*this, static_cast<const AcGeLinearEnt2d&>(c1), s1, static_cast<const AcGeCircArc2d&>(c2), s2,
-                   false);
+        I::lineArc(*this, static_cast<const AcGeLinearEnt2d&>(c1), s1,
+                   static_cast<const AcGeCircArc2d&>(c2), s2, false);
     else if (arc1 && line2)
-        I::lineArc(*this, static_cast<const AcGeLinearEnt2d&>(c2), s2, static_cast<const AcGeCircArc2d&>(c1), s1,
-                   true);
+        I::lineArc(*this, static_cast<const AcGeLinearEnt2d&>(c2), s2,
+                   static_cast<const AcGeCircArc2d&>(c1), s1, true);
     else if (arc1 && arc2)
-        I::arcArc(*this, static_cast<const AcGeCircArc2d&>(c1), s1, static_cast<const AcGeCircArc2d&>(c2), s2);
+        I::arcArc(*this, static_cast<const AcGeCircArc2d&>(c1), s1,
+                  static_cast<const AcGeCircArc2d&>(c2), s2);
     else
         I::general(*this, c1, s1, c2, s2);
 
@@ -541,7 +562,8 @@ void AcGeCurveCurveInt2d::compute()
     for (int i = 1; i < n; ++i)
     {
         const Hit& last = h[k - 1];
-        if (h[i].point.isEqualTo(last.point, m_tol) && std::fabs(h[i].param1 - last.param1) <= 1e-9 &&
+        if (h[i].point.isEqualTo(last.point, m_tol) &&
+            std::fabs(h[i].param1 - last.param1) <= 1e-9 &&
             std::fabs(h[i].param2 - last.param2) <= 1e-9)
             continue;
         h[k++] = h[i];
@@ -590,7 +612,8 @@ int AcGeCurveCurveInt2d::overlapCount() const
     return static_cast<int>(m_overlaps.size());
 }
 
-void AcGeCurveCurveInt2d::getOverlapRanges(int overlapNum, AcGeInterval& range1, AcGeInterval& range2) const
+void AcGeCurveCurveInt2d::getOverlapRanges(int overlapNum, AcGeInterval& range1,
+                                           AcGeInterval& range2) const
 {
     if (overlapNum < 0 || overlapNum >= overlapCount())
         return;

@@ -14,8 +14,9 @@ public:
     {
         set(curve1, curve2, tol);
     }
-    AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeInterval& range1,
-                        const AcGeInterval& range2, const AcGeTol& tol = AcGeContext::gTol)
+    AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
+                        const AcGeInterval& range1, const AcGeInterval& range2,
+                        const AcGeTol& tol = AcGeContext::gTol)
     {
         set(curve1, curve2, range1, range2, tol);
     }
@@ -67,7 +68,8 @@ public:
 private:
     void compute();
     void addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent, bool swapped);
-    void addOverlap(double lo1, double hi1, double lo2, double hi2, bool sameDirection, bool swapped);
+    void addOverlap(double lo1, double hi1, double lo2, double hi2, bool sameDirection,
+                    bool swapped);
     const Hit* hitAt(int intNum) const;
 
     const AcGeCurve2d* m_curve1 = nullptr;

@@ -36,7 +36,8 @@ bool AcGeEllipArc2d::isInside(const AcGePoint2d& pnt, const AcGeTol& tol) const
     if (!(m_majorRadius > 0.0) || !(m_minorRadius > 0.0))
         return false;
     AcGeVector2d d = pnt - m_center;
-    double u = d.dotProduct(m_majorAxis) / m_majorRadius, v = d.dotProduct(m_minorAxis) / m_minorRadius;
+    double u = d.dotProduct(m_majorAxis) / m_majorRadius,
+           v = d.dotProduct(m_minorAxis) / m_minorRadius;
     return u * u + v * v < 1.0;
 }
 
@@ -56,7 +57,8 @@ double AcGeEllipArc2d::length(double fromParam, double toParam, double tol) cons
     return occtLength(c, fromParam, toParam, tol);
 }
 
-double AcGeEllipArc2d::paramAtLength(double datumParam, double length, bool posParamDir, double tol) const
+double AcGeEllipArc2d::paramAtLength(double datumParam, double length, bool posParamDir,
+                                     double tol) const
 {
     OcctCurve2d c;
     if (!makeOcctCurve2d(*this, c))

@@ -11,13 +11,14 @@ class AcGeEllipArc2d final : public AcGeCurve2d
 public:
     AcGeEllipArc2d() = default;
     explicit AcGeEllipArc2d(const AcGeCircArc2d& arc);
-    AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis,
-                   double majorRadius, double minorRadius)
+    AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
+                   const AcGeVector2d& minorAxis, double majorRadius, double minorRadius)
     {
         set(cent, majorAxis, minorAxis, majorRadius, minorRadius);
     }
-    AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis,
-                   double majorRadius, double minorRadius, double startAngle, double endAngle)
+    AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
+                   const AcGeVector2d& minorAxis, double majorRadius, double minorRadius,
+                   double startAngle, double endAngle)
     {
         set(cent, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, endAngle);
     }
@@ -118,7 +119,8 @@ public:
                   double tol = AcGeContext::gTol.equalPoint()) const override;
     double paramAtLength(double datumParam, double length, bool posParamDir = true,
                          double tol = AcGeContext::gTol.equalPoint()) const override;
-    AcGePoint2d closestPointTo(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override
+    AcGePoint2d closestPointTo(const AcGePoint2d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override
     {
         return evalPoint(paramOf(pnt, tol));
     }
@@ -126,7 +128,8 @@ public:
     double paramOf(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
     bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override
     {
-        return m_endAng - m_startAng >= AcGe::kTwoPi - 1e-12 || startPoint().isEqualTo(endPoint(), tol);
+        return m_endAng - m_startAng >= AcGe::kTwoPi - 1e-12 ||
+               startPoint().isEqualTo(endPoint(), tol);
     }
     void getSplitCurves(double param, AcGeCurve2d*& piece1, AcGeCurve2d*& piece2) const override
     {

@@ -10,9 +10,9 @@ class AcGeEllipArc3d : public AcGeCurve3d
 public:
     AcGeEllipArc3d() = default;
     explicit AcGeEllipArc3d(const AcGeCircArc3d& arc);
-    AcGeEllipArc3d(const AcGePoint3d& center, const AcGeVector3d& majorAxis, const AcGeVector3d& minorAxis,
-                   double majorRadius, double minorRadius, double startAngle = 0.0,
-                   double endAngle = AcGe::kTwoPi)
+    AcGeEllipArc3d(const AcGePoint3d& center, const AcGeVector3d& majorAxis,
+                   const AcGeVector3d& minorAxis, double majorRadius, double minorRadius,
+                   double startAngle = 0.0, double endAngle = AcGe::kTwoPi)
     {
         set(center, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, endAngle);
     }
@@ -73,7 +73,8 @@ public:
     using AcGeCurve3d::length;
     double paramAtLength(double datumParam, double length, bool posParamDir = true,
                          double tol = AcGeContext::gTol.equalPoint()) const override;
-    AcGePoint3d closestPointTo(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
+    AcGePoint3d closestPointTo(const AcGePoint3d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override;
     double paramOf(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
     bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override;
     bool isPlanar(AcGePlane& plane, const AcGeTol& tol = AcGeContext::gTol) const override;

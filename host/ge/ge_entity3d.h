@@ -16,7 +16,10 @@ public:
     virtual AcGeEntity3d& transformBy(const AcGeMatrix3d& xfm) = 0;
     virtual bool isOn(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const = 0;
 
-    AcGeEntity3d& translateBy(const AcGeVector3d& v) { return transformBy(AcGeMatrix3d::translation(v)); }
+    AcGeEntity3d& translateBy(const AcGeVector3d& v)
+    {
+        return transformBy(AcGeMatrix3d::translation(v));
+    }
     AcGeEntity3d& rotateBy(double angle, const AcGeVector3d& vec,
                            const AcGePoint3d& wrtPoint = AcGePoint3d())
     {
@@ -61,7 +64,10 @@ public:
         axis2 = m_axis2;
     }
     // Distance along the normal, positive on the side the normal points to.
-    double signedDistanceTo(const AcGePoint3d& pnt) const { return (pnt - m_origin).dotProduct(m_normal); }
+    double signedDistanceTo(const AcGePoint3d& pnt) const
+    {
+        return (pnt - m_origin).dotProduct(m_normal);
+    }
     double distanceTo(const AcGePoint3d& pnt) const { return std::fabs(signedDistanceTo(pnt)); }
     AcGePoint3d closestPointTo(const AcGePoint3d& pnt) const
     {
@@ -106,8 +112,8 @@ public:
 protected:
     constexpr AcGePlanarEnt() = default;
     // An exact orthonormal system, for constants that must exist before any constructor runs.
-    constexpr AcGePlanarEnt(const AcGePoint3d& origin, const AcGeVector3d& axis1, const AcGeVector3d& axis2,
-                            const AcGeVector3d& normal)
+    constexpr AcGePlanarEnt(const AcGePoint3d& origin, const AcGeVector3d& axis1,
+                            const AcGeVector3d& axis2, const AcGeVector3d& normal)
         : m_origin(origin), m_axis1(axis1), m_axis2(axis2), m_normal(normal)
     {
     }
@@ -132,8 +138,8 @@ public:
 
     constexpr AcGePlane() = default;
     AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& normal) { set(origin, normal); }
-    constexpr AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& axis1, const AcGeVector3d& axis2,
-                        const AcGeVector3d& normal)
+    constexpr AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& axis1,
+                        const AcGeVector3d& axis2, const AcGeVector3d& normal)
         : AcGePlanarEnt(origin, axis1, axis2, normal)
     {
     }

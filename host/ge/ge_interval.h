@@ -76,7 +76,8 @@ public:
     // Within the interval widened by its tolerance.
     bool contains(double val) const
     {
-        return (!m_boundedBelow || val >= m_lower - m_tol) && (!m_boundedAbove || val <= m_upper + m_tol);
+        return (!m_boundedBelow || val >= m_lower - m_tol) &&
+               (!m_boundedAbove || val <= m_upper + m_tol);
     }
     bool contains(const AcGeInterval& other) const
     {
@@ -97,10 +98,10 @@ public:
         result = AcGeInterval(m_tol);
         bool below = m_boundedBelow || other.m_boundedBelow;
         bool above = m_boundedAbove || other.m_boundedAbove;
-        double lo = !m_boundedBelow ? other.m_lower
+        double lo = !m_boundedBelow         ? other.m_lower
                     : !other.m_boundedBelow ? m_lower
                                             : (m_lower > other.m_lower ? m_lower : other.m_lower);
-        double hi = !m_boundedAbove ? other.m_upper
+        double hi = !m_boundedAbove         ? other.m_upper
                     : !other.m_boundedAbove ? m_upper
                                             : (m_upper < other.m_upper ? m_upper : other.m_upper);
         if (below && above && lo > hi + m_tol)
@@ -114,7 +115,8 @@ public:
     // True when the other interval starts where this one ends.
     bool isContinuousAtUpper(const AcGeInterval& other) const
     {
-        return m_boundedAbove && other.m_boundedBelow && std::fabs(m_upper - other.m_lower) <= m_tol;
+        return m_boundedAbove && other.m_boundedBelow &&
+               std::fabs(m_upper - other.m_lower) <= m_tol;
     }
     bool isEqualAtUpper(const AcGeInterval& other) const
     {

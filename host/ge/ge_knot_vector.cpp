@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-AcGeKnotVector::AcGeKnotVector(int arrSize, int growSize, double tol) : m_knots(arrSize, growSize), m_tol(tol) {}
+AcGeKnotVector::AcGeKnotVector(int arrSize, int growSize, double tol)
+    : m_knots(arrSize, growSize), m_tol(tol)
+{
+}
 
 AcGeKnotVector::AcGeKnotVector(int size, const double* source, double tol) : m_tol(tol)
 {
     set(size, source, tol);
 }
 
-AcGeKnotVector::AcGeKnotVector(const AcGeDoubleArray& source, double tol) : m_knots(source), m_tol(tol) {}
+AcGeKnotVector::AcGeKnotVector(const AcGeDoubleArray& source, double tol)
+    : m_knots(source), m_tol(tol)
+{
+}
 
 AcGeKnotVector::AcGeKnotVector(int plusMult, const AcGeKnotVector& vec) : m_tol(vec.m_tol)
 {

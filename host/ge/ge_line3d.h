@@ -25,7 +25,8 @@ public:
         return m_dir.isParallelTo(line.m_dir, tol);
     }
     bool isColinearTo(const AcGeLinearEnt3d& line, const AcGeTol& tol = AcGeContext::gTol) const;
-    bool isPerpendicularTo(const AcGeLinearEnt3d& line, const AcGeTol& tol = AcGeContext::gTol) const
+    bool isPerpendicularTo(const AcGeLinearEnt3d& line,
+                           const AcGeTol& tol = AcGeContext::gTol) const
     {
         return m_dir.isPerpendicularTo(line.m_dir, tol);
     }
@@ -37,7 +38,8 @@ public:
     // The plane through the line's base point perpendicular to it.
     AcGePlane perpPlane(const AcGePoint3d& pnt) const { return AcGePlane(pnt, direction()); }
 
-    AcGePoint3d closestPointTo(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override
+    AcGePoint3d closestPointTo(const AcGePoint3d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override
     {
         return evalPoint(paramOf(pnt, tol));
     }
@@ -56,7 +58,10 @@ public:
 
 protected:
     constexpr AcGeLinearEnt3d() = default;
-    constexpr AcGeLinearEnt3d(const AcGePoint3d& base, const AcGeVector3d& dir) : m_base(base), m_dir(dir) {}
+    constexpr AcGeLinearEnt3d(const AcGePoint3d& base, const AcGeVector3d& dir)
+        : m_base(base), m_dir(dir)
+    {
+    }
     // The parameter interval; unbounded for an infinite line.
     virtual bool clampParam(double& t) const = 0;
 
@@ -72,15 +77,24 @@ public:
     static const AcGeLine3d kZAxis;
 
     constexpr AcGeLine3d() = default;
-    constexpr AcGeLine3d(const AcGePoint3d& pnt, const AcGeVector3d& vec) : AcGeLinearEnt3d(pnt, vec) {}
-    AcGeLine3d(const AcGePoint3d& pnt1, const AcGePoint3d& pnt2) : AcGeLinearEnt3d(pnt1, pnt2 - pnt1) {}
+    constexpr AcGeLine3d(const AcGePoint3d& pnt, const AcGeVector3d& vec)
+        : AcGeLinearEnt3d(pnt, vec)
+    {
+    }
+    AcGeLine3d(const AcGePoint3d& pnt1, const AcGePoint3d& pnt2)
+        : AcGeLinearEnt3d(pnt1, pnt2 - pnt1)
+    {
+    }
     AcGeLine3d& set(const AcGePoint3d& pnt, const AcGeVector3d& vec)
     {
         m_base = pnt;
         m_dir = vec;
         return *this;
     }
-    AcGeLine3d& set(const AcGePoint3d& pnt1, const AcGePoint3d& pnt2) { return set(pnt1, pnt2 - pnt1); }
+    AcGeLine3d& set(const AcGePoint3d& pnt1, const AcGePoint3d& pnt2)
+    {
+        return set(pnt1, pnt2 - pnt1);
+    }
 
     AcGe::EntityId type() const override { return AcGe::kLine3d; }
     bool isKindOf(AcGe::EntityId id) const override
@@ -109,7 +123,10 @@ class AcGeLineSeg3d : public AcGeLinearEnt3d
 {
 public:
     AcGeLineSeg3d() = default;
-    AcGeLineSeg3d(const AcGePoint3d& pnt1, const AcGePoint3d& pnt2) : AcGeLinearEnt3d(pnt1, pnt2 - pnt1) {}
+    AcGeLineSeg3d(const AcGePoint3d& pnt1, const AcGePoint3d& pnt2)
+        : AcGeLinearEnt3d(pnt1, pnt2 - pnt1)
+    {
+    }
     AcGeLineSeg3d(const AcGePoint3d& pnt, const AcGeVector3d& vec) : AcGeLinearEnt3d(pnt, vec) {}
     AcGeLineSeg3d& set(const AcGePoint3d& pnt1, const AcGePoint3d& pnt2)
     {
@@ -119,7 +136,10 @@ public:
         m_upper = 1.0;
         return *this;
     }
-    AcGeLineSeg3d& set(const AcGePoint3d& pnt, const AcGeVector3d& vec) { return set(pnt, pnt + vec); }
+    AcGeLineSeg3d& set(const AcGePoint3d& pnt, const AcGeVector3d& vec)
+    {
+        return set(pnt, pnt + vec);
+    }
 
     AcGe::EntityId type() const override { return AcGe::kLineSeg3d; }
     bool isKindOf(AcGe::EntityId id) const override

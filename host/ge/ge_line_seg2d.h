@@ -43,7 +43,8 @@ public:
         clampParam(t);
         return t;
     }
-    AcGePoint2d closestPointTo(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override
+    AcGePoint2d closestPointTo(const AcGePoint2d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override
     {
         return evalPoint(paramOf(pnt, tol));
     }
@@ -65,7 +66,8 @@ public:
         AcGeVector2d u = m_dir.normal();
         return std::fabs(u.crossProduct(line.m_base - m_base)) <= tol.equalPoint();
     }
-    bool isPerpendicularTo(const AcGeLinearEnt2d& line, const AcGeTol& tol = AcGeContext::gTol) const
+    bool isPerpendicularTo(const AcGeLinearEnt2d& line,
+                           const AcGeTol& tol = AcGeContext::gTol) const
     {
         return m_dir.isPerpendicularTo(line.m_dir, tol);
     }
@@ -93,7 +95,10 @@ public:
 
 protected:
     constexpr AcGeLinearEnt2d() = default;
-    constexpr AcGeLinearEnt2d(const AcGePoint2d& base, const AcGeVector2d& dir) : m_base(base), m_dir(dir) {}
+    constexpr AcGeLinearEnt2d(const AcGePoint2d& base, const AcGeVector2d& dir)
+        : m_base(base), m_dir(dir)
+    {
+    }
     // Holds t to the interval; false when it is unbounded.
     virtual bool clampParam(double& t) const = 0;
 
@@ -109,15 +114,24 @@ public:
     static const AcGeLine2d kYAxis;
 
     constexpr AcGeLine2d() = default;
-    constexpr AcGeLine2d(const AcGePoint2d& pnt, const AcGeVector2d& vec) : AcGeLinearEnt2d(pnt, vec) {}
-    AcGeLine2d(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) : AcGeLinearEnt2d(pnt1, pnt2 - pnt1) {}
+    constexpr AcGeLine2d(const AcGePoint2d& pnt, const AcGeVector2d& vec)
+        : AcGeLinearEnt2d(pnt, vec)
+    {
+    }
+    AcGeLine2d(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2)
+        : AcGeLinearEnt2d(pnt1, pnt2 - pnt1)
+    {
+    }
     AcGeLine2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec)
     {
         m_base = pnt;
         m_dir = vec;
         return *this;
     }
-    AcGeLine2d& set(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) { return set(pnt1, pnt2 - pnt1); }
+    AcGeLine2d& set(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2)
+    {
+        return set(pnt1, pnt2 - pnt1);
+    }
 
     AcGe::EntityId type() const override { return AcGe::kLine2d; }
     bool isKindOf(AcGe::EntityId id) const override
@@ -147,7 +161,10 @@ class AcGeLineSeg2d final : public AcGeLinearEnt2d
 {
 public:
     AcGeLineSeg2d() = default;
-    AcGeLineSeg2d(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2) : AcGeLinearEnt2d(pnt1, pnt2 - pnt1) {}
+    AcGeLineSeg2d(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2)
+        : AcGeLinearEnt2d(pnt1, pnt2 - pnt1)
+    {
+    }
     AcGeLineSeg2d(const AcGePoint2d& pnt, const AcGeVector2d& vec) : AcGeLinearEnt2d(pnt, vec) {}
     AcGeLineSeg2d& set(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2)
     {
@@ -157,7 +174,10 @@ public:
         m_upper = 1.0;
         return *this;
     }
-    AcGeLineSeg2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec) { return set(pnt, pnt + vec); }
+    AcGeLineSeg2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec)
+    {
+        return set(pnt, pnt + vec);
+    }
 
     AcGe::EntityId type() const override { return AcGe::kLineSeg2d; }
     bool isKindOf(AcGe::EntityId id) const override

@@ -94,19 +94,22 @@ bool AcGeMatrix3d::isScaledOrtho(const AcGeTol& tol) const
     AcGeVector3d x = column(*this, 0), y = column(*this, 1), z = column(*this, 2);
     if (x.isZeroLength(tol) || y.isZeroLength(tol) || z.isZeroLength(tol))
         return false;
-    return x.isPerpendicularTo(y, tol) && y.isPerpendicularTo(z, tol) && z.isPerpendicularTo(x, tol);
+    return x.isPerpendicularTo(y, tol) && y.isPerpendicularTo(z, tol) &&
+           z.isPerpendicularTo(x, tol);
 }
 
 bool AcGeMatrix3d::isUniScaledOrtho(const AcGeTol& tol) const
 {
     if (!isScaledOrtho(tol))
         return false;
-    double lx = column(*this, 0).length(), ly = column(*this, 1).length(), lz = column(*this, 2).length();
+    double lx = column(*this, 0).length(), ly = column(*this, 1).length(),
+           lz = column(*this, 2).length();
     double rel = tol.equalVector() * std::max(lx, 1.0);
     return std::fabs(lx - ly) <= rel && std::fabs(lx - lz) <= rel;
 }
 
-bool AcGeMatrix3d::isConformal(double& scale, double& angle, bool& isMirror, AcGeVector3d& reflex) const
+bool AcGeMatrix3d::isConformal(double& scale, double& angle, bool& isMirror,
+                               AcGeVector3d& reflex) const
 {
     if (!isUniScaledOrtho())
         return false;
@@ -124,7 +127,8 @@ bool AcGeMatrix3d::isConformal(double& scale, double& angle, bool& isMirror, AcG
 
 double AcGeMatrix3d::scale() const
 {
-    return std::max(column(*this, 0).length(), std::max(column(*this, 1).length(), column(*this, 2).length()));
+    return std::max(column(*this, 0).length(),
+                    std::max(column(*this, 1).length(), column(*this, 2).length()));
 }
 
 double AcGeMatrix3d::norm() const
@@ -140,7 +144,8 @@ double AcGeMatrix3d::norm() const
     return n;
 }
 
-AcGeMatrix3d& AcGeMatrix3d::setToRotation(double angle, const AcGeVector3d& axis, const AcGePoint3d& center)
+AcGeMatrix3d& AcGeMatrix3d::setToRotation(double angle, const AcGeVector3d& axis,
+                                          const AcGePoint3d& center)
 {
     setToIdentity();
     AcGeVector3d k = axis.normal();
@@ -178,7 +183,10 @@ AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGePlane& plane)
     return setTranslation(n * (2.0 * o.dotProduct(n)));
 }
 
-AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGePoint3d& pnt) { return setToScaling(-1.0, pnt); }
+AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGePoint3d& pnt)
+{
+    return setToScaling(-1.0, pnt);
+}
 
 AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGeLine3d& line)
 {

@@ -13,12 +13,15 @@
 
 namespace
 {
-bool finite2(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite2(const AcGePoint2d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 // Builds the Open CASCADE curve; null when the definition is not a valid NURBS curve.
-Handle(Geom2d_BSplineCurve) buildCurve(int degree, const AcGeKnotVector& knots,
-                                       const AcGePoint2dArray& cps, const AcGeDoubleArray& weights,
-                                       bool periodic)
+Handle(Geom2d_BSplineCurve)
+    buildCurve(int degree, const AcGeKnotVector& knots, const AcGePoint2dArray& cps,
+               const AcGeDoubleArray& weights, bool periodic)
 {
     const int n = cps.length();
     if (degree < 1 || degree > Geom2d_BSplineCurve::MaxDegree() || n < 2)
@@ -26,7 +29,8 @@ Handle(Geom2d_BSplineCurve) buildCurve(int degree, const AcGeKnotVector& knots,
     if (!weights.isEmpty() && weights.length() != n)
         return Handle(Geom2d_BSplineCurve)();
     for (int i = 0; i < n; ++i)
-        if (!finite2(cps[i]) || (!weights.isEmpty() && !(weights[i] > 0.0 && std::isfinite(weights[i]))))
+        if (!finite2(cps[i]) ||
+            (!weights.isEmpty() && !(weights[i] > 0.0 && std::isfinite(weights[i]))))
             return Handle(Geom2d_BSplineCurve)();
     for (int i = 0; i < knots.length(); ++i)
         if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
@@ -84,7 +88,7 @@ Handle(Geom2d_BSplineCurve) buildCurve(int degree, const AcGeKnotVector& knots,
 }
 
 // The definition of an Open CASCADE curve, in our flat-knot form.
-void extract(const Handle(Geom2d_BSplineCurve)& c, int& degree, AcGeKnotVector& knots,
+void extract(const Handle(Geom2d_BSplineCurve) & c, int& degree, AcGeKnotVector& knots,
              AcGePoint2dArray& cps, AcGeDoubleArray& weights)
 {
     degree = c->Degree();
@@ -110,13 +114,14 @@ AcGeNurbCurve2d::AcGeNurbCurve2d(const AcGeNurbCurve2d&) = default;
 AcGeNurbCurve2d& AcGeNurbCurve2d::operator=(const AcGeNurbCurve2d&) = default;
 AcGeNurbCurve2d::~AcGeNurbCurve2d() = default;
 
-AcGeNurbCurve2d::AcGeNurbCurve2d(int degree, const AcGeKnotVector& knots, const AcGePoint2dArray& controlPoints,
-                                 bool isPeriodic)
+AcGeNurbCurve2d::AcGeNurbCurve2d(int degree, const AcGeKnotVector& knots,
+                                 const AcGePoint2dArray& controlPoints, bool isPeriodic)
 {
     set(degree, knots, controlPoints, AcGeDoubleArray(), isPeriodic);
 }
 
-AcGeNurbCurve2d::AcGeNurbCurve2d(int degree, const AcGeKnotVector& knots, const AcGePoint2dArray& controlPoints,
+AcGeNurbCurve2d::AcGeNurbCurve2d(int degree, const AcGeKnotVector& knots,
+                                 const AcGePoint2dArray& controlPoints,
                                  const AcGeDoubleArray& weights, bool isPeriodic)
 {
     set(degree, knots, controlPoints, weights, isPeriodic);
@@ -175,8 +180,8 @@ AcGeNurbCurve2d::AcGeNurbCurve2d(const AcGeLineSeg2d& lineSeg)
 }
 
 AcGeNurbCurve2d& AcGeNurbCurve2d::set(int degree, const AcGeKnotVector& knots,
-                                      const AcGePoint2dArray& controlPoints, const AcGeDoubleArray& weights,
-                                      bool isPeriodic)
+                                      const AcGePoint2dArray& controlPoints,
+                                      const AcGeDoubleArray& weights, bool isPeriodic)
 {
     m_degree = degree;
     m_knots = knots;
@@ -195,7 +200,8 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::set(int degree, const AcGeKnotVector& knots,
 
 void AcGeNurbCurve2d::rebuild()
 {
-    Handle(Geom2d_BSplineCurve) c = buildCurve(m_degree, m_knots, m_controlPoints, m_weights, m_periodic);
+    Handle(Geom2d_BSplineCurve) c =
+        buildCurve(m_degree, m_knots, m_controlPoints, m_weights, m_periodic);
     if (c.IsNull())
     {
         m_impl.reset();
@@ -209,7 +215,10 @@ void AcGeNurbCurve2d::rebuild()
     m_upper = c->LastParameter();
 }
 
-bool AcGeNurbCurve2d::isValid() const { return m_impl != nullptr; }
+bool AcGeNurbCurve2d::isValid() const
+{
+    return m_impl != nullptr;
+}
 
 bool AcGeNurbCurve2d::isPeriodic(double& period) const
 {
@@ -247,8 +256,9 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::setWeightAt(int idx, double weight)
     return *this;
 }
 
-void AcGeNurbCurve2d::getDefinitionData(int& degree, bool& rational, bool& periodic, AcGeKnotVector& knots,
-                                        AcGePoint2dArray& controlPoints, AcGeDoubleArray& weights) const
+void AcGeNurbCurve2d::getDefinitionData(int& degree, bool& rational, bool& periodic,
+                                        AcGeKnotVector& knots, AcGePoint2dArray& controlPoints,
+                                        AcGeDoubleArray& weights) const
 {
     degree = m_degree;
     rational = isRational();
@@ -265,7 +275,8 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::makeClosed()
     try
     {
         // A clamped copy over the whole knot range, then a straight span back to the start.
-        Handle(Geom2d_BSplineCurve) c = Handle(Geom2d_BSplineCurve)::DownCast(m_impl->curve->Copy());
+        Handle(Geom2d_BSplineCurve) c =
+            Handle(Geom2d_BSplineCurve)::DownCast(m_impl->curve->Copy());
         double a = c->FirstParameter(), b = c->LastParameter();
         if (c->IsPeriodic())
             c->SetNotPeriodic();
@@ -313,7 +324,8 @@ AcGePoint2d AcGeNurbCurve2d::evalPoint(double param) const
     return fromGp(m_impl->curve->Value(param));
 }
 
-AcGePoint2d AcGeNurbCurve2d::evalPoint(double param, int numDeriv, AcGeVector2dArray& derivArray) const
+AcGePoint2d AcGeNurbCurve2d::evalPoint(double param, int numDeriv,
+                                       AcGeVector2dArray& derivArray) const
 {
     derivArray.setLogicalLength(numDeriv > 0 ? numDeriv : 0);
     for (int i = 0; i < derivArray.length(); ++i)
@@ -359,14 +371,15 @@ double AcGeNurbCurve2d::length(double fromParam, double toParam, double tol) con
     return occtLength(c, fromParam, toParam, tol);
 }
 
-double AcGeNurbCurve2d::paramAtLength(double datumParam, double length, bool posParamDir, double tol) const
+double AcGeNurbCurve2d::paramAtLength(double datumParam, double length, bool posParamDir,
+                                      double tol) const
 {
     if (!m_impl)
         return datumParam;
     OcctCurve2d c;
     c.basis = m_impl->curve;
-    return occtParamAtLength(c, datumParam, length, posParamDir, tol, m_impl->curve->FirstParameter(),
-                             m_impl->curve->LastParameter());
+    return occtParamAtLength(c, datumParam, length, posParamDir, tol,
+                             m_impl->curve->FirstParameter(), m_impl->curve->LastParameter());
 }
 
 double AcGeNurbCurve2d::paramOf(const AcGePoint2d& pnt, const AcGeTol& tol) const
@@ -422,7 +435,8 @@ AcGeCurve2d& AcGeNurbCurve2d::reverseParam()
         return *this;
     try
     {
-        Handle(Geom2d_BSplineCurve) c = Handle(Geom2d_BSplineCurve)::DownCast(m_impl->curve->Copy());
+        Handle(Geom2d_BSplineCurve) c =
+            Handle(Geom2d_BSplineCurve)::DownCast(m_impl->curve->Copy());
         double lo = c->ReversedParameter(m_upper), hi = c->ReversedParameter(m_lower);
         c->Reverse();
         extract(c, m_degree, m_knots, m_controlPoints, m_weights);

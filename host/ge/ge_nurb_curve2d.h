@@ -19,15 +19,17 @@ public:
     AcGeNurbCurve2d(int degree, const AcGeKnotVector& knots, const AcGePoint2dArray& controlPoints,
                     const AcGeDoubleArray& weights, bool isPeriodic = false);
     // Interpolates the fit points (cubic).
-    AcGeNurbCurve2d(const AcGePoint2dArray& fitPoints, const AcGeTol& fitTolerance = AcGeContext::gTol);
+    AcGeNurbCurve2d(const AcGePoint2dArray& fitPoints,
+                    const AcGeTol& fitTolerance = AcGeContext::gTol);
     explicit AcGeNurbCurve2d(const AcGeEllipArc2d& ellipse);
     explicit AcGeNurbCurve2d(const AcGeLineSeg2d& lineSeg);
     AcGeNurbCurve2d(const AcGeNurbCurve2d&);
     AcGeNurbCurve2d& operator=(const AcGeNurbCurve2d&);
     ~AcGeNurbCurve2d() override;
 
-    AcGeNurbCurve2d& set(int degree, const AcGeKnotVector& knots, const AcGePoint2dArray& controlPoints,
-                         const AcGeDoubleArray& weights, bool isPeriodic = false);
+    AcGeNurbCurve2d& set(int degree, const AcGeKnotVector& knots,
+                         const AcGePoint2dArray& controlPoints, const AcGeDoubleArray& weights,
+                         bool isPeriodic = false);
 
     AcGe::EntityId type() const override { return AcGe::kNurbCurve2d; }
     bool isKindOf(AcGe::EntityId id) const override
@@ -66,7 +68,8 @@ public:
                   double tol = AcGeContext::gTol.equalPoint()) const override;
     double paramAtLength(double datumParam, double length, bool posParamDir = true,
                          double tol = AcGeContext::gTol.equalPoint()) const override;
-    AcGePoint2d closestPointTo(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
+    AcGePoint2d closestPointTo(const AcGePoint2d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override;
     using AcGeCurve2d::closestPointTo;
     double paramOf(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
     bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override;

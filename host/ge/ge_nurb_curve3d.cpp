@@ -3,7 +3,6 @@
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_Ellipse.hxx>
-#include <gp_Vec.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -11,15 +10,19 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 #include <algorithm>
+#include <gp_Vec.hxx>
 
 namespace
 {
-bool finite3(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite3(const AcGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // Builds the Open CASCADE curve; null when the definition is not a valid NURBS curve.
-Handle(Geom_BSplineCurve) buildCurve(int degree, const AcGeKnotVector& knots,
-                                       const AcGePoint3dArray& cps, const AcGeDoubleArray& weights,
-                                       bool periodic)
+Handle(Geom_BSplineCurve)
+    buildCurve(int degree, const AcGeKnotVector& knots, const AcGePoint3dArray& cps,
+               const AcGeDoubleArray& weights, bool periodic)
 {
     const int n = cps.length();
     if (degree < 1 || degree > Geom_BSplineCurve::MaxDegree() || n < 2)
@@ -27,7 +30,8 @@ Handle(Geom_BSplineCurve) buildCurve(int degree, const AcGeKnotVector& knots,
     if (!weights.isEmpty() && weights.length() != n)
         return Handle(Geom_BSplineCurve)();
     for (int i = 0; i < n; ++i)
-        if (!finite3(cps[i]) || (!weights.isEmpty() && !(weights[i] > 0.0 && std::isfinite(weights[i]))))
+        if (!finite3(cps[i]) ||
+            (!weights.isEmpty() && !(weights[i] > 0.0 && std::isfinite(weights[i]))))
             return Handle(Geom_BSplineCurve)();
     for (int i = 0; i < knots.length(); ++i)
         if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
@@ -85,7 +89,7 @@ Handle(Geom_BSplineCurve) buildCurve(int degree, const AcGeKnotVector& knots,
 }
 
 // The definition of an Open CASCADE curve, in our flat-knot form.
-void extract(const Handle(Geom_BSplineCurve)& c, int& degree, AcGeKnotVector& knots,
+void extract(const Handle(Geom_BSplineCurve) & c, int& degree, AcGeKnotVector& knots,
              AcGePoint3dArray& cps, AcGeDoubleArray& weights)
 {
     degree = c->Degree();
@@ -111,13 +115,14 @@ AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGeNurbCurve3d&) = default;
 AcGeNurbCurve3d& AcGeNurbCurve3d::operator=(const AcGeNurbCurve3d&) = default;
 AcGeNurbCurve3d::~AcGeNurbCurve3d() = default;
 
-AcGeNurbCurve3d::AcGeNurbCurve3d(int degree, const AcGeKnotVector& knots, const AcGePoint3dArray& controlPoints,
-                                 bool isPeriodic)
+AcGeNurbCurve3d::AcGeNurbCurve3d(int degree, const AcGeKnotVector& knots,
+                                 const AcGePoint3dArray& controlPoints, bool isPeriodic)
 {
     set(degree, knots, controlPoints, AcGeDoubleArray(), isPeriodic);
 }
 
-AcGeNurbCurve3d::AcGeNurbCurve3d(int degree, const AcGeKnotVector& knots, const AcGePoint3dArray& controlPoints,
+AcGeNurbCurve3d::AcGeNurbCurve3d(int degree, const AcGeKnotVector& knots,
+                                 const AcGePoint3dArray& controlPoints,
                                  const AcGeDoubleArray& weights, bool isPeriodic)
 {
     set(degree, knots, controlPoints, weights, isPeriodic);
@@ -128,9 +133,10 @@ AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints, const AcGeTo
 {
 }
 
-AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
-                                 const AcGeVector3d& endTangent, bool startTangentDefined,
-                                 bool endTangentDefined, const AcGeTol& fitTolerance)
+AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints,
+                                 const AcGeVector3d& startTangent, const AcGeVector3d& endTangent,
+                                 bool startTangentDefined, bool endTangentDefined,
+                                 const AcGeTol& fitTolerance)
 {
     m_fitPoints = fitPoints;
     int n = fitPoints.length();
@@ -145,7 +151,8 @@ AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints, const AcGeVe
         for (int i = 0; i < n; ++i)
             pts->SetValue(i + 1, toGp(fitPoints[i]));
         GeomAPI_Interpolate interp(pts, false, std::max(fitTolerance.equalPoint(), 1e-12));
-        if (startTangentDefined && endTangentDefined && !startTangent.isZeroLength() && !endTangent.isZeroLength())
+        if (startTangentDefined && endTangentDefined && !startTangent.isZeroLength() &&
+            !endTangent.isZeroLength())
         {
             // Tangent lengths scale with the chord so that the curve does not overshoot.
             double chord = 0.0;
@@ -218,7 +225,8 @@ bool AcGeNurbCurve3d::isPlanar(AcGePlane& plane, const AcGeTol& tol) const
     return true;
 }
 
-AcGeEntity3d* AcGeNurbCurve3d::orthoProject(const AcGePlane& projectionPlane, const AcGeTol& tol) const
+AcGeEntity3d* AcGeNurbCurve3d::orthoProject(const AcGePlane& projectionPlane,
+                                            const AcGeTol& tol) const
 {
     if (!m_impl)
         return nullptr;
@@ -269,8 +277,8 @@ AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGeLineSeg3d& lineSeg)
 }
 
 AcGeNurbCurve3d& AcGeNurbCurve3d::set(int degree, const AcGeKnotVector& knots,
-                                      const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& weights,
-                                      bool isPeriodic)
+                                      const AcGePoint3dArray& controlPoints,
+                                      const AcGeDoubleArray& weights, bool isPeriodic)
 {
     m_degree = degree;
     m_knots = knots;
@@ -289,7 +297,8 @@ AcGeNurbCurve3d& AcGeNurbCurve3d::set(int degree, const AcGeKnotVector& knots,
 
 void AcGeNurbCurve3d::rebuild()
 {
-    Handle(Geom_BSplineCurve) c = buildCurve(m_degree, m_knots, m_controlPoints, m_weights, m_periodic);
+    Handle(Geom_BSplineCurve) c =
+        buildCurve(m_degree, m_knots, m_controlPoints, m_weights, m_periodic);
     if (c.IsNull())
     {
         m_impl.reset();
@@ -303,7 +312,10 @@ void AcGeNurbCurve3d::rebuild()
     m_upper = c->LastParameter();
 }
 
-bool AcGeNurbCurve3d::isValid() const { return m_impl != nullptr; }
+bool AcGeNurbCurve3d::isValid() const
+{
+    return m_impl != nullptr;
+}
 
 bool AcGeNurbCurve3d::isPeriodic(double& period) const
 {
@@ -341,8 +353,9 @@ AcGeNurbCurve3d& AcGeNurbCurve3d::setWeightAt(int idx, double weight)
     return *this;
 }
 
-void AcGeNurbCurve3d::getDefinitionData(int& degree, bool& rational, bool& periodic, AcGeKnotVector& knots,
-                                        AcGePoint3dArray& controlPoints, AcGeDoubleArray& weights) const
+void AcGeNurbCurve3d::getDefinitionData(int& degree, bool& rational, bool& periodic,
+                                        AcGeKnotVector& knots, AcGePoint3dArray& controlPoints,
+                                        AcGeDoubleArray& weights) const
 {
     degree = m_degree;
     rational = isRational();
@@ -408,7 +421,8 @@ AcGePoint3d AcGeNurbCurve3d::evalPoint(double param) const
     return fromGp(m_impl->curve->Value(param));
 }
 
-AcGePoint3d AcGeNurbCurve3d::evalPoint(double param, int numDeriv, AcGeVector3dArray& derivArray) const
+AcGePoint3d AcGeNurbCurve3d::evalPoint(double param, int numDeriv,
+                                       AcGeVector3dArray& derivArray) const
 {
     derivArray.setLogicalLength(numDeriv > 0 ? numDeriv : 0);
     for (int i = 0; i < derivArray.length(); ++i)
@@ -454,14 +468,15 @@ double AcGeNurbCurve3d::length(double fromParam, double toParam, double tol) con
     return occtLength(c, fromParam, toParam, tol);
 }
 
-double AcGeNurbCurve3d::paramAtLength(double datumParam, double length, bool posParamDir, double tol) const
+double AcGeNurbCurve3d::paramAtLength(double datumParam, double length, bool posParamDir,
+                                      double tol) const
 {
     if (!m_impl)
         return datumParam;
     OcctCurve3d c;
     c.basis = m_impl->curve;
-    return occtParamAtLength(c, datumParam, length, posParamDir, tol, m_impl->curve->FirstParameter(),
-                             m_impl->curve->LastParameter());
+    return occtParamAtLength(c, datumParam, length, posParamDir, tol,
+                             m_impl->curve->FirstParameter(), m_impl->curve->LastParameter());
 }
 
 double AcGeNurbCurve3d::paramOf(const AcGePoint3d& pnt, const AcGeTol& tol) const

@@ -22,15 +22,17 @@ public:
     AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
                     const AcGeVector3d& endTangent, bool startTangentDefined = true,
                     bool endTangentDefined = true, const AcGeTol& fitTolerance = AcGeContext::gTol);
-    AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints, const AcGeTol& fitTolerance = AcGeContext::gTol);
+    AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints,
+                    const AcGeTol& fitTolerance = AcGeContext::gTol);
     explicit AcGeNurbCurve3d(const AcGeEllipArc3d& ellipse);
     explicit AcGeNurbCurve3d(const AcGeLineSeg3d& lineSeg);
     AcGeNurbCurve3d(const AcGeNurbCurve3d&);
     AcGeNurbCurve3d& operator=(const AcGeNurbCurve3d&);
     ~AcGeNurbCurve3d() override;
 
-    AcGeNurbCurve3d& set(int degree, const AcGeKnotVector& knots, const AcGePoint3dArray& controlPoints,
-                         const AcGeDoubleArray& weights, bool isPeriodic = false);
+    AcGeNurbCurve3d& set(int degree, const AcGeKnotVector& knots,
+                         const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& weights,
+                         bool isPeriodic = false);
 
     AcGe::EntityId type() const override { return AcGe::kNurbCurve3d; }
     bool isKindOf(AcGe::EntityId id) const override
@@ -71,7 +73,8 @@ public:
     using AcGeCurve3d::length;
     double paramAtLength(double datumParam, double length, bool posParamDir = true,
                          double tol = AcGeContext::gTol.equalPoint()) const override;
-    AcGePoint3d closestPointTo(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
+    AcGePoint3d closestPointTo(const AcGePoint3d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override;
     double paramOf(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
     bool isClosed(const AcGeTol& tol = AcGeContext::gTol) const override;
     bool isPlanar(AcGePlane& plane, const AcGeTol& tol = AcGeContext::gTol) const override;

@@ -12,7 +12,10 @@
 
 namespace
 {
-bool finite2(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite2(const AcGePoint2d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 } // namespace
 
 Handle(Geom2d_Curve) OcctCurve2d::trimmed() const
@@ -73,7 +76,8 @@ bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out)
         {
             const AcGeEllipArc2d& e = static_cast<const AcGeEllipArc2d&>(curve);
             double ra = e.majorRadius(), rb = e.minorRadius();
-            if (!(ra > 0.0) || !(rb > 0.0) || !std::isfinite(ra) || !std::isfinite(rb) || !finite2(e.center()))
+            if (!(ra > 0.0) || !(rb > 0.0) || !std::isfinite(ra) || !std::isfinite(rb) ||
+                !finite2(e.center()))
                 return false;
             AcGeVector2d mj = e.majorAxis(), mn = e.minorAxis();
             if (std::fabs(mj.crossProduct(mn)) < 1e-12)
@@ -128,8 +132,8 @@ double occtLength(const OcctCurve2d& c, double from, double to, double tol)
     }
 }
 
-double occtParamAtLength(const OcctCurve2d& c, double datum, double length, bool forward, double tol,
-                         double clampLo, double clampHi)
+double occtParamAtLength(const OcctCurve2d& c, double datum, double length, bool forward,
+                         double tol, double clampLo, double clampHi)
 {
     if (length == 0.0 || !std::isfinite(length) || !std::isfinite(datum))
         return datum;

@@ -11,9 +11,18 @@ struct AcGeNurbCurve2d::Impl
     Handle(Geom2d_BSplineCurve) curve;
 };
 
-inline gp_Pnt2d toGp(const AcGePoint2d& p) { return gp_Pnt2d(p.x, p.y); }
-inline AcGePoint2d fromGp(const gp_Pnt2d& p) { return AcGePoint2d(p.X(), p.Y()); }
-inline AcGeVector2d fromGp(const gp_Vec2d& v) { return AcGeVector2d(v.X(), v.Y()); }
+inline gp_Pnt2d toGp(const AcGePoint2d& p)
+{
+    return gp_Pnt2d(p.x, p.y);
+}
+inline AcGePoint2d fromGp(const gp_Pnt2d& p)
+{
+    return AcGePoint2d(p.X(), p.Y());
+}
+inline AcGeVector2d fromGp(const gp_Vec2d& v)
+{
+    return AcGeVector2d(v.X(), v.Y());
+}
 
 // One curve as Open CASCADE sees it. Its parameter u relates to ours by u = scale * t + offset.
 struct OcctCurve2d
@@ -36,7 +45,7 @@ bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out);
 // Arc length between two of our parameters.
 double occtLength(const OcctCurve2d& c, double from, double to, double tol);
 // Our parameter at the given arc length from datum; held to [clampLo, clampHi].
-double occtParamAtLength(const OcctCurve2d& c, double datum, double length, bool forward, double tol,
-                         double clampLo, double clampHi);
+double occtParamAtLength(const OcctCurve2d& c, double datum, double length, bool forward,
+                         double tol, double clampLo, double clampHi);
 // Our parameter of the point of the interval nearest to pnt.
 double occtParamOf(const OcctCurve2d& c, const AcGeCurve2d& curve, const AcGePoint2d& pnt);

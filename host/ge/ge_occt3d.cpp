@@ -10,7 +10,10 @@
 
 namespace
 {
-bool finite3(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite3(const AcGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 } // namespace
 
 Handle(Geom_Curve) OcctCurve3d::trimmed() const
@@ -52,13 +55,15 @@ bool makeOcctCurve3d(const AcGeCurve3d& curve, OcctCurve3d& out)
                 return false;
             n = n.normal();
             if (ra >= rb)
-                out.basis = new Geom_Ellipse(gp_Ax2(toGp(e.center()), gp_Dir(n.x, n.y, n.z), gp_Dir(mj.x, mj.y, mj.z)),
-                                             ra, rb);
+                out.basis = new Geom_Ellipse(
+                    gp_Ax2(toGp(e.center()), gp_Dir(n.x, n.y, n.z), gp_Dir(mj.x, mj.y, mj.z)), ra,
+                    rb);
             else
             {
                 // The longer radius first: with u = t - pi/2 the x direction is the minor axis.
-                out.basis = new Geom_Ellipse(gp_Ax2(toGp(e.center()), gp_Dir(n.x, n.y, n.z), gp_Dir(mn.x, mn.y, mn.z)),
-                                             rb, ra);
+                out.basis = new Geom_Ellipse(
+                    gp_Ax2(toGp(e.center()), gp_Dir(n.x, n.y, n.z), gp_Dir(mn.x, mn.y, mn.z)), rb,
+                    ra);
                 out.offset = -AcGe::kPi / 2;
             }
             return true;
@@ -94,15 +99,16 @@ double occtLength(const OcctCurve3d& c, double from, double to, double tol)
     }
 }
 
-double occtParamAtLength(const OcctCurve3d& c, double datum, double length, bool forward, double tol,
-                         double clampLo, double clampHi)
+double occtParamAtLength(const OcctCurve3d& c, double datum, double length, bool forward,
+                         double tol, double clampLo, double clampHi)
 {
     if (length == 0.0 || !std::isfinite(length) || !std::isfinite(datum))
         return datum;
     try
     {
         GeomAdaptor_Curve ad(c.basis);
-        GCPnts_AbscissaPoint ap(std::max(tol, 1e-12), ad, forward ? length : -length, c.toOcct(datum));
+        GCPnts_AbscissaPoint ap(std::max(tol, 1e-12), ad, forward ? length : -length,
+                                c.toOcct(datum));
         if (!ap.IsDone())
             return datum;
         return std::max(clampLo, std::min(clampHi, c.fromOcct(ap.Parameter())));

@@ -11,9 +11,18 @@ struct AcGeNurbCurve3d::Impl
     Handle(Geom_BSplineCurve) curve;
 };
 
-inline gp_Pnt toGp(const AcGePoint3d& p) { return gp_Pnt(p.x, p.y, p.z); }
-inline AcGePoint3d fromGp(const gp_Pnt& p) { return AcGePoint3d(p.X(), p.Y(), p.Z()); }
-inline AcGeVector3d fromGp(const gp_Vec& v) { return AcGeVector3d(v.X(), v.Y(), v.Z()); }
+inline gp_Pnt toGp(const AcGePoint3d& p)
+{
+    return gp_Pnt(p.x, p.y, p.z);
+}
+inline AcGePoint3d fromGp(const gp_Pnt& p)
+{
+    return AcGePoint3d(p.X(), p.Y(), p.Z());
+}
+inline AcGeVector3d fromGp(const gp_Vec& v)
+{
+    return AcGeVector3d(v.X(), v.Y(), v.Z());
+}
 
 // One curve as Open CASCADE sees it. Its parameter u relates to ours by u = scale * t + offset.
 struct OcctCurve3d
@@ -32,6 +41,6 @@ struct OcctCurve3d
 // Ellipses and NURBS curves only; false for degenerate or non-finite ones.
 bool makeOcctCurve3d(const AcGeCurve3d& curve, OcctCurve3d& out);
 double occtLength(const OcctCurve3d& c, double from, double to, double tol);
-double occtParamAtLength(const OcctCurve3d& c, double datum, double length, bool forward, double tol,
-                         double clampLo, double clampHi);
+double occtParamAtLength(const OcctCurve3d& c, double datum, double length, bool forward,
+                         double tol, double clampLo, double clampHi);
 double occtParamOf(const OcctCurve3d& c, const AcGeCurve3d& curve, const AcGePoint3d& pnt);

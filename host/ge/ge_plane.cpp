@@ -1,7 +1,8 @@
 // Planes, and the operations of points and vectors that need a plane.
 #include "acge.h"
 
-void AcGePlanarEnt::setSystem(const AcGePoint3d& origin, const AcGeVector3d& u, const AcGeVector3d& v)
+void AcGePlanarEnt::setSystem(const AcGePoint3d& origin, const AcGeVector3d& u,
+                              const AcGeVector3d& v)
 {
     m_origin = origin;
     AcGeVector3d n = u.crossProduct(v);
@@ -46,7 +47,8 @@ bool AcGePlanarEnt::isParallelTo(const AcGeLinearEnt3d& line, const AcGeTol& tol
     return line.direction().isPerpendicularTo(m_normal, tol);
 }
 
-bool AcGePlanarEnt::intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& pnt, const AcGeTol& tol) const
+bool AcGePlanarEnt::intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& pnt,
+                                  const AcGeTol& tol) const
 {
     AcGeVector3d d = line.direction();
     double dn = d.dotProduct(m_normal);
@@ -66,7 +68,10 @@ AcGePlane& AcGePlane::set(double a, double b, double c, double d)
     return set(AcGePoint3d() - n * (d / len2), n);
 }
 
-AcGeEntity3d& AcGeEntity3d::mirror(const AcGePlane& plane) { return transformBy(AcGeMatrix3d::mirroring(plane)); }
+AcGeEntity3d& AcGeEntity3d::mirror(const AcGePlane& plane)
+{
+    return transformBy(AcGeMatrix3d::mirroring(plane));
+}
 
 AcGeVector3d::AcGeVector3d(const AcGePlanarEnt& plane, const AcGeVector2d& v)
 {
@@ -89,7 +94,10 @@ AcGePoint3d::AcGePoint3d(const AcGePlanarEnt& plane, const AcGePoint2d& pnt)
     *this = plane.evalPoint(pnt);
 }
 
-AcGePoint2d AcGePoint3d::convert2d(const AcGePlanarEnt& plane) const { return plane.paramOf(*this); }
+AcGePoint2d AcGePoint3d::convert2d(const AcGePlanarEnt& plane) const
+{
+    return plane.paramOf(*this);
+}
 
 AcGePoint3d& AcGePoint3d::mirror(const AcGePlane& plane)
 {
@@ -105,4 +113,7 @@ AcGePoint3d AcGePoint3d::project(const AcGePlane& plane, const AcGeVector3d& pro
     return *this - d * (plane.signedDistanceTo(*this) / dn);
 }
 
-AcGePoint3d AcGePoint3d::orthoProject(const AcGePlane& plane) const { return plane.closestPointTo(*this); }
+AcGePoint3d AcGePoint3d::orthoProject(const AcGePlane& plane) const
+{
+    return plane.closestPointTo(*this);
+}

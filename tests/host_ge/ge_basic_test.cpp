@@ -31,12 +31,16 @@ TEST(GeVector3d, AngleToAboutReferenceIsCounterClockwiseInZeroToTwoPi)
         {{1, 0, 0}, {-1, 0, 0}, AcGeVector3d::kZAxis, kPi},
         {{2, 2, 0}, {1, 1, 0}, AcGeVector3d::kZAxis, 0.0}, // same direction: 0, never 2 pi
         {{1, 0, 0}, {1, -1e-14, 0}, AcGeVector3d::kZAxis, 2 * kPi - 1e-14},
-        {{1, 0, 5}, {0, 1, -3}, AcGeVector3d::kZAxis, kPi / 2}, // measured in the plane normal to ref
+        {{1, 0, 5},
+         {0, 1, -3},
+         AcGeVector3d::kZAxis,
+         kPi / 2}, // measured in the plane normal to ref
     };
     for (const Case& c : cases)
     {
         double a = c.from.angleTo(c.to, c.ref);
-        EXPECT_NEAR(a, c.expected, 1e-12) << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
+        EXPECT_NEAR(a, c.expected, 1e-12)
+            << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
         EXPECT_GE(a, 0.0);
         EXPECT_LT(a, 2 * kPi);
     }
@@ -66,10 +70,10 @@ TEST(GeVector2d, AngleAndCodirectionWithTolerance)
         bool strict, withLoose;
     } cases[] = {
         {{1, 0}, {5, 0}, true, true},
-        {{1, 0}, {1, 1e-4}, false, true},   // 1e-4 rad apart: within 1e-3 only
-        {{1, 0}, {1, 1e-2}, false, false},  // too far for both
-        {{1, 0}, {-1, 0}, false, false},    // parallel, not codirectional
-        {{1, 0}, {0, 0}, false, false},     // a zero vector has no direction
+        {{1, 0}, {1, 1e-4}, false, true},  // 1e-4 rad apart: within 1e-3 only
+        {{1, 0}, {1, 1e-2}, false, false}, // too far for both
+        {{1, 0}, {-1, 0}, false, false},   // parallel, not codirectional
+        {{1, 0}, {0, 0}, false, false},    // a zero vector has no direction
     };
     for (const Case& c : cases)
     {
@@ -125,14 +129,14 @@ TEST(GeMatrix2d, AlignCoordSysFromOriginIsATranslation)
 {
     AcGePoint2d gridOrigin(120.5, -30.25);
     AcGeMatrix2d m;
-    m.setToAlignCoordSys(AcGePoint2d::kOrigin, AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, gridOrigin,
-                         AcGeVector2d::kXAxis, AcGeVector2d::kYAxis);
+    m.setToAlignCoordSys(AcGePoint2d::kOrigin, AcGeVector2d::kXAxis, AcGeVector2d::kYAxis,
+                         gridOrigin, AcGeVector2d::kXAxis, AcGeVector2d::kYAxis);
     AcGePoint2d p(1, 2);
     p.transformBy(m);
     EXPECT_PT2_NEAR(p, AcGePoint2d(121.5, -28.25), 1e-12);
     // A rotated target system: the coordinates carry over.
-    m.setToAlignCoordSys(AcGePoint2d(1, 1), AcGeVector2d(1, 0), AcGeVector2d(0, 1), AcGePoint2d(0, 0),
-                         AcGeVector2d(0, 1), AcGeVector2d(-1, 0));
+    m.setToAlignCoordSys(AcGePoint2d(1, 1), AcGeVector2d(1, 0), AcGeVector2d(0, 1),
+                         AcGePoint2d(0, 0), AcGeVector2d(0, 1), AcGeVector2d(-1, 0));
     EXPECT_PT2_NEAR(m * AcGePoint2d(3, 1), AcGePoint2d(0, 2), 1e-12);
     EXPECT_PT2_NEAR(m.inverse() * AcGePoint2d(0, 2), AcGePoint2d(3, 1), 1e-12);
 }
@@ -161,8 +165,8 @@ TEST(GePlane, ConstructionsAndProjection)
     AcGePoint3d foot = AcGePoint3d::kOrigin.project(tilted, tilted.normal());
     EXPECT_PT3_NEAR(foot, AcGePoint3d(0, 1, 1), 1e-12);
     // A projection direction inside the plane cannot reach it: the point stays.
-    EXPECT_PT3_NEAR(AcGePoint3d(1, 1, 1).project(AcGePlane::kXYPlane, AcGeVector3d::kXAxis), AcGePoint3d(1, 1, 1),
-                    0.0);
+    EXPECT_PT3_NEAR(AcGePoint3d(1, 1, 1).project(AcGePlane::kXYPlane, AcGeVector3d::kXAxis),
+                    AcGePoint3d(1, 1, 1), 0.0);
     // Degenerate input gives a usable plane, never NaN.
     AcGePlane bad(AcGePoint3d(1, 1, 1), AcGePoint3d(2, 2, 2), AcGePoint3d(3, 3, 3));
     EXPECT_TRUE(std::isfinite(bad.normal().length()));

@@ -97,7 +97,11 @@ TEST(GeLineSeg2d, SplitAtOrBeyondTheEndsGivesOneCopy)
     {
         double t;
         bool first, second;
-    } cases[] = {{0.0, false, true}, {-1.0, false, true}, {1.0, true, false}, {2.0, true, false}, {NAN, false, true}};
+    } cases[] = {{0.0, false, true},
+                 {-1.0, false, true},
+                 {1.0, true, false},
+                 {2.0, true, false},
+                 {NAN, false, true}};
     for (const Case& c : cases)
     {
         AcGeCurve2d *a = nullptr, *b = nullptr;
@@ -115,8 +119,8 @@ TEST(GeCircArc2d, AnglesAreTakenCounterClockwiseFromStartToEnd)
     AcGeCircArc2d a(AcGePoint2d(2, 3), 4.0, 350 * kPi / 180, 10 * kPi / 180);
     EXPECT_NEAR(a.endAng() - a.startAng(), 20 * kPi / 180, 1e-14);
     EXPECT_NEAR(a.length(a.startAng(), a.endAng()), 4.0 * 20 * kPi / 180, 1e-13);
-    EXPECT_PT2_NEAR(a.evalPoint(a.endAng()), AcGePoint2d(2 + 4 * std::cos(kPi / 18), 3 + 4 * std::sin(kPi / 18)),
-                    1e-13);
+    EXPECT_PT2_NEAR(a.evalPoint(a.endAng()),
+                    AcGePoint2d(2 + 4 * std::cos(kPi / 18), 3 + 4 * std::sin(kPi / 18)), 1e-13);
     EXPECT_TRUE(a.isOn(AcGePoint2d(6, 3)));   // angle 0 lies inside
     EXPECT_FALSE(a.isOn(AcGePoint2d(-2, 3))); // angle 180 does not
     // Points beyond either end come back to the nearer end.
@@ -140,7 +144,7 @@ TEST(GeCircArc2d, ThreePointArcRunsFromFirstThroughSecondToThird)
     } cases[] = {
         {{1, 0}, {0, 1}, {-1, 0}, false},
         {{-1, 0}, {0, 1}, {1, 0}, true},
-        {{1, 0}, {0, -1}, {0, 1}, true},     // three quarters, clockwise
+        {{1, 0}, {0, -1}, {0, 1}, true}, // three quarters, clockwise
         {{5, 5}, {6, 6.5}, {7, 5}, true},
     };
     for (const Case& c : cases)
@@ -187,7 +191,8 @@ TEST(GeEllipArc2d, LengthAndParamAtLengthAgainstIndependentEstimates)
     AcGeEllipArc2d c(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 3.0, 3.0);
     EXPECT_NEAR(c.length(0.3, 1.3), 3.0, 1e-9);
     // Minor radius longer than the major one, a clockwise minor axis and an arc past 2 pi.
-    AcGeEllipArc2d odd(AcGePoint2d(0, 0), AcGeVector2d(0, 1), AcGeVector2d(1, 0), 1.0, 2.5, 4.0, 8.0);
+    AcGeEllipArc2d odd(AcGePoint2d(0, 0), AcGeVector2d(0, 1), AcGeVector2d(1, 0), 1.0, 2.5, 4.0,
+                       8.0);
     EXPECT_TRUE(odd.isClockWise());
     double len = odd.length(4.0, 8.0);
     EXPECT_NEAR(len, chordLength(odd, 4.0, 8.0), 1e-7);
@@ -199,13 +204,15 @@ TEST(GeEllipArc2d, LengthAndParamAtLengthAgainstIndependentEstimates)
 
 TEST(GeEllipArc2d, ClosestPointMatchesBruteForce)
 {
-    AcGeEllipArc2d e(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, -1), 3.0, 1.0, 0.5, 5.0);
+    AcGeEllipArc2d e(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, -1), 3.0, 1.0, 0.5,
+                     5.0);
     AcGePoint2d queries[] = {{0, 0.1}, {5, 5}, {3.5, 0.1}, {-1, -3}, {0, 0}, {2.9, -0.2}};
     for (const AcGePoint2d& q : queries)
     {
         double t = e.paramOf(q);
         double brute = bruteParamOf(e, q);
-        EXPECT_NEAR(e.evalPoint(t).distanceTo(q), e.evalPoint(brute).distanceTo(q), 1e-7) << q.x << "," << q.y;
+        EXPECT_NEAR(e.evalPoint(t).distanceTo(q), e.evalPoint(brute).distanceTo(q), 1e-7)
+            << q.x << "," << q.y;
         AcGeInterval iv;
         e.getInterval(iv);
         EXPECT_TRUE(iv.contains(t));
@@ -242,7 +249,8 @@ TEST(GeNurbCurve2d, RationalQuarterCircle)
     EXPECT_NEAR(q.length(0, 1), kPi, 1e-9);
     double mid = q.paramAtLength(0.0, kPi / 2);
     EXPECT_PT2_NEAR(q.evalPoint(mid), AcGePoint2d(std::sqrt(2.0), std::sqrt(2.0)), 1e-8);
-    EXPECT_PT2_NEAR(q.closestPointTo(AcGePoint2d(10, 10)), AcGePoint2d(std::sqrt(2.0), std::sqrt(2.0)), 1e-8);
+    EXPECT_PT2_NEAR(q.closestPointTo(AcGePoint2d(10, 10)),
+                    AcGePoint2d(std::sqrt(2.0), std::sqrt(2.0)), 1e-8);
     EXPECT_PT2_NEAR(q.closestPointTo(AcGePoint2d(5, -3)), AcGePoint2d(2, 0), 1e-12); // an end
     AcGeVector2dArray d;
     q.evalPoint(0.0, 1, d);
@@ -354,7 +362,8 @@ TEST(GeNurbCurve2d, PeriodicAndMakeClosed)
     open.getInterval(iv);
     EXPECT_TRUE(open.isClosed());
     EXPECT_PT2_NEAR(open.evalPoint(iv.lowerBound()), start, 1e-12);
-    EXPECT_NEAR(open.length(iv.lowerBound(), iv.upperBound()), before + 4.0, 1e-7); // plus the closing chord
+    EXPECT_NEAR(open.length(iv.lowerBound(), iv.upperBound()), before + 4.0,
+                1e-7); // plus the closing chord
 }
 
 TEST(GeCurve2d, ClosestPointBetweenCurves)

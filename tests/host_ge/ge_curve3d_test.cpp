@@ -25,7 +25,8 @@ TEST(GeCircArc3d, ThreePointsAndClosestPoint)
     EXPECT_NEAR(a.length(a.startAng(), a.endAng()), kPi, 1e-14);
     // Off the plane: the nearest point lies towards the foot of the point.
     EXPECT_PT3_NEAR(a.closestPointTo(AcGePoint3d(0, 5, 9)), m, 1e-14);
-    EXPECT_PT3_NEAR(a.closestPointTo(AcGePoint3d(0.1, -5, 2)), s, 1e-14); // beyond the arc: the nearer end
+    EXPECT_PT3_NEAR(a.closestPointTo(AcGePoint3d(0.1, -5, 2)), s,
+                    1e-14); // beyond the arc: the nearer end
     AcGePlane plane;
     ASSERT_TRUE(a.isPlanar(plane));
     EXPECT_TRUE(plane.isOn(AcGePoint3d(7, -3, 2)));
@@ -79,13 +80,14 @@ TEST(GeEllipArc3d, MatchesThePlaneEllipseAndProjects)
     AcGeVector3d major = AcGeVector3d(1, 1, 1).normal();
     AcGeVector3d minor = AcGeVector3d(1, -1, 0).normal();
     AcGeEllipArc3d e(AcGePoint3d(1, 1, 1), major, minor, 2.0, 1.0, 0.3, 4.0);
-    EXPECT_NEAR(e.length(0.3, 4.0), AcGeEllipArc2d(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0,
-                                                   1.0)
-                                        .length(0.3, 4.0),
+    EXPECT_NEAR(e.length(0.3, 4.0),
+                AcGeEllipArc2d(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0, 1.0)
+                    .length(0.3, 4.0),
                 1e-10);
     double t = e.paramAtLength(0.3, 2.0);
     EXPECT_NEAR(e.length(0.3, t), 2.0, 1e-8);
-    AcGePoint3d q = e.evalPoint(2.0) + major.crossProduct(minor) * 3.0; // straight above a point of it
+    AcGePoint3d q =
+        e.evalPoint(2.0) + major.crossProduct(minor) * 3.0; // straight above a point of it
     EXPECT_NEAR(e.paramOf(q), 2.0, 1e-7);
     // A rotation keeps every point's image on the image.
     AcGeMatrix3d rot = AcGeMatrix3d::rotation(0.8, AcGeVector3d(0, 1, 2), AcGePoint3d(3, 0, 0));

@@ -13,7 +13,8 @@ struct Hit
     double p1, p2;
 };
 
-std::vector<Hit> hits(const AcGeCurve2d& a, const AcGeCurve2d& b, const AcGeTol& tol = AcGeContext::gTol)
+std::vector<Hit> hits(const AcGeCurve2d& a, const AcGeCurve2d& b,
+                      const AcGeTol& tol = AcGeContext::gTol)
 {
     AcGeCurveCurveInt2d x(a, b, tol);
     std::vector<Hit> out;
@@ -50,7 +51,8 @@ AcGeLineSeg2d seg(double x1, double y1, double x2, double y2)
     return AcGeLineSeg2d(AcGePoint2d(x1, y1), AcGePoint2d(x2, y2));
 }
 
-AcGeNurbCurve2d cubic(const AcGePoint2d& p0, const AcGePoint2d& p1, const AcGePoint2d& p2, const AcGePoint2d& p3)
+AcGeNurbCurve2d cubic(const AcGePoint2d& p0, const AcGePoint2d& p1, const AcGePoint2d& p2,
+                      const AcGePoint2d& p3)
 {
     const double k[] = {0, 0, 0, 0, 1, 1, 1, 1};
     AcGePoint2dArray cps;
@@ -173,7 +175,8 @@ TEST(GeCurveCurveInt2d, ArcArc)
         {"apart", AcGeCircArc2d(AcGePoint2d(3, 0), 1.0), 0, 0},
         {"nested", AcGeCircArc2d(AcGePoint2d(0.1, 0), 0.5), 0, 0},
         {"concentric", AcGeCircArc2d(AcGePoint2d(0, 0), 0.5), 0, 0},
-        {"arc that misses the crossings", AcGeCircArc2d(AcGePoint2d(1, 0), 1.0, -kPi / 4, kPi / 4), 0, 0},
+        {"arc that misses the crossings", AcGeCircArc2d(AcGePoint2d(1, 0), 1.0, -kPi / 4, kPi / 4),
+         0, 0},
         {"same circle", AcGeCircArc2d(AcGePoint2d(0, 0), 1.0, 1.0, 2.0), 0, 1},
         {"zero radius on it", AcGeCircArc2d(AcGePoint2d(0, 1), 0.0), 1, 0},
     };
@@ -204,7 +207,8 @@ TEST(GeCurveCurveInt2d, ArcsOfOneCircle)
     // A clockwise arc over the same circle overlaps in the common stretch.
     AcGeCircArc2d cw(AcGePoint2d(1, 0), AcGePoint2d(0, 1), AcGePoint2d(-1, 0));
     AcGeCircArc2d quarter(AcGePoint2d(0, 0), 1.0, kPi / 2, 3 * kPi / 2);
-    AcGeCurveCurveInt2d y(quarter, AcGeCircArc2d(AcGePoint2d(-1, 0), AcGePoint2d(0, 1), AcGePoint2d(1, 0)));
+    AcGeCurveCurveInt2d y(quarter,
+                          AcGeCircArc2d(AcGePoint2d(-1, 0), AcGePoint2d(0, 1), AcGePoint2d(1, 0)));
     EXPECT_EQ(y.numIntPoints(), 0);
     ASSERT_EQ(y.overlapCount(), 1);
     AcGeInterval r1, r2;
@@ -245,7 +249,8 @@ TEST(GeCurveCurveInt2d, PairsWithAnEllipse)
     EXPECT_EQ(ec.numIntPoints(), 2);
     expectConsistent(c, e, 1e-6);
     // An elliptical arc that stops before the line.
-    AcGeEllipArc2d arc(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0, 1.0, kPi, 2 * kPi);
+    AcGeEllipArc2d arc(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0, 1.0, kPi,
+                       2 * kPi);
     EXPECT_EQ(hits(l, arc).size(), 0u);
 }
 
@@ -329,9 +334,11 @@ TEST(GeCurveCurveInt2d, DegenerateCurvesNeverCrash)
     AcGeCircArc2d nanArc(AcGePoint2d(NAN, 0), 1.0);
     AcGeCircArc2d infRadius(AcGePoint2d(0, 0), INFINITY);
     AcGeEllipArc2d flatEllipse(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0, 0.0);
-    AcGeEllipArc2d nanEllipse(AcGePoint2d(0, 0), AcGeVector2d(NAN, 0), AcGeVector2d(0, 1), 2.0, 1.0);
+    AcGeEllipArc2d nanEllipse(AcGePoint2d(0, 0), AcGeVector2d(NAN, 0), AcGeVector2d(0, 1), 2.0,
+                              1.0);
     AcGeNurbCurve2d empty;
-    const AcGeCurve2d* curves[] = {&l, &zero, &nanArc, &infRadius, &flatEllipse, &nanEllipse, &empty};
+    const AcGeCurve2d* curves[] = {&l,           &zero,       &nanArc, &infRadius,
+                                   &flatEllipse, &nanEllipse, &empty};
     for (const AcGeCurve2d* a : curves)
         for (const AcGeCurve2d* b : curves)
         {
@@ -369,7 +376,8 @@ TEST(GeCurveCurveInt2d, ManyCrossingsAndCurvedOverlaps)
 
     // An elliptical arc against the full ellipse it lies on: one overlap, no points.
     AcGeEllipArc2d full(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0, 1.0);
-    AcGeEllipArc2d part(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0, 1.0, 0.5, 2.0);
+    AcGeEllipArc2d part(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0, 1.0, 0.5,
+                        2.0);
     AcGeCurveCurveInt2d eo(part, full);
     EXPECT_EQ(eo.numIntPoints(), 0);
     ASSERT_EQ(eo.overlapCount(), 1);
