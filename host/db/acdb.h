@@ -18,3 +18,8 @@
 #include "db/ent_ellipse.h"
 #include "db/ent_spline.h"
 #include "db/ent_polyline.h"
+#include "db/ent_object_iterator.h"
+#include "db/ent_2dpolyline.h"
+#include "db/ent_3dpolyline.h"
+#include "db/ent_point.h"
+#include "db/ent_blockref.h"

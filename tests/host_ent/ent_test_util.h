@@ -64,3 +64,29 @@ inline AcGePoint3dArray points(std::initializer_list<AcGePoint3d> v)
         a.append(p);
     return a;
 }
+
+// A drawing of its own with blocks made in one call.
+struct TestDrawing
+{
+    AcDbDatabase db;
+
+    // A block of the given entities (the block owns them afterwards).
+    AcDbObjectId makeBlock(const ACHAR* name, const AcGePoint3d& origin, std::vector<AcDbEntity*> entities)
+    {
+        AcDbBlockTable* table = nullptr;
+        EXPECT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+        AcDbBlockTableRecord* rec = new AcDbBlockTableRecord();
+        rec->setName(name);
+        rec->setOrigin(origin);
+        AcDbObjectId id;
+        EXPECT_EQ(table->add(id, rec), Acad::eOk);
+        for (AcDbEntity* e : entities)
+        {
+            EXPECT_EQ(rec->appendAcDbEntity(e), Acad::eOk);
+            e->close();
+        }
+        rec->close();
+        table->close();
+        return id;
+    }
+};
