@@ -261,8 +261,11 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& pOutputId
         return Acad::eNotOpenForWrite;
     if (pEntity->isDatabaseResident())
         return Acad::eAlreadyInDb;
-    if (pEntity->layerId().isNull())
+    AcDbObjectId layerId = pEntity->layerId();
+    if (layerId.isNull())
         pEntity->setLayer(db->clayer(), false, true);
+    else if (layerId.stub()->db != db)
+        return Acad::eWrongDatabase; // its layer belongs to another drawing
     pOutputId = AcDbInternals::makeResident(pEntity, db, objectId());
     m_Entities.push_back(pOutputId);
     return Acad::eOk;

@@ -103,7 +103,8 @@ public:
 
     // The record must be resident and open for write; the entity becomes
     // resident and open for write (the caller closes it). An entity without a
-    // layer takes the database's current layer.
+    // layer takes the database's current layer; one whose layer belongs to
+    // another database is refused (eWrongDatabase).
     Acad::ErrorStatus appendAcDbEntity(AcDbEntity* pEntity);
     Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& pOutputId, AcDbEntity* pEntity);
     // Walks the entities in the order they were appended; with skipDeleted

@@ -87,6 +87,14 @@ TEST(BlockTableRecord, AppendGivesOwnershipBlockIdAndCurrentLayer)
     AcDbObjectId again;
     EXPECT_EQ(ms->appendAcDbEntity(again, c), Acad::eAlreadyInDb);
     c->close();
+    {
+        // An entity on a layer of another drawing does not go in.
+        DrawingBuilder other;
+        std::unique_ptr<TestCurve> foreign(Segment(0, 0, 2, 2));
+        foreign->setLayer(other.layer(L"Elsewhere"));
+        EXPECT_EQ(ms->appendAcDbEntity(again, foreign.get()), Acad::eWrongDatabase);
+        EXPECT_TRUE(foreign->isNewObject());
+    }
     ms->close();
     EXPECT_EQ(d.entities(), std::vector<AcDbObjectId>{id});
 }
