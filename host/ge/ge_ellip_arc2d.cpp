@@ -2,28 +2,6 @@
 #include "ge_occt2d.h"
 #include <algorithm>
 
-namespace
-{
-// The principal axes of the ellipse c + cos(t) A + sin(t) B given by two conjugate
-// semi-diameters: the shift t0 of the parameter to the major vertex and the two semi-axes.
-void conjugateToAxes(const AcGeVector2d& a, const AcGeVector2d& b, double& t0, AcGeVector2d& major,
-                     AcGeVector2d& minor)
-{
-    double denom = a.lengthSqrd() - b.lengthSqrd();
-    t0 = 0.5 * std::atan2(2.0 * a.dotProduct(b), denom);
-    major = a * std::cos(t0) + b * std::sin(t0);
-    minor = a * -std::sin(t0) + b * std::cos(t0);
-    if (minor.lengthSqrd() > major.lengthSqrd())
-    {
-        // The other stationary point is the major vertex.
-        t0 += AcGe::kPi / 2;
-        AcGeVector2d m = major;
-        major = minor;
-        minor = -m;
-    }
-}
-} // namespace
-
 AcGeEllipArc2d::AcGeEllipArc2d(const AcGeCircArc2d& arc)
 {
     AcGeVector2d ref = arc.refVec();

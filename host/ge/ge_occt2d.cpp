@@ -18,6 +18,22 @@ bool finite2(const AcGePoint2d& p)
 }
 } // namespace
 
+void conjugateToAxes(const AcGeVector2d& a, const AcGeVector2d& b, double& t0, AcGeVector2d& major,
+                     AcGeVector2d& minor)
+{
+    t0 = 0.5 * std::atan2(2.0 * a.dotProduct(b), a.lengthSqrd() - b.lengthSqrd());
+    major = a * std::cos(t0) + b * std::sin(t0);
+    minor = a * -std::sin(t0) + b * std::cos(t0);
+    if (minor.lengthSqrd() > major.lengthSqrd())
+    {
+        // The other stationary point is the major vertex.
+        t0 += AcGe::kPi / 2;
+        AcGeVector2d m = major;
+        major = minor;
+        minor = -m;
+    }
+}
+
 Handle(Geom2d_Curve) OcctCurve2d::trimmed() const
 {
     double a = toOcct(lower), b = toOcct(upper);
@@ -79,22 +95,18 @@ bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out)
             if (!(ra > 0.0) || !(rb > 0.0) || !std::isfinite(ra) || !std::isfinite(rb) ||
                 !finite2(e.center()))
                 return false;
-            AcGeVector2d mj = e.majorAxis(), mn = e.minorAxis();
-            if (std::fabs(mj.crossProduct(mn)) < 1e-12)
+            // Through the principal axes: the given ones need not be perpendicular, nor the
+            // major radius the longer.
+            AcGeVector2d mj = e.majorAxis() * ra, mn = e.minorAxis() * rb;
+            if (std::fabs(mj.crossProduct(mn)) < 1e-12 * (ra * ra + rb * rb))
                 return false;
-            if (ra >= rb)
-            {
-                gp_Ax22d ax(toGp(e.center()), gp_Dir2d(mj.x, mj.y), gp_Dir2d(mn.x, mn.y));
-                out.basis = new Geom2d_Ellipse(ax, ra, rb);
-            }
-            else
-            {
-                // Open CASCADE wants the longer radius first: with u = t - pi/2 the point is
-                // center + rb cos(u) minor + ra sin(u) (-major).
-                gp_Ax22d ax(toGp(e.center()), gp_Dir2d(mn.x, mn.y), gp_Dir2d(-mj.x, -mj.y));
-                out.basis = new Geom2d_Ellipse(ax, rb, ra);
-                out.offset = -AcGe::kPi / 2;
-            }
+            double t0;
+            AcGeVector2d major, minor;
+            conjugateToAxes(mj, mn, t0, major, minor);
+            gp_Ax22d ax(toGp(e.center()), gp_Dir2d(major.x, major.y), gp_Dir2d(minor.x, minor.y));
+            out.basis =
+                new Geom2d_Ellipse(ax, major.length(), std::min(minor.length(), major.length()));
+            out.offset = -t0;
             return true;
         }
         case AcGe::kNurbCurve2d:

@@ -39,6 +39,12 @@ struct OcctCurve2d
     Handle(Geom2d_Curve) trimmed() const;
 };
 
+// The principal axes of the ellipse c + cos(t) A + sin(t) B given by two conjugate
+// semi-diameters: the shift t0 of the parameter to the major vertex and the two semi-axes
+// (|major| >= |minor|), so that the point at t is c + cos(t - t0) major + sin(t - t0) minor.
+void conjugateToAxes(const AcGeVector2d& a, const AcGeVector2d& b, double& t0, AcGeVector2d& major,
+                     AcGeVector2d& minor);
+
 // False for a curve Open CASCADE cannot hold (degenerate or non-finite); out is then unusable.
 bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out);
 

@@ -202,6 +202,18 @@ TEST(GeEllipArc2d, LengthAndParamAtLengthAgainstIndependentEstimates)
     EXPECT_NEAR(odd.length(back, 8.0), len * 0.3, 1e-8);
 }
 
+TEST(GeEllipArc2d, AxesThatAreNotPerpendicularStillDescribeTheCurve)
+{
+    // c + a cos(t) M + b sin(t) N with M and N at 45 degrees: still an ellipse, whose numbers
+    // must follow the points that evalPoint gives.
+    AcGeEllipArc2d e(AcGePoint2d(1, -1), AcGeVector2d(1, 0), AcGeVector2d(1, 1), 2.0, 1.0, 0.2,
+                     5.0);
+    EXPECT_NEAR(e.length(0.2, 5.0), chordLength(e, 0.2, 5.0), 1e-7);
+    for (const AcGePoint2d& q : {AcGePoint2d(3, 3), AcGePoint2d(0, -2), AcGePoint2d(1.2, -0.8)})
+        EXPECT_NEAR(e.evalPoint(e.paramOf(q)).distanceTo(q),
+                    e.evalPoint(bruteParamOf(e, q)).distanceTo(q), 1e-7);
+}
+
 TEST(GeEllipArc2d, ClosestPointMatchesBruteForce)
 {
     AcGeEllipArc2d e(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, -1), 3.0, 1.0, 0.5,

@@ -248,6 +248,10 @@ TEST(GeCurveCurveInt2d, PairsWithAnEllipse)
     AcGeCurveCurveInt2d ec(c, e);
     EXPECT_EQ(ec.numIntPoints(), 2);
     expectConsistent(c, e, 1e-6);
+    // Axes that are not perpendicular.
+    AcGeEllipArc2d skew(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(1, 1), 2.0, 1.0);
+    EXPECT_EQ(hits(l, skew).size(), 2u);
+    expectConsistent(l, skew, 1e-8);
     // An elliptical arc that stops before the line.
     AcGeEllipArc2d arc(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 2.0, 1.0, kPi,
                        2 * kPi);
