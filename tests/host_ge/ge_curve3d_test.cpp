@@ -141,3 +141,39 @@ TEST(GeNurbCurve3d, PlanarityProjectionAndFitPoints)
         EXPECT_TRUE(f.isOn(fit[i], AcGeTol())) << i;
     EXPECT_EQ(f.numFitPoints(), 7);
 }
+
+TEST(GeCurve3d, DegenerateCurvesNeverCrash)
+{
+    AcGeCircArc3d nanCircle(AcGePoint3d(NAN, 0, 0), AcGeVector3d::kZAxis, 1.0);
+    AcGeCircArc3d zeroRadius(AcGePoint3d(1, 2, 3), AcGeVector3d::kZAxis, 0.0);
+    AcGeCircArc3d noNormal(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 0), 2.0);
+    AcGeEllipArc3d flat(AcGePoint3d(0, 0, 0), AcGeVector3d::kXAxis, AcGeVector3d::kYAxis, 2.0, 0.0);
+    AcGeEllipArc3d infinite(AcGePoint3d(0, 0, 0), AcGeVector3d::kXAxis, AcGeVector3d::kYAxis,
+                            INFINITY, 1.0);
+    AcGeLineSeg3d point(AcGePoint3d(1, 1, 1), AcGePoint3d(1, 1, 1));
+    const double k[] = {0, 0, 1, 1};
+    AcGePoint3dArray cps;
+    cps.append(AcGePoint3d(0, 0, 0));
+    cps.append(AcGePoint3d(NAN, 1, 0));
+    AcGeNurbCurve3d badSpline(1, AcGeKnotVector(4, k), cps);
+    EXPECT_FALSE(badSpline.isValid());
+    const AcGeCurve3d* curves[] = {&nanCircle, &zeroRadius, &noNormal, &flat,
+                                   &infinite,  &point,      &badSpline};
+    for (const AcGeCurve3d* c : curves)
+    {
+        (void)c->length(0.0, 1.0);
+        (void)c->paramAtLength(0.0, 1.0);
+        (void)c->closestPointTo(AcGePoint3d(1, 2, 3));
+        AcGePlane plane;
+        (void)c->isPlanar(plane);
+        std::unique_ptr<AcGeEntity3d> proj(c->orthoProject(AcGePlane::kXYPlane));
+        AcGeCurve3d *a = nullptr, *b = nullptr;
+        c->getSplitCurves(0.5, a, b);
+        delete a;
+        delete b;
+    }
+    // A zero normal falls back to the XY plane; a point projects to nothing.
+    EXPECT_PT3_NEAR(noNormal.normal(), AcGeVector3d::kZAxis, 0.0);
+    EXPECT_EQ(std::unique_ptr<AcGeEntity3d>(point.orthoProject(AcGePlane::kXYPlane)), nullptr);
+    EXPECT_EQ(zeroRadius.length(0, 6), 0.0);
+}
