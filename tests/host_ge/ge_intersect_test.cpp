@@ -304,11 +304,28 @@ TEST(GeCurveCurveInt2d, SplineAgainstACopyOfItselfGivesItsSelfIntersections)
     EXPECT_LT(p1, 0.5);
     EXPECT_NEAR(x.intPoint(0).x, 0.0, 1e-8);
     EXPECT_PT2_NEAR(loop.evalPoint(p1), loop.evalPoint(p2), 1e-8);
-    // A plain arch has none, and neither do the pieces of a split copy against each other
-    // except where they meet.
+    // A plain arch has none.
     AcGeNurbCurve2d arch = cubic({0, 0}, {1, 1.5}, {2, 1.5}, {3, 0});
     AcGeNurbCurve2d archCopy(arch);
     EXPECT_EQ(AcGeCurveCurveInt2d(arch, archCopy).numIntPoints(), 0);
+    // A closed periodic figure eight crosses once, at its waist; its seam is no crossing.
+    AcGePoint2dArray cps;
+    AcGeDoubleArray k;
+    for (int i = 0; i < 12; ++i)
+    {
+        double t = 2 * kPi * i / 12;
+        cps.append(AcGePoint2d(2 * std::cos(t), std::sin(2 * t)));
+        k.append(i);
+    }
+    k.append(12);
+    AcGeNurbCurve2d eight(3, AcGeKnotVector(k), cps, true);
+    AcGeNurbCurve2d eightCopy(eight);
+    ASSERT_TRUE(eight.isClosed());
+    AcGeCurveCurveInt2d waist(eight, eightCopy);
+    ASSERT_EQ(waist.numIntPoints(), 1);
+    EXPECT_PT2_NEAR(waist.intPoint(0), AcGePoint2d(0, 0), 1e-9);
+    waist.getIntParams(0, p1, p2);
+    EXPECT_NEAR(p2 - p1, 6.0, 1e-8); // half a period apart, by symmetry
 }
 
 TEST(GeCurveCurveInt2d, RangesLimitTheSearch)
