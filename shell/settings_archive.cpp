@@ -57,7 +57,8 @@ void CSettingsOArchive::save(const std::wstring& text)
     for (wchar_t wc : text)
     {
         std::uint32_t c = static_cast<std::uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF && sizeof(wchar_t) > 2))
+        // A lone surrogate (read from a file) goes back as it came.
+        if (c > 0x10FFFF)
             c = 0xFFFD;
         if (c >= 0x10000)
         {

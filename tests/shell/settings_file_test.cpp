@@ -229,6 +229,35 @@ TEST_F(SettingsFileTest, DamagedFilesLeaveTheDefaults)
     }
 }
 
+TEST_F(SettingsFileTest, AnySpoiledByteLoadsSafelyAndTheNextSaveIsSound)
+{
+    const Bytes good = SaveAndRead(Changed());
+    for (std::size_t at = 0; at < good.size(); ++at)
+    {
+        for (unsigned char value : {0x00, 0x01, 0x7F, 0xFF})
+        {
+            Bytes spoiled = good;
+            if (spoiled[at] == value)
+                continue;
+            spoiled[at] = value;
+            {
+                auto context = LoadFrom(spoiled);
+                // Whatever was read is saved as a sound record...
+                SaveSettings(context.get(), CSettingsData(*g_Settings));
+            }
+            const CSettingsData loaded(*g_Settings);
+            // ...that the next run reads back field for field.
+            CAppContext next;
+            EXPECT_FALSE(g_Settings->m_WrongVersion) << "byte " << at;
+            // A too small (or NaN) custom tolerance is raised by the save, as it should be.
+            const bool raised = !(loaded.m_CustomTolerance > kMinCustomTolerance);
+            if (!raised && !std::isnan(loaded.m_PolylineWidth))
+                EXPECT_TRUE(CSettingsData(loaded).IsSameAsCurrent())
+                    << "byte " << at << " value " << int(value);
+        }
+    }
+}
+
 TEST_F(SettingsFileTest, ShortFileKeepsTheFieldsReadBeforeTheEnd)
 {
     Bytes file = SaveAndRead(Changed());
