@@ -419,3 +419,36 @@ TEST(DrawingBuilder, RectangleIsAClosedPolylineInModelSpace)
     pl->close();
 }
 } // namespace
+
+namespace
+{
+// A nested reference built with the builder explodes through the real
+// block records: the outer reference yields the inner one, whose content
+// is its block's line moved by both insertions.
+TEST(DrawingBuilder, NestedBlockReferencesReachTheirContent)
+{
+    DrawingBuilder d;
+    AcDbObjectId inner = d.block(L"Inner");
+    d.line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcDbObjectId(), inner);
+    AcDbObjectId outer = d.block(L"Outer");
+    d.blockRef(inner, AcGePoint3d(10, 0, 0), AcGeScale3d(1, 1, 1), 0.0, AcDbObjectId(), outer);
+    AcDbObjectId ref = d.blockRef(outer, AcGePoint3d(0, 5, 0), AcGeScale3d(2, 2, 2));
+
+    AcDbBlockReference* br = nullptr;
+    ASSERT_EQ(acdbOpenObject(br, ref, AcDb::kForRead), Acad::eOk);
+    AcDbVoidPtrArray level1;
+    ASSERT_EQ(br->explode(level1), Acad::eOk);
+    br->close();
+    ASSERT_EQ(level1.length(), 1);
+    std::unique_ptr<AcDbBlockReference> nested(AcDbBlockReference::cast(static_cast<AcRxObject*>(level1[0])));
+    ASSERT_TRUE(nested);
+    EXPECT_TRUE(nested->isNewObject());
+    AcDbVoidPtrArray level2;
+    ASSERT_EQ(nested->explode(level2), Acad::eOk);
+    ASSERT_EQ(level2.length(), 1);
+    std::unique_ptr<AcDbLine> line(AcDbLine::cast(static_cast<AcRxObject*>(level2[0])));
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(tolvane_test::PointsNear(line->startPoint(), AcGePoint3d(20, 5, 0)));
+    EXPECT_TRUE(tolvane_test::PointsNear(line->endPoint(), AcGePoint3d(22, 5, 0)));
+}
+} // namespace

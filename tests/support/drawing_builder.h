@@ -6,6 +6,7 @@
 //   AcDbObjectId id = d.line(p, q, red);               // appended to model space
 //   AcDbObjectId blk = d.block(L"Door");
 //   d.circle(c, 2.0, AcDbObjectId(), blk);             // into the block
+//   d.blockRef(blk, AcGePoint3d(5, 0, 0));             // a reference in model space
 //   d.add(new AcDbEllipse(...));                       // any entity made with new
 //
 // Entities made with new are handed to the database; the builder closes them.
@@ -184,6 +185,18 @@ public:
                            AcDbObjectId space = AcDbObjectId())
     {
         return polyline({{x0, y0, 0.0}, {x1, y0, 0.0}, {x1, y1, 0.0}, {x0, y1, 0.0}}, true, layerId, space);
+    }
+
+    // A reference to `block` at `position`, scaled and turned about its
+    // normal (Z); into another block for nested references.
+    AcDbObjectId blockRef(AcDbObjectId block, const AcGePoint3d& position,
+                          const AcGeScale3d& scale = AcGeScale3d(1.0, 1.0, 1.0), double rotation = 0.0,
+                          AcDbObjectId layerId = AcDbObjectId(), AcDbObjectId space = AcDbObjectId())
+    {
+        AcDbBlockReference* ref = new AcDbBlockReference(position, block);
+        ref->setScaleFactors(scale);
+        ref->setRotation(rotation);
+        return add(ref, layerId, space);
     }
 
     Acad::ErrorStatus erase(AcDbObjectId id)
