@@ -126,8 +126,10 @@ int RunScript()
     while (acHostNextScriptLine(raw))
     {
         const std::wstring line = Trim(raw);
-        if (line.empty() || acHostEqualNoCase(line, L"ESC"))
-            continue; // Enter or a cancel at the command prompt does nothing
+        // Enter, a cancel or a wait at the command prompt does nothing: no
+        // command is running and no dialog is open.
+        if (line.empty() || acHostEqualNoCase(line, L"ESC") || acHostEqualNoCase(line, L"WAIT"))
+            continue;
         Say(L"Command: " + line);
         const auto space = line.find_first_of(L" \t");
         const std::wstring name = line.substr(0, space);

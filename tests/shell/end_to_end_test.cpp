@@ -120,9 +120,9 @@ TEST_F(HostProgramTest, UnknownCommandStopsTheScriptWithOneLine)
     EXPECT_FALSE(boost::filesystem::exists(SettingsFile()));
 }
 
-TEST_F(HostProgramTest, QuitEndsTheScript)
+TEST_F(HostProgramTest, QuitEndsTheScriptAndIdleAnswersDoNothing)
 {
-    const HostRun run = Host("-c 'TOLVANE;QUIT;NOSUCHCOMMAND'");
+    const HostRun run = Host("-c ';ESC;WAIT;  ;TOLVANE;QUIT;NOSUCHCOMMAND'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, kStartLine));
     EXPECT_EQ(0u, Count(run.output, "Unknown command"));
