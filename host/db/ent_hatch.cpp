@@ -134,7 +134,7 @@ bool AcDbHatch::isSolidFill() const
     if (m_PatternType != kPreDefined || m_PatternName.size() != 5)
         return false;
     for (size_t i = 0; i < 5; ++i)
-        if (std::towupper(m_PatternName[i]) != ACRX_T("SOLID")[i])
+        if (static_cast<wchar_t>(std::towupper(m_PatternName[i])) != ACRX_T("SOLID")[i])
             return false;
     return true;
 }
