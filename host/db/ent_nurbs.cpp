@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
@@ -22,6 +23,9 @@ namespace entgeom
 struct NurbsCurve::Impl
 {
     Handle(Geom_BSplineCurve) curve;
+    // The whole length, measured once: division asks for it again and again.
+    std::once_flag lengthOnce;
+    double totalLength = 0.0;
 };
 
 NurbsCurve::NurbsCurve() : m_Impl(new Impl) {}
@@ -149,7 +153,14 @@ double NurbsCurve::length(double t0, double t1) const
 
 bool NurbsCurve::paramAtLength(double t0, double len, double& t) const
 {
-    const double total = length(t0, lastParam());
+    double total = 0.0;
+    if (t0 == firstParam())
+    {
+        std::call_once(m_Impl->lengthOnce, [&] { m_Impl->totalLength = length(firstParam(), lastParam()); });
+        total = m_Impl->totalLength;
+    }
+    else
+        total = length(t0, lastParam());
     if (len < 0.0 || len > total * (1.0 + 1e-12) + 1e-12)
         return false;
     if (len >= total)
