@@ -157,7 +157,7 @@ def site():
     # A row of trees as one array insert.
     msp.add_blockref("TREE", (5, 30), dxfattribs={"column_count": 6, "row_count": 2,
                                                   "column_spacing": 8, "row_spacing": 6})
-    msp.add_circle((80, 50), 2, dxfattribs={"layer": "HIDDEN", "invisible": 1})
+    invisible(doc, msp.add_circle((80, 50), 2, dxfattribs={"layer": "HIDDEN"}))
     doc.add_xref_def("site_parking.dxf", "PARKING")
     msp.add_blockref("PARKING", (50, 35))
     return doc
@@ -211,7 +211,7 @@ def kinds_2018():
     doc.layers.add("LOCKED", color=5).lock()
     msp = doc.modelspace()
     msp.add_line((0, 0), (10, 0), dxfattribs={"layer": "RED"})
-    msp.add_line((0, 1), (10, 1), dxfattribs={"color": 2, "invisible": 1})
+    invisible(doc, msp.add_line((0, 1), (10, 1), dxfattribs={"color": 2}))
     msp.add_arc((5, 5), 2, 30, 120)
     msp.add_arc((5, 5), 2, 30, 120, dxfattribs={"extrusion": (0, 0, -1)})
     msp.add_circle((20, 0), 3, dxfattribs={"layer": "OFF"})
@@ -290,9 +290,37 @@ def write_template(path):
     print("wrote", os.path.relpath(path, ROOT))
 
 
+# ezdxf (0.18) does not write the invisible flag (group 60); entities meant to
+# be invisible are listed here by handle and get the group after saving.
+INVISIBLE = {}
+
+
+def invisible(doc, entity):
+    INVISIBLE.setdefault(id(doc), set()).add(entity.dxf.handle)
+    return entity
+
+
 def save(doc, path):
-    doc.header["$HANDSEED"] = doc.header.get("$HANDSEED", "1")
     doc.saveas(path)
+    handles = INVISIBLE.get(id(doc))
+    if handles:
+        with open(path, newline="") as f:
+            lines = f.read().split("\n")
+        out = []
+        pending = False
+        i = 0
+        while i + 1 < len(lines):
+            code, value = lines[i], lines[i + 1]
+            out += [code, value]
+            if code.strip() == "5" and value.strip() in handles:
+                pending = True
+            elif pending and code.strip() == "8":
+                out += [" 60", "1"]
+                pending = False
+            i += 2
+        out += lines[i:]
+        with open(path, "w", newline="") as f:
+            f.write("\n".join(out))
     print("wrote", os.path.relpath(path, ROOT))
 
 

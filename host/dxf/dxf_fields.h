@@ -53,7 +53,7 @@ public:
     // A value that must be a finite number.
     double Checked(size_t i) const {
         double d = m_Buf.Real(i);
-        if (!std::isfinite(d)) throw Error{m_Buf.Where(i) + "number out of range"};
+        if (!std::isfinite(d)) throw Error{m_Buf.WhereValue(i) + "number out of range"};
         return d;
     }
     // The point whose x is record i (y and z follow when present).

@@ -39,17 +39,19 @@ std::string_view RecordBuffer::Trimmed(size_t i) const { return Trim(Value(i)); 
 
 double RecordBuffer::Real(size_t i) const {
     double d = 0.0;
-    if (!ParseReal(Value(i), d)) throw Error{Where(i) + "invalid number '" + std::string(Trimmed(i)) + "'"};
+    if (!ParseReal(Value(i), d)) throw Error{WhereValue(i) + "invalid number '" + std::string(Trimmed(i)) + "'"};
     return d;
 }
 
 long RecordBuffer::Int(size_t i) const {
     long v = 0;
-    if (!ParseInt(Value(i), v)) throw Error{Where(i) + "invalid integer '" + std::string(Trimmed(i)) + "'"};
+    if (!ParseInt(Value(i), v)) throw Error{WhereValue(i) + "invalid integer '" + std::string(Trimmed(i)) + "'"};
     return v;
 }
 
 std::string RecordBuffer::Where(size_t i) const { return m_Name + ":" + std::to_string(LineOf(i)) + ": "; }
+
+std::string RecordBuffer::WhereValue(size_t i) const { return m_Name + ":" + std::to_string(LineOf(i) + 1) + ": "; }
 
 void RecordBuffer::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

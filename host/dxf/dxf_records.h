@@ -55,6 +55,8 @@ public:
     static size_t LineOf(size_t i) { return 2 * i + 1; }
     // "file:line: what" for messages about record i.
     std::string Where(size_t i) const;
+    // The same for a bad value: the line after the group code.
+    std::string WhereValue(size_t i) const;
     // The line ending the file uses, so that added records look like their neighbours.
     const char* Newline() const { return m_Crlf ? "\r\n" : "\n"; }
 

@@ -54,6 +54,16 @@ def handle_of(chunk):
     return None
 
 
+def grown_dictionary(before, after):
+    """A dictionary that only gained entries at its end (the group dictionary
+    getting the session's groups)."""
+    if before[0] != (0, "DICTIONARY") or after[:len(before)] != before:
+        return False
+    rest = after[len(before):]
+    return len(rest) % 2 == 0 and all(
+        rest[i][0] == 3 and rest[i + 1][0] in (350, 360) for i in range(0, len(rest), 2))
+
+
 def compare_raw(original, saved):
     """Every handled structure of the original is in the saved file unchanged."""
     before = chunk_list(original)
@@ -80,7 +90,7 @@ def compare_raw(original, saved):
         others = by_handle.get(h)
         if not others:
             problem("missing: %s %s" % (c[0][1], h))
-        elif c not in others:
+        elif c not in others and not any(grown_dictionary(c, o) for o in others):
             problem("changed: %s %s" % (c[0][1], h))
     # Header variables other than $HANDSEED stay as they were.
     def header(chunks):
@@ -98,8 +108,8 @@ def compare_raw(original, saved):
     if seed is not None and seed <= max_handle:
         problem("$HANDSEED %X is not above the highest handle %X" % (seed, max_handle))
     # Structures without handles (R12) must appear in the same order.
-    plain_before = [c for c in before if handle_of(c) is None]
-    plain_after = [c for c in after if handle_of(c) is None]
+    plain_before = [strip(c) for c in before if handle_of(c) is None]
+    plain_after = [strip(c) for c in after if handle_of(c) is None]
     it = iter(plain_after)
     for c in plain_before:
         for d in it:
@@ -160,7 +170,7 @@ def check_expect(doc, expect):
             for path in e.paths:
                 if not hasattr(path, "vertices"):
                     continue
-                loops.append([(v[0], v[1], v[4] if len(v) > 4 else 0.0) for v in path.vertices])
+                loops.append([(v[0], v[1], v[2] if len(v) > 2 else 0.0) for v in path.vertices])
             if len(loops) != len(want["loops"]):
                 continue
             if not all(same_vertices(g, w) for g, w in zip(loops, want["loops"])):

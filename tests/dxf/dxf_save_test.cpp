@@ -1,0 +1,302 @@
+// Saving: round trips that ezdxf checks (audit clean, every input record kept),
+// objects added through the database saved and read back, erasures, old and
+// new drawings.
+#include <cmath>
+
+#include "dxf_test_util.h"
+
+using namespace dxftest;
+
+namespace {
+
+std::unique_ptr<dxf::Drawing> OpenOrFail(const std::string& path) {
+    try {
+        return dxf::Drawing::Open(path);
+    } catch (const dxf::Error& e) {
+        ADD_FAILURE() << e.message;
+        return nullptr;
+    }
+}
+
+TEST(DxfSave, RoundTripKeepsEveryRecordAndPassesTheAudit) {
+    const std::string files[] = {
+        Sample("floor_plan.dxf"),   Sample("plate.dxf"),          Sample("site.dxf"),
+        Sample("site_parking.dxf"), Sample("tilted.dxf"),         Data("kinds_2018.dxf"),
+        Data("kinds_r12.dxf"),      Corpus("1_polylines.dxf"),    Corpus("2_polylines.dxf"),
+        Corpus("forms.dxf"),        Corpus("hatches_1.dxf"),      Corpus("hatch_issues.dxf"),
+        Corpus("groups.dxf"),       Corpus("acad_table_simple.dxf"), Corpus("insert_bricscad_level_1.dxf"),
+        Corpus("POLI-ALL210_12.DXF"), Corpus("small_r13.dxf"),    Corpus("duplicate_handles.dxf"),
+        Corpus("cc_dxflib.dxf"),    Corpus("6_closed_loop_with_arcs.dxf"),
+    };
+    int n = 0;
+    for (const std::string& in : files) {
+        SCOPED_TRACE(in);
+        auto d = OpenOrFail(in);
+        if (!d) continue;
+        std::string out = Temp("roundtrip_" + std::to_string(n++) + ".dxf");
+        ASSERT_NO_THROW(d->Save(out));
+        std::string report;
+        EXPECT_EQ(RunChecker(out, in, "", report), 0) << report;
+    }
+}
+
+TEST(DxfSave, UnchangedDrawingIsWrittenByteForByteUpToTheHandleSeed) {
+    auto d = OpenOrFail(Sample("plate.dxf"));
+    ASSERT_TRUE(d);
+    std::string in = ReadFile(Sample("plate.dxf"));
+    std::string out = d->SaveText();
+    EXPECT_EQ(out, in);
+}
+
+// A closed polyline with a bulge and constant width, a solid hatch with a hole,
+// a new layer and an anonymous group of both, made the way the plug-in makes them.
+struct Added {
+    AcDbObjectId layer, polyline, hatch, group;
+};
+
+Added AddObjects(AcDbDatabase* db) {
+    Added a;
+    AcDbLayerTable* lt = nullptr;
+    EXPECT_EQ(db->getLayerTable(lt, AcDb::kForWrite), Acad::eOk);
+    auto* layer = new AcDbLayerTableRecord();
+    layer->setName(L"BOUNDARY");
+    AcCmColor green;
+    green.setColorIndex(3);
+    layer->setColor(green);
+    EXPECT_EQ(lt->add(a.layer, layer), Acad::eOk);
+    layer->close();
+    lt->close();
+
+    auto* pl = new AcDbPolyline(4);
+    const double xy[4][3] = {{0, 0, 0}, {4, 0, 0.5}, {4, 3, 0}, {0, 3, 0}};
+    for (int i = 0; i < 4; ++i) pl->addVertexAt(i, AcGePoint2d(xy[i][0], xy[i][1]), xy[i][2], -1, -1);
+    pl->setClosed(true);
+    pl->setConstantWidth(0.25);
+    AcCmColor rgb;
+    rgb.setRGB(10, 20, 200);
+    pl->setColor(rgb);
+
+    auto* h = new AcDbHatch();
+    h->setNormal(AcGeVector3d::kZAxis);
+    h->setElevation(0);
+    h->setAssociative(false);
+    h->setPattern(AcDbHatch::kPreDefined, L"SOLID");
+    h->setHatchStyle(AcDbHatch::kNormal);
+    AcGePoint2dArray outer, inner;
+    AcGeDoubleArray ob, ib;
+    for (auto p : {AcGePoint2d(10, 0), AcGePoint2d(20, 0), AcGePoint2d(20, 10), AcGePoint2d(10, 10), AcGePoint2d(10, 0)}) {
+        outer.append(p);
+        ob.append(0);
+    }
+    for (auto p : {AcGePoint2d(13, 3), AcGePoint2d(17, 3), AcGePoint2d(17, 7), AcGePoint2d(13, 7), AcGePoint2d(13, 3)}) {
+        inner.append(p);
+        ib.append(0);
+    }
+    ib[1] = 0.25;
+    h->appendLoop(AcDbHatch::kExternal, outer, ob);
+    h->appendLoop(AcDbHatch::kDefault, inner, ib);
+    h->evaluateHatch(false);
+    h->setColorIndex(5);
+
+    AcDbBlockTable* bt = nullptr;
+    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
+    bt->close();
+    pl->setLayer(a.layer);
+    h->setLayer(a.layer);
+    EXPECT_EQ(ms->appendAcDbEntity(a.polyline, pl), Acad::eOk);
+    EXPECT_EQ(ms->appendAcDbEntity(a.hatch, h), Acad::eOk);
+    pl->close();
+    h->close();
+    ms->close();
+
+    AcDbDictionary* groups = nullptr;
+    EXPECT_EQ(db->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+    auto* g = new AcDbGroup();
+    EXPECT_EQ(groups->setAt(L"TmpGroupName", g, a.group), Acad::eOk);
+    groups->close();
+    g->setAnonymous();
+    g->append(a.polyline);
+    g->append(a.hatch);
+    g->close();
+    return a;
+}
+
+const char* kExpectAdded = R"({
+  "layers": [{"name": "BOUNDARY", "color": 3, "off": false, "frozen": false}],
+  "lwpolylines": [{"vertices": [[0, 0, 0], [4, 0, 0.5], [4, 3, 0], [0, 3, 0]], "closed": true,
+                   "width": 0.25, "layer": "BOUNDARY", "true_color": 660680}],
+  "hatches": [{"loops": [[[10, 0, 0], [20, 0, 0], [20, 10, 0], [10, 10, 0]],
+                         [[13, 3, 0], [17, 3, 0.25], [17, 7, 0], [13, 7, 0]]],
+               "layer": "BOUNDARY", "color": 5, "pattern": "SOLID"}],
+  "groups": [{"members": ["HATCH", "LWPOLYLINE"], "unnamed": true}]
+})";
+
+void CheckReopened(const std::string& path) {
+    auto d = OpenOrFail(path);
+    ASSERT_TRUE(d);
+    AcDbDatabase* db = d->Database();
+    int found = ForEach<AcDbPolyline>(db, ACDB_MODEL_SPACE, [](AcDbPolyline* pl) {
+        if (pl->numVerts() != 4) return;
+        double b = 0, w = 0;
+        pl->getBulgeAt(1, b);
+        if (b != 0.5) return;
+        EXPECT_EQ(pl->getConstantWidth(w), Acad::eOk);
+        EXPECT_EQ(w, 0.25);
+        EXPECT_TRUE(pl->isClosed());
+        EXPECT_EQ(LayerOf(pl), "BOUNDARY");
+        EXPECT_EQ(pl->color().blue(), 200);
+    });
+    EXPECT_GE(found, 1);
+    int hatches = 0;
+    ForEach<AcDbHatch>(db, ACDB_MODEL_SPACE, [&](AcDbHatch* h) {
+        if (LayerOf(h) != "BOUNDARY") return;
+        ++hatches;
+        ASSERT_EQ(h->numLoops(), 2);
+        Adesk::Int32 type = 0;
+        AcGePoint2dArray pts;
+        AcGeDoubleArray bulges;
+        h->getLoopAt(1, type, pts, bulges);
+        ASSERT_GE(pts.length(), 4);
+        EXPECT_EQ(pts[1].x, 17);
+        EXPECT_EQ(bulges[1], 0.25);
+        EXPECT_EQ(h->colorIndex(), 5);
+    });
+    EXPECT_EQ(hatches, 1);
+    AcDbDictionary* groups = nullptr;
+    ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForRead), Acad::eOk);
+    int pairs = 0;
+    for (const auto& [name, id] : groups->entries()) {
+        AcDbGroup* g = nullptr;
+        if (acdbOpenObject(g, id, AcDb::kForRead) != Acad::eOk) continue;
+        pairs += g->numEntries() == 2 && g->isAnonymous();
+        g->close();
+    }
+    groups->close();
+    EXPECT_EQ(pairs, 1);
+}
+
+TEST(DxfSave, AddedObjectsAreSavedAndReadBack) {
+    for (const std::string& in : {Sample("floor_plan.dxf"), Corpus("groups.dxf"), Data("kinds_2018.dxf")}) {
+        SCOPED_TRACE(in);
+        auto d = OpenOrFail(in);
+        ASSERT_TRUE(d);
+        AddObjects(d->Database());
+        std::string out = Temp("added_" + std::to_string(std::hash<std::string>()(in)) + ".dxf");
+        ASSERT_NO_THROW(d->Save(out));
+        EXPECT_TRUE(d->Warnings().empty()) << d->Warnings().front();
+        std::string report;
+        EXPECT_EQ(RunChecker(out, in, kExpectAdded, report), 0) << report;
+        CheckReopened(out);
+    }
+}
+
+TEST(DxfSave, NewDrawingFromTheTemplateIsValid) {
+    std::unique_ptr<dxf::Drawing> d = dxf::Drawing::New();
+    AddObjects(d->Database());
+    std::string out = Temp("new.dxf");
+    ASSERT_NO_THROW(d->Save(out));
+    std::string report;
+    EXPECT_EQ(RunChecker(out, "", kExpectAdded, report), 0) << report;
+    EXPECT_NE(ReadFile(out).find("AC1032"), std::string::npos);
+    CheckReopened(out);
+}
+
+TEST(DxfSave, HostsOwnEmptyDrawingIsSavedOnTheTemplate) {
+    AcDbDatabase db;  // the host's default drawing, made without a file
+    AddObjects(&db);
+    std::unique_ptr<dxf::Drawing> d = dxf::Drawing::Adopt(&db);
+    std::string out = Temp("adopted.dxf");
+    ASSERT_NO_THROW(d->Save(out));
+    std::string report;
+    EXPECT_EQ(RunChecker(out, "", kExpectAdded, report), 0) << report;
+    CheckReopened(out);
+}
+
+TEST(DxfSave, ErasedEntitiesLeaveTheFileAndNothingElse) {
+    std::string in = Data("kinds_2018.dxf");
+    auto d = OpenOrFail(in);
+    ASSERT_TRUE(d);
+    AcDbObjectId erased;
+    std::string handle;
+    for (AcDbObjectId id : EntityIds(d->Database(), ACDB_MODEL_SPACE)) {
+        AcDbLine* l = nullptr;
+        if (acdbOpenObject(l, id, AcDb::kForWrite) != Acad::eOk) continue;
+        if (erased.isNull()) {
+            ASSERT_EQ(l->erase(), Acad::eOk);
+            erased = id;
+            handle = dxf::HandleText(id.handle().value());
+        }
+        l->close();
+    }
+    ASSERT_FALSE(erased.isNull());
+    std::string out = Temp("erased.dxf");
+    d->Save(out);
+    std::string report;
+    EXPECT_EQ(RunChecker(out, in, "", report), 1);
+    EXPECT_EQ(report, "missing: LINE " + handle + "\n");
+    auto back = OpenOrFail(out);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(ForEach<AcDbLine>(back->Database(), ACDB_MODEL_SPACE), 1);
+}
+
+TEST(DxfSave, R12DrawingGetsOldStylePolylines) {
+    std::string in = Data("kinds_r12.dxf");
+    auto d = OpenOrFail(in);
+    ASSERT_TRUE(d);
+    AddObjects(d->Database());
+    std::string out = Temp("r12_added.dxf");
+    ASSERT_NO_THROW(d->Save(out));
+    // DXF R12 has neither hatches nor groups: the save says so.
+    ASSERT_FALSE(d->Warnings().empty());
+    std::string all;
+    for (const std::string& w : d->Warnings()) all += w + "\n";
+    EXPECT_NE(all.find("hatch"), std::string::npos) << all;
+    std::string report;
+    EXPECT_EQ(RunChecker(out, in, "", report), 0) << report;
+    auto back = OpenOrFail(out);
+    ASSERT_TRUE(back);
+    int added = 0;
+    EXPECT_EQ(ForEach<AcDb2dPolyline>(back->Database(), ACDB_MODEL_SPACE, [&](AcDb2dPolyline* pl) {
+                  AcGePoint3d start, mid;
+                  pl->getStartPoint(start);
+                  if (start.x != 0 || start.y != 0) return;
+                  ++added;
+                  EXPECT_TRUE(pl->isClosed());
+                  // Second segment (4,0)-(4,3) with bulge 0.5: sagitta 1.5 * 0.5 off the chord.
+                  pl->getPointAtParam(1.5, mid);
+                  EXPECT_NEAR(std::fabs(mid.x - 4), 0.75, 1e-9);
+              }),
+              2);
+    EXPECT_EQ(added, 1);
+}
+
+TEST(DxfSave, HandleSeedLiesAboveEveryNewHandle) {
+    auto d = OpenOrFail(Sample("floor_plan.dxf"));
+    ASSERT_TRUE(d);
+    Added a = AddObjects(d->Database());
+    std::string text = d->SaveText();
+    size_t at = text.find("$HANDSEED");
+    ASSERT_NE(at, std::string::npos);
+    size_t v = text.find("\n", text.find("\n", at) + 1) + 1;
+    unsigned long long seed = dxf::HandleValue(text.substr(v, text.find('\n', v) - v));
+    for (AcDbObjectId id : {a.layer, a.polyline, a.hatch, a.group}) {
+        EXPECT_GT(id.handle().value(), d->Doc().MaxHandle());
+        EXPECT_GT(seed, id.handle().value());
+    }
+}
+
+TEST(DxfSave, UnwritablePlaceFailsAndLeavesNoFile) {
+    auto d = OpenOrFail(Sample("plate.dxf"));
+    ASSERT_TRUE(d);
+    try {
+        d->Save("/nonexistent/dir/out.dxf");
+        ADD_FAILURE() << "saved";
+    } catch (const dxf::Error& e) {
+        EXPECT_NE(e.message.find("/nonexistent/dir/out.dxf"), std::string::npos) << e.message;
+    }
+    EXPECT_FALSE(Exists("/nonexistent/dir/out.dxf"));
+}
+
+}  // namespace
