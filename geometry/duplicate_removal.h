@@ -1,0 +1,21 @@
+// Removal of twin elements: open elements whose mid point and both end points
+// match an earlier element's, and closed elements whose samples all coincide
+// with an earlier one's. The earlier element of a pair stays.
+#pragma once
+#include "geometry/element.h"
+#include "geometry/point_grid.h"
+
+#include <boost/tuple/tuple.hpp>
+
+// Payload of a mid-point record: the element and its duplicate mark.
+typedef boost::tuple<ElementList::iterator, bool> MidRecordPayload;
+typedef GridPoint MidRecord;
+// A sample point of a closed element; the payload is the element's position.
+typedef GridPoint SampleRecord;
+
+// Removes later twins among the non-point elements, comparing mid points and
+// sorted end points within tol; the number removed.
+int RemoveDuplicateElements(ElementList& elements, const double& tol);
+// Removes closed elements whose five samples all lie within m_ElementalFuzz
+// of samples of an earlier closed element; the number removed.
+int RemoveCoincidentClosedElements(ElementList& elements);

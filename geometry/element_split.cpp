@@ -1,0 +1,401 @@
+// Splitting of elements at curve parameters, at the extreme point of arcs and
+// open splines, and the points that stand for elements too small to keep.
+// Splitting never changes the element that is split: pieces are new elements
+// appended to the caller's list, sharing nothing with their origin.
+#include "geometry/element_split.h"
+
+#include "geometry/fuzz_data.h"
+#include "shell/message_box.h"
+#include "shell/result_codes.h"
+#include "win.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+const double kIntervalTol = 1e-12;
+const double kPiValue = 3.14159265358979323846;
+
+void DeletePieces(CurveList& pieces)
+{
+    for (AcRxObject* piece : pieces)
+        delete piece;
+    pieces.clear();
+}
+
+} // namespace
+
+int SortAndThinParams(std::list<double>& params, double tol)
+{
+    if (params.empty())
+        return kResultNone;
+    params.sort();
+    std::list<double>::iterator kept = params.begin();
+    std::list<double>::iterator current = std::next(kept);
+    while (current != params.end())
+    {
+        if (*current - *kept < tol)
+        {
+            if (std::next(current) != params.end())
+                current = params.erase(current);
+            else
+            {
+                // The last entry is a bound the caller relies on; the one
+                // before it gives way, unless that is the first bound too.
+                if (kept != params.begin())
+                    params.erase(kept);
+                break;
+            }
+        }
+        else
+        {
+            kept = current;
+            ++current;
+        }
+    }
+    return kResultOk;
+}
+
+int CQndElement::SplitAtParams(std::list<double>& params, ElementList& out)
+{
+    if (m_Curve == nullptr || params.empty() || (IsClosed() && params.size() < 2))
+        return kResultNone;
+    const AcGeInterval interval = GetInterval();
+    const double lower = interval.lowerBound();
+    const double upper = interval.upperBound();
+
+    switch (m_Type)
+    {
+    case kLine:
+    {
+        params.push_front(lower);
+        params.push_back(upper);
+        SortAndThinParams(params, m_ParamTol);
+        for (std::list<double>::const_iterator a = params.begin(); std::next(a) != params.end();
+             ++a)
+        {
+            const std::vector<AcGePoint2d> ends{GetPointAtParam(*a),
+                                                GetPointAtParam(*std::next(a))};
+            out.push_back(new CQndElement(ends));
+        }
+        params.clear();
+        return kResultOk;
+    }
+    case kCircle:
+    {
+        SortAndThinParams(params, m_ParamTol);
+        const double radius = static_cast<const AcGeCircArc2d*>(m_Curve)->radius();
+        const double period = upper - lower;
+        for (std::list<double>::const_iterator c = params.begin(); c != params.end(); ++c)
+        {
+            std::list<double>::const_iterator n = std::next(c);
+            if (n == params.end())
+                n = params.begin();
+            const AcGePoint2d a = GetPointAtParam(*c);
+            const AcGePoint2d b = GetPointAtParam(*n);
+            const double chord = a.distanceTo(b);
+            double mid = 0.0;
+            double span = 0.0;
+            if (*n > *c)
+            {
+                mid = (*c + *n) * 0.5;
+                span = *n - *c;
+            }
+            else
+            {
+                mid = ((*c - lower) + (upper - *n)) * 0.5 + *n;
+                if (mid > upper)
+                    mid -= period;
+                span = period - (*c - *n);
+            }
+            // The chord alone cannot tell a small piece from one that runs
+            // most of the way round: a piece of more than half the circle has
+            // the long sagitta, so it never degrades into its short chord.
+            const double halfChordSq = std::max(radius * radius - chord * chord * 0.25, 0.0);
+            const bool major = period > 0.0 && span > period * 0.5;
+            const double sagitta =
+                major ? radius + std::sqrt(halfChordSq) : radius - std::sqrt(halfChordSq);
+            if (sagitta <= CFuzzData::m_ElementalFuzz)
+                out.push_back(new CQndElement(std::vector<AcGePoint2d>{a, b}));
+            else
+                out.push_back(
+                    new CQndElement(std::vector<AcGePoint2d>{a, GetPointAtParam(mid), b}));
+        }
+        params.clear();
+        return kResultOk;
+    }
+    case kArc:
+    case kNurbs:
+    case kEllipse:
+    {
+        params.push_front(lower);
+        params.push_back(upper);
+        SortAndThinParams(params, m_ParamTol);
+        params.pop_front();
+        if (!params.empty())
+            params.pop_back();
+        int result = kResultNone;
+        if (IsLinked())
+        {
+            CurveList pieces;
+            if (SplitCurveEntity(GetSourceCurve(), params, pieces) == kResultOk)
+            {
+                for (CurveList::iterator piece = pieces.begin(); piece != pieces.end(); ++piece)
+                {
+                    CQndElement* element = new CQndElement(piece);
+                    element->ReleaseSource();
+                    out.push_back(element);
+                }
+                result = kResultOk;
+            }
+            DeletePieces(pieces);
+        }
+        else
+        {
+            std::deque<AcGeCurve2d*> pieces;
+            if (SplitCurve2dAtParams(m_Curve, params, pieces) == kResultOk)
+            {
+                for (AcGeCurve2d* piece : pieces)
+                    out.push_back(new CQndElement(piece, m_Type));
+                result = kResultOk;
+            }
+        }
+        params.clear();
+        return result;
+    }
+    default:
+        params.clear();
+        return kResultNone;
+    }
+}
+
+int CQndElement::SplitAtSplitParams(ElementList& out)
+{
+    if (m_Curve == nullptr || m_SplitParams.empty())
+        return kResultNone;
+    std::list<double> params(m_SplitParams.begin(), m_SplitParams.end());
+    const int result = SplitAtParams(params, out);
+    m_SplitParams.clear();
+    return result;
+}
+
+bool CQndElement::SplitAtExtremePoint(ElementList& out)
+{
+    if (m_Curve == nullptr)
+        return false;
+    if (m_Type == kArc)
+    {
+        const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(m_Curve);
+        const AcGePoint2d centre = arc->center();
+        const AcGePoint2d leftmost(centre.x - arc->radius(), centre.y);
+        if (!m_Curve->isOn(leftmost, g_ElementalTol))
+            return false;
+        const double param = m_Curve->paramOf(leftmost, g_ElementalTol);
+        if (!IsParamInside(param))
+            return false;
+        std::list<double> params{param};
+        return SplitAtParams(params, out) == kResultOk;
+    }
+    if (m_Type != kNurbs && m_Type != kEllipse)
+        return false;
+    if (IsClosed() || m_SampleTree.empty())
+        return false;
+    std::vector<SampleValue> hits;
+    m_SampleTree.query(bgi::nearest(BoostPoint(m_BoxMin.x, m_BoxMax.y), 1),
+                       std::back_inserter(hits));
+    if (hits.empty())
+        return false;
+    std::list<double> params{hits.front().second->first};
+    return SplitAtParams(params, out) == kResultOk;
+}
+
+int CQndElement::GetCollapsePoints(std::list<AcGePoint2d>& out) const
+{
+    out.clear();
+    switch (m_Type)
+    {
+    case kArc:
+    {
+        if (m_Curve == nullptr)
+            break;
+        const double radius = static_cast<const AcGeCircArc2d*>(m_Curve)->radius();
+        const AcGePoint2d mid = GetMidPoint();
+        if (m_Length <= CFuzzData::m_SubFuzz || radius <= CFuzzData::m_SubFuzz)
+        {
+            out.push_back(mid);
+            break;
+        }
+        std::deque<AcGePoint2d> ends;
+        GetEndPoints(ends);
+        if (ends.size() == 2 && mid.distanceTo(ends.front()) <= CFuzzData::m_MainFuzz)
+        {
+            out.push_back(mid);
+            out.push_back(ends.front());
+            out.push_back(ends.back());
+        }
+        break;
+    }
+    case kCircle:
+    {
+        if (m_Curve == nullptr)
+            break;
+        const AcGeCircArc2d* circle = static_cast<const AcGeCircArc2d*>(m_Curve);
+        const double radius = circle->radius();
+        if (radius <= CFuzzData::m_ElementalFuzz)
+            out.push_back(circle->center());
+        else if (radius * std::sqrt(2.0) <= CFuzzData::m_MainFuzz)
+        {
+            GetEqualStepPoints(4, out);
+            if (!out.empty())
+                out.pop_back();
+        }
+        break;
+    }
+    case kPoint:
+        if (m_Point != nullptr)
+            out.push_back(*m_Point);
+        break;
+    default:
+    {
+        const double length = m_Length;
+        if (length <= CFuzzData::m_ElementalFuzz)
+            out.push_back(GetMidPoint());
+        else if (IsClosed() ? 0.2 * length <= CFuzzData::m_MainFuzz
+                            : length <= CFuzzData::m_MainFuzz)
+            GetEvenDivisionPoints(CFuzzData::m_MainFuzz * 0.5, out);
+        break;
+    }
+    }
+    return kResultOk;
+}
+
+int SplitCurveEntity(const AcDbCurve* curve, std::list<double>& params, CurveList& pieces)
+{
+    if (params.empty() || curve == nullptr || !curve->isA()->isDerivedFrom(AcDbCurve::desc()))
+        return kResultNone;
+    double startParam = 0.0;
+    double endParam = 0.0;
+    curve->getStartParam(startParam);
+    curve->getEndParam(endParam);
+    if (params.front() == startParam)
+        params.pop_front();
+    if (!params.empty() && params.back() == endParam)
+        params.pop_back();
+    if (params.empty())
+        return kResultNone;
+
+    AcGeDoubleArray splitParams;
+    for (double param : params)
+        splitParams.append(param);
+    AcDbVoidPtrArray segments;
+    if (curve->getSplitCurves(splitParams, segments) != Acad::eOk)
+    {
+        OutputDebugString(L"\n*** Error: non-splittable object! ***");
+        for (int i = 0; i < segments.length(); ++i)
+            delete static_cast<AcDbEntity*>(segments[i]);
+        return kResultNone;
+    }
+    for (int i = 0; i < segments.length(); ++i)
+        pieces.push_back(static_cast<AcDbEntity*>(segments[i]));
+    return kResultOk;
+}
+
+int SplitCurve2dAtParams(const AcGeCurve2d* curve, std::list<double>& params,
+                         std::deque<AcGeCurve2d*>& pieces)
+{
+    if (params.empty() || curve == nullptr)
+        return kResultNone;
+    AcGeInterval interval(kIntervalTol);
+    curve->getInterval(interval);
+    if (params.front() == interval.lowerBound())
+        params.pop_front();
+    if (!params.empty() && params.back() == interval.upperBound())
+        params.pop_back();
+    if (params.empty())
+        return kResultNone;
+
+    // current is the remaining piece; last is the second curve of the latest
+    // split call. Curves made here that end up in no piece are deleted.
+    const AcGeCurve2d* current = curve;
+    AcGeCurve2d* last = nullptr;
+    std::deque<AcGeCurve2d*> made;
+    std::set<const AcGeCurve2d*> spare;
+    for (double param : params)
+    {
+        AcGeInterval range(kIntervalTol);
+        current->getInterval(range);
+        if (!range.contains(param))
+            continue;
+        AcGeCurve2d* first = nullptr;
+        AcGeCurve2d* second = nullptr;
+        current->getSplitCurves(param, first, second);
+        if (last != nullptr && last != current)
+            spare.insert(last);
+        last = second;
+        if (first == nullptr)
+            continue;
+        made.push_back(first);
+        if (second != nullptr)
+        {
+            if (current != curve)
+                spare.insert(current);
+            current = second;
+        }
+        else
+            ShowWarning(L"Error 33-458");
+    }
+    if (last != nullptr)
+        made.push_back(last);
+    if (current != curve && current != last)
+        spare.insert(current);
+    for (const AcGeCurve2d* unused : spare)
+        delete unused;
+    if (made.empty())
+        return kResultNone;
+    pieces.insert(pieces.end(), made.begin(), made.end());
+    return kResultOk;
+}
+
+int SplitSelfIntersectingSpline(AcRxObject* object, CurveList& pieces)
+{
+    if (object == nullptr || !object->isA()->isDerivedFrom(AcDbSpline::desc()))
+        return kResultOk;
+    const AcDbSpline* spline = AcDbSpline::cast(object);
+    std::unique_ptr<AcGeNurbCurve2d> nurbs(SplineToNurbCurve2d(spline));
+    if (!nurbs)
+    {
+        OutputDebugString(L"\n*** Null NURBS! ***");
+        return kResultOk;
+    }
+    std::unique_ptr<AcGeEntity2d> copy(nurbs->copy());
+    AcGeCurveCurveInt2d intersector(*nurbs, *static_cast<const AcGeCurve2d*>(copy.get()),
+                                    AcGeContext::gTol);
+    const int count = intersector.numIntPoints();
+    if (count == 0)
+        return kResultOk;
+    std::list<double> params;
+    for (int i = 0; i < count; ++i)
+    {
+        double own = 0.0;
+        double other = 0.0;
+        intersector.getIntParams(i, own, other);
+        params.push_back(own);
+        params.push_back(other);
+    }
+    AcGeInterval interval(kIntervalTol);
+    nurbs->getInterval(interval);
+    const double lower = interval.lowerBound();
+    const double upper = interval.upperBound();
+    const double length = nurbs->length(lower, upper, g_ElementalTol.equalPoint());
+    const double tol =
+        length > 0.0 ? CFuzzData::m_ElementalFuzz / length * (upper - lower) * 0.45 : 0.0;
+    SortAndThinParams(params, tol);
+    SplitCurveEntity(spline, params, pieces);
+    return kResultOk;
+}

@@ -1,0 +1,349 @@
+// The intersection stage and its search: point elements against curves, pairs
+// of curves from the segment trees, then third curves passing near merged
+// crossings; finally every element is split at the parameters collected.
+#include "geometry/intersection_stage.h"
+
+#include "geometry/element_passes.h"
+#include "geometry/fuzz_data.h"
+#include "shell/cancel_poll.h"
+#include "shell/result_codes.h"
+
+#include <boost/function_output_iterator.hpp>
+
+#include <algorithm>
+#include <list>
+
+namespace
+{
+
+typedef std::list<SegmentTree> SegmentTreeList;
+
+ElementList::iterator ElementOf(const SegmentValue& value)
+{
+    return boost::get<0>(*value.second);
+}
+
+BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin)
+{
+    return BoostBox(BoostPoint(low.x - margin, low.y - margin),
+                    BoostPoint(high.x + margin, high.y + margin));
+}
+
+// Every hit of every tree into candidates.
+void CollectCandidates(const SegmentTreeList& trees, const BoostBox& box, CandidateSet& candidates)
+{
+    for (const SegmentTree& tree : trees)
+        tree.query(bgi::intersects(box),
+                   boost::make_function_output_iterator([&candidates](const SegmentValue& value)
+                                                        { candidates.insert(value); }));
+}
+
+// The split parameter of a closest-point result: the parameter it carries, or
+// the parameter of its point when it carries none.
+void InsertClosestParam(CQndElement& element, const ClosestPointResult& closest)
+{
+    if (closest.second.empty())
+    {
+        double param = 0.0;
+        if (element.GetParamAtPoint(closest.first, param))
+            element.m_SplitParams.insert(param);
+        return;
+    }
+    const double* param = boost::any_cast<double>(&closest.second);
+    if (param != nullptr)
+        element.m_SplitParams.insert(*param);
+}
+
+// Splits target where it passes strictly within m_MainFuzz of point.
+void SplitNearPoint(CQndElement& target, const AcGePoint2d& point)
+{
+    const ClosestPointResult closest = target.GetClosestPoint(point);
+    if (IsPointNear(closest.first, point, CFuzzData::m_MainFuzz))
+        InsertClosestParam(target, closest);
+}
+
+// The ends of an open element cut the other element where they come near it.
+void SplitAtEndsOf(const CQndElement& source, CQndElement& target)
+{
+    if (source.IsClosed())
+        return;
+    std::deque<AcGePoint2d> ends;
+    source.GetEndPoints(ends);
+    for (const AcGePoint2d& end : ends)
+        SplitNearPoint(target, end);
+}
+
+void TestPair(ElementList::iterator first, ElementList::iterator second,
+              std::vector<GridPoint>& crossings)
+{
+    CQndElement& a = **first;
+    CQndElement& b = **second;
+    std::list<double> mine;
+    std::list<double> theirs;
+    const bool crossed = a.IntersectWith(b, mine, theirs);
+    if (crossed)
+    {
+        if (mine.size() == theirs.size())
+        {
+            std::list<double>::const_iterator pb = theirs.begin();
+            for (std::list<double>::const_iterator pa = mine.begin(); pa != mine.end(); ++pa, ++pb)
+            {
+                if (!a.IsParamInside(*pa) || !b.IsParamInside(*pb))
+                    continue;
+                a.m_SplitParams.insert(*pa);
+                b.m_SplitParams.insert(*pb);
+                ElementSet pair;
+                pair.insert(first);
+                pair.insert(second);
+                crossings.push_back(GridPoint{a.GetPointAtParam(*pa), boost::any(pair)});
+            }
+        }
+    }
+    else if ((a.IsClosed() || b.IsClosed()) && a.m_Curve != nullptr && b.m_Curve != nullptr)
+    {
+        // A closed curve that only grazes the other one: both are cut at
+        // their mutually closest points.
+        AcGePoint2d onB;
+        const AcGePoint2d onA = a.m_Curve->closestPointTo(*b.m_Curve, onB, AcGeContext::gTol);
+        if (onA.distanceTo(onB) <= CFuzzData::m_MainFuzz)
+        {
+            double param = 0.0;
+            if (a.GetParamAtPoint(onA, param))
+                a.m_SplitParams.insert(param);
+            if (b.GetParamAtPoint(onB, param))
+                b.m_SplitParams.insert(param);
+        }
+    }
+    SplitAtEndsOf(a, b);
+    SplitAtEndsOf(b, a);
+}
+
+void PointPhase(ElementList& points, const SegmentTreeList& trees)
+{
+    CandidateSet candidates;
+    for (CQndElement* point : points)
+    {
+        const AcGePoint2d at = point->m_Point != nullptr ? *point->m_Point : AcGePoint2d::kOrigin;
+        CollectCandidates(trees, GrownBox(at, at, CFuzzData::m_MainFuzz), candidates);
+        for (const SegmentValue& hit : candidates)
+            SplitNearPoint(**ElementOf(hit), at);
+        candidates.clear();
+        CancelPoll();
+    }
+}
+
+void PairPhase(SegmentTreeList& trees, SegmentTreeList& references,
+               std::vector<GridPoint>& crossings)
+{
+    CandidateSet candidates;
+    std::vector<SegmentValue> own;
+    while (!trees.empty())
+    {
+        SegmentTree& tree = trees.front();
+        references.push_back(tree);
+        while (!tree.empty())
+        {
+            const SegmentValue first = *tree.begin();
+            const ElementList::iterator element = ElementOf(first);
+            const CQndElement& a = **element;
+            const BoostBox box = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
+            own.clear();
+            for (const SegmentTree& other : trees)
+                other.query(bgi::intersects(box), boost::make_function_output_iterator(
+                                                      [&](const SegmentValue& value)
+                                                      {
+                                                          if (ElementOf(value) == element)
+                                                              own.push_back(value);
+                                                          else
+                                                              candidates.insert(value);
+                                                      }));
+            for (const SegmentValue& hit : candidates)
+                TestPair(element, ElementOf(hit), crossings);
+            candidates.clear();
+            // The value taken first goes in any case, so the walk moves on
+            // even should a segment miss its element's grown box.
+            tree.remove(first);
+            for (const SegmentValue& value : own)
+                tree.remove(value);
+        }
+        trees.pop_front();
+        CancelPoll();
+    }
+}
+
+void CrossingPhase(std::vector<GridPoint>& crossings, const SegmentTreeList& references)
+{
+    MergeNearIntersectionPoints(crossings);
+    CandidateSet candidates;
+    for (const GridPoint& crossing : crossings)
+    {
+        const ElementSet* members = boost::any_cast<ElementSet>(&crossing.m_Payload);
+        if (members != nullptr)
+        {
+            const AcGePoint2d& at = crossing.m_Point;
+            CollectCandidates(references, GrownBox(at, at, CFuzzData::m_MainFuzz), candidates);
+            for (const SegmentValue& hit : candidates)
+            {
+                const ElementList::iterator element = ElementOf(hit);
+                if (members->find(element) == members->end())
+                    SplitNearPoint(**element, at);
+            }
+            candidates.clear();
+        }
+        CancelPoll();
+    }
+}
+
+// Runs one phase; an int other than the cancel code only ends that phase.
+template <class Phase> void RunPhase(Phase phase)
+{
+    try
+    {
+        phase();
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+            throw;
+    }
+}
+
+} // namespace
+
+bool IsPointNear(const AcGePoint2d& a, const AcGePoint2d& b, const double& tol)
+{
+    return a.distanceTo(b) < tol;
+}
+
+int MergeNearIntersectionPoints(std::vector<GridPoint>& records)
+{
+    if (records.size() < 2)
+        return kResultOk;
+    CQndPointGrid grid(records);
+    const AcGePoint2d origin = grid.m_Origin;
+    try
+    {
+        std::vector<GridPoint> query(1);
+        std::list<GridPointList> hits;
+        for (GridPoint& record : records)
+        {
+            if (record.m_Payload.empty())
+            {
+                CancelPoll();
+                continue;
+            }
+            query[0] = record;
+            grid.SetQueryPoints(query);
+            grid.QueryAll(hits, CFuzzData::m_ElementalFuzz);
+            const GridPointList& near = hits.front();
+            if (near.size() > 1)
+            {
+                ElementSet merged;
+                for (GridPoint* other : near)
+                {
+                    ElementSet* members = boost::any_cast<ElementSet>(&other->m_Payload);
+                    if (members != nullptr)
+                        merged.insert(members->begin(), members->end());
+                    other->m_Payload = boost::any();
+                }
+                record.m_Payload = merged;
+            }
+            hits.clear();
+            CancelPoll();
+        }
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            records.clear();
+            throw;
+        }
+    }
+    // Back to world coordinates, also after a merge that stopped early.
+    const AcGeMatrix2d back = AcGeMatrix2d::alignCoordSys(
+        AcGePoint2d::kOrigin, AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, origin,
+        AcGeVector2d::kXAxis, AcGeVector2d::kYAxis);
+    for (GridPoint& record : records)
+        record.m_Point.transformBy(back);
+    grid.Clear();
+    return kResultOk;
+}
+
+int IntersectElements(ElementList& elements)
+{
+    ElementList points;
+    ExtractElementsByType(elements, kPoint, points);
+
+    ElementList pieces;
+    try
+    {
+        MainTreeList trees;
+        ElementEntryDeque entries;
+        SegmentTreeList references;
+        std::vector<GridPoint> crossings;
+        if (!elements.empty())
+            BuildSegmentTrees(elements, trees, entries);
+        RunPhase([&]() { PointPhase(points, trees); });
+        RunPhase([&]() { PairPhase(trees, references, crossings); });
+        RunPhase([&]() { CrossingPhase(crossings, references); });
+        crossings.clear();
+        references.clear();
+        trees.clear();
+        entries.clear();
+
+        for (ElementList::iterator it = elements.begin(); it != elements.end();)
+        {
+            CQndElement* element = *it;
+            if (element->SplitAtSplitParams(pieces) == kResultOk)
+            {
+                it = elements.erase(it);
+                delete element;
+            }
+            else
+                ++it;
+        }
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            DeleteElements(pieces);
+            DeleteElements(points);
+        }
+        else
+        {
+            // Nothing made so far is dropped: pieces and points go back.
+            elements.splice(elements.end(), pieces);
+            elements.splice(elements.end(), points);
+        }
+        throw;
+    }
+
+    if (!pieces.empty())
+    {
+        RemoveInvalidElements(pieces);
+        elements.splice(elements.end(), pieces);
+    }
+    elements.splice(elements.end(), points);
+    return kResultOk;
+}
+
+int SplitElementsAtIntersections(ElementList& elements)
+{
+    try
+    {
+        RemoveInvalidElements(elements);
+        CollapseTinyElements(elements);
+        RemovePointsOnElements(elements);
+        IntersectElements(elements);
+        SplitElementsAtExtremePoints(elements);
+        CollapseTinyElements(elements);
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+            throw;
+    }
+    return kResultOk;
+}

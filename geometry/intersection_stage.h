@@ -1,0 +1,36 @@
+// The intersection stage: turns a list of curves that may cross, touch or
+// nearly touch into pieces that meet only at their ends. Candidate pairs come
+// from the segment trees; crossings that lie close together are merged
+// through a point grid before third elements passing near them are cut.
+#pragma once
+#include "geometry/element.h"
+#include "geometry/point_grid.h"
+#include "geometry/segment_trees.h"
+
+#include <set>
+#include <vector>
+
+// The elements meeting at one crossing, by id.
+typedef std::set<ElementList::iterator, CQndElement::ElementComparator2> ElementSet;
+
+// Orders segment hits by the id of the element they belong to, so a set of
+// hits keeps one hit per element.
+struct SegmentHitIdLess
+{
+    bool operator()(const SegmentValue& a, const SegmentValue& b) const
+    {
+        return (*boost::get<0>(*a.second))->m_Id < (*boost::get<0>(*b.second))->m_Id;
+    }
+};
+typedef std::set<SegmentValue, SegmentHitIdLess> CandidateSet;
+
+// Runs the whole stage on elements in place. 100; lets kCancelCode through.
+int SplitElementsAtIntersections(ElementList& elements);
+// The intersection search and split. 100; throws kCancelCode.
+int IntersectElements(ElementList& elements);
+// Merges the element sets of crossing records within m_ElementalFuzz of each
+// other into the first record of each cluster; absorbed records are left with
+// an empty payload. 100; throws kCancelCode.
+int MergeNearIntersectionPoints(std::vector<GridPoint>& records);
+// True when a and b are strictly closer than tol.
+bool IsPointNear(const AcGePoint2d& a, const AcGePoint2d& b, const double& tol);

@@ -1,0 +1,224 @@
+// Segment trees of the intersection stage and hull processing, and the chord
+// segments of sampled elements.
+#include "geometry/segment_trees.h"
+
+#include "geometry/fuzz_data.h"
+#include "shell/result_codes.h"
+#include "win.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// An arc of absurd length against a tiny custom tolerance must not exhaust
+// memory; past this many chords the trees only lose some precision.
+const double kMaxChordCount = 1e6;
+
+AcGePoint2d ToPoint(const BoostPoint& p)
+{
+    return AcGePoint2d(p.get<0>(), p.get<1>());
+}
+
+BoostSegment MakeSegment(const AcGePoint2d& a, const AcGePoint2d& b)
+{
+    return BoostSegment(BoostPoint(a.x, a.y), BoostPoint(b.x, b.y));
+}
+
+// Appends the chord (a, b) and its copy shifted past the curve's middle.
+void AppendChordPair(const AcGeCurve2d& curve, const AcGePoint2d& a, double paramA,
+                     const AcGePoint2d& b, double paramB, std::deque<BoostSegment>& out)
+{
+    out.push_back(MakeSegment(a, b));
+    const AcGePoint2d mid = curve.evalPoint(0.5 * (paramA + paramB));
+    const AcGeLineSeg2d chord(a, b);
+    const AcGePoint2d onChord = chord.closestPointTo(mid, AcGeContext::gTol);
+    const AcGeVector2d shift = (mid - onChord) * kChordOffsetFactor;
+    out.push_back(MakeSegment(a + shift, b + shift));
+}
+
+int ChordCount(double length, int least)
+{
+    const double step = CFuzzData::m_DivCurveLength;
+    double count = least;
+    if (step > 0.0 && std::isfinite(length / step))
+        count = std::max(count, std::ceil(length / step));
+    return static_cast<int>(std::min(count, kMaxChordCount));
+}
+
+// The chords of an arc or circle, taken on a copy whose radius is enlarged by
+// half the chords' sagitta so that each chord crosses the curve.
+void AppendCircularSegments(const CQndElement& element, std::deque<BoostSegment>& out)
+{
+    const bool circle = element.m_Type == kCircle;
+    const double length = element.m_Length;
+    const int count = ChordCount(length, circle ? kCircleChordMinCount : kArcChordMinCount);
+    const double step = length / count;
+    const double radius = static_cast<const AcGeCircArc2d*>(element.m_Curve)->radius();
+    const double sagitta = radius - std::sqrt(std::max(radius * radius - 0.25 * step * step, 0.0));
+
+    CQndElement copy(element);
+    static_cast<AcGeCircArc2d*>(copy.m_Curve)->setRadius(radius + 0.5 * sagitta);
+    std::map<double, AcGePoint3d> division;
+    copy.GetDivisionPoints(copy.m_Length / count, division);
+    std::vector<AcGePoint2d> points;
+    points.reserve(division.size() + 1);
+    for (const auto& entry : division)
+        points.push_back(AcGePoint2d(entry.second.x, entry.second.y));
+    if (points.empty())
+        return;
+    if (circle)
+        points.push_back(points.front());
+    else
+    {
+        std::deque<AcGePoint2d> ends;
+        element.GetEndPoints(ends);
+        if (ends.size() == 2)
+        {
+            points.front() = ends.front();
+            points.back() = ends.back();
+        }
+    }
+    for (size_t i = 1; i < points.size(); ++i)
+        out.push_back(MakeSegment(points[i - 1], points[i]));
+}
+
+} // namespace
+
+double ElementBoxArea(const CQndElement& element)
+{
+    const double area =
+        (element.m_BoxMax.y - element.m_BoxMin.y) * (element.m_BoxMax.x - element.m_BoxMin.x);
+    if (area < 0.0)
+    {
+        OutputDebugStringA("\nArea Error");
+        return -area;
+    }
+    return area;
+}
+
+bool ElementBoxAreaLess(const CQndElement* a, const CQndElement* b)
+{
+    return ElementBoxArea(*a) < ElementBoxArea(*b);
+}
+
+int CQndElement::GetChordSegments(std::deque<BoostSegment>& out) const
+{
+    if (m_Curve == nullptr)
+        return kResultOk;
+    if (m_Type == kNurbs)
+    {
+        PayloadPointList points;
+        for (const ElementSample& sample : m_Samples)
+            points.push_back(
+                std::make_pair(m_Curve->evalPoint(sample.first), boost::any(sample.first)));
+        RemoveCollinearPoints(points);
+        for (PayloadPointList::const_iterator b = points.begin(); b != points.end(); ++b)
+        {
+            if (b == points.begin())
+                continue;
+            PayloadPointList::const_iterator a = std::prev(b);
+            AppendChordPair(*m_Curve, a->first, boost::any_cast<double>(a->second), b->first,
+                            boost::any_cast<double>(b->second), out);
+        }
+        return kResultOk;
+    }
+    for (size_t i = 1; i < m_Samples.size(); ++i)
+    {
+        const ElementSample& before = m_Samples[i - 1];
+        const ElementSample& after = m_Samples[i];
+        const SampleTree::const_iterator* valueA =
+            boost::any_cast<SampleTree::const_iterator>(&before.second);
+        const SampleTree::const_iterator* valueB =
+            boost::any_cast<SampleTree::const_iterator>(&after.second);
+        if (before.second.empty())
+            OutputDebugStringA("\nEmpty!");
+        if (valueA == nullptr || valueB == nullptr)
+            continue;
+        AppendChordPair(*m_Curve, ToPoint((**valueA).first), before.first,
+                        ToPoint((**valueB).first), after.first, out);
+    }
+    return kResultOk;
+}
+
+void CQndElement::SetBoxFromSegments(const std::deque<BoostSegment>& segments)
+{
+    m_BoxMin.set(DBL_MAX, DBL_MAX);
+    m_BoxMax.set(-DBL_MAX, -DBL_MAX);
+    for (const BoostSegment& segment : segments)
+    {
+        const BoostPoint ends[2] = {segment.first, segment.second};
+        for (const BoostPoint& p : ends)
+        {
+            m_BoxMin.x = std::min(m_BoxMin.x, p.get<0>());
+            m_BoxMin.y = std::min(m_BoxMin.y, p.get<1>());
+            m_BoxMax.x = std::max(m_BoxMax.x, p.get<0>());
+            m_BoxMax.y = std::max(m_BoxMax.y, p.get<1>());
+        }
+    }
+}
+
+int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDeque& entries)
+{
+    if (elements.empty())
+    {
+        OutputDebugStringA("\nError!");
+        return kResultOk;
+    }
+    elements.sort(ElementBoxAreaLess);
+
+    // Entries first: tree values keep iterators into the deque, and appending
+    // to a deque would invalidate iterators taken before.
+    const size_t firstEntry = entries.size();
+    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
+        entries.push_back(ElementEntry(it, boost::any()));
+
+    double limit = kSegmentGroupFactor * ElementBoxArea(*elements.front());
+    std::vector<SegmentValue> buffer;
+    std::deque<BoostSegment> segments;
+    ElementEntryDeque::iterator entry = entries.begin() + static_cast<std::ptrdiff_t>(firstEntry);
+    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it, ++entry)
+    {
+        CQndElement& element = **it;
+        const double area = ElementBoxArea(element);
+        if (area > limit)
+        {
+            trees.push_back(SegmentTree(buffer.begin(), buffer.end()));
+            buffer.clear();
+            limit = kSegmentGroupFactor * area;
+        }
+        segments.clear();
+        switch (element.m_Type)
+        {
+        case kLine:
+        {
+            std::deque<AcGePoint2d> ends;
+            element.GetEndPoints(ends);
+            if (ends.size() == 2)
+                segments.push_back(MakeSegment(ends.front(), ends.back()));
+            break;
+        }
+        case kArc:
+        case kCircle:
+            if (element.m_Curve != nullptr)
+                AppendCircularSegments(element, segments);
+            break;
+        default:
+            element.GetChordSegments(segments);
+            element.SetBoxFromSegments(segments);
+            break;
+        }
+        for (const BoostSegment& segment : segments)
+            buffer.push_back(SegmentValue(segment, entry));
+    }
+    if (!buffer.empty())
+        trees.push_back(SegmentTree(buffer.begin(), buffer.end()));
+    else
+        OutputDebugStringA("\nError!");
+    return kResultOk;
+}
