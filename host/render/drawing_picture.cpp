@@ -82,12 +82,17 @@ private:
                     continue;
                 }
                 if (xf.isEqualTo(AcGeMatrix3d())) {
-                    Entity(e, color);
+                    Entity(e, color, xf);
                 } else {
                     AcDbEntity* copy = nullptr;
                     if (e->getTransformedCopy(xf, copy) == Acad::eOk && copy) {
-                        Entity(copy, color);
+                        Entity(copy, color, AcGeMatrix3d());
                         delete copy;
+                    } else {
+                        // Some maps a class cannot take (a polyline under an insert
+                        // scaled differently in z): draw the samples mapped instead.
+                        delete copy;
+                        Entity(e, color, xf);
                     }
                 }
             }
@@ -97,8 +102,9 @@ private:
 
     static bool Flat(const AcGeVector3d& n) { return n.x == 0 && n.y == 0 && n.z > 0; }
 
-    // Any curve as fine samples of its parameter range.
-    void Sampled(const AcDbCurve* c, const Rgb& color, int perUnit, int minimum, double width = 0) {
+    // Any curve as fine samples of its parameter range, mapped by xf.
+    void Sampled(const AcDbCurve* c, const Rgb& color, int perUnit, int minimum, const AcGeMatrix3d& xf,
+                 double width = 0) {
         double t0 = 0, t1 = 0;
         if (c->getStartParam(t0) != Acad::eOk || c->getEndParam(t1) != Acad::eOk || !(t1 > t0)) return;
         int n = static_cast<int>(std::min(8192.0, std::max<double>(minimum, (t1 - t0) * perUnit)));
@@ -108,6 +114,7 @@ private:
         for (int i = 0; i <= n; ++i) {
             AcGePoint3d p;
             if (c->getPointAtParam(t0 + (t1 - t0) * i / n, p) != Acad::eOk) continue;
+            p.transformBy(xf);
             if (it.path.Empty())
                 it.path.MoveTo(p.x, p.y);
             else
@@ -117,7 +124,16 @@ private:
         m_Pic.Add(std::move(it));
     }
 
-    void Entity(const AcDbEntity* e, const Rgb& color) {
+    // The entity drawn exactly when xf is the identity, else through samples.
+    void Entity(const AcDbEntity* e, const Rgb& color, const AcGeMatrix3d& xf) {
+        const bool plain = xf.isEqualTo(AcGeMatrix3d());
+        if (!plain) {
+            if (auto* c = AcDbCurve::cast(e)) {
+                double width = 0;
+                if (auto* pl = AcDbPolyline::cast(e)) pl->getConstantWidth(width);
+                return Sampled(c, color, 64, 256, xf, width);
+            }
+        }
         if (auto* l = AcDbLine::cast(e)) {
             Item it;
             it.color = color;
@@ -125,7 +141,7 @@ private:
             it.path.LineTo(l->endPoint().x, l->endPoint().y);
             m_Pic.Add(std::move(it));
         } else if (auto* a = AcDbArc::cast(e)) {
-            if (!Flat(a->normal())) return Sampled(a, color, 64, 128);
+            if (!Flat(a->normal())) return Sampled(a, color, 64, 128, xf);
             Item it;
             it.color = color;
             AcGePoint3d c = a->center();
@@ -134,7 +150,7 @@ private:
             it.path.ArcTo(c.x, c.y, r, a->startAngle(), a->endAngle(), true);
             m_Pic.Add(std::move(it));
         } else if (auto* ci = AcDbCircle::cast(e)) {
-            if (!Flat(ci->normal())) return Sampled(ci, color, 64, 256);
+            if (!Flat(ci->normal())) return Sampled(ci, color, 64, 256, xf);
             Item it;
             it.color = color;
             AcGePoint3d c = ci->center();
@@ -152,7 +168,7 @@ private:
                     width = std::max(width, std::max(s, en));
                 }
             }
-            if (!Flat(pl->normal())) return Sampled(pl, color, 64, 16, width);
+            if (!Flat(pl->normal())) return Sampled(pl, color, 64, 16, xf, width);
             Item it;
             it.color = color;
             it.width = width;
@@ -177,21 +193,21 @@ private:
             Item it;
             it.color = color;
             it.fill = true;
-            Loops(h, it.path);
+            Loops(h, it.path, xf);
             m_Pic.Add(std::move(it));
         } else if (auto* c = AcDbCurve::cast(e)) {
             // Splines, ellipses, 2-D and 3-D polylines: fine enough that no chord shows.
             bool poly = AcDb2dPolyline::cast(e) || AcDb3dPolyline::cast(e);
-            Sampled(c, color, poly ? 32 : 256, poly ? 2 : 512);
+            Sampled(c, color, poly ? 32 : 256, poly ? 2 : 512, xf);
         }
     }
 
     // Loops of a hatch-like entity in its plane, lifted to the world and viewed from above.
     template <class T>
-    void Loops(const T* h, Path& path) {
-        AcGeMatrix3d toWorld = AcGeMatrix3d::planeToWorld(h->normal());
+    void Loops(const T* h, Path& path, const AcGeMatrix3d& xf) {
+        AcGeMatrix3d toWorld = xf * AcGeMatrix3d::planeToWorld(h->normal());
         double z = h->elevation();
-        bool flat = Flat(h->normal());
+        bool flat = Flat(h->normal()) && xf.isEqualTo(AcGeMatrix3d());
         for (int i = 0; i < h->numLoops(); ++i) {
             Adesk::Int32 type = 0;
             AcGePoint2dArray pts;
