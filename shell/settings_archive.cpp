@@ -156,6 +156,5 @@ void CSettingsIArchive::load_override(boost::archive::version_type& t)
 {
     base::load_override(t);
     m_FileClassVersion = static_cast<unsigned>(t);
-    if (m_FileClassVersion > kSettingsArchiveClassVersion)
-        t = boost::archive::version_type(kSettingsArchiveClassVersion);
+    t = boost::archive::version_type(0);
 }

@@ -13,7 +13,6 @@
 #include <boost/archive/detail/register_archive.hpp>
 
 // Archive library version and size of long written in the header.
-const unsigned kSettingsArchiveClassVersion = 8;
 const unsigned kSettingsArchiveLibraryVersion = 15;
 const unsigned kSettingsArchiveLongSize = 4;
 
@@ -48,9 +47,9 @@ public:
     using base::load;
     void load(std::wstring& text);
 
-    // The class version as the file has it. A version newer than the record's
-    // own reaches serialize as the record's version (Boost would refuse it
-    // outright), so serialize asks for the real one here.
+    // The class version as the file has it. Boost refuses a version newer
+    // than the class's own before the record sees it, so Boost is handed 0
+    // and the record's serialize asks for the real one here.
     unsigned FileClassVersion() const { return m_FileClassVersion; }
     template <class T> void load_override(T& t) { base::load_override(t); }
     void load_override(boost::archive::version_type& t);
