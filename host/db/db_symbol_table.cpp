@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cwctype>
 
 #include "db/db_internal.h"
@@ -175,23 +176,20 @@ Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& pIterat
     return Acad::eOk;
 }
 
-// ---------------------------------------------------- AcDbSymbolTableIterator
+// ------------------------------------------------------------- AcDbIdListWalk
 
-// The iterator walks the records the table held when it started.
-AcDbSymbolTableIterator::AcDbSymbolTableIterator(const AcDbSymbolTable* table) : m_Ids(table->recordIds()) {}
+AcDbIdListWalk::~AcDbIdListWalk() = default;
 
-AcDbSymbolTableIterator::~AcDbSymbolTableIterator() = default;
-
-void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted)
+void AcDbIdListWalk::start(bool atBeginning, bool skipDeleted)
 {
     m_Index = atBeginning ? 0 : static_cast<int>(m_Ids.size()) - 1;
     if (skipDeleted)
         skipErased(atBeginning);
 }
 
-bool AcDbSymbolTableIterator::done() const { return m_Index < 0 || m_Index >= static_cast<int>(m_Ids.size()); }
+bool AcDbIdListWalk::done() const { return m_Index < 0 || m_Index >= static_cast<int>(m_Ids.size()); }
 
-void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted)
+void AcDbIdListWalk::step(bool forward, bool skipDeleted)
 {
     if (done())
         return;
@@ -200,14 +198,14 @@ void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted)
         skipErased(forward);
 }
 
-void AcDbSymbolTableIterator::skipErased(bool forward)
+void AcDbIdListWalk::skipErased(bool forward)
 {
     AcDbGuard guard(acdbMutex());
     while (!done() && AcDbInternals::peek(m_Ids[static_cast<size_t>(m_Index)]) == nullptr)
         m_Index += forward ? 1 : -1;
 }
 
-Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const
+Acad::ErrorStatus AcDbIdListWalk::current(AcDbObjectId& id) const
 {
     if (done())
         return Acad::eIteratorDone;
@@ -215,24 +213,22 @@ Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const
     return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbIdListWalk::seek(AcDbObjectId id)
+{
+    auto it = std::find(m_Ids.begin(), m_Ids.end(), id);
+    if (it == m_Ids.end())
+        return Acad::eInvalidInput;
+    m_Index = static_cast<int>(it - m_Ids.begin());
+    return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& pRecord, AcDb::OpenMode openMode,
                                                      bool openErasedRec) const
 {
     pRecord = nullptr;
-    if (done())
-        return Acad::eIteratorDone;
-    return acdbOpenObject(pRecord, m_Ids[static_cast<size_t>(m_Index)], openMode, openErasedRec);
-}
-
-Acad::ErrorStatus AcDbSymbolTableIterator::seek(AcDbObjectId id)
-{
-    for (size_t i = 0; i < m_Ids.size(); ++i)
-        if (m_Ids[i] == id)
-        {
-            m_Index = static_cast<int>(i);
-            return Acad::eOk;
-        }
-    return Acad::eInvalidInput;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = current(id);
+    return es != Acad::eOk ? es : acdbOpenObject(pRecord, id, openMode, openErasedRec);
 }
 
 // ------------------------------------------------------- AcDbBlockTableRecord
@@ -280,7 +276,7 @@ std::vector<AcDbObjectId> AcDbBlockTableRecord::entityIds() const
 Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& pIterator, bool atBeginning,
                                                     bool skipDeleted) const
 {
-    pIterator = new AcDbBlockTableRecordIterator(this, entityIds());
+    pIterator = new AcDbBlockTableRecordIterator(this);
     pIterator->start(atBeginning, skipDeleted);
     return Acad::eOk;
 }
@@ -339,66 +335,18 @@ Acad::ErrorStatus AcDbBlockTableRecord::setIsResolved(bool resolved)
 
 // ----------------------------------------------- AcDbBlockTableRecordIterator
 
-// The iterator walks the entities the record held when it was made.
-AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record,
-                                                           std::vector<AcDbObjectId> ids)
-    : m_Record(record->objectId()), m_Ids(std::move(ids))
+AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record)
+    : AcDbIdListWalk(record->entityIds()), m_Record(record->objectId())
 {
-}
-
-AcDbBlockTableRecordIterator::~AcDbBlockTableRecordIterator() = default;
-
-void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted)
-{
-    m_Index = atBeginning ? 0 : static_cast<int>(m_Ids.size()) - 1;
-    if (skipDeleted)
-        skipErased(atBeginning);
-}
-
-bool AcDbBlockTableRecordIterator::done() const { return m_Index < 0 || m_Index >= static_cast<int>(m_Ids.size()); }
-
-void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted)
-{
-    if (done())
-        return;
-    m_Index += forward ? 1 : -1;
-    if (skipDeleted)
-        skipErased(forward);
-}
-
-void AcDbBlockTableRecordIterator::skipErased(bool forward)
-{
-    AcDbGuard guard(acdbMutex());
-    while (!done() && AcDbInternals::peek(m_Ids[static_cast<size_t>(m_Index)]) == nullptr)
-        m_Index += forward ? 1 : -1;
-}
-
-Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& entityId) const
-{
-    if (done())
-        return Acad::eIteratorDone;
-    entityId = m_Ids[static_cast<size_t>(m_Index)];
-    return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& pEntity, AcDb::OpenMode openMode,
                                                           bool openErasedEntity) const
 {
     pEntity = nullptr;
-    if (done())
-        return Acad::eIteratorDone;
-    return acdbOpenObject(pEntity, m_Ids[static_cast<size_t>(m_Index)], openMode, openErasedEntity);
-}
-
-Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(AcDbObjectId id)
-{
-    for (size_t i = 0; i < m_Ids.size(); ++i)
-        if (m_Ids[i] == id)
-        {
-            m_Index = static_cast<int>(i);
-            return Acad::eOk;
-        }
-    return Acad::eInvalidInput;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = current(id);
+    return es != Acad::eOk ? es : acdbOpenObject(pEntity, id, openMode, openErasedEntity);
 }
 
 Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(const AcDbEntity* pEntity)

@@ -72,26 +72,39 @@ private:
     std::vector<AcDbObjectId> m_Records;
 };
 
-// Walks the records of a table in the order they were added.
-class AcDbSymbolTableIterator
+// Host internals: a walk over a fixed list of ids (the content of a table or
+// record when the walk was made), passing over erased objects on request.
+class AcDbIdListWalk
 {
 public:
-    virtual ~AcDbSymbolTableIterator();
+    virtual ~AcDbIdListWalk();
     void start(bool atBeginning = true, bool skipDeleted = true);
     bool done() const;
     void step(bool forward = true, bool skipDeleted = true);
-    Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
-    Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& pRecord, AcDb::OpenMode openMode = AcDb::kForRead,
-                                bool openErasedRec = false) const;
     Acad::ErrorStatus seek(AcDbObjectId id);
 
 protected:
-    friend class AcDbSymbolTable;
-    explicit AcDbSymbolTableIterator(const AcDbSymbolTable* table);
-    void skipErased(bool forward);
+    explicit AcDbIdListWalk(std::vector<AcDbObjectId> ids) : m_Ids(std::move(ids)) {}
+    // The id at the walk's position; eIteratorDone past either end.
+    Acad::ErrorStatus current(AcDbObjectId& id) const;
 
+private:
+    void skipErased(bool forward);
     std::vector<AcDbObjectId> m_Ids;
     int m_Index = 0;
+};
+
+// Walks the records of a table in the order they were added.
+class AcDbSymbolTableIterator : public AcDbIdListWalk
+{
+public:
+    Acad::ErrorStatus getRecordId(AcDbObjectId& id) const { return current(id); }
+    Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& pRecord, AcDb::OpenMode openMode = AcDb::kForRead,
+                                bool openErasedRec = false) const;
+
+protected:
+    friend class AcDbSymbolTable;
+    explicit AcDbSymbolTableIterator(const AcDbSymbolTable* table) : AcDbIdListWalk(table->recordIds()) {}
 };
 
 class AcDbBlockTableRecord : public AcDbSymbolTableRecord
@@ -140,28 +153,21 @@ private:
     bool m_Resolved = true;
 };
 
-class AcDbBlockTableRecordIterator
+class AcDbBlockTableRecordIterator : public AcDbIdListWalk
 {
 public:
-    ~AcDbBlockTableRecordIterator();
-    void start(bool atBeginning = true, bool skipDeleted = true);
-    bool done() const;
-    void step(bool forward = true, bool skipDeleted = true);
-    Acad::ErrorStatus getEntityId(AcDbObjectId& entityId) const;
+    Acad::ErrorStatus getEntityId(AcDbObjectId& entityId) const { return current(entityId); }
     Acad::ErrorStatus getEntity(AcDbEntity*& pEntity, AcDb::OpenMode openMode = AcDb::kForRead,
                                 bool openErasedEntity = false) const;
-    Acad::ErrorStatus seek(AcDbObjectId id);
+    using AcDbIdListWalk::seek;
     Acad::ErrorStatus seek(const AcDbEntity* pEntity);
     AcDbObjectId blockTableRecordId() const { return m_Record; }
 
 private:
     friend class AcDbBlockTableRecord;
-    AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record, std::vector<AcDbObjectId> ids);
-    void skipErased(bool forward);
+    explicit AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record);
 
     AcDbObjectId m_Record;
-    std::vector<AcDbObjectId> m_Ids;
-    int m_Index = 0;
 };
 
 class AcDbBlockTable : public AcDbSymbolTable
