@@ -246,6 +246,64 @@ struct Reader {
         }
     }
 
+    // Texts have no class of their own in this host: they stay what they are in
+    // the file and appear in the database as entities of their class name, which
+    // the curve commands pass over.
+    std::vector<AcDbEntity*> Foreign(const ACHAR* className) const {
+        AcDbVoidPtrArray none;
+        return One(AcDbForeignEntity::create(className, none));
+    }
+
+    std::vector<AcDbEntity*> Mline() const {
+        auto* m = new AcDbMline();
+        m->setNormal(V(Normal()));
+        m->setScale(f.Real(40, 1));
+        long just = f.Int(70);
+        m->setJustification(static_cast<Mline::MlineJustification>(just >= 0 && just <= 2 ? just : 0));
+        AcDbObjectId style = ctx.mlineStyle(f.Str(340), f.Str(2, "STANDARD"));
+        if (!style.isNull()) m->setStyle(style);
+        const RecordBuffer& b = f.Buf();
+        for (size_t i = e.head.begin + 1; i < e.head.end; ++i)
+            if (b[i].code == 11) m->appendSeg(P(f.PointAt(i)));
+        m->setClosedMline((f.Int(71) & 2) != 0);
+        return One(m);
+    }
+
+    std::vector<AcDbEntity*> MPolygon() const {
+        auto* m = new AcDbMPolygon();
+        m->setNormal(V(Normal()));
+        m->setElevation(f.Point(10).z);
+        m->setPattern(AcDbHatch::kPreDefined, Widen(f.Str(2, "SOLID")).c_str());
+        for (const Loop& l : Loops()) {
+            if (l.pts.length() < 2) continue;
+            AcGePoint2dArray pts = l.pts;
+            AcGeDoubleArray bulges = l.bulges;
+            if (!(pts[0] == pts[pts.length() - 1])) {
+                pts.append(pts[0]);
+                bulges.append(0.0);
+            }
+            m->appendMPolygonLoop(pts, bulges, false);
+        }
+        return One(m);
+    }
+
+    std::vector<AcDbEntity*> Table() const {
+        auto* t = new AcDbTable();
+        t->setPosition(P(f.Point(10)));
+        t->setNormal(V(Normal()));
+        if (f.Has(11)) t->setDirection(V(f.Point(11)));
+        long rows = f.Int(91), cols = f.Int(92);
+        if (rows < 0 || cols < 0 || rows * cols > 1000000) throw Error{f.Where() + "table of a bad size"};
+        t->setSize(static_cast<int>(rows), static_cast<int>(cols));
+        const RecordBuffer& b = f.Buf();
+        int r = 0, c = 0;
+        for (size_t i = e.head.begin + 1; i < e.head.end; ++i) {
+            if (b[i].code == 141 && r < rows) t->setRowHeight(r++, f.Checked(i));
+            if (b[i].code == 142 && c < cols) t->setColumnWidth(c++, f.Checked(i));
+        }
+        return One(t);
+    }
+
     std::vector<AcDbEntity*> Hatch() const {
         auto* h = new AcDbHatch();
         h->setNormal(V(Normal()));
@@ -280,9 +338,12 @@ std::vector<Reader::Loop> Reader::Loops() const {
         Loop loop;
         loop.flags = b.Int(need(92));
         if (loop.flags & 2) {
-            bool hasBulge = b.Int(need(72)) != 0;
-            loop.flags |= 0;  // kept as written; closure is implied
-            need(73);
+            // HATCH writes 72 (has bulges) before 73 (closed), MPOLYGON the other way round.
+            bool hasBulge = false;
+            while (i < end && b[i].code != 93) {
+                if (b[i].code == 72) hasBulge = b.Int(i) != 0;
+                ++i;
+            }
             long verts = b.Int(need(93));
             for (long v = 0; v < verts; ++v) {
                 size_t x = need(10);
@@ -380,6 +441,11 @@ std::vector<AcDbEntity*> ReadEntity(const Document& doc, const EntityChunk& e, E
     if (type == "POINT") return r.Point();
     if (type == "INSERT") return r.Insert();
     if (type == "HATCH") return r.Hatch();
+    if (type == "MLINE") return r.Mline();
+    if (type == "MPOLYGON") return r.MPolygon();
+    if (type == "ACAD_TABLE") return r.Table();
+    if (type == "TEXT") return r.Foreign(ACRX_T("AcDbText"));
+    if (type == "MTEXT") return r.Foreign(ACRX_T("AcDbMText"));
     return {};
 }
 

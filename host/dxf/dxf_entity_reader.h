@@ -13,8 +13,8 @@ namespace dxf {
 struct EntityContext {
     // The block table record of a block name (null id when there is none).
     std::function<AcDbObjectId(std::string_view)> block;
-    // The MLINE style name of a handle or name, for the style's offsets.
-    std::function<std::vector<double>(std::string_view handle, std::string_view name)> mlineOffsets;
+    // The multiline style of a handle (or, without one, of a name); null id when none.
+    std::function<AcDbObjectId(std::string_view handle, std::string_view name)> mlineStyle;
 };
 
 // New entities (not resident, owned by the caller). An array insert gives one

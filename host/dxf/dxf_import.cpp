@@ -9,6 +9,7 @@
 #include "db/db_entity.h"  // before the dictionary header, which uses it
 #include "db/db_dictionary.h"
 #include "db/db_symbol_table.h"
+#include "db/ent_mline.h"
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_entity_reader.h"
 #include "dxf/dxf_fields.h"
@@ -313,18 +314,34 @@ private:
         return it == m_Blocks.end() ? AcDbObjectId() : it->second;
     }
 
-    std::vector<double> MlineOffsets(std::string_view handle, std::string_view name) {
+    // Multiline styles of the OBJECTS section, made on first use.
+    AcDbObjectId MlineStyle(std::string_view handle, std::string_view name) {
         const Range* r = handle.empty() ? nullptr : m_Doc.ByHandle(handle);
         if (!r || m_Doc.Type(*r) != "MLINESTYLE") {
             r = nullptr;
             for (const Range& o : m_Doc.Objects())
                 if (m_Doc.Type(o) == "MLINESTYLE" && Upper(m_Doc.Get(o, 2)) == Upper(name)) r = &o;
         }
-        std::vector<double> out;
-        if (!r) return out;
+        if (!r) return AcDbObjectId();
+        auto it = m_MlineStyles.find(r->begin);
+        if (it != m_MlineStyles.end()) return it->second;
         Fields f(m_Doc, *r);
-        for (size_t i = f.Find(49); i != Fields::npos; i = f.Find(49, i + 1)) out.push_back(f.Checked(i));
-        return out;
+        auto* style = new AcDbMlineStyle();
+        style->setName(Widen(f.Str(2, "STANDARD")).c_str());
+        const RecordBuffer& b = m_Doc.Buffer();
+        for (size_t i = f.Find(49); i != Fields::npos; i = f.Find(49, i + 1)) {
+            AcCmColor color;
+            if (i + 1 < r->end && b[i + 1].code == 62) {
+                long aci = b.Int(i + 1);
+                if (aci >= 0 && aci <= 256) color.setColorIndex(static_cast<Adesk::UInt16>(aci));
+            }
+            int index = 0;
+            style->addElement(index, f.Checked(i), color, AcDbObjectId(), false);
+        }
+        AcDbObjectId id = AddOwnerless(style, m_Prefix.empty() ? f.Str(5) : std::string_view());
+        if (m_Prefix.empty()) m_Link.origins[id.asOldId()] = Origin{*r, false};
+        m_MlineStyles[r->begin] = id;
+        return id;
     }
 
     void Append(AcDbObjectId blockId, const EntityChunk& e, bool shared, std::vector<AcDbEntity*>& ents) {
@@ -355,7 +372,7 @@ private:
     void ReadList(const std::vector<EntityChunk>& list, AcDbObjectId defaultBlock, bool topLevel) {
         EntityContext ctx;
         ctx.block = [this](std::string_view n) { return BlockId(n); };
-        ctx.mlineOffsets = [this](std::string_view h, std::string_view n) { return MlineOffsets(h, n); };
+        ctx.mlineStyle = [this](std::string_view h, std::string_view n) { return MlineStyle(h, n); };
         for (const EntityChunk& e : list) {
             AcDbObjectId target = defaultBlock;
             if (topLevel) {
@@ -491,6 +508,7 @@ private:
     AcDbObjectId m_BlockTable, m_LayerTable, m_NamedDict, m_GroupDict, m_ModelSpace, m_PaperSpace;
     std::unordered_map<std::string, AcDbObjectId> m_Blocks;  // by upper-case file name
     std::map<std::wstring, AcDbObjectId> m_Layers;
+    std::map<size_t, AcDbObjectId> m_MlineStyles;  // by the style's first record
 };
 
 Drawing::Drawing() = default;

@@ -43,7 +43,8 @@ TEST(DxfRead, EveryKindOf2018WithItsClassAndCount) {
         {AcDbLine::desc(), 2},       {AcDbArc::desc(), 2},          {AcDbCircle::desc(), 1},
         {AcDbEllipse::desc(), 1},    {AcDbSpline::desc(), 3},       {AcDbPolyline::desc(), 1},
         {AcDb2dPolyline::desc(), 1}, {AcDb3dPolyline::desc(), 1},   {AcDbPoint::desc(), 1},
-        {AcDbBlockReference::desc(), 8}, {AcDbHatch::desc(), 1},
+        {AcDbBlockReference::desc(), 8}, {AcDbHatch::desc(), 1},    {AcDbMline::desc(), 1},
+        {AcDbMPolygon::desc(), 1},   {acrxFindAcRxClass(L"AcDbText"), 1}, {acrxFindAcRxClass(L"AcDbMText"), 1},
     };
     std::map<AcRxClass*, int> seen;
     for (AcDbObjectId id : EntityIds(db, ms)) {
@@ -224,7 +225,7 @@ TEST(DxfRead, BlockReferencesScaledRotatedMirroredArrayedAndNested) {
     EXPECT_EQ(ForEach<AcDbLine>(o.db(), L"NEST"), 1);
 }
 
-TEST(DxfRead, HatchLoopsWithEdgesBecomeBulgedPolylines) {
+TEST(DxfRead, HatchesMlinesAndPolygons) {
     Opened o = Open(Data("kinds_2018.dxf"));
     ASSERT_TRUE(o.d);
     ForEach<AcDbHatch>(o.db(), ACDB_MODEL_SPACE, [](AcDbHatch* h) {
@@ -242,6 +243,25 @@ TEST(DxfRead, HatchLoopsWithEdgesBecomeBulgedPolylines) {
         EXPECT_TRUE(half);
         EXPECT_EQ(h->colorIndex(), 3);
     });
+    EXPECT_EQ(ForEach<AcDbMline>(o.db(), ACDB_MODEL_SPACE, [](AcDbMline* m) {
+                  EXPECT_EQ(m->numVertices(), 3);
+                  EXPECT_TRUE(Near(m->vertexAt(2), 10, 80));
+                  // Its style is the file's STANDARD style with two elements.
+                  AcDbMlineStyle* style = nullptr;
+                  ASSERT_EQ(acdbOpenObject(style, m->style(), AcDb::kForRead), Acad::eOk);
+                  EXPECT_EQ(style->numElements(), 2);
+                  style->close();
+              }),
+              1);
+    EXPECT_EQ(ForEach<AcDbMPolygon>(o.db(), ACDB_MODEL_SPACE, [](AcDbMPolygon* m) {
+                  ASSERT_EQ(m->numMPolygonLoops(), 2);
+                  AcGePoint2dArray pts;
+                  AcGeDoubleArray bulges;
+                  m->getMPolygonLoopAt(1, pts, bulges);
+                  EXPECT_GE(pts.length(), 3);
+                  EXPECT_EQ(pts[0].x, 33);
+              }),
+              1);
 }
 
 TEST(DxfRead, LayerStatesAndColours) {
@@ -283,6 +303,14 @@ TEST(DxfRead, R12Entities) {
     EXPECT_EQ(ForEach<AcDbArc>(db, ACDB_MODEL_SPACE), 1);
     EXPECT_EQ(ForEach<AcDbCircle>(db, ACDB_MODEL_SPACE), 1);
     EXPECT_EQ(ForEach<AcDbPoint>(db, ACDB_MODEL_SPACE), 1);
+    int texts = 0;
+    for (AcDbObjectId id : EntityIds(db, ACDB_MODEL_SPACE)) {
+        AcDbEntity* e = nullptr;
+        ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+        texts += std::wstring(e->isA()->name()) == L"AcDbText";
+        e->close();
+    }
+    EXPECT_EQ(texts, 1);
     EXPECT_EQ(ForEach<AcDb3dPolyline>(db, ACDB_MODEL_SPACE), 1);
     EXPECT_EQ(ForEach<AcDb2dPolyline>(db, ACDB_MODEL_SPACE, [](AcDb2dPolyline* pl) {
                   AcGePoint3d mid;
@@ -370,7 +398,7 @@ TEST(DxfRead, CorpusDrawingsOpen) {
         {"hatches_1.dxf", AcDbHatch::desc(), 1},       {"hatch_issues.dxf", AcDbHatch::desc(), 1},
         {"insert_bricscad_level_1.dxf", AcDbBlockReference::desc(), 1},
         {"POLI-ALL210_12.DXF", AcDb2dPolyline::desc(), 1}, {"small_r13.dxf", AcDb2dPolyline::desc(), 1},
-        {"groups.dxf", AcDbLine::desc(), 1},
+        {"acad_table_simple.dxf", AcDbTable::desc(), 1}, {"groups.dxf", AcDbLine::desc(), 1},
         {"duplicate_handles.dxf", AcDbLine::desc(), 1}, {"R12_with_trash_beyond_EOF.dxf", nullptr, 0},
         {"cc_dxflib.dxf", nullptr, 0},
     };
