@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/format.hpp>
 
+#include "shell/cancel_poll.h"
 #include "shell/message_box.h"
 #include "shell/message_table.h"
 #include "shell/module_info.h"
