@@ -2,7 +2,6 @@
 // registered commands) found by their entry names.
 #pragma once
 
-
 #define ACRX_DYNAMIC_LINKER_NAME L"DynamicLinker"
 #define ACRX_COMMAND_DOCK_NAME L"ACAD_REGISTERED_COMMANDS"
 
