@@ -172,21 +172,21 @@ bool PlanarPath::paramOf(const AcGePoint3d& p, double& t) const
 
 void PlanarPath::extents(AcDbExtents& ext) const
 {
-    double minx = HUGE_VAL, miny = HUGE_VAL, maxx = -HUGE_VAL, maxy = -HUGE_VAL;
     for (const PathVertex& v : verts)
-    {
-        minx = std::min(minx, v.x);
-        miny = std::min(miny, v.y);
-        maxx = std::max(maxx, v.x);
-        maxy = std::max(maxy, v.y);
-    }
+        ext.addPoint(toWcs(v.x, v.y));
+    // Arcs reach beyond their ends: their extremes in world terms.
+    AcGeVector3d ax, ay;
+    ocsAxes(normal, ax, ay);
     for (int k = 0; k < numSegs(); ++k)
-        seg(k).extend(minx, miny, maxx, maxy);
-    // The box of the plane rectangle's corners holds the chain in world terms.
-    // Exact for the plan view; arcs in tilted planes widen it a little.
-    for (double x : {minx, maxx})
-        for (double y : {miny, maxy})
-            ext.addPoint(toWcs(x, y));
+    {
+        const BulgeSeg s = seg(k);
+        if (!s.isArc())
+            continue;
+        double cx, cy, r;
+        s.circle(cx, cy, r);
+        const double a0 = std::atan2(s.y0 - cy, s.x0 - cx), th = s.angle();
+        extendConic(ext, toWcs(cx, cy), ax * r, ay * r, std::min(a0, a0 + th), std::max(a0, a0 + th));
+    }
 }
 
 double PlanarPath::signedArea() const

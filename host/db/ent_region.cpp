@@ -37,6 +37,11 @@ Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curveSegm
         if (c == nullptr || !ends(*c, s, e))
             continue;
         size = std::max(size, s.asVector().length() + e.asVector().length());
+        // A curve without length bounds nothing.
+        double endParam = 0.0, length = 0.0;
+        if (c->getEndParam(endParam) != Acad::eOk || c->getDistAtParam(endParam, length) != Acad::eOk ||
+            !(length > pointTol(size)))
+            continue;
         if (c->isClosed() || s.isEqualTo(e))
         {
             AcDbRegion* r = new AcDbRegion();

@@ -153,9 +153,11 @@ TEST(Region, MadeFromCurvesInAnyOrderAndDirection)
     EXPECT_TRUE(hasLine(lines, AcGePoint3d(0, 2, 0), AcGePoint3d(0, 0, 0)));
 
     // Curves that close no loop make no region.
+    AcDbLine dot(AcGePoint3d(5, 5, 0), AcGePoint3d(5, 5, 0));
     AcDbVoidPtrArray openCurves, none;
     openCurves.append(&s1);
     openCurves.append(&s2);
+    openCurves.append(&dot);
     EXPECT_EQ(AcDbRegion::createFromCurves(openCurves, none), Acad::eInvalidInput);
     EXPECT_EQ(none.length(), 0);
 }

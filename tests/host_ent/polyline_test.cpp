@@ -112,6 +112,24 @@ TEST(Polyline, ElevationAndNormalPlaceTheVertices)
     EXPECT_NEAR(ext.minPoint().z, -3, 1e-12);
 }
 
+TEST(Polyline, ExtentsReachTheArcsOnATiltedPlane)
+{
+    // A circle of two half circles, radius 1, in the plane of normal (1, 1, 1).
+    AcDbPolyline p;
+    p.addVertexAt(0, AcGePoint2d(-1, 0), 1);
+    p.addVertexAt(1, AcGePoint2d(1, 0), 1);
+    p.setClosed(true);
+    p.setNormal(AcGeVector3d(1, 1, 1));
+    AcDbExtents ext;
+    ASSERT_EQ(p.getGeomExtents(ext), Acad::eOk);
+    const AcDbCircle c(AcGePoint3d(), p.normal(), 1);
+    AcDbExtents exact;
+    ASSERT_EQ(c.getGeomExtents(exact), Acad::eOk);
+    EXPECT_PT_NEAR(ext.minPoint(), exact.minPoint(), 1e-12);
+    EXPECT_PT_NEAR(ext.maxPoint(), exact.maxPoint(), 1e-12);
+    EXPECT_NEAR(exact.maxPoint().z, std::sqrt(2.0 / 3.0), 1e-12); // √(1 − n_z²)
+}
+
 TEST(Polyline, WidthsAndVertexEditing)
 {
     AcDbPolyline p(3);
