@@ -1,5 +1,6 @@
 #include "dxf/dxf_document.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dxf {
@@ -68,8 +69,11 @@ std::string_view Document::Get(const Range& r, int code, std::string_view fallba
 }
 
 const Range* Document::ByHandle(std::string_view handle) const {
-    auto it = m_Handles.find(Trim(handle));
-    return it == m_Handles.end() ? nullptr : &it->second;
+    unsigned long long h = HandleValue(handle);
+    if (h == 0) return nullptr;
+    auto it = std::lower_bound(m_Handles.begin(), m_Handles.end(), h,
+                               [](const HandleEntry& e, unsigned long long v) { return e.handle < v; });
+    return it == m_Handles.end() || it->handle != h ? nullptr : &it->range;
 }
 
 void Document::IndexHandles(const Range& r) {
@@ -77,10 +81,9 @@ void Document::IndexHandles(const Range& r) {
     for (size_t i = r.begin + 1; i < r.end && i < r.begin + 4; ++i) {
         int c = m_Buf[i].code;
         if (c == 5 || c == 105) {
-            std::string_view h = m_Buf.Trimmed(i);
-            unsigned long long v = HandleValue(h);
+            unsigned long long v = HandleValue(m_Buf.Trimmed(i));
             if (v > m_MaxHandle) m_MaxHandle = v;
-            m_Handles.emplace(h, r);
+            if (v != 0) m_Handles.push_back(HandleEntry{v, r});
             m_HasHandles = true;
             return;
         }
@@ -147,6 +150,8 @@ void Document::Structure() {
             }
         }
     }
+    std::stable_sort(m_Handles.begin(), m_Handles.end(),
+                     [](const HandleEntry& a, const HandleEntry& b) { return a.handle < b.handle; });
     const Range* ver = HeaderVariable("$ACADVER");
     m_Version = "AC1009";
     if (ver) {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "dxf/dxf_records.h"
@@ -102,7 +101,12 @@ private:
     std::vector<BlockChunk> m_Blocks;
     std::vector<EntityChunk> m_Entities;
     std::vector<Range> m_Objects;
-    std::unordered_map<std::string_view, Range> m_Handles;
+    // Sorted by handle once the structure is read; the first of duplicates wins.
+    struct HandleEntry {
+        unsigned long long handle;
+        Range range;
+    };
+    std::vector<HandleEntry> m_Handles;
     unsigned long long m_MaxHandle = 0;
 };
 

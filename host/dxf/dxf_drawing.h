@@ -17,11 +17,37 @@ namespace dxf {
 struct Origin {
     Range range;           // the records (for an entity: with its followers)
     bool shared = false;   // one of several objects made from the same records (array inserts)
+    bool set = false;
+};
+
+// Origins by object id. Ids of one drawing's objects are dense in creation
+// order, so a vector from the first one is all the index needed.
+class OriginTable {
+public:
+    void Set(AcDbObjectId id, const Origin& o) {
+        Adesk::IntDbId k = id.asOldId();
+        if (m_Items.empty()) m_Base = k;
+        if (k < m_Base) return;  // ids only grow while a drawing is read
+        size_t i = static_cast<size_t>(k - m_Base);
+        if (i >= m_Items.size()) m_Items.resize(i + 1);
+        m_Items[i] = o;
+        m_Items[i].set = true;
+    }
+    const Origin* Find(AcDbObjectId id) const {
+        Adesk::IntDbId k = id.asOldId();
+        if (m_Items.empty() || k < m_Base || static_cast<size_t>(k - m_Base) >= m_Items.size()) return nullptr;
+        const Origin& o = m_Items[static_cast<size_t>(k - m_Base)];
+        return o.set ? &o : nullptr;
+    }
+
+private:
+    Adesk::IntDbId m_Base = 0;
+    std::vector<Origin> m_Items;
 };
 
 // What ties the database to the file: objects read from it, and where new ones go.
 struct Link {
-    std::map<Adesk::IntDbId, Origin> origins;  // by AcDbObjectId::asOldId
+    OriginTable origins;
     Adesk::IntDbId lastRead = 0;                // ids above this one were made after opening
     // Block table record -> record index before which its new entities go,
     // and the record's handle for their owner group.

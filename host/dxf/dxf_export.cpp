@@ -97,10 +97,9 @@ private:
             std::string text;
             for (AcDbObjectId id : ents) {
                 if (!IsNew(id)) {
-                    auto it = m_Link.origins.find(id.asOldId());
-                    if (id.isErased() && it != m_Link.origins.end() && !it->second.shared &&
-                        removed.insert(it->second.range.begin).second)
-                        m_Out.Replace(it->second.range, "");
+                    const Origin* o = m_Link.origins.Find(id);
+                    if (id.isErased() && o && !o->shared && removed.insert(o->range.begin).second)
+                        m_Out.Replace(o->range, "");
                     continue;
                 }
                 if (id.isErased()) continue;

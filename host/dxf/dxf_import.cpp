@@ -202,7 +202,7 @@ private:
                 }
                 rec->close();
                 Note(id);
-                if (m_Prefix.empty()) m_Link.origins[id.asOldId()] = Origin{r, false};
+                if (m_Prefix.empty()) m_Link.origins.Set(id, Origin{r, false});
             }
         }
         // Layer "0" is always there.
@@ -339,7 +339,7 @@ private:
             style->addElement(index, f.Checked(i), color, AcDbObjectId(), false);
         }
         AcDbObjectId id = AddOwnerless(style, m_Prefix.empty() ? f.Str(5) : std::string_view());
-        if (m_Prefix.empty()) m_Link.origins[id.asOldId()] = Origin{*r, false};
+        if (m_Prefix.empty()) m_Link.origins.Set(id, Origin{*r, false});
         m_MlineStyles[r->begin] = id;
         return id;
     }
@@ -364,7 +364,7 @@ private:
             }
             ent->close();
             Note(id);
-            if (m_Prefix.empty()) m_Link.origins[id.asOldId()] = Origin{e.range, shared || ents.size() > 1};
+            if (m_Prefix.empty()) m_Link.origins.Set(id, Origin{e.range, shared || ents.size() > 1});
         }
         rec->close();
     }
@@ -438,7 +438,7 @@ private:
             }
             g->close();
             Note(gid);
-            m_Link.origins[gid.asOldId()] = Origin{*r, false};
+            m_Link.origins.Set(gid, Origin{*r, false});
         }
         dict->close();
     }

@@ -1,5 +1,6 @@
 #include "dxf/dxf_records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -92,7 +93,8 @@ void RecordBuffer::Parse(std::string text, const std::string& name) {
         size_t nl = t.find('\n', pos);
         m_Crlf = nl != std::string::npos && nl > 0 && t[nl - 1] == '\r';
     }
-    m_Records.reserve(t.size() / 12);
+    // One record per two lines: reserving exactly avoids a doubling copy.
+    m_Records.reserve(static_cast<size_t>(std::count(t.begin() + static_cast<long>(pos), t.end(), '\n')) / 2 + 1);
     const size_t n = t.size();
     while (true) {
         const size_t line = LineOf(m_Records.size());
@@ -119,8 +121,14 @@ void RecordBuffer::Parse(std::string text, const std::string& name) {
         if (len > 0 && t[pos + len - 1] == '\r') --len;
         if (vnl == std::string::npos && pos >= n)
             throw Error{name + ":" + std::to_string(line) + ": the drawing is truncated (group code without value)"};
-        m_Records.push_back(Record{code, static_cast<uint32_t>(start), static_cast<uint32_t>(pos),
-                                   static_cast<uint32_t>(len)});
+        if (len > kMaxValueLength)
+            throw Error{name + ":" + std::to_string(line + 1) + ": a value longer than 2 MB"};
+        Record rec;
+        rec.start = static_cast<uint32_t>(start);
+        rec.value = static_cast<uint32_t>(pos);
+        rec.code = static_cast<uint32_t>(code);
+        rec.length = static_cast<uint32_t>(len);
+        m_Records.push_back(rec);
         pos = vnl == std::string::npos ? n : vnl + 1;
         if (code == 0 && Trim(std::string_view(t).substr(m_Records.back().value, len)) == "EOF") {
             m_End = pos;

@@ -10,13 +10,14 @@ namespace dxf {
 
 // One group: the code line and the value line after it. `start` is the byte
 // offset of the code line; a record always spans two lines, so record i starts
-// on line 2 * i + 1.
+// on line 2 * i + 1. Packed into 12 bytes: large drawings hold millions.
 struct Record {
-    int32_t code;
     uint32_t start;
     uint32_t value;
-    uint32_t length;
+    uint32_t code : 11;     // 0 to 1071
+    uint32_t length : 21;   // values up to 2 MB
 };
+constexpr size_t kMaxValueLength = (1u << 21) - 1;
 
 // Thrown for input that cannot be read. The message names the file and, where
 // it applies, the line.
