@@ -6,7 +6,6 @@
 
 #include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
-#include <GCPnts_AbscissaPoint.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -20,12 +19,81 @@
 
 namespace entgeom
 {
+// Gauss-Legendre rule of 8 points on [t0, t1].
+template <class F> static double gauss8(const F& f, double t0, double t1)
+{
+    static const double x[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                0.9602898564975363};
+    static const double w[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                0.1012285362903763};
+    const double h = 0.5 * (t1 - t0), m = 0.5 * (t1 + t0);
+    double s = 0.0;
+    for (int i = 0; i < 4; ++i)
+        s += w[i] * (f(m - h * x[i]) + f(m + h * x[i]));
+    return s * h;
+}
+
+// The integral of f over [t0, t1], halving until the halves agree with the whole.
+template <class F> static double integrate(const F& f, double t0, double t1, double whole, double tol, int depth = 0)
+{
+    const double mid = 0.5 * (t0 + t1);
+    const double l = gauss8(f, t0, mid), r = gauss8(f, mid, t1);
+    if (depth > 30 || std::fabs(l + r - whole) <= tol)
+        return l + r;
+    return integrate(f, t0, mid, l, 0.5 * tol, depth + 1) + integrate(f, mid, t1, r, 0.5 * tol, depth + 1);
+}
+
 struct NurbsCurve::Impl
 {
     Handle(Geom_BSplineCurve) curve;
-    // The whole length, measured once: division asks for it again and again.
-    std::once_flag lengthOnce;
-    double totalLength = 0.0;
+    // Arc length from the start to each distinct knot, measured once:
+    // division asks for lengths and parameters again and again, and each
+    // answer then measures within one knot span only.
+    std::once_flag tableOnce;
+    std::vector<double> knots;
+    std::vector<double> lengths;
+
+    double speed(double t) const
+    {
+        gp_Pnt p;
+        gp_Vec v;
+        curve->D1(t, p, v);
+        return v.Magnitude();
+    }
+
+    double spanLength(double a, double b) const
+    {
+        if (b <= a)
+            return 0.0;
+        auto f = [this](double t) { return speed(t); };
+        const double whole = gauss8(f, a, b);
+        return integrate(f, a, b, whole, 1e-13 * (1.0 + std::fabs(whole)));
+    }
+
+    void buildTable()
+    {
+        std::call_once(tableOnce, [this] {
+            const double f = curve->FirstParameter(), l = curve->LastParameter();
+            knots.push_back(f);
+            for (int i = 1; i <= curve->NbKnots(); ++i)
+                if (curve->Knot(i) > f && curve->Knot(i) < l)
+                    knots.push_back(curve->Knot(i));
+            knots.push_back(l);
+            lengths.push_back(0.0);
+            for (size_t i = 1; i < knots.size(); ++i)
+                lengths.push_back(lengths.back() + spanLength(knots[i - 1], knots[i]));
+        });
+    }
+
+    // Arc length from the start to t.
+    double lengthTo(double t)
+    {
+        buildTable();
+        t = std::min(std::max(t, knots.front()), knots.back());
+        size_t i = std::upper_bound(knots.begin(), knots.end(), t) - knots.begin();
+        i = std::min(std::max<size_t>(i, 1), knots.size() - 1) - 1;
+        return lengths[i] + spanLength(knots[i], t);
+    }
 };
 
 NurbsCurve::NurbsCurve() : m_Impl(new Impl) {}
@@ -147,32 +215,45 @@ double NurbsCurve::length(double t0, double t1) const
 {
     if (t1 <= t0)
         return 0.0;
-    GeomAdaptor_Curve a(m_Impl->curve);
-    return GCPnts_AbscissaPoint::Length(a, t0, t1, 1e-10);
+    return m_Impl->lengthTo(t1) - m_Impl->lengthTo(t0);
 }
 
 bool NurbsCurve::paramAtLength(double t0, double len, double& t) const
 {
-    double total = 0.0;
-    if (t0 == firstParam())
-    {
-        std::call_once(m_Impl->lengthOnce, [&] { m_Impl->totalLength = length(firstParam(), lastParam()); });
-        total = m_Impl->totalLength;
-    }
-    else
-        total = length(t0, lastParam());
-    if (len < 0.0 || len > total * (1.0 + 1e-12) + 1e-12)
+    Impl& m = *m_Impl;
+    m.buildTable();
+    const double base = m.lengthTo(t0), total = m.lengths.back();
+    const double target = base + len;
+    if (len < 0.0 || target > total * (1.0 + 1e-12) + 1e-12)
         return false;
-    if (len >= total)
+    if (target >= total)
     {
         t = lastParam();
         return true;
     }
-    GeomAdaptor_Curve a(m_Impl->curve);
-    GCPnts_AbscissaPoint ap(1e-10, a, len, t0);
-    if (!ap.IsDone())
-        return false;
-    t = ap.Parameter();
+    // The knot span that holds the target length, then the parameter within it.
+    size_t i = std::upper_bound(m.lengths.begin(), m.lengths.end(), target) - m.lengths.begin();
+    i = std::min(std::max<size_t>(i, 1), m.lengths.size() - 1) - 1;
+    // Never before the span of the start (spans without length share a value).
+    while (i + 2 < m.knots.size() && m.knots[i + 1] <= t0)
+        ++i;
+    const double a = std::max(m.knots[i], t0), b = m.knots[i + 1];
+    const double want = target - m.lengthTo(a), have = m.spanLength(a, b);
+    // Newton on the length within the span, kept inside a bracket.
+    double lo = a, hi = b, x = have > 0.0 ? a + (b - a) * want / have : a;
+    for (int k = 0; k < 60; ++k)
+    {
+        const double f = m.spanLength(a, x) - want;
+        if (std::fabs(f) <= 1e-12 * (1.0 + total))
+            break;
+        (f > 0.0 ? hi : lo) = x;
+        const double v = m.speed(x);
+        double next = v > 0.0 ? x - f / v : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi))
+            next = 0.5 * (lo + hi);
+        x = next;
+    }
+    t = std::min(std::max(x, firstParam()), lastParam());
     return true;
 }
 
@@ -264,44 +345,19 @@ bool interpolate(const std::vector<Xyz>& points, const Xyz& st, const Xyz& et, b
     return true;
 }
 
-// Gauss-Legendre rule of 8 points on [t0, t1] of the ellipse's speed.
-static double gauss(double a, double b, double t0, double t1)
-{
-    static const double x[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
-                                0.9602898564975363};
-    static const double w[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
-                                0.1012285362903763};
-    const double h = 0.5 * (t1 - t0), m = 0.5 * (t1 + t0);
-    double s = 0.0;
-    for (int i = 0; i < 4; ++i)
-        for (double sgn : {-1.0, 1.0})
-        {
-            const double t = m + sgn * h * x[i];
-            s += w[i] * std::hypot(a * std::sin(t), b * std::cos(t));
-        }
-    return s * h;
-}
-
-static double adaptive(double a, double b, double t0, double t1, double whole, int depth)
-{
-    const double mid = 0.5 * (t0 + t1);
-    const double l = gauss(a, b, t0, mid), r = gauss(a, b, mid, t1);
-    if (depth > 30 || std::fabs(l + r - whole) <= 1e-14 * (std::fabs(a) + std::fabs(b)) * (t1 - t0) + 1e-300)
-        return l + r;
-    return adaptive(a, b, t0, mid, l, depth + 1) + adaptive(a, b, mid, t1, r, depth + 1);
-}
-
 double ellipseArcLength(double a, double b, double t0, double t1)
 {
     if (!(t1 > t0))
         return 0.0;
     // Quarter turns keep the rule away from the flat spots of a thin ellipse.
+    auto speed = [a, b](double t) { return std::hypot(a * std::sin(t), b * std::cos(t)); };
     double s = 0.0;
     const double step = M_PI / 4.0;
     for (double t = t0; t < t1; t += step)
     {
         const double e = std::min(t + step, t1);
-        s += adaptive(a, b, t, e, gauss(a, b, t, e), 0);
+        const double whole = gauss8(speed, t, e);
+        s += integrate(speed, t, e, whole, 1e-14 * (std::fabs(a) + std::fabs(b)) * (e - t));
     }
     return s;
 }
