@@ -9,7 +9,8 @@ typedef std::array<Adesk::UInt32, 256> Palette;
 
 Adesk::UInt32 rgb(double r, double g, double b)
 {
-    auto c = [](double v) { return static_cast<Adesk::UInt32>(std::lround(std::fmin(std::fmax(v, 0.0), 255.0))); };
+    auto c = [](double v)
+    { return static_cast<Adesk::UInt32>(std::lround(std::fmin(std::fmax(v, 0.0), 255.0))); };
     return (c(r) << 16) | (c(g) << 8) | c(b);
 }
 
@@ -32,12 +33,24 @@ Palette makePalette()
         double r = 0, g = 0, b = 0;
         switch (sector)
         {
-        case 0: r = 1, g = f, b = 0; break;
-        case 1: r = 1 - f, g = 1, b = 0; break;
-        case 2: r = 0, g = 1, b = f; break;
-        case 3: r = 0, g = 1 - f, b = 1; break;
-        case 4: r = f, g = 0, b = 1; break;
-        default: r = 1, g = 0, b = 1 - f; break;
+        case 0:
+            r = 1, g = f, b = 0;
+            break;
+        case 1:
+            r = 1 - f, g = 1, b = 0;
+            break;
+        case 2:
+            r = 0, g = 1, b = f;
+            break;
+        case 3:
+            r = 0, g = 1 - f, b = 1;
+            break;
+        case 4:
+            r = f, g = 0, b = 1;
+            break;
+        default:
+            r = 1, g = 0, b = 1 - f;
+            break;
         }
         double v = 255.0 * brightness[variant / 2];
         r *= v, g *= v, b *= v;
@@ -57,7 +70,10 @@ const Palette& palette()
     return p;
 }
 
-Adesk::UInt32 methodBits(AcCmEntityColor::ColorMethod m) { return static_cast<Adesk::UInt32>(m) << 24; }
+Adesk::UInt32 methodBits(AcCmEntityColor::ColorMethod m)
+{
+    return static_cast<Adesk::UInt32>(m) << 24;
+}
 } // namespace
 
 Adesk::UInt32 AcCmEntityColor::lookUpRGB(Adesk::UInt8 colorIndex)
@@ -93,9 +109,15 @@ Acad::ErrorStatus AcCmColor::setColorMethod(AcCmEntityColor::ColorMethod method)
         return Acad::eInvalidInput;
     switch (method)
     {
-    case AcCmEntityColor::kByACI: m_RGBM = methodBits(method) | 7; break;
-    case AcCmEntityColor::kByColor: m_RGBM = methodBits(method) | (m_RGBM & 0xFFFFFF); break;
-    default: m_RGBM = methodBits(method); break;
+    case AcCmEntityColor::kByACI:
+        m_RGBM = methodBits(method) | 7;
+        break;
+    case AcCmEntityColor::kByColor:
+        m_RGBM = methodBits(method) | (m_RGBM & 0xFFFFFF);
+        break;
+    default:
+        m_RGBM = methodBits(method);
+        break;
     }
     return Acad::eOk;
 }
@@ -113,13 +135,23 @@ Acad::ErrorStatus AcCmColor::setColor(Adesk::UInt32 rgbm)
 
 Acad::ErrorStatus AcCmColor::setRGB(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue)
 {
-    m_RGBM = methodBits(AcCmEntityColor::kByColor) | (Adesk::UInt32(red) << 16) | (Adesk::UInt32(green) << 8) | blue;
+    m_RGBM = methodBits(AcCmEntityColor::kByColor) | (Adesk::UInt32(red) << 16) |
+             (Adesk::UInt32(green) << 8) | blue;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcCmColor::setRed(Adesk::UInt8 red) { return setRGB(red, green(), blue()); }
-Acad::ErrorStatus AcCmColor::setGreen(Adesk::UInt8 green) { return setRGB(red(), green, blue()); }
-Acad::ErrorStatus AcCmColor::setBlue(Adesk::UInt8 blue) { return setRGB(red(), green(), blue); }
+Acad::ErrorStatus AcCmColor::setRed(Adesk::UInt8 red)
+{
+    return setRGB(red, green(), blue());
+}
+Acad::ErrorStatus AcCmColor::setGreen(Adesk::UInt8 green)
+{
+    return setRGB(red(), green, blue());
+}
+Acad::ErrorStatus AcCmColor::setBlue(Adesk::UInt8 blue)
+{
+    return setRGB(red(), green(), blue);
+}
 
 namespace
 {
@@ -127,30 +159,49 @@ Adesk::UInt32 componentsOf(Adesk::UInt32 rgbm)
 {
     switch (rgbm >> 24)
     {
-    case AcCmEntityColor::kByColor: return rgbm & 0xFFFFFF;
-    case AcCmEntityColor::kByACI: return AcCmEntityColor::lookUpRGB(static_cast<Adesk::UInt8>(rgbm & 0xFF));
-    case AcCmEntityColor::kForeground: return 0xFFFFFF;
-    default: return 0;
+    case AcCmEntityColor::kByColor:
+        return rgbm & 0xFFFFFF;
+    case AcCmEntityColor::kByACI:
+        return AcCmEntityColor::lookUpRGB(static_cast<Adesk::UInt8>(rgbm & 0xFF));
+    case AcCmEntityColor::kForeground:
+        return 0xFFFFFF;
+    default:
+        return 0;
     }
 }
 } // namespace
 
-Adesk::UInt8 AcCmColor::red() const { return static_cast<Adesk::UInt8>(componentsOf(m_RGBM) >> 16); }
-Adesk::UInt8 AcCmColor::green() const { return static_cast<Adesk::UInt8>(componentsOf(m_RGBM) >> 8); }
-Adesk::UInt8 AcCmColor::blue() const { return static_cast<Adesk::UInt8>(componentsOf(m_RGBM)); }
+Adesk::UInt8 AcCmColor::red() const
+{
+    return static_cast<Adesk::UInt8>(componentsOf(m_RGBM) >> 16);
+}
+Adesk::UInt8 AcCmColor::green() const
+{
+    return static_cast<Adesk::UInt8>(componentsOf(m_RGBM) >> 8);
+}
+Adesk::UInt8 AcCmColor::blue() const
+{
+    return static_cast<Adesk::UInt8>(componentsOf(m_RGBM));
+}
 
 Adesk::UInt16 AcCmColor::colorIndex() const
 {
     switch (colorMethod())
     {
-    case AcCmEntityColor::kByLayer: return 256;
-    case AcCmEntityColor::kByBlock: return 0;
-    case AcCmEntityColor::kByACI: return static_cast<Adesk::UInt16>(m_RGBM & 0xFF);
+    case AcCmEntityColor::kByLayer:
+        return 256;
+    case AcCmEntityColor::kByBlock:
+        return 0;
+    case AcCmEntityColor::kByACI:
+        return static_cast<Adesk::UInt16>(m_RGBM & 0xFF);
     case AcCmEntityColor::kByColor:
         return AcCmEntityColor::lookUpACI(static_cast<Adesk::UInt8>(m_RGBM >> 16),
-                                          static_cast<Adesk::UInt8>(m_RGBM >> 8), static_cast<Adesk::UInt8>(m_RGBM));
-    case AcCmEntityColor::kForeground: return 7;
-    default: return 257;
+                                          static_cast<Adesk::UInt8>(m_RGBM >> 8),
+                                          static_cast<Adesk::UInt8>(m_RGBM));
+    case AcCmEntityColor::kForeground:
+        return 7;
+    default:
+        return 257;
     }
 }
 

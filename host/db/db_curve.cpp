@@ -7,8 +7,14 @@ ACRX_NO_CONS_DEFINE_MEMBERS(AcDbCurve, AcDbEntity)
 AcDbCurve::AcDbCurve() = default;
 AcDbCurve::~AcDbCurve() = default;
 
-Acad::ErrorStatus AcDbCurve::getStartParam(double&) const { return Acad::eNotApplicable; }
-Acad::ErrorStatus AcDbCurve::getEndParam(double&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbCurve::getStartParam(double&) const
+{
+    return Acad::eNotApplicable;
+}
+Acad::ErrorStatus AcDbCurve::getEndParam(double&) const
+{
+    return Acad::eNotApplicable;
+}
 
 Acad::ErrorStatus AcDbCurve::getStartPoint(AcGePoint3d& point) const
 {
@@ -24,10 +30,22 @@ Acad::ErrorStatus AcDbCurve::getEndPoint(AcGePoint3d& point) const
     return es != Acad::eOk ? es : getPointAtParam(t, point);
 }
 
-Acad::ErrorStatus AcDbCurve::getPointAtParam(double, AcGePoint3d&) const { return Acad::eNotApplicable; }
-Acad::ErrorStatus AcDbCurve::getParamAtPoint(const AcGePoint3d&, double&) const { return Acad::eNotApplicable; }
-Acad::ErrorStatus AcDbCurve::getDistAtParam(double, double&) const { return Acad::eNotApplicable; }
-Acad::ErrorStatus AcDbCurve::getParamAtDist(double, double&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbCurve::getPointAtParam(double, AcGePoint3d&) const
+{
+    return Acad::eNotApplicable;
+}
+Acad::ErrorStatus AcDbCurve::getParamAtPoint(const AcGePoint3d&, double&) const
+{
+    return Acad::eNotApplicable;
+}
+Acad::ErrorStatus AcDbCurve::getDistAtParam(double, double&) const
+{
+    return Acad::eNotApplicable;
+}
+Acad::ErrorStatus AcDbCurve::getParamAtDist(double, double&) const
+{
+    return Acad::eNotApplicable;
+}
 
 Acad::ErrorStatus AcDbCurve::getDistAtPoint(const AcGePoint3d& point, double& dist) const
 {
@@ -43,7 +61,10 @@ Acad::ErrorStatus AcDbCurve::getPointAtDist(double dist, AcGePoint3d& point) con
     return es != Acad::eOk ? es : getPointAtParam(t, point);
 }
 
-Acad::ErrorStatus AcDbCurve::getFirstDeriv(double, AcGeVector3d&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbCurve::getFirstDeriv(double, AcGeVector3d&) const
+{
+    return Acad::eNotApplicable;
+}
 
 Acad::ErrorStatus AcDbCurve::getFirstDeriv(const AcGePoint3d& point, AcGeVector3d& firstDeriv) const
 {
@@ -52,7 +73,10 @@ Acad::ErrorStatus AcDbCurve::getFirstDeriv(const AcGePoint3d& point, AcGeVector3
     return es != Acad::eOk ? es : getFirstDeriv(t, firstDeriv);
 }
 
-Acad::ErrorStatus AcDbCurve::getSecondDeriv(double, AcGeVector3d&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbCurve::getSecondDeriv(double, AcGeVector3d&) const
+{
+    return Acad::eNotApplicable;
+}
 
 Acad::ErrorStatus AcDbCurve::getSecondDeriv(const AcGePoint3d& point, AcGeVector3d& secDeriv) const
 {
@@ -66,7 +90,8 @@ Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d&, AcGePoint3d&,
     return Acad::eNotApplicable;
 }
 
-Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d&, const AcGeVector3d&, AcGePoint3d&, bool) const
+Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d&, const AcGeVector3d&,
+                                               AcGePoint3d&, bool) const
 {
     return Acad::eNotApplicable;
 }
@@ -77,13 +102,17 @@ Acad::ErrorStatus AcDbCurve::getOrthoProjectedCurve(const AcGePlane&, AcDbCurve*
     return Acad::eNotApplicable;
 }
 
-Acad::ErrorStatus AcDbCurve::getProjectedCurve(const AcGePlane&, const AcGeVector3d&, AcDbCurve*& projCrv) const
+Acad::ErrorStatus AcDbCurve::getProjectedCurve(const AcGePlane&, const AcGeVector3d&,
+                                               AcDbCurve*& projCrv) const
 {
     projCrv = nullptr;
     return Acad::eNotApplicable;
 }
 
-Acad::ErrorStatus AcDbCurve::getOffsetCurves(double, AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbCurve::getOffsetCurves(double, AcDbVoidPtrArray&) const
+{
+    return Acad::eNotApplicable;
+}
 
 Acad::ErrorStatus AcDbCurve::getSpline(AcDbSpline*& spline) const
 {
@@ -96,7 +125,8 @@ Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGeDoubleArray&, AcDbVoidPtrA
     return Acad::eNotApplicable;
 }
 
-Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGePoint3dArray& points, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGePoint3dArray& points,
+                                            AcDbVoidPtrArray& curveSegments) const
 {
     std::vector<double> params;
     for (int i = 0; i < points.length(); ++i)
@@ -114,6 +144,15 @@ Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGePoint3dArray& points, AcDb
     return getSplitCurves(sorted, curveSegments);
 }
 
-Acad::ErrorStatus AcDbCurve::extend(double) { return Acad::eNotApplicable; }
-Acad::ErrorStatus AcDbCurve::getArea(double&) const { return Acad::eNotApplicable; }
-Acad::ErrorStatus AcDbCurve::reverseCurve() { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbCurve::extend(double)
+{
+    return Acad::eNotApplicable;
+}
+Acad::ErrorStatus AcDbCurve::getArea(double&) const
+{
+    return Acad::eNotApplicable;
+}
+Acad::ErrorStatus AcDbCurve::reverseCurve()
+{
+    return Acad::eNotApplicable;
+}

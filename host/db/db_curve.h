@@ -29,24 +29,32 @@ public:
     virtual Acad::ErrorStatus getDistAtPoint(const AcGePoint3d& point, double& dist) const;
     virtual Acad::ErrorStatus getPointAtDist(double dist, AcGePoint3d& point) const;
     virtual Acad::ErrorStatus getFirstDeriv(double param, AcGeVector3d& firstDeriv) const;
-    virtual Acad::ErrorStatus getFirstDeriv(const AcGePoint3d& point, AcGeVector3d& firstDeriv) const;
+    virtual Acad::ErrorStatus getFirstDeriv(const AcGePoint3d& point,
+                                            AcGeVector3d& firstDeriv) const;
     virtual Acad::ErrorStatus getSecondDeriv(double param, AcGeVector3d& secDeriv) const;
-    virtual Acad::ErrorStatus getSecondDeriv(const AcGePoint3d& point, AcGeVector3d& secDeriv) const;
-    virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
+    virtual Acad::ErrorStatus getSecondDeriv(const AcGePoint3d& point,
+                                             AcGeVector3d& secDeriv) const;
+    virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                AcGePoint3d& pointOnCurve,
                                                 bool extend = false) const;
-    virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, const AcGeVector3d& direction,
-                                                AcGePoint3d& pointOnCurve, bool extend = false) const;
+    virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                const AcGeVector3d& direction,
+                                                AcGePoint3d& pointOnCurve,
+                                                bool extend = false) const;
 
     // A new curve (owned by the caller): the curve projected along the plane's
     // normal onto the plane.
-    virtual Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const;
+    virtual Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
+                                                     AcDbCurve*& projCrv) const;
     virtual Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
                                                 AcDbCurve*& projCrv) const;
-    virtual Acad::ErrorStatus getOffsetCurves(double offsetDist, AcDbVoidPtrArray& offsetCurves) const;
+    virtual Acad::ErrorStatus getOffsetCurves(double offsetDist,
+                                              AcDbVoidPtrArray& offsetCurves) const;
     virtual Acad::ErrorStatus getSpline(AcDbSpline*& spline) const;
     // New curves (owned by the caller), contiguous and in parameter order,
     // split at the given parameters (ascending).
-    virtual Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const;
+    virtual Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
+                                             AcDbVoidPtrArray& curveSegments) const;
     // As above, at the parameters of the given points on the curve.
     virtual Acad::ErrorStatus getSplitCurves(const AcGePoint3dArray& points,
                                              AcDbVoidPtrArray& curveSegments) const;

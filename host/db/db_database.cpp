@@ -5,7 +5,8 @@
 
 namespace
 {
-template <class Record> AcDbObjectId addRecord(AcDbDatabase* db, AcDbSymbolTable* table, const ACHAR* name)
+template <class Record>
+AcDbObjectId addRecord(AcDbDatabase* db, AcDbSymbolTable* table, const ACHAR* name)
 {
     Record* rec = new Record;
     rec->setName(name);
@@ -95,7 +96,8 @@ Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& pTable, AcDb::Ope
     return openTable(pTable, layerTableId(), mode);
 }
 
-Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& pDict, AcDb::OpenMode mode)
+Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& pDict,
+                                                          AcDb::OpenMode mode)
 {
     return openTable(pDict, namedObjectsDictionaryId(), mode);
 }
@@ -130,17 +132,20 @@ AcDbObjectId AcDbDatabase::groupDictionaryId() const
 }
 
 Acad::ErrorStatus AcDbDatabase::setTableIds(AcDbObjectId blockTable, AcDbObjectId layerTable,
-                                            AcDbObjectId namedObjectsDictionary, AcDbObjectId groupDictionary)
+                                            AcDbObjectId namedObjectsDictionary,
+                                            AcDbObjectId groupDictionary)
 {
     AcDbGuard guard(acdbMutex());
-    auto check = [this](AcDbObjectId id, AcRxClass* cls) {
+    auto check = [this](AcDbObjectId id, AcRxClass* cls)
+    {
         if (id.isNull())
             return true;
         AcDbObject* obj = AcDbInternals::peek(id);
         return obj != nullptr && obj->isKindOf(cls) && id.stub()->db == this;
     };
     if (!check(blockTable, AcDbBlockTable::desc()) || !check(layerTable, AcDbLayerTable::desc()) ||
-        !check(namedObjectsDictionary, AcDbDictionary::desc()) || !check(groupDictionary, AcDbDictionary::desc()))
+        !check(namedObjectsDictionary, AcDbDictionary::desc()) ||
+        !check(groupDictionary, AcDbDictionary::desc()))
         return Acad::eWrongObjectType;
     if (!blockTable.isNull())
         m_Impl->blockTable = blockTable;
@@ -276,7 +281,10 @@ AcDbDatabase* AcDbHostApplicationServices::workingDatabase() const
     return db != nullptr ? db : defaultDatabase();
 }
 
-void AcDbHostApplicationServices::setWorkingDatabase(AcDbDatabase* pDatabase) { g_WorkingDatabase.store(pDatabase); }
+void AcDbHostApplicationServices::setWorkingDatabase(AcDbDatabase* pDatabase)
+{
+    g_WorkingDatabase.store(pDatabase);
+}
 
 AcDbHostApplicationServices* acdbHostApplicationServices()
 {
@@ -300,11 +308,20 @@ bool acdbDocLockedByOtherThread(AcDbDatabase* db)
     return impl->lockDepth > 0 && impl->lockOwner != std::this_thread::get_id();
 }
 
-AcAxDocLock::AcAxDocLock() { lock(acdbHostApplicationServices()->workingDatabase()); }
+AcAxDocLock::AcAxDocLock()
+{
+    lock(acdbHostApplicationServices()->workingDatabase());
+}
 
-AcAxDocLock::AcAxDocLock(const AcDbObjectId& objectId, DocLockType) { lock(objectId.database()); }
+AcAxDocLock::AcAxDocLock(const AcDbObjectId& objectId, DocLockType)
+{
+    lock(objectId.database());
+}
 
-AcAxDocLock::AcAxDocLock(AcDbDatabase* pDatabase, DocLockType) { lock(pDatabase); }
+AcAxDocLock::AcAxDocLock(AcDbDatabase* pDatabase, DocLockType)
+{
+    lock(pDatabase);
+}
 
 void AcAxDocLock::lock(AcDbDatabase* pDatabase)
 {
@@ -316,9 +333,9 @@ void AcAxDocLock::lock(AcDbDatabase* pDatabase)
     AcDbDatabase::Impl* impl = pDatabase->impl();
     std::unique_lock<std::mutex> lock(impl->lockMutex);
     std::thread::id me = std::this_thread::get_id();
-    bool granted = impl->lockReleased.wait_for(lock, std::chrono::milliseconds(g_LockWaitMs.load()), [&] {
-        return impl->lockDepth == 0 || impl->lockOwner == me;
-    });
+    bool granted =
+        impl->lockReleased.wait_for(lock, std::chrono::milliseconds(g_LockWaitMs.load()),
+                                    [&] { return impl->lockDepth == 0 || impl->lockOwner == me; });
     if (!granted)
     {
         m_Status = Acad::eLockViolation;
@@ -343,4 +360,7 @@ AcAxDocLock::~AcAxDocLock()
     impl->lockReleased.notify_all();
 }
 
-unsigned AcAxDocLock::setWaitMilliseconds(unsigned ms) { return g_LockWaitMs.exchange(ms); }
+unsigned AcAxDocLock::setWaitMilliseconds(unsigned ms)
+{
+    return g_LockWaitMs.exchange(ms);
+}

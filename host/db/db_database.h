@@ -39,8 +39,10 @@ public:
     {
         return getLayerTable(pTable, mode);
     }
-    Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& pDict, AcDb::OpenMode mode = AcDb::kForRead);
-    Acad::ErrorStatus getGroupDictionary(AcDbDictionary*& pDict, AcDb::OpenMode mode = AcDb::kForRead);
+    Acad::ErrorStatus getNamedObjectsDictionary(AcDbDictionary*& pDict,
+                                                AcDb::OpenMode mode = AcDb::kForRead);
+    Acad::ErrorStatus getGroupDictionary(AcDbDictionary*& pDict,
+                                         AcDb::OpenMode mode = AcDb::kForRead);
 
     AcDbObjectId blockTableId() const;
     AcDbObjectId layerTableId() const;
@@ -49,7 +51,8 @@ public:
     // Host extension for drawing readers: the tables of a database made
     // without the default drawing (null ids leave an entry as it is).
     Acad::ErrorStatus setTableIds(AcDbObjectId blockTable, AcDbObjectId layerTable,
-                                  AcDbObjectId namedObjectsDictionary, AcDbObjectId groupDictionary);
+                                  AcDbObjectId namedObjectsDictionary,
+                                  AcDbObjectId groupDictionary);
 
     // The current layer (CLAYER) and entity colour (CECOLOR).
     AcDbObjectId clayer() const;
@@ -66,8 +69,8 @@ public:
     Acad::ErrorStatus addAcDbObject(AcDbObjectId& objId, AcDbObject* pObj);
     // The id of a handle; with createIfNotFound an unknown handle is reserved
     // for an object a reader adds later (setHandleForAdd), else eUnknownHandle.
-    Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& retId, bool createIfNotFound, const AcDbHandle& objHandle,
-                                      Adesk::UInt32 xRefId = 0);
+    Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& retId, bool createIfNotFound,
+                                      const AcDbHandle& objHandle, Adesk::UInt32 xRefId = 0);
     // The next handle to be given out.
     AcDbHandle handseed() const;
 
@@ -89,4 +92,7 @@ public:
 };
 
 AcDbHostApplicationServices* acdbHostApplicationServices();
-inline AcDbDatabase* acdbCurDwg() { return acdbHostApplicationServices()->workingDatabase(); }
+inline AcDbDatabase* acdbCurDwg()
+{
+    return acdbHostApplicationServices()->workingDatabase();
+}

@@ -9,14 +9,17 @@ typedef std::vector<std::pair<std::wstring, AcDbObjectId>> Entries;
 // The live entry of `key`. Caller holds acdbMutex.
 Entries::iterator findKey(Entries& entries, const ACHAR* key)
 {
-    return std::find_if(entries.begin(), entries.end(), [key](const Entries::value_type& e) {
-        return acdbNamesEqual(e.first, key) && AcDbInternals::peek(e.second) != nullptr;
-    });
+    return std::find_if(entries.begin(), entries.end(),
+                        [key](const Entries::value_type& e) {
+                            return acdbNamesEqual(e.first, key) &&
+                                   AcDbInternals::peek(e.second) != nullptr;
+                        });
 }
 
 Entries::iterator findId(Entries& entries, AcDbObjectId id)
 {
-    return std::find_if(entries.begin(), entries.end(), [id](const Entries::value_type& e) { return e.second == id; });
+    return std::find_if(entries.begin(), entries.end(),
+                        [id](const Entries::value_type& e) { return e.second == id; });
 }
 } // namespace
 
@@ -27,7 +30,8 @@ ACRX_CONS_DEFINE_MEMBERS(AcDbDictionary, AcDbObject, 0)
 AcDbDictionary::AcDbDictionary() = default;
 AcDbDictionary::~AcDbDictionary() = default;
 
-Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* entryName, AcDbObject*& entryObj, AcDb::OpenMode mode) const
+Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* entryName, AcDbObject*& entryObj,
+                                        AcDb::OpenMode mode) const
 {
     entryObj = nullptr;
     AcDbObjectId id;
@@ -78,12 +82,13 @@ bool AcDbDictionary::has(AcDbObjectId objId) const
 Adesk::UInt32 AcDbDictionary::numEntries() const
 {
     AcDbGuard guard(acdbMutex());
-    return static_cast<Adesk::UInt32>(std::count_if(m_Entries.begin(), m_Entries.end(), [](const Entries::value_type& e) {
-        return AcDbInternals::peek(e.second) != nullptr;
-    }));
+    return static_cast<Adesk::UInt32>(std::count_if(
+        m_Entries.begin(), m_Entries.end(),
+        [](const Entries::value_type& e) { return AcDbInternals::peek(e.second) != nullptr; }));
 }
 
-Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* srchKey, AcDbObject* newValue, AcDbObjectId& retObjId)
+Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* srchKey, AcDbObject* newValue,
+                                        AcDbObjectId& retObjId)
 {
     retObjId = AcDbObjectId();
     if (srchKey == nullptr || *srchKey == 0)
@@ -186,16 +191,26 @@ std::vector<std::pair<std::wstring, AcDbObjectId>> AcDbDictionary::entries() con
     return live;
 }
 
-AcDbDictionaryIterator* AcDbDictionary::newIterator() const { return new AcDbDictionaryIterator(entries()); }
+AcDbDictionaryIterator* AcDbDictionary::newIterator() const
+{
+    return new AcDbDictionaryIterator(entries());
+}
 
-AcDbDictionaryIterator::AcDbDictionaryIterator(std::vector<std::pair<std::wstring, AcDbObjectId>> entries)
+AcDbDictionaryIterator::AcDbDictionaryIterator(
+    std::vector<std::pair<std::wstring, AcDbObjectId>> entries)
     : m_Entries(std::move(entries))
 {
 }
 
-const ACHAR* AcDbDictionaryIterator::name() const { return done() ? nullptr : m_Entries[m_Index].first.c_str(); }
+const ACHAR* AcDbDictionaryIterator::name() const
+{
+    return done() ? nullptr : m_Entries[m_Index].first.c_str();
+}
 
-AcDbObjectId AcDbDictionaryIterator::objectId() const { return done() ? AcDbObjectId() : m_Entries[m_Index].second; }
+AcDbObjectId AcDbDictionaryIterator::objectId() const
+{
+    return done() ? AcDbObjectId() : m_Entries[m_Index].second;
+}
 
 Acad::ErrorStatus AcDbDictionaryIterator::getObject(AcDbObject*& pObject, AcDb::OpenMode mode)
 {
@@ -205,7 +220,10 @@ Acad::ErrorStatus AcDbDictionaryIterator::getObject(AcDbObject*& pObject, AcDb::
     return acdbOpenObject(pObject, m_Entries[m_Index].second, mode);
 }
 
-bool AcDbDictionaryIterator::done() const { return m_Index >= m_Entries.size(); }
+bool AcDbDictionaryIterator::done() const
+{
+    return m_Index >= m_Entries.size();
+}
 
 bool AcDbDictionaryIterator::next()
 {
@@ -237,13 +255,15 @@ void AcDbInternals::renameToAnonymous(AcDbObjectId id)
     if (dict == nullptr)
         return;
     auto it = findId(dict->m_Entries, id);
-    if (it == dict->m_Entries.end() || (it->first.size() > 2 && it->first.compare(0, 2, L"*A") == 0))
+    if (it == dict->m_Entries.end() ||
+        (it->first.size() > 2 && it->first.compare(0, 2, L"*A") == 0))
         return;
     for (unsigned n = 1;; ++n)
     {
         std::wstring key = L"*A" + std::to_wstring(n);
         bool taken = std::any_of(dict->m_Entries.begin(), dict->m_Entries.end(),
-                                 [&key](const Entries::value_type& e) { return acdbNamesEqual(e.first, key.c_str()); });
+                                 [&key](const Entries::value_type& e)
+                                 { return acdbNamesEqual(e.first, key.c_str()); });
         if (!taken)
         {
             it->first = key;

@@ -16,7 +16,8 @@ public:
     AcDbDictionary();
     ~AcDbDictionary() override;
 
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObject*& entryObj, AcDb::OpenMode mode) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObject*& entryObj,
+                            AcDb::OpenMode mode) const;
     Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObjectId& entryId) const;
     // The key in a new buffer the caller frees with acutDelBuffer.
     Acad::ErrorStatus nameAt(AcDbObjectId objId, ACHAR*& entryName) const;

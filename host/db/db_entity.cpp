@@ -12,7 +12,10 @@ AcDbExtents::AcDbExtents()
 {
 }
 
-AcDbExtents::AcDbExtents(const AcGePoint3d& min, const AcGePoint3d& max) : AcDbExtents() { set(min, max); }
+AcDbExtents::AcDbExtents(const AcGePoint3d& min, const AcGePoint3d& max) : AcDbExtents()
+{
+    set(min, max);
+}
 
 Acad::ErrorStatus AcDbExtents::set(const AcGePoint3d& min, const AcGePoint3d& max)
 {
@@ -53,7 +56,8 @@ void AcDbExtents::transformBy(const AcGeMatrix3d& mat)
     AcDbExtents box;
     for (int i = 0; i < 8; ++i)
     {
-        AcGePoint3d corner((i & 1) ? m_Max.x : m_Min.x, (i & 2) ? m_Max.y : m_Min.y, (i & 4) ? m_Max.z : m_Min.z);
+        AcGePoint3d corner((i & 1) ? m_Max.x : m_Min.x, (i & 2) ? m_Max.y : m_Min.y,
+                           (i & 4) ? m_Max.z : m_Min.z);
         box.addPoint(mat * corner);
     }
     *this = box;
@@ -66,7 +70,10 @@ ACRX_NO_CONS_DEFINE_MEMBERS(AcDbEntity, AcDbObject)
 AcDbEntity::AcDbEntity() = default;
 AcDbEntity::~AcDbEntity() = default;
 
-AcDbObjectId AcDbEntity::blockId() const { return ownerId(); }
+AcDbObjectId AcDbEntity::blockId() const
+{
+    return ownerId();
+}
 
 Acad::ErrorStatus AcDbEntity::setColor(const AcCmColor& color, bool)
 {
@@ -134,7 +141,10 @@ Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId newVal, bool, bool allowHidd
     return Acad::eOk;
 }
 
-ACHAR* AcDbEntity::linetype() const { return acdbNewBuffer(m_Linetype.empty() ? L"ByLayer" : m_Linetype); }
+ACHAR* AcDbEntity::linetype() const
+{
+    return acdbNewBuffer(m_Linetype.empty() ? L"ByLayer" : m_Linetype);
+}
 
 Acad::ErrorStatus AcDbEntity::setLinetype(const ACHAR* newVal, bool)
 {
@@ -192,7 +202,10 @@ void AcDbEntity::setDatabaseDefaults(AcDbDatabase* pDb)
     m_Color = pDb->cecolor();
 }
 
-Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&)
+{
+    return Acad::eNotApplicable;
+}
 
 Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& pEnt) const
 {
@@ -214,8 +227,17 @@ Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDb
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEntity::getPlane(AcGePlane&, AcDb::Planarity&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::getPlane(AcGePlane&, AcDb::Planarity&) const
+{
+    return Acad::eNotApplicable;
+}
 
-Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const
+{
+    return Acad::eNotApplicable;
+}
 
-Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const
+{
+    return Acad::eInvalidExtents;
+}

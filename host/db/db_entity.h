@@ -76,7 +76,8 @@ public:
     virtual Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
     // A transformed clone; eNotApplicable when the class cannot be copied or
     // transformed.
-    virtual Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& pEnt) const;
+    virtual Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform,
+                                                 AcDbEntity*& pEnt) const;
     virtual Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const;
     virtual bool isPlanar() const { return false; }
     // New entities (not resident, owned by the caller) appended to entitySet.

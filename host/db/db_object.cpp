@@ -42,7 +42,7 @@ AcDbHandle::AcDbHandle(const ACHAR* hexText)
     for (const ACHAR* p = hexText; *p != 0; ++p)
     {
         ACHAR c = *p;
-        int d = (c >= L'0' && c <= L'9') ? c - L'0'
+        int d = (c >= L'0' && c <= L'9')   ? c - L'0'
                 : (c >= L'a' && c <= L'f') ? c - L'a' + 10
                 : (c >= L'A' && c <= L'F') ? c - L'A' + 10
                                            : -1;
@@ -99,16 +99,23 @@ AcDbDatabase* AcDbObjectId::database() const
     return m_Id->db;
 }
 
-AcDbHandle AcDbObjectId::handle() const { return m_Id == nullptr ? AcDbHandle() : AcDbHandle(m_Id->handle); }
+AcDbHandle AcDbObjectId::handle() const
+{
+    return m_Id == nullptr ? AcDbHandle() : AcDbHandle(m_Id->handle);
+}
 
-Adesk::IntDbId AcDbObjectId::asOldId() const { return m_Id == nullptr ? 0 : m_Id->serial; }
+Adesk::IntDbId AcDbObjectId::asOldId() const
+{
+    return m_Id == nullptr ? 0 : m_Id->serial;
+}
 
 AcDbObjectId& AcDbObjectId::setFromOldId(Adesk::IntDbId oldId)
 {
     AcDbGuard guard(acdbMutex());
     std::vector<AcDbStub*>& stubs = allStubs();
-    m_Id = (oldId > 0 && static_cast<size_t>(oldId) <= stubs.size()) ? stubs[static_cast<size_t>(oldId) - 1]
-                                                                        : nullptr;
+    m_Id = (oldId > 0 && static_cast<size_t>(oldId) <= stubs.size())
+               ? stubs[static_cast<size_t>(oldId) - 1]
+               : nullptr;
     return *this;
 }
 
@@ -134,7 +141,10 @@ AcDbStub* newStub(AcDbDatabase* db, Adesk::UInt64 handle)
 } // namespace
 
 // Used by the database for reserved handles.
-AcDbStub* acdbNewStub(AcDbDatabase* db, Adesk::UInt64 handle) { return newStub(db, handle); }
+AcDbStub* acdbNewStub(AcDbDatabase* db, Adesk::UInt64 handle)
+{
+    return newStub(db, handle);
+}
 
 AcDbObjectId AcDbInternals::makeResident(AcDbObject* obj, AcDbDatabase* db, AcDbObjectId owner)
 {
@@ -184,7 +194,10 @@ AcDbObject::AcDbObject() = default;
 // A copy is a new object: nothing of the original's identity goes with it.
 AcDbObject::AcDbObject(const AcDbObject& other) : AcRxObject(other) {}
 
-AcDbObject& AcDbObject::operator=(const AcDbObject&) { return *this; }
+AcDbObject& AcDbObject::operator=(const AcDbObject&)
+{
+    return *this;
+}
 
 AcDbObject::~AcDbObject()
 {
@@ -316,11 +329,18 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing)
     return Acad::eOk;
 }
 
-void AcDbObject::setHandleForAdd(const AcDbHandle& handle) { m_HandleForAdd = handle; }
+void AcDbObject::setHandleForAdd(const AcDbHandle& handle)
+{
+    m_HandleForAdd = handle;
+}
 
-AcDbHandle AcDbObject::handleForAdd() const { return m_HandleForAdd; }
+AcDbHandle AcDbObject::handleForAdd() const
+{
+    return m_HandleForAdd;
+}
 
-Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased)
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased)
 {
     pObj = nullptr;
     AcDbStub* stub = id.stub();

@@ -108,7 +108,8 @@ inline Acad::ErrorStatus acdbOpenObject(AcDbObject*& pObj, AcDbObjectId id, AcDb
 }
 
 template <class T>
-Acad::ErrorStatus acdbOpenObject(T*& pObj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false)
+Acad::ErrorStatus acdbOpenObject(T*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
+                                 bool openErased = false)
 {
     pObj = nullptr;
     AcDbObject* obj = nullptr;

@@ -35,7 +35,10 @@ public:
         ++m_Value;
         return *this;
     }
-    AcDbHandle operator+(const AcDbHandle& other) const { return AcDbHandle(m_Value + other.m_Value); }
+    AcDbHandle operator+(const AcDbHandle& other) const
+    {
+        return AcDbHandle(m_Value + other.m_Value);
+    }
     bool operator==(const AcDbHandle& o) const { return m_Value == o.m_Value; }
     bool operator!=(const AcDbHandle& o) const { return m_Value != o.m_Value; }
     bool operator<(const AcDbHandle& o) const { return m_Value < o.m_Value; }

@@ -104,7 +104,8 @@ std::vector<AcDbObjectId> AcDbSymbolTable::recordIds() const
     return m_Records;
 }
 
-Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* entryName, AcDbObjectId& recordId, bool getErasedRecord) const
+Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* entryName, AcDbObjectId& recordId,
+                                         bool getErasedRecord) const
 {
     recordId = AcDbObjectId();
     if (entryName == nullptr)
@@ -168,8 +169,8 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& recordId, AcDbSymbolTableRe
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& pIterator, bool atBeginning,
-                                               bool skipDeleted) const
+Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& pIterator,
+                                               bool atBeginning, bool skipDeleted) const
 {
     pIterator = new AcDbSymbolTableIterator(this);
     pIterator->start(atBeginning, skipDeleted);
@@ -187,7 +188,10 @@ void AcDbIdListWalk::start(bool atBeginning, bool skipDeleted)
         skipErased(atBeginning);
 }
 
-bool AcDbIdListWalk::done() const { return m_Index < 0 || m_Index >= static_cast<int>(m_Ids.size()); }
+bool AcDbIdListWalk::done() const
+{
+    return m_Index < 0 || m_Index >= static_cast<int>(m_Ids.size());
+}
 
 void AcDbIdListWalk::step(bool forward, bool skipDeleted)
 {
@@ -222,7 +226,8 @@ Acad::ErrorStatus AcDbIdListWalk::seek(AcDbObjectId id)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& pRecord, AcDb::OpenMode openMode,
+Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& pRecord,
+                                                     AcDb::OpenMode openMode,
                                                      bool openErasedRec) const
 {
     pRecord = nullptr;
@@ -244,7 +249,8 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbEntity* pEntity)
     return appendAcDbEntity(id, pEntity);
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& pOutputId, AcDbEntity* pEntity)
+Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& pOutputId,
+                                                         AcDbEntity* pEntity)
 {
     pOutputId = AcDbObjectId();
     if (pEntity == nullptr)
@@ -273,8 +279,8 @@ std::vector<AcDbObjectId> AcDbBlockTableRecord::entityIds() const
     return m_Entities;
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& pIterator, bool atBeginning,
-                                                    bool skipDeleted) const
+Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& pIterator,
+                                                    bool atBeginning, bool skipDeleted) const
 {
     pIterator = new AcDbBlockTableRecordIterator(this);
     pIterator->start(atBeginning, skipDeleted);
@@ -340,7 +346,8 @@ AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(const AcDbBlockTableR
 {
 }
 
-Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& pEntity, AcDb::OpenMode openMode,
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& pEntity,
+                                                          AcDb::OpenMode openMode,
                                                           bool openErasedEntity) const
 {
     pEntity = nullptr;
@@ -361,10 +368,13 @@ ACRX_CONS_DEFINE_MEMBERS(AcDbBlockTable, AcDbSymbolTable, 0)
 AcDbBlockTable::AcDbBlockTable() = default;
 AcDbBlockTable::~AcDbBlockTable() = default;
 
-AcRxClass* AcDbBlockTable::recordClass() const { return AcDbBlockTableRecord::desc(); }
+AcRxClass* AcDbBlockTable::recordClass() const
+{
+    return AcDbBlockTableRecord::desc();
+}
 
-Acad::ErrorStatus AcDbBlockTable::getAt(const ACHAR* entryName, AcDbBlockTableRecord*& pRec, AcDb::OpenMode openMode,
-                                        bool openErasedRec) const
+Acad::ErrorStatus AcDbBlockTable::getAt(const ACHAR* entryName, AcDbBlockTableRecord*& pRec,
+                                        AcDb::OpenMode openMode, bool openErasedRec) const
 {
     pRec = nullptr;
     AcDbObjectId id;
@@ -380,7 +390,8 @@ Acad::ErrorStatus AcDbBlockTable::newIterator(AcDbBlockTableIterator*& pIterator
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbBlockTableIterator::getRecord(AcDbBlockTableRecord*& pRecord, AcDb::OpenMode openMode,
+Acad::ErrorStatus AcDbBlockTableIterator::getRecord(AcDbBlockTableRecord*& pRecord,
+                                                    AcDb::OpenMode openMode,
                                                     bool openErasedRec) const
 {
     pRecord = nullptr;
@@ -464,10 +475,13 @@ ACRX_CONS_DEFINE_MEMBERS(AcDbLayerTable, AcDbSymbolTable, 0)
 AcDbLayerTable::AcDbLayerTable() = default;
 AcDbLayerTable::~AcDbLayerTable() = default;
 
-AcRxClass* AcDbLayerTable::recordClass() const { return AcDbLayerTableRecord::desc(); }
+AcRxClass* AcDbLayerTable::recordClass() const
+{
+    return AcDbLayerTableRecord::desc();
+}
 
-Acad::ErrorStatus AcDbLayerTable::getAt(const ACHAR* entryName, AcDbLayerTableRecord*& pRec, AcDb::OpenMode openMode,
-                                        bool openErasedRec) const
+Acad::ErrorStatus AcDbLayerTable::getAt(const ACHAR* entryName, AcDbLayerTableRecord*& pRec,
+                                        AcDb::OpenMode openMode, bool openErasedRec) const
 {
     pRec = nullptr;
     AcDbObjectId id;
@@ -483,7 +497,8 @@ Acad::ErrorStatus AcDbLayerTable::newIterator(AcDbLayerTableIterator*& pIterator
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLayerTableIterator::getRecord(AcDbLayerTableRecord*& pRecord, AcDb::OpenMode openMode,
+Acad::ErrorStatus AcDbLayerTableIterator::getRecord(AcDbLayerTableRecord*& pRecord,
+                                                    AcDb::OpenMode openMode,
                                                     bool openErasedRec) const
 {
     pRecord = nullptr;

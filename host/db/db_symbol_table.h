@@ -48,9 +48,10 @@ public:
     ACRX_DECLARE_MEMBERS(AcDbSymbolTable);
     ~AcDbSymbolTable() override;
 
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObjectId& recordId, bool getErasedRecord = false) const;
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbSymbolTableRecord*& pRec, AcDb::OpenMode openMode,
-                            bool openErasedRec = false) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObjectId& recordId,
+                            bool getErasedRecord = false) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbSymbolTableRecord*& pRec,
+                            AcDb::OpenMode openMode, bool openErasedRec = false) const;
     bool has(const ACHAR* name) const;
     bool has(AcDbObjectId id) const;
     // The table must be open for write; the record becomes resident, open for
@@ -99,12 +100,16 @@ class AcDbSymbolTableIterator : public AcDbIdListWalk
 {
 public:
     Acad::ErrorStatus getRecordId(AcDbObjectId& id) const { return current(id); }
-    Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& pRecord, AcDb::OpenMode openMode = AcDb::kForRead,
+    Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& pRecord,
+                                AcDb::OpenMode openMode = AcDb::kForRead,
                                 bool openErasedRec = false) const;
 
 protected:
     friend class AcDbSymbolTable;
-    explicit AcDbSymbolTableIterator(const AcDbSymbolTable* table) : AcDbIdListWalk(table->recordIds()) {}
+    explicit AcDbSymbolTableIterator(const AcDbSymbolTable* table)
+        : AcDbIdListWalk(table->recordIds())
+    {
+    }
 };
 
 class AcDbBlockTableRecord : public AcDbSymbolTableRecord
@@ -178,8 +183,8 @@ public:
     ~AcDbBlockTable() override;
 
     using AcDbSymbolTable::getAt;
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbBlockTableRecord*& pRec, AcDb::OpenMode openMode,
-                            bool openErasedRec = false) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbBlockTableRecord*& pRec,
+                            AcDb::OpenMode openMode, bool openErasedRec = false) const;
     using AcDbSymbolTable::newIterator;
     Acad::ErrorStatus newIterator(AcDbBlockTableIterator*& pIterator, bool atBeginning = true,
                                   bool skipDeleted = true) const;
@@ -192,12 +197,15 @@ class AcDbBlockTableIterator : public AcDbSymbolTableIterator
 {
 public:
     using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(AcDbBlockTableRecord*& pRecord, AcDb::OpenMode openMode = AcDb::kForRead,
+    Acad::ErrorStatus getRecord(AcDbBlockTableRecord*& pRecord,
+                                AcDb::OpenMode openMode = AcDb::kForRead,
                                 bool openErasedRec = false) const;
 
 private:
     friend class AcDbBlockTable;
-    explicit AcDbBlockTableIterator(const AcDbSymbolTable* table) : AcDbSymbolTableIterator(table) {}
+    explicit AcDbBlockTableIterator(const AcDbSymbolTable* table) : AcDbSymbolTableIterator(table)
+    {
+    }
 };
 
 class AcDbLayerTableRecord : public AcDbSymbolTableRecord
@@ -243,8 +251,8 @@ public:
     ~AcDbLayerTable() override;
 
     using AcDbSymbolTable::getAt;
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbLayerTableRecord*& pRec, AcDb::OpenMode openMode,
-                            bool openErasedRec = false) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbLayerTableRecord*& pRec,
+                            AcDb::OpenMode openMode, bool openErasedRec = false) const;
     using AcDbSymbolTable::newIterator;
     Acad::ErrorStatus newIterator(AcDbLayerTableIterator*& pIterator, bool atBeginning = true,
                                   bool skipDeleted = true) const;
@@ -257,10 +265,13 @@ class AcDbLayerTableIterator : public AcDbSymbolTableIterator
 {
 public:
     using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(AcDbLayerTableRecord*& pRecord, AcDb::OpenMode openMode = AcDb::kForRead,
+    Acad::ErrorStatus getRecord(AcDbLayerTableRecord*& pRecord,
+                                AcDb::OpenMode openMode = AcDb::kForRead,
                                 bool openErasedRec = false) const;
 
 private:
     friend class AcDbLayerTable;
-    explicit AcDbLayerTableIterator(const AcDbSymbolTable* table) : AcDbSymbolTableIterator(table) {}
+    explicit AcDbLayerTableIterator(const AcDbSymbolTable* table) : AcDbSymbolTableIterator(table)
+    {
+    }
 };

@@ -6,9 +6,15 @@
 
 #include "db/db_internal.h"
 
-void* acHeapAlloc(AcHeap*, size_t size) { return ::operator new(size == 0 ? 1 : size, std::nothrow); }
+void* acHeapAlloc(AcHeap*, size_t size)
+{
+    return ::operator new(size == 0 ? 1 : size, std::nothrow);
+}
 
-void acHeapFree(AcHeap*, void* p) { ::operator delete(p); }
+void acHeapFree(AcHeap*, void* p)
+{
+    ::operator delete(p);
+}
 
 void acutDelBuffer(ACHAR*& buffer)
 {
@@ -53,9 +59,15 @@ AcRxClass* AcRxObject::desc()
     return s_Class;
 }
 
-AcRxClass* AcRxObject::isA() const { return AcRxObject::desc(); }
+AcRxClass* AcRxObject::isA() const
+{
+    return AcRxObject::desc();
+}
 
-bool AcRxObject::isKindOf(const AcRxClass* aClass) const { return aClass != nullptr && isA()->isDerivedFrom(aClass); }
+bool AcRxObject::isKindOf(const AcRxClass* aClass) const
+{
+    return aClass != nullptr && isA()->isDerivedFrom(aClass);
+}
 
 AcRxObject* AcRxObject::clone() const
 {
@@ -70,9 +82,15 @@ AcRxObject* AcRxObject::clone() const
     return copy;
 }
 
-Acad::ErrorStatus AcRxObject::copyFrom(const AcRxObject*) { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcRxObject::copyFrom(const AcRxObject*)
+{
+    return Acad::eNotApplicable;
+}
 
-bool AcRxObject::isEqualTo(const AcRxObject* other) const { return other == this; }
+bool AcRxObject::isEqualTo(const AcRxObject* other) const
+{
+    return other == this;
+}
 
 void* AcRxObject::operator new(size_t size)
 {
@@ -82,14 +100,23 @@ void* AcRxObject::operator new(size_t size)
     return p;
 }
 
-void* AcRxObject::operator new[](size_t size) { return AcRxObject::operator new(size); }
+void* AcRxObject::operator new[](size_t size)
+{
+    return AcRxObject::operator new(size);
+}
 
-void AcRxObject::operator delete(void* p) { acHeapFree(nullptr, p); }
+void AcRxObject::operator delete(void* p)
+{
+    acHeapFree(nullptr, p);
+}
 
-void AcRxObject::operator delete[](void* p) { acHeapFree(nullptr, p); }
+void AcRxObject::operator delete[](void* p)
+{
+    acHeapFree(nullptr, p);
+}
 
-AcRxClass::AcRxClass(const ACHAR* name, AcRxClass* parent, AcRxConsProc create, const ACHAR* dxfName,
-                     const ACHAR* appName)
+AcRxClass::AcRxClass(const ACHAR* name, AcRxClass* parent, AcRxConsProc create,
+                     const ACHAR* dxfName, const ACHAR* appName)
     : m_Name(copyText(name != nullptr ? name : ACRX_T(""))), m_DxfName(copyText(dxfName)),
       m_AppName(copyText(appName)), m_Parent(parent), m_Create(create)
 {
@@ -123,7 +150,10 @@ AcRxClass* AcRxClass::cast(const AcRxObject* inPtr)
                : nullptr;
 }
 
-AcRxClass* AcRxClass::isA() const { return AcRxClass::desc(); }
+AcRxClass* AcRxClass::isA() const
+{
+    return AcRxClass::desc();
+}
 
 bool AcRxClass::isDerivedFrom(const AcRxClass* other) const
 {
@@ -135,7 +165,10 @@ bool AcRxClass::isDerivedFrom(const AcRxClass* other) const
     return false;
 }
 
-AcRxObject* AcRxClass::create() const { return m_Create != nullptr ? m_Create() : nullptr; }
+AcRxObject* AcRxClass::create() const
+{
+    return m_Create != nullptr ? m_Create() : nullptr;
+}
 
 AcRxClass* acrxFindAcRxClass(const ACHAR* name)
 {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <new>
 
-#include "rx/adesk.h"
 #include "rx/acad_error.h"
+#include "rx/adesk.h"
 
 class AcHeap;
 
@@ -93,38 +93,44 @@ private:
 AcRxClass* acrxFindAcRxClass(const ACHAR* name);
 
 // In the class body:  ACRX_DECLARE_MEMBERS(AcDbLine);
-#define ACRX_DECLARE_MEMBERS(CLASS_NAME)                                                         \
-    static AcRxClass* desc();                                                                    \
-    static CLASS_NAME* cast(const AcRxObject* inPtr)                                             \
-    {                                                                                            \
-        return (inPtr != nullptr && inPtr->isKindOf(CLASS_NAME::desc()))                         \
-                   ? const_cast<CLASS_NAME*>(static_cast<const CLASS_NAME*>(inPtr))              \
-                   : nullptr;                                                                    \
-    }                                                                                            \
-    static void rxInit() { desc(); }                                                             \
+#define ACRX_DECLARE_MEMBERS(CLASS_NAME)                                                           \
+    static AcRxClass* desc();                                                                      \
+    static CLASS_NAME* cast(const AcRxObject* inPtr)                                               \
+    {                                                                                              \
+        return (inPtr != nullptr && inPtr->isKindOf(CLASS_NAME::desc()))                           \
+                   ? const_cast<CLASS_NAME*>(static_cast<const CLASS_NAME*>(inPtr))                \
+                   : nullptr;                                                                      \
+    }                                                                                              \
+    static void rxInit()                                                                           \
+    {                                                                                              \
+        desc();                                                                                    \
+    }                                                                                              \
     AcRxClass* isA() const override
 
-#define ACRX_DEFINE_MEMBERS_IMPL_(CLASS_NAME, PARENT_CLASS, CREATE, DXF_NAME)                    \
-    AcRxClass* CLASS_NAME::desc()                                                                \
-    {                                                                                            \
-        static AcRxClass* const s_Class =                                                        \
-            new AcRxClass(ACRX_T(#CLASS_NAME), PARENT_CLASS::desc(), CREATE, DXF_NAME);          \
-        return s_Class;                                                                          \
-    }                                                                                            \
-    AcRxClass* CLASS_NAME::isA() const { return CLASS_NAME::desc(); }
+#define ACRX_DEFINE_MEMBERS_IMPL_(CLASS_NAME, PARENT_CLASS, CREATE, DXF_NAME)                      \
+    AcRxClass* CLASS_NAME::desc()                                                                  \
+    {                                                                                              \
+        static AcRxClass* const s_Class =                                                          \
+            new AcRxClass(ACRX_T(#CLASS_NAME), PARENT_CLASS::desc(), CREATE, DXF_NAME);            \
+        return s_Class;                                                                            \
+    }                                                                                              \
+    AcRxClass* CLASS_NAME::isA() const                                                             \
+    {                                                                                              \
+        return CLASS_NAME::desc();                                                                 \
+    }
 
 // In one .cpp, for a class without a default constructor (abstract classes).
-#define ACRX_NO_CONS_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS)                                    \
+#define ACRX_NO_CONS_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS)                                      \
     ACRX_DEFINE_MEMBERS_IMPL_(CLASS_NAME, PARENT_CLASS, nullptr, nullptr)
 
 // In one .cpp, for a class whose descriptor can create objects.
-#define ACRX_CONS_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS, VERNO)                                \
-    ACRX_DEFINE_MEMBERS_IMPL_(CLASS_NAME, PARENT_CLASS,                                          \
-                              []() -> AcRxObject* { return new CLASS_NAME(); }, nullptr)
+#define ACRX_CONS_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS, VERNO)                                  \
+    ACRX_DEFINE_MEMBERS_IMPL_(                                                                     \
+        CLASS_NAME, PARENT_CLASS, []() -> AcRxObject* { return new CLASS_NAME(); }, nullptr)
 
 // As ACRX_CONS_DEFINE_MEMBERS, with the class's DXF record name (LINE, ARC, ...).
-#define ACRX_DXF_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS, DWG_VERSION, MAINTENANCE_VERSION,      \
-                                PROXY_FLAGS, DXF_NAME, APP)                                      \
-    ACRX_DEFINE_MEMBERS_IMPL_(CLASS_NAME, PARENT_CLASS,                                          \
-                              []() -> AcRxObject* { return new CLASS_NAME(); },                  \
-                              ACRX_T(#DXF_NAME))
+#define ACRX_DXF_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS, DWG_VERSION, MAINTENANCE_VERSION,        \
+                                PROXY_FLAGS, DXF_NAME, APP)                                        \
+    ACRX_DEFINE_MEMBERS_IMPL_(                                                                     \
+        CLASS_NAME, PARENT_CLASS, []() -> AcRxObject* { return new CLASS_NAME(); },                \
+        ACRX_T(#DXF_NAME))

@@ -10,7 +10,7 @@ typedef Adesk::LongPtr ads_name[2];
 typedef ads_real ads_matrix[4][4];
 
 // Result codes of the editor functions.
-#define RTNONE 5000  // no result (Enter at a prompt)
+#define RTNONE 5000 // no result (Enter at a prompt)
 #define RTREAL 5001
 #define RTPOINT 5002
 #define RTSHORT 5003
@@ -21,10 +21,10 @@ typedef ads_real ads_matrix[4][4];
 #define RTORINT 5008
 #define RT3DPOINT 5009
 #define RTLONG 5010
-#define RTNORM 5100   // success
-#define RTERROR (-5001)  // failure, or nothing selected
-#define RTCAN (-5002)    // cancelled (ESC)
-#define RTREJ (-5003)    // request rejected (unknown variable, bad value)
+#define RTNORM 5100     // success
+#define RTERROR (-5001) // failure, or nothing selected
+#define RTCAN (-5002)   // cancelled (ESC)
+#define RTREJ (-5003)   // request rejected (unknown variable, bad value)
 #define RTFAIL (-5004)
 #define RTKWORD (-5005)
 #define RTINPUTTRUNCATED (-5008)
@@ -54,11 +54,20 @@ struct resbuf
     union ads_u_val resval;
 };
 
-inline bool ads_name_equal(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
+inline bool ads_name_equal(const ads_name a, const ads_name b)
+{
+    return a[0] == b[0] && a[1] == b[1];
+}
 inline void ads_name_set(const ads_name from, ads_name to)
 {
     to[0] = from[0];
     to[1] = from[1];
 }
-inline void ads_name_clear(ads_name name) { name[0] = name[1] = 0; }
-inline bool ads_name_nil(const ads_name name) { return name[0] == 0 && name[1] == 0; }
+inline void ads_name_clear(ads_name name)
+{
+    name[0] = name[1] = 0;
+}
+inline bool ads_name_nil(const ads_name name)
+{
+    return name[0] == 0 && name[1] == 0;
+}

@@ -19,7 +19,8 @@
 // ALL takes every entity except those on frozen layers; a window takes the
 // visible entities on visible layers whose extents lie inside it, a crossing
 // those that also touch it. The set lives until acedSSFree.
-int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const struct resbuf* filter, ads_name ss);
+int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const struct resbuf* filter,
+              ads_name ss);
 int acedSSFree(const ads_name sname);
 int acedSSLength(const ads_name sname, Adesk::Int32* len);
 // The entity name of member `i`; RTERROR outside the set.

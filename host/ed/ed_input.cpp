@@ -9,9 +9,12 @@ int acedGetPoint(const ads_point, const ACHAR* prompt, ads_point result)
     std::wstring line;
     switch (edAsk(prompt, line))
     {
-    case EdAnswer::Cancel: return RTCAN;
-    case EdAnswer::Enter: return RTNONE;
-    case EdAnswer::Text: break;
+    case EdAnswer::Cancel:
+        return RTCAN;
+    case EdAnswer::Enter:
+        return RTNONE;
+    case EdAnswer::Text:
+        break;
     }
     double p[3];
     if (!edParsePoint(line, p))
@@ -37,4 +40,7 @@ int acdbUcs2Wcs(const ads_point p, ads_point q, bool)
     return RTNORM;
 }
 
-int acdbWcs2Ucs(const ads_point p, ads_point q, bool vec) { return acdbUcs2Wcs(p, q, vec); }
+int acdbWcs2Ucs(const ads_point p, ads_point q, bool vec)
+{
+    return acdbUcs2Wcs(p, q, vec);
+}

@@ -40,7 +40,10 @@ EdAnswer edAsk(const ACHAR* prompt, std::wstring& line)
     return EdAnswer::Text;
 }
 
-void edLeaveInScript(const std::wstring& line) { acHostPushBackScriptLine(line); }
+void edLeaveInScript(const std::wstring& line)
+{
+    acHostPushBackScriptLine(line);
+}
 
 bool edParsePoint(const std::wstring& text, double point[3])
 {

@@ -7,9 +7,9 @@
 
 enum class EdAnswer
 {
-    Text,   // a line with something on it
-    Enter,  // an empty line
-    Cancel  // ESC, or the script ran out
+    Text,  // a line with something on it
+    Enter, // an empty line
+    Cancel // ESC, or the script ran out
 };
 
 // Writes the prompt, takes the next script line (trimmed) and echoes it.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "db/acdb.h"
-#include "ed/ed_prompt.h"
 #include "ed/ed_functions.h"
+#include "ed/ed_prompt.h"
 #include "rx/command_line.h"
 
 namespace

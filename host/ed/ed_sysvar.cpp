@@ -21,7 +21,8 @@ struct Variables
     std::mutex mutex;
     // AutoSnap defaults of a new drawing: snap off; endpoint, centre,
     // intersection and extension object snaps.
-    std::map<std::wstring, ShortVar> shorts{{L"SNAPMODE", {0, 0, 1}}, {L"OSMODE", {4133, 0, 32767}}};
+    std::map<std::wstring, ShortVar> shorts{{L"SNAPMODE", {0, 0, 1}},
+                                            {L"OSMODE", {4133, 0, 32767}}};
 };
 
 Variables& variables()
@@ -38,7 +39,10 @@ std::wstring upper(const ACHAR* s)
     return u;
 }
 
-bool isClayer(const std::wstring& name) { return name == L"CLAYER"; }
+bool isClayer(const std::wstring& name)
+{
+    return name == L"CLAYER";
+}
 
 int getClayer(struct resbuf* result)
 {

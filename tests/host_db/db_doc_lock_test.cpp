@@ -24,7 +24,8 @@ struct LockWait
 };
 
 // What a worker does to add an entity: lock, open the record, append, close.
-AcDbObjectId appendUnderLock(AcDbObjectId block, AcDbEntity* ent, Acad::ErrorStatus* lockStatus = nullptr)
+AcDbObjectId appendUnderLock(AcDbObjectId block, AcDbEntity* ent,
+                             Acad::ErrorStatus* lockStatus = nullptr)
 {
     AcDbObjectId id;
     AcAxDocLock lock(block.database());
@@ -46,12 +47,14 @@ TEST(DocLock, RefusedLockReportsItsStatusAndTheDrawingStaysUnchanged)
     DrawingBuilder d;
     LockWait wait(50);
     std::promise<void> locked, release;
-    std::thread holder([&] {
-        AcAxDocLock lock(d.db());
-        EXPECT_EQ(lock.lockStatus(), Acad::eOk);
-        locked.set_value();
-        release.get_future().wait();
-    });
+    std::thread holder(
+        [&]
+        {
+            AcAxDocLock lock(d.db());
+            EXPECT_EQ(lock.lockStatus(), Acad::eOk);
+            locked.set_value();
+            release.get_future().wait();
+        });
     locked.get_future().wait();
 
     Acad::ErrorStatus status = Acad::eOk;
@@ -95,11 +98,13 @@ TEST(DocLock, NestsOnOneThreadAndWaitsForAShortHold)
     }
     LockWait wait(5000);
     std::promise<void> locked;
-    std::thread holder([&] {
-        AcAxDocLock lock(d.db());
-        locked.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    });
+    std::thread holder(
+        [&]
+        {
+            AcAxDocLock lock(d.db());
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        });
     locked.get_future().wait();
     AcAxDocLock mine(d.db());
     EXPECT_EQ(mine.lockStatus(), Acad::eOk);
@@ -122,28 +127,32 @@ TEST(DocLock, WorkersAppendWhileTheCommandThreadReads)
     std::vector<std::vector<AcDbObjectId>> made(kWorkers);
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w)
-        workers.emplace_back([&, w] {
-            for (int i = 0; i < kEach; ++i)
+        workers.emplace_back(
+            [&, w]
             {
-                AcDbObjectId id = appendUnderLock(d.modelSpace(), Segment(w, i, w + 1, i));
-                made[w].push_back(id);
+                for (int i = 0; i < kEach; ++i)
+                {
+                    AcDbObjectId id = appendUnderLock(d.modelSpace(), Segment(w, i, w + 1, i));
+                    made[w].push_back(id);
+                }
+            });
+    std::thread reader(
+        [&]
+        {
+            long reads = 0;
+            while (!done.load() || reads == 0)
+            {
+                for (AcDbObjectId id : existing)
+                {
+                    AcDbCurve* c = nullptr;
+                    ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForRead), Acad::eOk);
+                    AcGePoint3d p;
+                    EXPECT_EQ(c->getStartPoint(p), Acad::eOk);
+                    c->close();
+                    ++reads;
+                }
             }
         });
-    std::thread reader([&] {
-        long reads = 0;
-        while (!done.load() || reads == 0)
-        {
-            for (AcDbObjectId id : existing)
-            {
-                AcDbCurve* c = nullptr;
-                ASSERT_EQ(acdbOpenObject(c, id, AcDb::kForRead), Acad::eOk);
-                AcGePoint3d p;
-                EXPECT_EQ(c->getStartPoint(p), Acad::eOk);
-                c->close();
-                ++reads;
-            }
-        }
-    });
     for (std::thread& t : workers)
         t.join();
     done = true;

@@ -12,7 +12,10 @@ using tolvane_test::DrawingBuilder;
 
 namespace
 {
-AcRxObject* makeNothing() { return nullptr; }
+AcRxObject* makeNothing()
+{
+    return nullptr;
+}
 
 TEST(RxClass, ClassQueriesFollowTheParentChain)
 {
@@ -121,7 +124,12 @@ TEST(ObjectId, HandleTextParsing)
     {
         const ACHAR* text;
         Adesk::UInt64 value;
-    } cases[] = {{L"1F", 0x1F}, {L"abc", 0xABC}, {L"0", 0}, {L"", 0}, {L"12G", 0}, {L"FFFFFFFFFFFFFFFF", ~0ULL},
+    } cases[] = {{L"1F", 0x1F},
+                 {L"abc", 0xABC},
+                 {L"0", 0},
+                 {L"", 0},
+                 {L"12G", 0},
+                 {L"FFFFFFFFFFFFFFFF", ~0ULL},
                  {L"10000000000000000", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(AcDbHandle(c.text).value(), c.value) << c.text;
@@ -181,15 +189,17 @@ TEST_P(OpenConflicts, SecondOpenGetsTheStatusOfTheFirst)
     a->close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, OpenConflicts,
-                         ::testing::Values(OpenCase{AcDb::kForRead, AcDb::kForRead, Acad::eOk},
-                                           OpenCase{AcDb::kForRead, AcDb::kForWrite, Acad::eWasOpenForRead},
-                                           OpenCase{AcDb::kForWrite, AcDb::kForRead, Acad::eWasOpenForWrite},
-                                           OpenCase{AcDb::kForWrite, AcDb::kForWrite, Acad::eWasOpenForWrite}),
-                         [](const ::testing::TestParamInfo<OpenCase>& info) {
-                             auto mode = [](AcDb::OpenMode m) { return m == AcDb::kForRead ? "Read" : "Write"; };
-                             return std::string(mode(info.param.first)) + "Then" + mode(info.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, OpenConflicts,
+    ::testing::Values(OpenCase{AcDb::kForRead, AcDb::kForRead, Acad::eOk},
+                      OpenCase{AcDb::kForRead, AcDb::kForWrite, Acad::eWasOpenForRead},
+                      OpenCase{AcDb::kForWrite, AcDb::kForRead, Acad::eWasOpenForWrite},
+                      OpenCase{AcDb::kForWrite, AcDb::kForWrite, Acad::eWasOpenForWrite}),
+    [](const ::testing::TestParamInfo<OpenCase>& info)
+    {
+        auto mode = [](AcDb::OpenMode m) { return m == AcDb::kForRead ? "Read" : "Write"; };
+        return std::string(mode(info.param.first)) + "Then" + mode(info.param.second);
+    });
 
 TEST(OpenProtocol, UpgradeAndDowngrade)
 {
@@ -316,7 +326,8 @@ TEST(Entity, TransformedCopyLeavesTheOriginal)
     AcDbEntity* moved = nullptr;
     ASSERT_EQ(c.getTransformedCopy(m, moved), Acad::eOk);
     std::unique_ptr<AcDbEntity> owner(moved);
-    EXPECT_TRUE(tolvane_test::PointsNear(static_cast<TestCurve*>(moved)->points()[1], AcGePoint3d(2, 5, 0)));
+    EXPECT_TRUE(tolvane_test::PointsNear(static_cast<TestCurve*>(moved)->points()[1],
+                                         AcGePoint3d(2, 5, 0)));
     EXPECT_TRUE(tolvane_test::PointsNear(c.points()[1], AcGePoint3d(2, 0, 0)));
 }
 

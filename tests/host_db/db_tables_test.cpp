@@ -109,8 +109,10 @@ TEST(BlockTableRecord, IteratorsSkipErasedEntitiesInBothDirections)
     ASSERT_EQ(d.erase(ids[3]), Acad::eOk);
     ASSERT_EQ(d.erase(ids[5]), Acad::eOk);
 
-    EXPECT_EQ(walk(d.modelSpace(), true, true), (std::vector<AcDbObjectId>{ids[1], ids[2], ids[4]}));
-    EXPECT_EQ(walk(d.modelSpace(), false, true), (std::vector<AcDbObjectId>{ids[4], ids[2], ids[1]}));
+    EXPECT_EQ(walk(d.modelSpace(), true, true),
+              (std::vector<AcDbObjectId>{ids[1], ids[2], ids[4]}));
+    EXPECT_EQ(walk(d.modelSpace(), false, true),
+              (std::vector<AcDbObjectId>{ids[4], ids[2], ids[1]}));
     EXPECT_EQ(walk(d.modelSpace(), true, false), ids);
 
     // All erased: the walk is empty at once.
@@ -136,7 +138,8 @@ TEST(BlockTableRecord, BlocksExternalReferencesAndLayouts)
     {
         AcDbObjectId id;
         bool layout, xref, anonymous;
-    } cases[] = {{door, false, false, false}, {xref, false, true, false}, {anon, false, false, true}};
+    } cases[] = {
+        {door, false, false, false}, {xref, false, true, false}, {anon, false, false, true}};
     for (const auto& k : cases)
     {
         AcDbBlockTableRecord* rec = nullptr;
@@ -169,9 +172,12 @@ TEST(SymbolTable, NamesAreCheckedAndUniqueWithoutRegardToCase)
     {
         const ACHAR* name;
         Acad::ErrorStatus expected;
-    } cases[] = {{L"WALLS", Acad::eDuplicateRecordName}, {L"", Acad::eInvalidSymbolTableName},
-                 {L"a<b", Acad::eInvalidSymbolTableName}, {L"x*y", Acad::eInvalidSymbolTableName},
-                 {L"Doors", Acad::eOk}, {L"Site|Walls", Acad::eOk}};
+    } cases[] = {{L"WALLS", Acad::eDuplicateRecordName},
+                 {L"", Acad::eInvalidSymbolTableName},
+                 {L"a<b", Acad::eInvalidSymbolTableName},
+                 {L"x*y", Acad::eInvalidSymbolTableName},
+                 {L"Doors", Acad::eOk},
+                 {L"Site|Walls", Acad::eOk}};
     for (const auto& k : cases)
     {
         AcDbLayerTableRecord* rec = new AcDbLayerTableRecord;
@@ -329,7 +335,8 @@ AcDbObjectId storeAnonymousGroup(AcDbDatabase* db, const std::vector<AcDbObjectI
 TEST(Group, AnonymousGroupsFreeTheirKeyAndKeepTheirMembers)
 {
     DrawingBuilder d;
-    AcDbObjectId l1 = d.add(Segment(0, 0, 1, 0)), l2 = d.add(Segment(1, 0, 1, 1)), l3 = d.add(Segment(5, 5, 6, 6));
+    AcDbObjectId l1 = d.add(Segment(0, 0, 1, 0)), l2 = d.add(Segment(1, 0, 1, 1)),
+                 l3 = d.add(Segment(5, 5, 6, 6));
     AcDbObjectId g1 = storeAnonymousGroup(d.db(), {l1, l2});
     AcDbObjectId g2 = storeAnonymousGroup(d.db(), {l3});
     ASSERT_FALSE(g1.isNull());
@@ -378,11 +385,11 @@ TEST(Group, AppendRefusesWhatCannotBeAMember)
         std::vector<Acad::ErrorStatus> results;
         // The builder's destructor restored `d` as the working database only
         // at scope end: use d's database explicitly.
-        storeAnonymousGroup(d.db(), {AcDbObjectId(), line, line, erased, d.modelSpace(), liveElsewhere},
-                            &results);
-        EXPECT_EQ(results, (std::vector<Acad::ErrorStatus>{Acad::eNullObjectId, Acad::eOk, Acad::eAlreadyInDb,
-                                                            Acad::eWasErased, Acad::eNotAnEntity,
-                                                            Acad::eWrongDatabase}));
+        storeAnonymousGroup(
+            d.db(), {AcDbObjectId(), line, line, erased, d.modelSpace(), liveElsewhere}, &results);
+        EXPECT_EQ(results, (std::vector<Acad::ErrorStatus>{
+                               Acad::eNullObjectId, Acad::eOk, Acad::eAlreadyInDb, Acad::eWasErased,
+                               Acad::eNotAnEntity, Acad::eWrongDatabase}));
     }
     std::vector<Acad::ErrorStatus> results;
     storeAnonymousGroup(d.db(), {other}, &results);
@@ -440,7 +447,8 @@ TEST(DrawingBuilder, NestedBlockReferencesReachTheirContent)
     ASSERT_EQ(br->explode(level1), Acad::eOk);
     br->close();
     ASSERT_EQ(level1.length(), 1);
-    std::unique_ptr<AcDbBlockReference> nested(AcDbBlockReference::cast(static_cast<AcRxObject*>(level1[0])));
+    std::unique_ptr<AcDbBlockReference> nested(
+        AcDbBlockReference::cast(static_cast<AcRxObject*>(level1[0])));
     ASSERT_TRUE(nested);
     EXPECT_TRUE(nested->isNewObject());
     AcDbVoidPtrArray level2;

@@ -19,10 +19,12 @@ struct PointCase
 TEST(GetPoint, AnswersFromTheScript)
 {
     const PointCase cases[] = {
-        {L"3,4", RTNORM, 3, 4, 0},       {L" 1.5, -2 , 7 ", RTNORM, 1.5, -2, 7}, {L"1e3,0", RTNORM, 1000, 0, 0},
-        {L"", RTNONE, 0, 0, 0},          {L"ESC", RTCAN, 0, 0, 0},              {L"abc", RTERROR, 0, 0, 0},
-        {L"1,2,3,4", RTERROR, 0, 0, 0},  {L"1", RTERROR, 0, 0, 0},              {L"nan,1", RTERROR, 0, 0, 0},
-        {L"inf,1", RTERROR, 0, 0, 0},    {L"1,,2", RTERROR, 0, 0, 0},
+        {L"3,4", RTNORM, 3, 4, 0},      {L" 1.5, -2 , 7 ", RTNORM, 1.5, -2, 7},
+        {L"1e3,0", RTNORM, 1000, 0, 0}, {L"", RTNONE, 0, 0, 0},
+        {L"ESC", RTCAN, 0, 0, 0},       {L"abc", RTERROR, 0, 0, 0},
+        {L"1,2,3,4", RTERROR, 0, 0, 0}, {L"1", RTERROR, 0, 0, 0},
+        {L"nan,1", RTERROR, 0, 0, 0},   {L"inf,1", RTERROR, 0, 0, 0},
+        {L"1,,2", RTERROR, 0, 0, 0},
     };
     for (const PointCase& k : cases)
     {

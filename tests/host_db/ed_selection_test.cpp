@@ -29,8 +29,8 @@ protected:
         names[d.add(Segment(20, 20, 30, 20))] = "outside";
         // An L whose box covers the middle of the square while the curve
         // itself runs outside the crossing window below.
-        names[d.add(new TestCurve({AcGePoint3d(-5, 0.5, 0), AcGePoint3d(-5, 20, 0), AcGePoint3d(20, 20, 0)}))] =
-            "box-only";
+        names[d.add(new TestCurve({AcGePoint3d(-5, 0.5, 0), AcGePoint3d(-5, 20, 0),
+                                   AcGePoint3d(20, 20, 0)}))] = "box-only";
         names[d.add(Segment(3, 3, 4, 4), frozen)] = "frozen";
         names[d.add(Segment(3, 6, 4, 7), off)] = "off";
         TestCurve* invisible = Segment(6, 3, 7, 4);
@@ -84,7 +84,8 @@ TEST_F(SelectionTest, ScriptAnswersSelectTheRightEntities)
         // The L's corner reaches this window; its box alone does not decide.
         {{L"C -6,19 -4,21", L""}, {"box-only"}},
         // Several answers add up, without repeats.
-        {{L"W 0,0 10,10", L"C 0,0 10,10", L"W 19,19 31,21", L""}, {"inside", "crossing", "outside"}},
+        {{L"W 0,0 10,10", L"C 0,0 10,10", L"W 19,19 31,21", L""},
+         {"inside", "crossing", "outside"}},
     };
     for (const AnswerCase& k : cases)
     {
@@ -143,7 +144,7 @@ TEST_F(SelectionTest, EnterEscapeAndTheEndOfTheScript)
     EXPECT_EQ(select({L"ESC"}, ss), RTCAN);
     EXPECT_EQ(select({L"ALL", L"esc"}, ss), RTCAN); // cancelled after a pick: no set
     EXPECT_EQ(acHostPendingScriptLines(), 0u);
-    EXPECT_EQ(select({}, ss), RTCAN);               // nobody answers
+    EXPECT_EQ(select({}, ss), RTCAN); // nobody answers
     EXPECT_EQ(select({L"ALL"}, ss), RTCAN);
 }
 

@@ -35,7 +35,8 @@ class DrawingBuilder
 {
 public:
     // A new default drawing, made the working database until destruction.
-    DrawingBuilder() : m_Db(new AcDbDatabase(true)), m_Previous(acdbHostApplicationServices()->workingDatabase())
+    DrawingBuilder()
+        : m_Db(new AcDbDatabase(true)), m_Previous(acdbHostApplicationServices()->workingDatabase())
     {
         acdbHostApplicationServices()->setWorkingDatabase(m_Db);
     }
@@ -65,7 +66,8 @@ public:
     }
 
     // The layer of that name, made when missing, with exactly these flags.
-    AcDbObjectId layer(const ACHAR* name, const LayerFlags& flags = LayerFlags(), Adesk::UInt16 colorIndex = 7)
+    AcDbObjectId layer(const ACHAR* name, const LayerFlags& flags = LayerFlags(),
+                       Adesk::UInt16 colorIndex = 7)
     {
         AcDbLayerTable* table = nullptr;
         if (m_Db->getLayerTable(table, AcDb::kForWrite) != Acad::eOk)
@@ -118,7 +120,8 @@ public:
     // Appends `ent` (made with new) to `space` (model space when null), on
     // `layerId` when given; the database owns it afterwards. Null on failure
     // (the entity is deleted then).
-    AcDbObjectId add(AcDbEntity* ent, AcDbObjectId layerId = AcDbObjectId(), AcDbObjectId space = AcDbObjectId())
+    AcDbObjectId add(AcDbEntity* ent, AcDbObjectId layerId = AcDbObjectId(),
+                     AcDbObjectId space = AcDbObjectId())
     {
         if (ent == nullptr)
             return AcDbObjectId();
@@ -126,7 +129,8 @@ public:
             ent->setLayer(layerId, true, true);
         AcDbBlockTableRecord* rec = nullptr;
         AcDbObjectId id;
-        if (acdbOpenObject(rec, space.isNull() ? modelSpace() : space, AcDb::kForWrite) != Acad::eOk)
+        if (acdbOpenObject(rec, space.isNull() ? modelSpace() : space, AcDb::kForWrite) !=
+            Acad::eOk)
         {
             delete ent;
             return id;
@@ -146,8 +150,8 @@ public:
     }
 
     // Entities of the common kinds, in the XY plane unless a 3-D point says otherwise.
-    AcDbObjectId line(const AcGePoint3d& start, const AcGePoint3d& end, AcDbObjectId layerId = AcDbObjectId(),
-                      AcDbObjectId space = AcDbObjectId())
+    AcDbObjectId line(const AcGePoint3d& start, const AcGePoint3d& end,
+                      AcDbObjectId layerId = AcDbObjectId(), AcDbObjectId space = AcDbObjectId())
     {
         return add(new AcDbLine(start, end), layerId, space);
     }
@@ -160,8 +164,8 @@ public:
     {
         return add(new AcDbArc(center, radius, startAngle, endAngle), layerId, space);
     }
-    AcDbObjectId circle(const AcGePoint3d& center, double radius, AcDbObjectId layerId = AcDbObjectId(),
-                        AcDbObjectId space = AcDbObjectId())
+    AcDbObjectId circle(const AcGePoint3d& center, double radius,
+                        AcDbObjectId layerId = AcDbObjectId(), AcDbObjectId space = AcDbObjectId())
     {
         return add(new AcDbCircle(center, AcGeVector3d::kZAxis, radius), layerId, space);
     }
@@ -171,27 +175,32 @@ public:
     {
         double x, y, bulge;
     };
-    AcDbObjectId polyline(const std::vector<Vertex>& vertices, bool closed, AcDbObjectId layerId = AcDbObjectId(),
+    AcDbObjectId polyline(const std::vector<Vertex>& vertices, bool closed,
+                          AcDbObjectId layerId = AcDbObjectId(),
                           AcDbObjectId space = AcDbObjectId())
     {
         AcDbPolyline* pl = new AcDbPolyline(static_cast<unsigned int>(vertices.size()));
         for (size_t i = 0; i < vertices.size(); ++i)
-            pl->addVertexAt(static_cast<unsigned int>(i), AcGePoint2d(vertices[i].x, vertices[i].y), vertices[i].bulge);
+            pl->addVertexAt(static_cast<unsigned int>(i), AcGePoint2d(vertices[i].x, vertices[i].y),
+                            vertices[i].bulge);
         pl->setClosed(closed);
         return add(pl, layerId, space);
     }
     // A closed axis-parallel rectangle, counter-clockwise from (x0, y0).
-    AcDbObjectId rectangle(double x0, double y0, double x1, double y1, AcDbObjectId layerId = AcDbObjectId(),
+    AcDbObjectId rectangle(double x0, double y0, double x1, double y1,
+                           AcDbObjectId layerId = AcDbObjectId(),
                            AcDbObjectId space = AcDbObjectId())
     {
-        return polyline({{x0, y0, 0.0}, {x1, y0, 0.0}, {x1, y1, 0.0}, {x0, y1, 0.0}}, true, layerId, space);
+        return polyline({{x0, y0, 0.0}, {x1, y0, 0.0}, {x1, y1, 0.0}, {x0, y1, 0.0}}, true, layerId,
+                        space);
     }
 
     // A reference to `block` at `position`, scaled and turned about its
     // normal (Z); into another block for nested references.
     AcDbObjectId blockRef(AcDbObjectId block, const AcGePoint3d& position,
-                          const AcGeScale3d& scale = AcGeScale3d(1.0, 1.0, 1.0), double rotation = 0.0,
-                          AcDbObjectId layerId = AcDbObjectId(), AcDbObjectId space = AcDbObjectId())
+                          const AcGeScale3d& scale = AcGeScale3d(1.0, 1.0, 1.0),
+                          double rotation = 0.0, AcDbObjectId layerId = AcDbObjectId(),
+                          AcDbObjectId space = AcDbObjectId())
     {
         AcDbBlockReference* ref = new AcDbBlockReference(position, block);
         ref->setScaleFactors(scale);
@@ -231,7 +240,8 @@ public:
     }
 
     // A group of the entities in the group dictionary under `key`.
-    AcDbObjectId group(const ACHAR* key, const std::vector<AcDbObjectId>& members, bool anonymous = false)
+    AcDbObjectId group(const ACHAR* key, const std::vector<AcDbObjectId>& members,
+                       bool anonymous = false)
     {
         AcDbDictionary* dict = nullptr;
         if (m_Db->getGroupDictionary(dict, AcDb::kForWrite) != Acad::eOk)
@@ -260,27 +270,33 @@ private:
 
 // ----------------------------------------------------------- comparisons
 
-inline ::testing::AssertionResult PointsNear(const AcGePoint3d& a, const AcGePoint3d& b, double tol = 1e-9)
+inline ::testing::AssertionResult PointsNear(const AcGePoint3d& a, const AcGePoint3d& b,
+                                             double tol = 1e-9)
 {
-    double d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    double d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                         (a.z - b.z) * (a.z - b.z));
     if (d <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") and (" << b.x << ", "
-                                         << b.y << ", " << b.z << ") are " << d << " apart (tolerance " << tol << ")";
+    return ::testing::AssertionFailure()
+           << "(" << a.x << ", " << a.y << ", " << a.z << ") and (" << b.x << ", " << b.y << ", "
+           << b.z << ") are " << d << " apart (tolerance " << tol << ")";
 }
 
-inline ::testing::AssertionResult PointsNear(const AcGePoint2d& a, const AcGePoint2d& b, double tol = 1e-9)
+inline ::testing::AssertionResult PointsNear(const AcGePoint2d& a, const AcGePoint2d& b,
+                                             double tol = 1e-9)
 {
     return PointsNear(AcGePoint3d(a.x, a.y, 0.0), AcGePoint3d(b.x, b.y, 0.0), tol);
 }
 
-inline ::testing::AssertionResult VectorsNear(const AcGeVector3d& a, const AcGeVector3d& b, double tol = 1e-9)
+inline ::testing::AssertionResult VectorsNear(const AcGeVector3d& a, const AcGeVector3d& b,
+                                              double tol = 1e-9)
 {
     return PointsNear(AcGePoint3d(a.x, a.y, a.z), AcGePoint3d(b.x, b.y, b.z), tol);
 }
 
 // Same direction (unit vectors compared), whatever the lengths.
-inline ::testing::AssertionResult SameDirection(const AcGeVector3d& a, const AcGeVector3d& b, double tol = 1e-9)
+inline ::testing::AssertionResult SameDirection(const AcGeVector3d& a, const AcGeVector3d& b,
+                                                double tol = 1e-9)
 {
     double la = a.length(), lb = b.length();
     if (la == 0.0 || lb == 0.0)
@@ -289,8 +305,8 @@ inline ::testing::AssertionResult SameDirection(const AcGeVector3d& a, const AcG
 }
 
 // Both sequences hold the same points in the same order.
-inline ::testing::AssertionResult PolylineNear(const std::vector<AcGePoint3d>& a, const std::vector<AcGePoint3d>& b,
-                                               double tol = 1e-9)
+inline ::testing::AssertionResult PolylineNear(const std::vector<AcGePoint3d>& a,
+                                               const std::vector<AcGePoint3d>& b, double tol = 1e-9)
 {
     if (a.size() != b.size())
         return ::testing::AssertionFailure() << a.size() << " points against " << b.size();
@@ -303,8 +319,8 @@ inline ::testing::AssertionResult PolylineNear(const std::vector<AcGePoint3d>& a
     return ::testing::AssertionSuccess();
 }
 
-inline ::testing::AssertionResult ExtentsNear(const AcDbExtents& box, const AcGePoint3d& min, const AcGePoint3d& max,
-                                              double tol = 1e-9)
+inline ::testing::AssertionResult ExtentsNear(const AcDbExtents& box, const AcGePoint3d& min,
+                                              const AcGePoint3d& max, double tol = 1e-9)
 {
     ::testing::AssertionResult lo = PointsNear(box.minPoint(), min, tol);
     if (!lo)
@@ -320,7 +336,8 @@ inline std::vector<AcGePoint3d> SampleCurve(const AcDbCurve* curve, int n)
 {
     std::vector<AcGePoint3d> pts;
     double s = 0.0, e = 0.0;
-    if (curve == nullptr || curve->getStartParam(s) != Acad::eOk || curve->getEndParam(e) != Acad::eOk || n < 1)
+    if (curve == nullptr || curve->getStartParam(s) != Acad::eOk ||
+        curve->getEndParam(e) != Acad::eOk || n < 1)
         return pts;
     for (int i = 0; i <= n; ++i)
     {
