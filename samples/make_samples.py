@@ -250,6 +250,9 @@ def kinds_2018():
     msp.add_mtext("multi\\Pline", dxfattribs={"insert": (0, 115), "char_height": 1})
     psp = doc.layout("Layout1")
     psp.add_line((0, 0), (5, 5))
+    # An unnamed group ("*A1") of the two lines.
+    group = doc.groups.new()
+    group.extend(msp.query("LINE"))
     return doc
 
 

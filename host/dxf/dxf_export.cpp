@@ -343,12 +343,24 @@ private:
         AcDbDictionary* dict = nullptr;
         if (db->getGroupDictionary(dict, AcDb::kForRead) != Acad::eOk) return;
         std::string entries, objects;
+        // Keys the file's dictionary already has: the database may have renamed
+        // the file's anonymous groups, so a new key could repeat one of them.
+        std::set<std::string> taken;
+        if (!m_Link.groupDict.empty()) {
+            Fields f(m_Doc, m_Link.groupDict);
+            for (size_t i = f.Find(3); i != Fields::npos; i = f.Find(3, i + 1))
+                taken.insert(std::string(m_Doc.Buffer().Trimmed(i)));
+        }
+        int anonymous = 0;
         for (const auto& [name, gid] : dict->entries()) {
             if (!IsNew(gid) || gid.isErased()) continue;
             AcDbGroup* g = nullptr;
             if (acdbOpenObject(g, gid, AcDb::kForRead) != Acad::eOk) continue;
+            std::string key = Narrow(name, m_Utf8);
+            while (taken.count(key)) key = "*A" + std::to_string(++anonymous);
+            taken.insert(key);
             RecordWriter e = W();
-            e.Str(3, Narrow(name, m_Utf8)).Str(350, H(gid));
+            e.Str(3, key).Str(350, H(gid));
             entries += e.Take();
             RecordWriter w = W();
             w.Str(0, "GROUP").Str(5, H(gid));

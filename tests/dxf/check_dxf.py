@@ -184,6 +184,8 @@ def check_expect(doc, expect):
                 problem("hatch colour %s, expected %s" % (e.dxf.color, want["color"]))
         if not found:
             problem("no hatch with loops %s" % want["loops"])
+    if "group_count" in expect and len(doc.groups) != expect["group_count"]:
+        problem("%d groups, expected %d" % (len(doc.groups), expect["group_count"]))
     if "groups" in expect:
         groups = list(doc.groups)
         for want in expect["groups"]:

@@ -2,6 +2,7 @@
 // objects added through the database saved and read back, erasures, old and
 // new drawings.
 #include <cmath>
+#include <set>
 
 #include "dxf_test_util.h"
 
@@ -170,7 +171,16 @@ void CheckReopened(const std::string& path) {
     for (const auto& [name, id] : groups->entries()) {
         AcDbGroup* g = nullptr;
         if (acdbOpenObject(g, id, AcDb::kForRead) != Acad::eOk) continue;
-        pairs += g->numEntries() == 2 && g->isAnonymous();
+        AcDbObjectIdArray ids;
+        g->allEntityIds(ids);
+        std::set<std::wstring> kinds;
+        for (int i = 0; i < ids.length(); ++i) {
+            AcDbEntity* e = nullptr;
+            if (acdbOpenObject(e, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+            kinds.insert(e->isA()->name());
+            e->close();
+        }
+        pairs += g->isAnonymous() && kinds == std::set<std::wstring>{L"AcDbPolyline", L"AcDbHatch"};
         g->close();
     }
     groups->close();
@@ -182,12 +192,20 @@ TEST(DxfSave, AddedObjectsAreSavedAndReadBack) {
         SCOPED_TRACE(in);
         auto d = OpenOrFail(in);
         ASSERT_TRUE(d);
+        AcDbDictionary* dict = nullptr;
+        ASSERT_EQ(d->Database()->getGroupDictionary(dict, AcDb::kForRead), Acad::eOk);
+        unsigned groups = dict->numEntries();
+        dict->close();
         AddObjects(d->Database());
         std::string out = Temp("added_" + std::to_string(std::hash<std::string>()(in)) + ".dxf");
         ASSERT_NO_THROW(d->Save(out));
         EXPECT_TRUE(d->Warnings().empty()) << d->Warnings().front();
+        // The file's groups (an unnamed one among them in kinds_2018) and the new one,
+        // each under its own key.
+        std::string expect = kExpectAdded;
+        expect.insert(expect.rfind('}'), ", \"group_count\": " + std::to_string(groups + 1));
         std::string report;
-        EXPECT_EQ(RunChecker(out, in, kExpectAdded, report), 0) << report;
+        EXPECT_EQ(RunChecker(out, in, expect, report), 0) << report;
         CheckReopened(out);
     }
 }
