@@ -379,4 +379,37 @@ TEST_F(ElementDivision, DegenerateSplinesBuildWithoutFault)
   }
 }
 
+TEST_F(ElementDivision, ZeroLengthCurvesDivideAndAnswerWithoutFault)
+{
+  std::vector<std::unique_ptr<CQndElement>> elements;
+  elements.push_back(Build(MakeLine(2, 2, 2, 2)));
+  elements.push_back(Build(new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 0.0)));
+  elements.push_back(Build(new AcDbArc(AcGePoint3d(1, 1, 0), 0.0, 0.0, 1.0)));
+  elements.push_back(std::unique_ptr<CQndElement>(
+      new CQndElement(std::vector<AcGePoint2d>{{3, 3}, {3, 3}})));
+  for (const auto& e : elements)
+  {
+    SCOPED_TRACE(e->m_Type);
+    EXPECT_FALSE(e->m_Invalid);
+    EXPECT_EQ(0.0, e->m_Length);
+    // No parameter lies inside an open element of no length; a closed one
+    // (the circle) has every parameter inside.
+    EXPECT_EQ(e->IsClosed(), e->IsParamInside(0.5));
+    std::set<double> params;
+    double step = 0.1;
+    e->GetDivisionParams(step, params);
+    EXPECT_FALSE(params.empty());
+    std::list<AcGePoint2d> points;
+    e->GetEvenDivisionPoints(0.1, points);
+    e->GetEqualStepPoints(4, points);
+    std::map<int, AcGePoint3d> polygon;
+    GetCircleDivisionPoints(*e, polygon);
+    std::list<AcGePoint3d> extremes;
+    e->GetExtremePoints(extremes);
+    e->GetClosestPoint(AcGePoint2d(0, 0));
+    e->GetMidPoint();
+    e->GetBulge();
+  }
+}
+
 } // namespace

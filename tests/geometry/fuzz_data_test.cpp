@@ -3,6 +3,7 @@
 #include "geometry/fuzz_data.h"
 #include "geometry_support.h"
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -160,6 +161,9 @@ TEST(ToleranceModel, OnlyCurvesContributeLengths)
   curves.Add(new AcDbPoint(AcGePoint3d(100, 100, 0)));
   curves.Add(MakeLine(0, 0, 4, 0));
   curves.Add(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0));
+  // Non-finite lengths would make every tolerance of the search non-finite.
+  curves.Add(MakeLine(0, 0, std::numeric_limits<double>::infinity(), 0));
+  curves.Add(MakeLine(0, 0, std::numeric_limits<double>::quiet_NaN(), 0));
   CSettingsData settings;
   settings.m_ToleranceMode = kToleranceAuto;
   double average = 0.0;
@@ -168,6 +172,10 @@ TEST(ToleranceModel, OnlyCurvesContributeLengths)
   EXPECT_DOUBLE_EQ(2 * kPi, longest);
   EXPECT_DOUBLE_EQ((4 + 2 * kPi) / 2, average);
 
+  // A curve whose length cannot be read contributes nothing and is traced.
+  AcDbSpline empty;
+  HostOutput out = CaptureHostOutput([&] { EXPECT_EQ(0.0, GetCurveLength(&empty)); });
+  EXPECT_EQ(1, CountOf(out.traces, "\nError Length"));
   EXPECT_EQ(0.0, GetCurveLength(nullptr));
   EXPECT_EQ(0.0, GetCurveLength(*std::next(curves.List().begin())));
   EXPECT_DOUBLE_EQ(4.0, GetCurveLength(*std::next(curves.List().begin(), 2)));

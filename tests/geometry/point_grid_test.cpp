@@ -98,6 +98,14 @@ TEST_F(PointGrid, CellsAreNumberedColumnByColumnAndClamped)
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.cell, grid.GetCellIndex(c.point)) << c.point.x << "," << c.point.y;
+
+  // A query beyond the right border is searched in the last column.
+  const AcGePoint2d& right = points[4 * 3 + 1].m_Point;
+  std::vector<GridPoint> queries = {GridPoint{AcGePoint2d(w + 0.05, right.y), 0}};
+  grid.SetQueryPoints(queries);
+  GridPointList hits;
+  ASSERT_EQ(1u, grid.QueryPoint(0, 1.0, hits));
+  EXPECT_EQ(Tag(3, 1), TagOf(hits.front()));
 }
 
 TEST_F(PointGrid, BucketsKeepVectorOrderWithinACell)
