@@ -76,6 +76,7 @@ struct PointLess
 
 // The map of the elements' ends, pruned of self references and dangling
 // chains. The elements must outlive the map and stay unchanged while it lives.
+// Entries name their node by an iterator of this map: move the map, never copy it.
 NodeMap BuildNodeMap(const ElementList& elements);
 int DropSelfReferences(NodeMap& nodes);
 int ClearNodeMap(NodeMap& nodes);
