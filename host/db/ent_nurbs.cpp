@@ -364,22 +364,29 @@ double ellipseArcLength(double a, double b, double t0, double t1)
 
 double ellipseParamAtLength(double a, double b, double t0, double len)
 {
-    if (len <= 0.0)
+    if (!(len > 0.0))
         return t0;
-    // Newton on the arc length from a guess of the mean speed, kept inside a bracket.
-    double lo = t0, hi = t0 + 2.0 * M_PI * (1.0 + std::floor(len / std::max(1e-300, ellipseArcLength(a, b, 0.0, 2.0 * M_PI))));
-    double t = t0 + len / std::max(1e-300, 0.5 * (std::fabs(a) + std::fabs(b)));
-    if (!(t > lo && t < hi))
-        t = 0.5 * (lo + hi);
+    // Whole eighths of a turn first, then Newton within the eighth that holds the end.
+    const double step = M_PI / 4.0;
+    double run = 0.0, lo = t0;
+    for (int k = 0; k < 1000000; ++k)
+    {
+        const double piece = ellipseArcLength(a, b, lo, lo + step);
+        if (run + piece >= len || !(piece > 0.0))
+            break;
+        run += piece;
+        lo += step;
+    }
+    const double start = lo, want = len - run;
+    double hi = lo + step;
+    const double whole = ellipseArcLength(a, b, lo, hi);
+    double t = whole > 0.0 ? lo + step * want / whole : lo;
     for (int i = 0; i < 100; ++i)
     {
-        const double f = ellipseArcLength(a, b, t0, t) - len;
+        const double f = ellipseArcLength(a, b, start, t) - want;
         if (std::fabs(f) <= 1e-13 * (1.0 + len))
             break;
-        if (f > 0.0)
-            hi = t;
-        else
-            lo = t;
+        (f > 0.0 ? hi : lo) = t;
         const double speed = std::hypot(a * std::sin(t), b * std::cos(t));
         double next = speed > 0.0 ? t - f / speed : 0.5 * (lo + hi);
         if (!(next > lo && next < hi))
