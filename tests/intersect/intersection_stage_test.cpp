@@ -1,0 +1,304 @@
+// The intersection stage on small element lists: crossings, touches, near
+// misses within m_MainFuzz (0.01 here), merged crossings, point elements and
+// cancellation.
+#include "intersect_support.h"
+
+#include "geometry/element_passes.h"
+#include "geometry/intersection_stage.h"
+#include "shell/result_codes.h"
+
+#include <cmath>
+
+namespace
+{
+class IntersectionStageTest : public IntersectTest
+{
+};
+
+const double kMain = 0.01;
+
+// Number of pieces whose ends lie within tol of p.
+int EndsNear(const ElementList& elements, const AcGePoint2d& p, double tol)
+{
+    int count = 0;
+    std::deque<AcGePoint2d> ends;
+    for (const CQndElement* element : elements)
+    {
+        element->GetEndPoints(ends);
+        for (const AcGePoint2d& end : ends)
+            if (end.distanceTo(p) <= tol)
+                ++count;
+    }
+    return count;
+}
+
+// No two pieces cross or touch away from their ends.
+void ExpectPiecesMeetOnlyAtEnds(const ElementList& elements)
+{
+    for (ElementList::const_iterator a = elements.begin(); a != elements.end(); ++a)
+        for (ElementList::const_iterator b = std::next(a); b != elements.end(); ++b)
+        {
+            if ((*a)->m_Type == kPoint || (*b)->m_Type == kPoint)
+                continue;
+            std::list<double> mine;
+            std::list<double> theirs;
+            if (!(*a)->IntersectWith(**b, mine, theirs))
+                continue;
+            std::list<double>::const_iterator pb = theirs.begin();
+            for (std::list<double>::const_iterator pa = mine.begin(); pa != mine.end();
+                 ++pa, ++pb)
+                EXPECT_FALSE((*a)->IsParamInside(*pa) && (*b)->IsParamInside(*pb))
+                    << "pieces cross inside:\n"
+                    << Describe(elements);
+        }
+}
+} // namespace
+
+TEST_F(IntersectionStageTest, EmptyListAndPointsOnly)
+{
+    ElementList empty;
+    EXPECT_EQ(IntersectElements(empty), kResultOk);
+    EXPECT_EQ(SplitElementsAtIntersections(empty), kResultOk);
+    EXPECT_TRUE(empty.empty());
+
+    Elements e;
+    CQndElement* a = e.Point(0, 0);
+    CQndElement* b = e.Point(5, 5);
+    EXPECT_EQ(IntersectElements(e.m_List), kResultOk);
+    EXPECT_EQ(std::vector<CQndElement*>(e.m_List.begin(), e.m_List.end()),
+              (std::vector<CQndElement*>{a, b}));
+}
+
+TEST_F(IntersectionStageTest, SmallDrawingsGiveTheirPieces)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Elements&)> build;
+        size_t pieces;
+        AcGePoint2d node; // a point where pieces must meet
+        int endsAtNode;
+        int points = 0; // tails within main of a crossing collapse to points
+    };
+    const std::vector<Case> cases = {
+        {"two crossing lines",
+         [](Elements& e) { e.Line(-1, 0, 1, 0), e.Line(0, -1, 0, 1); }, 4, AcGePoint2d(0, 0), 4},
+        {"lines meeting end to end",
+         [](Elements& e) { e.Line(-1, 0, 0, 0), e.Line(0, 0, 0, 1); }, 2, AcGePoint2d(0, 0), 2},
+        {"T-junction touching",
+         [](Elements& e) { e.Line(-1, 0, 1, 0), e.Line(0.3, 0, 0.3, 1); }, 3, AcGePoint2d(0.3, 0),
+         3},
+        {"T-junction short of the bar",
+         [](Elements& e) { e.Line(-1, 0, 1, 0), e.Line(0.3, 0.5 * kMain, 0.3, 1); }, 3,
+         AcGePoint2d(0.3, 0), 2},
+        {"T-junction past the bar",
+         [](Elements& e) { e.Line(-1, 0, 1, 0), e.Line(0.3, -0.5 * kMain, 0.3, 1); }, 5,
+         AcGePoint2d(0.3, 0), 4, 2},
+        {"stem ending farther than main",
+         [](Elements& e) { e.Line(-1, 0, 1, 0), e.Line(0.3, 1.5 * kMain, 0.3, 1); }, 2,
+         AcGePoint2d(0.3, 0), 0},
+        {"three lines through one point",
+         [](Elements& e)
+         {
+             e.Line(-1, 0, 1, 0);
+             e.Line(-0.5, -std::sqrt(0.75), 0.5, std::sqrt(0.75));
+             e.Line(0.5, -std::sqrt(0.75), -0.5, std::sqrt(0.75));
+         },
+         6, AcGePoint2d(0, 0), 6},
+        {"line crossing a circle twice",
+         [](Elements& e) { e.Circle(AcGePoint2d(0, 0), 1), e.Line(-2, 0, 2, 0); }, 5,
+         AcGePoint2d(1, 0), 4},
+        {"arc tangent to a line",
+         [](Elements& e) { e.ArcOf(AcGePoint2d(0, 0), 1, 0, kPi), e.Line(-2, 1, 2, 1); }, 4,
+         AcGePoint2d(0, 1), 4},
+    };
+    for (const Case& c : cases)
+    {
+        Elements e;
+        c.build(e);
+        const double length = TotalLength(e.m_List);
+        EXPECT_EQ(SplitElementsAtIntersections(e.m_List), kResultOk);
+        EXPECT_EQ(e.m_List.size(), c.pieces) << c.name << "\n" << Describe(e.m_List);
+        EXPECT_EQ(EndsNear(e.m_List, c.node, CFuzzData::m_ElementalFuzz), c.endsAtNode)
+            << c.name << "\n"
+            << Describe(e.m_List);
+        EXPECT_EQ(CountType(e.m_List, kPoint), c.points) << c.name;
+        // A short stem is not extended and no piece is lost.
+        if (c.points == 0)
+            EXPECT_NEAR(TotalLength(e.m_List), length, 1e-6) << c.name;
+        for (const CQndElement* piece : e.m_List)
+            EXPECT_TRUE(piece->m_SplitParams.empty());
+        ExpectPiecesMeetOnlyAtEnds(e.m_List);
+    }
+}
+
+TEST_F(IntersectionStageTest, SplineCrossingAnEllipseIsCutAtBothCrossings)
+{
+    Elements e;
+    CQndElement* ellipse = e.Ellipse(AcGePoint2d(0, 0), 3, 1);
+    CQndElement* spline = e.Spline(
+        {AcGePoint2d(-1, -3), AcGePoint2d(-0.5, 0), AcGePoint2d(0.5, 0), AcGePoint2d(1, 3)});
+    AcGeCurveCurveInt2d crossings(*ellipse->m_Curve, *spline->m_Curve);
+    ASSERT_EQ(crossings.numIntPoints(), 2);
+    const AcGePoint2d first = crossings.intPoint(0);
+    const AcGePoint2d second = crossings.intPoint(1);
+    const double ellipseLength = ellipse->m_Length;
+    const double splineLength = spline->m_Length;
+
+    SplitElementsAtIntersections(e.m_List);
+    // Two ellipse pieces and three spline pieces meet at each crossing; the
+    // extreme-point split may cut the open pieces once more.
+    EXPECT_EQ(EndsNear(e.m_List, first, 1e-7), 4) << Describe(e.m_List);
+    EXPECT_EQ(EndsNear(e.m_List, second, 1e-7), 4) << Describe(e.m_List);
+    double ellipsePieces = 0.0;
+    double splinePieces = 0.0;
+    for (const CQndElement* piece : e.m_List)
+    {
+        EXPECT_FALSE(piece->IsClosed());
+        (piece->m_Type == kEllipse ? ellipsePieces : splinePieces) += piece->m_Length;
+    }
+    EXPECT_NEAR(ellipsePieces, ellipseLength, 1e-6);
+    EXPECT_NEAR(splinePieces, splineLength, 1e-6);
+    ExpectPiecesMeetOnlyAtEnds(e.m_List);
+}
+
+TEST_F(IntersectionStageTest, ClosedCurveGrazingALineCutsItAtTheClosestPoint)
+{
+    // A binary fraction, so that "exactly main" is exact.
+    const double main = 1.0 / 128.0;
+    UseMainTolerance(main);
+    struct Case
+    {
+        double gap;
+        int linePieces;
+    };
+    for (const Case& c : {Case{0.5 * main, 2}, Case{main, 2}, Case{2 * main, 1}})
+    {
+        Elements e;
+        e.Circle(AcGePoint2d(0, 0), 1);
+        e.Line(-2, 1 + c.gap, 2, 1 + c.gap);
+        IntersectElements(e.m_List);
+        EXPECT_EQ(CountType(e.m_List, kLine), c.linePieces) << c.gap;
+        // A circle with one parameter cannot be split; it stays whole.
+        EXPECT_EQ(CountType(e.m_List, kCircle), 1) << c.gap;
+        if (c.linePieces == 2)
+            EXPECT_TRUE(HasEndNear(e.m_List, AcGePoint2d(0, 1 + c.gap), 1e-9));
+    }
+    // An end at exactly main from a curve does not cut it; just inside does.
+    for (const Case& c : {Case{main, 1}, Case{main * 0.75, 2}})
+    {
+        Elements e;
+        e.Line(-1, 0, 1, 0);
+        e.Line(0.25, c.gap, 0.25, 1);
+        IntersectElements(e.m_List);
+        EXPECT_EQ(CountType(e.m_List, kLine), c.linePieces + 1) << c.gap;
+    }
+}
+
+TEST_F(IntersectionStageTest, ThirdElementNearACrossingIsCutThere)
+{
+    Elements e;
+    e.Line(-1, 0, 1, 0);
+    e.Line(0, -1, 0, 1);
+    // Crosses neither line; its middle passes 0.007 from their crossing.
+    CQndElement* third = e.Line(0.009, 0.001, 0.001, 0.009);
+    const int32_t thirdId = third->m_Id;
+    IntersectElements(e.m_List);
+    for (const CQndElement* piece : e.m_List)
+        EXPECT_NE(piece->m_Id, thirdId);
+    EXPECT_TRUE(HasEndNear(e.m_List, AcGePoint2d(0.005, 0.005), 1e-9)) << Describe(e.m_List);
+}
+
+TEST_F(IntersectionStageTest, NearlyConcurrentCrossingsMergeIntoOneRecord)
+{
+    // Three crossings within m_ElementalFuzz of each other become one record
+    // holding all three elements; distinct crossings stay apart.
+    Elements e;
+    CQndElement* a = e.Line(0, 0, 1, 0);
+    CQndElement* b = e.Line(0, 1, 1, 1);
+    std::vector<GridPoint> records;
+    auto record = [&](const AcGePoint2d& p, CQndElement* x, CQndElement* y)
+    {
+        ElementSet members;
+        for (ElementList::iterator it = e.m_List.begin(); it != e.m_List.end(); ++it)
+            if (*it == x || *it == y)
+                members.insert(it);
+        records.push_back(GridPoint{p, boost::any(members)});
+    };
+    const double tiny = CFuzzData::m_ElementalFuzz * 0.3;
+    record(AcGePoint2d(5, 5), a, b);
+    record(AcGePoint2d(5 + tiny, 5), a, b);
+    record(AcGePoint2d(5, 5 + tiny), b, b);
+    record(AcGePoint2d(7, 7), a, b);
+    EXPECT_EQ(MergeNearIntersectionPoints(records), kResultOk);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(boost::any_cast<ElementSet>(records[0].m_Payload).size(), 2u);
+    EXPECT_TRUE(records[1].m_Payload.empty());
+    EXPECT_TRUE(records[2].m_Payload.empty());
+    EXPECT_FALSE(records[3].m_Payload.empty());
+    // Back in world coordinates.
+    EXPECT_NEAR(records[0].m_Point.x, 5.0, 1e-12);
+    EXPECT_NEAR(records[3].m_Point.y, 7.0, 1e-12);
+}
+
+TEST_F(IntersectionStageTest, PointElementsCutCurvesAndComeBackAtTheEnd)
+{
+    Elements e;
+    CQndElement* point = e.Point(0.5, 0.5 * kMain);
+    e.Line(0, 0, 1, 0);
+    CQndElement* far = e.Point(3, 3);
+    IntersectElements(e.m_List);
+    ASSERT_EQ(e.m_List.size(), 4u);
+    EXPECT_EQ(*std::prev(e.m_List.end(), 2), point);
+    EXPECT_EQ(e.m_List.back(), far);
+    EXPECT_TRUE(HasEndNear(e.m_List, AcGePoint2d(0.5, 0), 1e-9));
+}
+
+TEST_F(IntersectionStageTest, TinyElementsCollapseAndPointsOnEndsGo)
+{
+    Elements e;
+    e.Line(0, 0, 1, 0);
+    e.Line(1, 0, 1 + 5e-6, 0);             // tiny, at the line's end: gone
+    e.Line(5, 5, 5.009, 5);                // short: its three points stay
+    e.Circle(AcGePoint2d(8, 8), 0.5 * kMain); // small circle: four quarter points
+    SplitElementsAtIntersections(e.m_List);
+    EXPECT_EQ(CountType(e.m_List, kLine), 1) << Describe(e.m_List);
+    EXPECT_EQ(CountType(e.m_List, kCircle), 0);
+    EXPECT_EQ(CountType(e.m_List, kPoint), 3 + 4) << Describe(e.m_List);
+    EXPECT_EQ(e.m_List.front()->m_Type, kLine);
+}
+
+TEST_F(IntersectionStageTest, CancelLosesNoPointElementAndReachesTheCaller)
+{
+    for (int pollsBeforeCancel : {0, 2, 3, 4, 5})
+    {
+        Elements e;
+        e.Line(-1, 0, 1, 0);
+        e.Line(0, -1, 0, 1);
+        e.Point(0.5, 0.001);
+        // Polls: one per element while the points are taken out (3), then one
+        // per point element, one per tree, one per crossing record.
+        g_AbortRequested = true;
+        m_Context->m_StepCounter = kCancelPollInterval - 1 - pollsBeforeCancel;
+        int code = 0;
+        try
+        {
+            IntersectElements(e.m_List);
+        }
+        catch (int thrown)
+        {
+            code = thrown;
+        }
+        EXPECT_EQ(code, kCancelCode) << pollsBeforeCancel;
+        // Not yet taken out, or taken and destroyed: never both, never lost.
+        EXPECT_EQ(CountType(e.m_List, kPoint), pollsBeforeCancel < 2 ? 1 : 0)
+            << pollsBeforeCancel;
+        EXPECT_EQ(CountType(e.m_List, kLine), 2) << pollsBeforeCancel;
+        g_AbortRequested = false;
+    }
+    Elements e;
+    e.Line(-1, 0, 1, 0);
+    g_AbortRequested = true;
+    m_Context->m_StepCounter = kCancelPollInterval - 1;
+    EXPECT_THROW(SplitElementsAtIntersections(e.m_List), int);
+}
