@@ -92,6 +92,17 @@ int CQndElement::SplitAtParams(std::list<double>& params, ElementList& out)
         SortAndThinParams(params, m_ParamTol);
         const double radius = static_cast<const AcGeCircArc2d*>(m_Curve)->radius();
         const double period = upper - lower;
+        // Parameters a whole turn apart name the same point (a crossing at
+        // the seam is reported at both ends of the interval): a circle cut
+        // at one point only stays whole instead of becoming a point-sized
+        // piece and a degenerate arc.
+        if (params.size() >= 2 && params.back() - params.front() >= period - m_ParamTol)
+            params.pop_back();
+        if (params.size() < 2)
+        {
+            params.clear();
+            return kResultNone;
+        }
         for (std::list<double>::const_iterator c = params.begin(); c != params.end(); ++c)
         {
             std::list<double>::const_iterator n = std::next(c);

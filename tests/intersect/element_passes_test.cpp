@@ -149,14 +149,14 @@ TEST_F(ElementPassesTest, PointsOnEndsOrOnEarlierPointsGo)
     const double near = CFuzzData::m_ElementalFuzz; // well within 3 x elemental
     Elements e;
     CQndElement* early = e.Point(10, 10);
-    e.Point(10 + near, 10);                           // on the earlier point: goes
-    e.Line(0, 0, 5, 0);                               //
-    e.Point(near, near);                              // on the line's start: goes
-    CQndElement* interior = e.Point(2.5, 0);          // on the interior: stays
-    e.Circle(AcGePoint2d(20, 20), 1);                 //
-    CQndElement* centre = e.Point(20, 20);            // at a circle's centre: stays
+    e.Point(10 + near, 10);                             // on the earlier point: goes
+    e.Line(0, 0, 5, 0);                                 //
+    e.Point(near, near);                                // on the line's start: goes
+    CQndElement* interior = e.Point(2.5, 0);            // on the interior: stays
+    e.Circle(AcGePoint2d(20, 20), 1);                   //
+    CQndElement* centre = e.Point(20, 20);              // at a circle's centre: stays
     CQndElement* nextToCircle = e.Point(21 + near, 20); // beside the circle: stays
-    e.Line(30, 30, 30 + near, 30);                    // a line shorter than the distance
+    e.Line(30, 30, 30 + near, 30);                      // a line shorter than the distance
     EXPECT_EQ(RemovePointsOnElements(e.m_List), kResultOk);
     EXPECT_EQ(CountType(e.m_List, kPoint), 4);
     // Survivors stand at the end, in their order.

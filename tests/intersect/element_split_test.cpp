@@ -118,6 +118,12 @@ TEST_F(ElementSplitTest, CircleSplitsIntoArcsWithTheLastPieceWrappingPastTheEnd)
     EXPECT_EQ(circle->SplitAtParams(one, out), kResultNone);
     EXPECT_TRUE(out.empty());
 
+    // Both ends of the interval are one point of the circle: no cut at all.
+    std::list<double> seam{0.0, 2 * kPi};
+    EXPECT_EQ(circle->SplitAtParams(seam, out), kResultNone);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(seam.empty());
+
     std::list<double> params{kPi * 1.5, kPi * 0.5};
     ASSERT_EQ(circle->SplitAtParams(params, out), kResultOk);
     ASSERT_EQ(out.size(), 2u);
@@ -174,8 +180,8 @@ TEST_F(ElementSplitTest, ExtremePointSplitOfArcsAndOpenSplines)
 
     // An open spline is cut at the sample nearest the upper-left corner of
     // its box: here the top of the hump, not an end.
-    CQndElement* hump = e.Spline({AcGePoint2d(0, 0), AcGePoint2d(0, 2), AcGePoint2d(2, 2),
-                                  AcGePoint2d(2, 0)});
+    CQndElement* hump =
+        e.Spline({AcGePoint2d(0, 0), AcGePoint2d(0, 2), AcGePoint2d(2, 2), AcGePoint2d(2, 0)});
     ASSERT_TRUE(hump->SplitAtExtremePoint(out));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out.front()->m_Type, kNurbs);
@@ -187,8 +193,7 @@ TEST_F(ElementSplitTest, ExtremePointSplitOfArcsAndOpenSplines)
 TEST_F(ElementSplitTest, LinkedArcSplitsThroughItsDrawingArc)
 {
     PreparedCurves curves;
-    CurveList::iterator arc =
-        curves.Add(new AcDbArc(AcGePoint3d(0, 0, 0), 2.0, 0.0, 1.5 * kPi));
+    CurveList::iterator arc = curves.Add(new AcDbArc(AcGePoint3d(0, 0, 0), 2.0, 0.0, 1.5 * kPi));
     CQndElement element(arc);
     ASSERT_TRUE(element.IsLinked());
     ElementList out;

@@ -86,9 +86,9 @@ CQndElement* Elements::Circle(const AcGePoint2d& center, double radius)
 
 CQndElement* Elements::Ellipse(const AcGePoint2d& center, double major, double minor)
 {
-    return Add(new CQndElement(new AcGeEllipArc2d(center, AcGeVector2d::kXAxis,
-                                                  AcGeVector2d::kYAxis, major, minor),
-                               kEllipse));
+    return Add(new CQndElement(
+        new AcGeEllipArc2d(center, AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, major, minor),
+        kEllipse));
 }
 
 CQndElement* Elements::Spline(const std::vector<AcGePoint2d>& controlPoints)
@@ -192,7 +192,8 @@ Faces FindFaces(const ElementList& elements, const ElementList& closed)
 int CountType(const ElementList& elements, ElementType type)
 {
     return static_cast<int>(std::count_if(elements.begin(), elements.end(),
-                                          [type](const CQndElement* e) { return e->m_Type == type; }));
+                                          [type](const CQndElement* e)
+                                          { return e->m_Type == type; }));
 }
 
 double TotalLength(const ElementList& elements)

@@ -45,8 +45,7 @@ void ExpectPiecesMeetOnlyAtEnds(const ElementList& elements)
             if (!(*a)->IntersectWith(**b, mine, theirs))
                 continue;
             std::list<double>::const_iterator pb = theirs.begin();
-            for (std::list<double>::const_iterator pa = mine.begin(); pa != mine.end();
-                 ++pa, ++pb)
+            for (std::list<double>::const_iterator pa = mine.begin(); pa != mine.end(); ++pa, ++pb)
                 EXPECT_FALSE((*a)->IsParamInside(*pa) && (*b)->IsParamInside(*pb))
                     << "pieces cross inside:\n"
                     << Describe(elements);
@@ -81,13 +80,12 @@ TEST_F(IntersectionStageTest, SmallDrawingsGiveTheirPieces)
         int points = 0; // tails within main of a crossing collapse to points
     };
     const std::vector<Case> cases = {
-        {"two crossing lines",
-         [](Elements& e) { e.Line(-1, 0, 1, 0), e.Line(0, -1, 0, 1); }, 4, AcGePoint2d(0, 0), 4},
-        {"lines meeting end to end",
-         [](Elements& e) { e.Line(-1, 0, 0, 0), e.Line(0, 0, 0, 1); }, 2, AcGePoint2d(0, 0), 2},
-        {"T-junction touching",
-         [](Elements& e) { e.Line(-1, 0, 1, 0), e.Line(0.3, 0, 0.3, 1); }, 3, AcGePoint2d(0.3, 0),
-         3},
+        {"two crossing lines", [](Elements& e) { e.Line(-1, 0, 1, 0), e.Line(0, -1, 0, 1); }, 4,
+         AcGePoint2d(0, 0), 4},
+        {"lines meeting end to end", [](Elements& e) { e.Line(-1, 0, 0, 0), e.Line(0, 0, 0, 1); },
+         2, AcGePoint2d(0, 0), 2},
+        {"T-junction touching", [](Elements& e) { e.Line(-1, 0, 1, 0), e.Line(0.3, 0, 0.3, 1); }, 3,
+         AcGePoint2d(0.3, 0), 3},
         {"T-junction short of the bar",
          [](Elements& e) { e.Line(-1, 0, 1, 0), e.Line(0.3, 0.5 * kMain, 0.3, 1); }, 3,
          AcGePoint2d(0.3, 0), 2},
@@ -258,8 +256,8 @@ TEST_F(IntersectionStageTest, TinyElementsCollapseAndPointsOnEndsGo)
 {
     Elements e;
     e.Line(0, 0, 1, 0);
-    e.Line(1, 0, 1 + 5e-6, 0);             // tiny, at the line's end: gone
-    e.Line(5, 5, 5.009, 5);                // short: its three points stay
+    e.Line(1, 0, 1 + 5e-6, 0);                // tiny, at the line's end: gone
+    e.Line(5, 5, 5.009, 5);                   // short: its three points stay
     e.Circle(AcGePoint2d(8, 8), 0.5 * kMain); // small circle: four quarter points
     SplitElementsAtIntersections(e.m_List);
     EXPECT_EQ(CountType(e.m_List, kLine), 1) << Describe(e.m_List);
@@ -291,8 +289,7 @@ TEST_F(IntersectionStageTest, CancelLosesNoPointElementAndReachesTheCaller)
         }
         EXPECT_EQ(code, kCancelCode) << pollsBeforeCancel;
         // Not yet taken out, or taken and destroyed: never both, never lost.
-        EXPECT_EQ(CountType(e.m_List, kPoint), pollsBeforeCancel < 2 ? 1 : 0)
-            << pollsBeforeCancel;
+        EXPECT_EQ(CountType(e.m_List, kPoint), pollsBeforeCancel < 2 ? 1 : 0) << pollsBeforeCancel;
         EXPECT_EQ(CountType(e.m_List, kLine), 2) << pollsBeforeCancel;
         g_AbortRequested = false;
     }

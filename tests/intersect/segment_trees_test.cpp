@@ -49,11 +49,11 @@ TEST_F(SegmentTreesTest, EmptyListBuildsNothing)
 TEST_F(SegmentTreesTest, GroupsFollowBoxAreaAndTheListIsSorted)
 {
     Elements e;
-    CQndElement* big = e.Line(0, 0, 3, 3);    // area 9
-    CQndElement* flat = e.Line(0, 0, 5, 0);   // area 0
-    CQndElement* unit = e.Line(0, 0, 1, 1);   // area 1
+    CQndElement* big = e.Line(0, 0, 3, 3);      // area 9
+    CQndElement* flat = e.Line(0, 0, 5, 0);     // area 0
+    CQndElement* unit = e.Line(0, 0, 1, 1);     // area 1
     CQndElement* close = e.Line(0, 0, 1.05, 1); // area 1.05: joins the unit group
-    CQndElement* upright = e.Line(7, 0, 7, 4); // area 0
+    CQndElement* upright = e.Line(7, 0, 7, 4);  // area 0
     MainTreeList trees;
     ElementEntryDeque entries;
     EXPECT_EQ(BuildSegmentTrees(e.m_List, trees, entries), kResultOk);
@@ -89,8 +89,10 @@ TEST_F(SegmentTreesTest, ArcChordsCrossTheArcAndKeepItsEnds)
     std::vector<BoostSegment> chords = segments[quarter->m_Id];
     std::sort(chords.begin(), chords.end(),
               [](const BoostSegment& a, const BoostSegment& b)
-              { return std::atan2(a.first.get<1>(), a.first.get<0>()) <
-                       std::atan2(b.first.get<1>(), b.first.get<0>()); });
+              {
+                  return std::atan2(a.first.get<1>(), a.first.get<0>()) <
+                         std::atan2(b.first.get<1>(), b.first.get<0>());
+              });
     EXPECT_EQ(First(chords.front()), AcGePoint2d(10, 0));
     EXPECT_EQ(Second(chords.back()), quarter->GetEndPoint());
     const double enlarged = 10.0060276;
