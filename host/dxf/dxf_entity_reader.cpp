@@ -19,6 +19,14 @@ namespace {
 const double kPi = 3.14159265358979323846;
 
 AcGePoint3d P(Vec v) { return AcGePoint3d(v.x, v.y, v.z); }
+
+// Counter-clockwise sweep from a0 to a1 in (0, 2 pi]; fmod, because a damaged
+// file may give angles no loop of additions would bring into range.
+double CcwSweep(double a0, double a1) {
+    double d = std::fmod(a1 - a0, 2 * kPi);
+    if (d <= 0) d += 2 * kPi;
+    return d;
+}
 AcGeVector3d V(Vec v) { return AcGeVector3d(v.x, v.y, v.z); }
 
 struct Reader {
@@ -199,7 +207,8 @@ struct Reader {
         if (sx == 0 || sy == 0 || sz == 0) throw Error{f.Where() + "block reference with a zero scale"};
         double rot = f.Real(50) * kPi / 180;
         long cols = std::max(1L, f.Int(70, 1)), rows = std::max(1L, f.Int(71, 1));
-        if (cols * rows > 100000) throw Error{f.Where() + "array of " + std::to_string(cols * rows) + " cells"};
+        if (cols > 100000 || rows > 100000 || cols * rows > 100000)
+            throw Error{f.Where() + "array of " + std::to_string(cols) + " x " + std::to_string(rows) + " cells"};
         double dc = f.Real(44), dr = f.Real(45);
         Ocs ocs(Normal());
         std::vector<AcDbEntity*> out;
@@ -293,7 +302,7 @@ struct Reader {
         t->setNormal(V(Normal()));
         if (f.Has(11)) t->setDirection(V(f.Point(11)));
         long rows = f.Int(91), cols = f.Int(92);
-        if (rows < 0 || cols < 0 || rows * cols > 1000000) throw Error{f.Where() + "table of a bad size"};
+        if (rows < 0 || cols < 0 || rows > 10000 || cols > 10000) throw Error{f.Where() + "table of a bad size"};
         t->setSize(static_cast<int>(rows), static_cast<int>(cols));
         const RecordBuffer& b = f.Buf();
         int r = 0, c = 0;
@@ -375,13 +384,12 @@ std::vector<Reader::Loop> Reader::Loops() const {
                     addPoint(c.x, c.y, 0);
                 } else if (type == 2) {
                     Vec c = f.PointAt(need(10));
-                    double r = b.Real(need(40));
-                    double a0 = b.Real(need(50)) * kPi / 180, a1 = b.Real(need(51)) * kPi / 180;
+                    double r = f.Checked(need(40));
+                    double a0 = f.Checked(need(50)) * kPi / 180, a1 = f.Checked(need(51)) * kPi / 180;
                     // A clockwise edge keeps the angles of its counter-clockwise mirror image.
                     bool ccw = b.Int(need(73)) != 0;
-                    double sweep = a1 - a0;
-                    while (sweep <= 0) sweep += 2 * kPi;
-                    if (sweep > 2 * kPi) sweep = 2 * kPi;
+                    double sweep = CcwSweep(a0, a1);
+                    a0 = std::fmod(a0, 2 * kPi);  // so that a0 + sweep still differs from a0
                     double dir = ccw ? 1 : -1;
                     // A full circle becomes two half arcs; a bulge cannot span 360 degrees.
                     int pieces = sweep > kPi ? 2 : 1;
@@ -393,11 +401,11 @@ std::vector<Reader::Loop> Reader::Loops() const {
                     }
                 } else if (type == 3) {
                     Vec c = f.PointAt(need(10)), m = f.PointAt(need(11));
-                    double ratio = b.Real(need(40));
-                    double a0 = b.Real(need(50)) * kPi / 180, a1 = b.Real(need(51)) * kPi / 180;
+                    double ratio = f.Checked(need(40));
+                    double a0 = f.Checked(need(50)) * kPi / 180, a1 = f.Checked(need(51)) * kPi / 180;
                     bool ccw = b.Int(need(73)) != 0;
-                    double sweep = a1 - a0;
-                    while (sweep <= 0) sweep += 2 * kPi;
+                    double sweep = CcwSweep(a0, a1);
+                    a0 = std::fmod(a0, 2 * kPi);  // so that a0 + sweep still differs from a0
                     const int steps = 64;
                     for (int s = 0; s <= steps; ++s) {
                         double t = a0 + sweep * s / steps;
@@ -407,9 +415,8 @@ std::vector<Reader::Loop> Reader::Loops() const {
                 } else if (type == 4) {
                     // Spline edges: their control points make the boundary (fine for solid fills).
                     need(94);
-                    bool rational = b.Int(need(73)) != 0;
-                    (void)rational;
-                    need(74);
+                    need(73);  // rational
+                    need(74);  // periodic
                     long nk = b.Int(need(95)), nc = b.Int(need(96));
                     for (long q = 0; q < nk; ++q) need(40);
                     for (long q = 0; q < nc; ++q) {

@@ -39,11 +39,6 @@ std::string SpaceName(std::string_view name) {
 bool IsModelSpace(std::string_view name) { return Upper(name) == "*MODEL_SPACE"; }
 bool IsPaperSpace(std::string_view name) { return Upper(name).rfind("*PAPER_SPACE", 0) == 0; }
 
-template <class T>
-void CloseAll(T* obj) {
-    if (obj) obj->close();
-}
-
 }  // namespace
 
 // Reads one document into a database. For an external reference the same class
@@ -280,7 +275,8 @@ private:
             Note(id);
             if (m_Prefix.empty()) {
                 if (h != recordHandles.end()) m_Link.blockHandle[id.asOldId()] = std::string(h->second);
-                if (b && !IsModelSpace(name) && !(IsPaperSpace(name) && Upper(name) == "*PAPER_SPACE"))
+                // The spaces' entities live in ENTITIES; other layouts and blocks end at ENDBLK.
+                if (b && !IsModelSpace(name) && Upper(name) != "*PAPER_SPACE")
                     m_Link.blockEnd[id.asOldId()] = b->end.begin;
                 else if (entitiesEnd)
                     m_Link.blockEnd[id.asOldId()] = entitiesEnd;

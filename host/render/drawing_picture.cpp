@@ -66,9 +66,7 @@ private:
         AcDbBlockTableRecord* rec = nullptr;
         if (acdbOpenObject(rec, recId, AcDb::kForRead) != Acad::eOk) return;
         std::vector<AcDbObjectId> ids = rec->entityIds();
-        AcGePoint3d origin = rec->origin();
         rec->close();
-        (void)origin;
         for (AcDbObjectId id : ids) {
             AcDbEntity* e = nullptr;
             if (acdbOpenObject(e, id, AcDb::kForRead) != Acad::eOk) continue;

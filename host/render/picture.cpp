@@ -15,8 +15,9 @@ const double kPi = 3.14159265358979323846;
 // Sweep of an arc step as (start, positive length) in its own direction.
 double Sweep(const Path::Step& s) {
     double d = s.ccw ? s.a1 - s.a0 : s.a0 - s.a1;
-    while (d < 0) d += 2 * kPi;
-    while (d > 2 * kPi + 1e-12) d -= 2 * kPi;
+    if (!std::isfinite(d)) return 0;
+    d = std::fmod(d, 2 * kPi);
+    if (d < 0) d += 2 * kPi;
     return d;
 }
 

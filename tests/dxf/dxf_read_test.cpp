@@ -474,6 +474,19 @@ TEST(DxfRead, BadDrawingsAreRefusedWithFileAndLine) {
     }
 }
 
+TEST(DxfRead, HatchArcEdgeWithAbsurdAnglesIsReadPromptly) {
+    // An arc edge of 1e300 degrees: the sweep is brought into range at once, not stepwise.
+    const std::string text =
+        "  0\nSECTION\n  2\nENTITIES\n  0\nHATCH\n 10\n0\n 20\n0\n 30\n0\n  2\nSOLID\n 70\n1\n 91\n1\n 92\n1\n"
+        " 93\n1\n 72\n2\n 10\n0\n 20\n0\n 40\n5\n 50\n1e300\n 51\n-1e300\n 73\n1\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n"
+        "  0\nENDSEC\n  0\nEOF\n";
+    std::string path = Temp("absurd_arc.dxf");
+    WriteFile(path, text);
+    Opened o = Open(path);
+    ASSERT_TRUE(o.d);
+    EXPECT_EQ(ForEach<AcDbHatch>(o.db(), ACDB_MODEL_SPACE, [](AcDbHatch* h) { EXPECT_EQ(h->numLoops(), 1); }), 1);
+}
+
 TEST(DxfRead, ExternalReferenceCycleIsRefused) {
     auto xrefDrawing = [](const char* other) {
         return std::string("  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nX\n 70\n4\n  1\n") + other +

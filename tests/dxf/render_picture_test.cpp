@@ -128,3 +128,19 @@ TEST(RenderPicture, RefusesBadSizesAndUnwritableFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenderPicture, AbsurdArcAnglesDoNotStallTheDrawing) {
+    // Angles from a damaged drawing: no loop may try to bring them into range step by step.
+    render::Picture pic;
+    render::Item a;
+    a.path.MoveTo(1, 0);
+    a.path.ArcTo(0, 0, 1, 1e300, -1e300, true);
+    a.path.ArcTo(0, 0, 1, 0, std::nan(""), false);
+    pic.Add(a);
+    std::string err;
+    EXPECT_TRUE(pic.WritePng(Temp("absurd.png"), 64, 64, err)) << err;
+}
+
+}  // namespace
