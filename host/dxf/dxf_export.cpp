@@ -271,6 +271,44 @@ private:
             Normal(w, c->normal());
             return w.Take();
         }
+        if (auto* el = AcDbEllipse::cast(ent)) {
+            if (m_R12) {
+                m_Skipped.push_back("an ellipse (DXF R12 has none)");
+                return "";
+            }
+            Head(w, "ELLIPSE", ent, owner, paper);
+            AcGePoint3d c = el->center();
+            AcGeVector3d m = el->majorAxis(), n = el->normal();
+            double p0 = 0, p1 = 0;
+            el->getStartParam(p0);
+            el->getEndParam(p1);
+            w.Str(100, "AcDbEllipse").Point(10, c.x, c.y, c.z).Point(11, m.x, m.y, m.z);
+            w.Point(210, n.x, n.y, n.z).Real(40, el->radiusRatio()).Real(41, p0).Real(42, p1);
+            return w.Take();
+        }
+        if (auto* sp = AcDbSpline::cast(ent)) {
+            int degree = 0;
+            bool rational = false, closed = false, periodic = false;
+            AcGePoint3dArray ctrl;
+            AcGeDoubleArray knots, weights;
+            double ctol = 0, ktol = 0;
+            if (m_R12 || sp->getNurbsData(degree, rational, closed, periodic, ctrl, knots, weights, ctol, ktol) !=
+                             Acad::eOk) {
+                m_Skipped.push_back(m_R12 ? "a spline (DXF R12 has none)" : "a spline without control data");
+                return "";
+            }
+            Head(w, "SPLINE", ent, owner, paper);
+            w.Str(100, "AcDbSpline");
+            // Flags: closed 1, periodic 2, rational 4, planar 8.
+            w.Int(70, (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0) | (sp->isPlanar() ? 8 : 0));
+            w.Int(71, degree).Int(72, knots.length()).Int(73, ctrl.length()).Int(74, 0);
+            w.Real(42, ktol > 0 ? ktol : 1e-10).Real(43, ctol > 0 ? ctol : 1e-10);
+            for (int i = 0; i < knots.length(); ++i) w.Real(40, knots[i]);
+            if (rational)
+                for (int i = 0; i < weights.length(); ++i) w.Real(41, weights[i]);
+            for (int i = 0; i < ctrl.length(); ++i) w.Point(10, ctrl[i].x, ctrl[i].y, ctrl[i].z);
+            return w.Take();
+        }
         if (auto* p = AcDbPoint::cast(ent)) {
             Head(w, "POINT", ent, owner, paper);
             if (!m_R12) w.Str(100, "AcDbPoint");

@@ -232,6 +232,64 @@ TEST(DxfSave, HostsOwnEmptyDrawingIsSavedOnTheTemplate) {
     CheckReopened(out);
 }
 
+TEST(DxfSave, NewCurvesOfEveryWrittenKind) {
+    std::unique_ptr<dxf::Drawing> d = dxf::Drawing::New();
+    AcDbDatabase* db = d->Database();
+    AcDbBlockTable* bt = nullptr;
+    ASSERT_EQ(db->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
+    bt->close();
+    AcGePoint3dArray fit;
+    for (auto p : {AcGePoint3d(0, 0, 0), AcGePoint3d(2, 3, 0), AcGePoint3d(5, 1, 0), AcGePoint3d(8, 4, 0)}) fit.append(p);
+    const AcGeVector3d tilted = AcGeVector3d(0, -1, 1).normal();
+    AcDbEntity* ents[] = {
+        new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0)),
+        new AcDbArc(AcGePoint3d(1, 2, 3), tilted, 2, 0.5, 2.5),
+        new AcDbCircle(AcGePoint3d(4, 5, 6), tilted, 1.5),
+        new AcDbEllipse(AcGePoint3d(10, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 1, 0), 0.5, 0.25, 3.0),
+        new AcDbSpline(fit),
+        new AcDbPoint(AcGePoint3d(7, 8, 9)),
+    };
+    std::vector<AcDbObjectId> made;
+    for (AcDbEntity* e : ents) {
+        AcDbObjectId id;
+        ASSERT_EQ(ms->appendAcDbEntity(id, e), Acad::eOk);
+        made.push_back(id);
+        e->close();
+    }
+    ms->close();
+    std::string out = Temp("new_curves.dxf");
+    ASSERT_NO_THROW(d->Save(out));
+    EXPECT_TRUE(d->Warnings().empty()) << d->Warnings().front();
+    std::string report;
+    EXPECT_EQ(RunChecker(out, "", R"({"counts": {"LINE": 1, "ARC": 1, "CIRCLE": 1, "ELLIPSE": 1, "SPLINE": 1, "POINT": 1}})",
+                         report),
+              0)
+        << report;
+    // Read back, every curve has the same ends as the one saved (OCS arcs included).
+    auto back = OpenOrFail(out);
+    ASSERT_TRUE(back);
+    std::vector<AcDbObjectId> ids = EntityIds(back->Database(), ACDB_MODEL_SPACE);
+    ASSERT_EQ(ids.size(), 6u);
+    for (size_t i = 0; i < 5; ++i) {
+        AcDbCurve* c = nullptr;
+        ASSERT_EQ(acdbOpenObject(c, ids[i], AcDb::kForRead), Acad::eOk);
+        AcDbCurve* o = nullptr;
+        ASSERT_EQ(acdbOpenObject(o, made[i], AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(c->isA(), o->isA());
+        AcGePoint3d a, b;
+        c->getStartPoint(a);
+        o->getStartPoint(b);
+        EXPECT_LT(a.distanceTo(b), 1e-9) << c->isA()->name();
+        c->getEndPoint(a);
+        o->getEndPoint(b);
+        EXPECT_LT(a.distanceTo(b), 1e-9) << c->isA()->name();
+        o->close();
+        c->close();
+    }
+}
+
 TEST(DxfSave, ErasedEntitiesLeaveTheFileAndNothingElse) {
     std::string in = Data("kinds_2018.dxf");
     auto d = OpenOrFail(in);
