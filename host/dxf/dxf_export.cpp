@@ -158,7 +158,7 @@ private:
         ACHAR* lt = ent->linetype();
         if (lt) {
             std::wstring s(lt);
-            delete[] lt;
+            acutDelBuffer(lt);
             if (!s.empty() && Upper(s) != L"BYLAYER") w.Str(6, Narrow(s, m_Utf8));
         }
         Color(w, ent->color());
