@@ -6,8 +6,8 @@
 #include "engine/div_data.h"
 
 #include "arx.h"
-#include "win.h"
 #include "shell/result_codes.h"
+#include "win.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/format.hpp>
@@ -23,328 +23,329 @@ const int kMaxNesting = 64;
 
 bool IsResident(const AcDbEntity* entity)
 {
-  return !entity->blockId().isNull();
+    return !entity->blockId().isNull();
 }
 
 bool IsExactly(const AcRxObject* object, const AcRxClass* cls)
 {
-  return object->isA() == cls;
+    return object->isA() == cls;
 }
 
 // Temporaries are ours to delete; objects of the drawing are left alone.
 void Drop(AcDbEntity* entity)
 {
-  if (!IsResident(entity))
-    delete entity;
+    if (!IsResident(entity))
+        delete entity;
 }
 
 // The entities that explode yields, in array order. A piece that is not an
 // entity is of no use to the search and is deleted at once.
 bool ExplodeToEntities(AcDbEntity* entity, EntityList& out)
 {
-  AcDbVoidPtrArray pieces;
-  if (entity->explode(pieces) != Acad::eOk)
-    return false;
-  for (int i = 0; i < pieces.length(); ++i)
-  {
-    AcRxObject* piece = static_cast<AcRxObject*>(pieces[i]);
-    if (piece == NULL)
-      continue;
-    if (AcDbEntity* part = AcDbEntity::cast(piece))
-      out.push_back(part);
-    else
-      delete piece;
-  }
-  return true;
+    AcDbVoidPtrArray pieces;
+    if (entity->explode(pieces) != Acad::eOk)
+        return false;
+    for (int i = 0; i < pieces.length(); ++i)
+    {
+        AcRxObject* piece = static_cast<AcRxObject*>(pieces[i]);
+        if (piece == NULL)
+            continue;
+        if (AcDbEntity* part = AcDbEntity::cast(piece))
+            out.push_back(part);
+        else
+            delete piece;
+    }
+    return true;
 }
 
 // Replaces every database-resident entity of the list by its copy; a piece
 // whose copy fails is left out.
 void CopyResidentPieces(EntityList& pieces)
 {
-  for (EntityList::iterator it = pieces.begin(); it != pieces.end();)
-  {
-    if (!IsResident(*it))
+    for (EntityList::iterator it = pieces.begin(); it != pieces.end();)
     {
-      ++it;
-      continue;
+        if (!IsResident(*it))
+        {
+            ++it;
+            continue;
+        }
+        AcRxObject* copy = (*it)->clone();
+        AcDbEntity* entity = copy != NULL ? AcDbEntity::cast(copy) : NULL;
+        if (entity == NULL)
+        {
+            delete copy;
+            it = pieces.erase(it);
+            continue;
+        }
+        *it = entity;
+        ++it;
     }
-    AcRxObject* copy = (*it)->clone();
-    AcDbEntity* entity = copy != NULL ? AcDbEntity::cast(copy) : NULL;
-    if (entity == NULL)
-    {
-      delete copy;
-      it = pieces.erase(it);
-      continue;
-    }
-    *it = entity;
-    ++it;
-  }
 }
 
 void InsertPieces(EntityMap* map, const AcDbObjectId& source, EntityList& pieces)
 {
-  for (EntityList::iterator it = pieces.begin(); it != pieces.end(); ++it)
-  {
-    // A curve already held by the map stays owned by it.
-    map->insert(EntityMap::value_type(source, *it));
-  }
-  pieces.clear();
+    for (EntityList::iterator it = pieces.begin(); it != pieces.end(); ++it)
+    {
+        // A curve already held by the map stays owned by it.
+        map->insert(EntityMap::value_type(source, *it));
+    }
+    pieces.clear();
 }
 
 void TransformPieces(EntityList& pieces, const AcGeMatrix3d& transform)
 {
-  for (EntityList::iterator it = pieces.begin(); it != pieces.end(); ++it)
-    (*it)->transformBy(transform);
+    for (EntityList::iterator it = pieces.begin(); it != pieces.end(); ++it)
+        (*it)->transformBy(transform);
 }
 
 int CountSources(const EntityMap& map)
 {
-  int count = 0;
-  for (EntityMap::left_const_iterator it = map.left.begin(); it != map.left.end();
-       it = map.left.upper_bound(it->first))
-    ++count;
-  return count;
+    int count = 0;
+    for (EntityMap::left_const_iterator it = map.left.begin(); it != map.left.end();
+         it = map.left.upper_bound(it->first))
+        ++count;
+    return count;
 }
 
 enum Treatment
 {
-  kKeep,
-  kExplode,
-  kDrop
+    kKeep,
+    kExplode,
+    kDrop
 };
 } // namespace
 
 bool CDivData::IsExplodeClass(const AcRxClass* cls) const
 {
-  const ACHAR* name = cls->name();
-  if (name == NULL)
+    const ACHAR* name = cls->name();
+    if (name == NULL)
+        return false;
+    for (std::deque<std::wstring>::const_iterator it = m_ExplodeClasses.begin();
+         it != m_ExplodeClasses.end(); ++it)
+    {
+        if (boost::algorithm::iequals(*it, name))
+            return true;
+    }
     return false;
-  for (std::deque<std::wstring>::const_iterator it = m_ExplodeClasses.begin();
-       it != m_ExplodeClasses.end(); ++it)
-  {
-    if (boost::algorithm::iequals(*it, name))
-      return true;
-  }
-  return false;
 }
 
 int CDivData::DecomposeEntity(AcDbEntity* entity, EntityList& pieces)
 {
-  return DecomposeEntityAt(entity, pieces, 0);
+    return DecomposeEntityAt(entity, pieces, 0);
 }
 
 int CDivData::DecomposeEntityAt(AcDbEntity* entity, EntityList& pieces, int depth)
 {
-  if (entity == NULL || !entity->isKindOf(AcDbEntity::desc()))
-    return kResultOk;
+    if (entity == NULL || !entity->isKindOf(AcDbEntity::desc()))
+        return kResultOk;
 
-  const AcRxClass* cls = entity->isA();
-  Treatment treatment = kDrop;
-  if (cls == AcDbLine::desc() || cls == AcDbArc::desc() || cls == AcDbCircle::desc() ||
-      cls == AcDbEllipse::desc())
-  {
-    treatment = kKeep;
-  }
-  else if (cls == AcDb2dPolyline::desc() || cls == AcDb3dPolyline::desc() ||
-           cls == AcDbPolyline::desc() || cls == AcDbRegion::desc() ||
-           cls == AcDbSpline::desc() || cls == AcDbMline::desc() || cls == AcDbTable::desc() ||
-           cls == AcDbBlockReference::desc() || cls == AcDbMPolygon::desc())
-  {
-    treatment = kExplode;
-  }
-  else if (IsExplodeClass(cls))
-  {
-    OutputDebugStringW(boost::str(boost::wformat(L"\nNoAcad Entity: <%s>") % cls->name()).c_str());
-    treatment = kExplode;
-  }
-
-  if (treatment == kExplode && depth < kMaxNesting)
-  {
-    EntityList parts;
-    if (ExplodeToEntities(entity, parts))
+    const AcRxClass* cls = entity->isA();
+    Treatment treatment = kDrop;
+    if (cls == AcDbLine::desc() || cls == AcDbArc::desc() || cls == AcDbCircle::desc() ||
+        cls == AcDbEllipse::desc())
     {
-      for (EntityList::iterator it = parts.begin(); it != parts.end(); ++it)
-        DecomposeEntityAt(*it, pieces, depth + 1);
-      Drop(entity);
-      return kResultOk;
+        treatment = kKeep;
     }
-    // An object that cannot be exploded is used as it stands.
-    treatment = kKeep;
-  }
+    else if (cls == AcDb2dPolyline::desc() || cls == AcDb3dPolyline::desc() ||
+             cls == AcDbPolyline::desc() || cls == AcDbRegion::desc() ||
+             cls == AcDbSpline::desc() || cls == AcDbMline::desc() || cls == AcDbTable::desc() ||
+             cls == AcDbBlockReference::desc() || cls == AcDbMPolygon::desc())
+    {
+        treatment = kExplode;
+    }
+    else if (IsExplodeClass(cls))
+    {
+        OutputDebugStringW(
+            boost::str(boost::wformat(L"\nNoAcad Entity: <%s>") % cls->name()).c_str());
+        treatment = kExplode;
+    }
 
-  if (treatment == kKeep && entity->visibility() == AcDb::kVisible)
-    pieces.push_back(entity);
-  else
-    Drop(entity);
-  return kResultOk;
+    if (treatment == kExplode && depth < kMaxNesting)
+    {
+        EntityList parts;
+        if (ExplodeToEntities(entity, parts))
+        {
+            for (EntityList::iterator it = parts.begin(); it != parts.end(); ++it)
+                DecomposeEntityAt(*it, pieces, depth + 1);
+            Drop(entity);
+            return kResultOk;
+        }
+        // An object that cannot be exploded is used as it stands.
+        treatment = kKeep;
+    }
+
+    if (treatment == kKeep && entity->visibility() == AcDb::kVisible)
+        pieces.push_back(entity);
+    else
+        Drop(entity);
+    return kResultOk;
 }
 
 int CDivData::DecomposeAndCopy(AcDbEntity* entity, EntityList& pieces)
 {
-  EntityList local;
-  DecomposeEntity(entity, local);
-  EntityList copies;
-  for (EntityList::iterator it = local.begin(); it != local.end();)
-  {
-    if (!IsResident(*it))
+    EntityList local;
+    DecomposeEntity(entity, local);
+    EntityList copies;
+    for (EntityList::iterator it = local.begin(); it != local.end();)
     {
-      ++it;
-      continue;
+        if (!IsResident(*it))
+        {
+            ++it;
+            continue;
+        }
+        AcRxObject* copy = (*it)->clone();
+        AcDbEntity* copied = copy != NULL ? AcDbEntity::cast(copy) : NULL;
+        if (copied != NULL)
+            copies.push_front(copied);
+        else
+            delete copy;
+        it = local.erase(it);
     }
-    AcRxObject* copy = (*it)->clone();
-    AcDbEntity* copied = copy != NULL ? AcDbEntity::cast(copy) : NULL;
-    if (copied != NULL)
-      copies.push_front(copied);
-    else
-      delete copy;
-    it = local.erase(it);
-  }
-  local.splice(local.begin(), copies);
-  pieces.splice(pieces.end(), local);
-  return kResultOk;
+    local.splice(local.begin(), copies);
+    pieces.splice(pieces.end(), local);
+    return kResultOk;
 }
 
 int CDivData::ExplodeBlockReference(AcDbEntity* entity, EntityList& pieces)
 {
-  return ExplodeBlockReferenceAt(entity, pieces, 0);
+    return ExplodeBlockReferenceAt(entity, pieces, 0);
 }
 
 int CDivData::ExplodeBlockReferenceAt(AcDbEntity* entity, EntityList& pieces, int depth)
 {
-  if (entity == NULL || !entity->isKindOf(AcDbEntity::desc()))
-    return kResultOk;
-  EntityList parts;
-  if (IsExactly(entity, AcDbBlockReference::desc()) && depth < kMaxNesting &&
-      ExplodeToEntities(entity, parts))
-  {
-    for (EntityList::iterator it = parts.begin(); it != parts.end(); ++it)
+    if (entity == NULL || !entity->isKindOf(AcDbEntity::desc()))
+        return kResultOk;
+    EntityList parts;
+    if (IsExactly(entity, AcDbBlockReference::desc()) && depth < kMaxNesting &&
+        ExplodeToEntities(entity, parts))
     {
-      if (IsExactly(*it, AcDbBlockReference::desc()))
-        ExplodeBlockReferenceAt(*it, pieces, depth + 1);
-      else
-        pieces.push_back(*it);
+        for (EntityList::iterator it = parts.begin(); it != parts.end(); ++it)
+        {
+            if (IsExactly(*it, AcDbBlockReference::desc()))
+                ExplodeBlockReferenceAt(*it, pieces, depth + 1);
+            else
+                pieces.push_back(*it);
+        }
     }
-  }
-  Drop(entity);
-  return kResultOk;
+    Drop(entity);
+    return kResultOk;
 }
 
 int CDivData::DecomposeBlockReference(AcDbBlockReference* reference, EntityList& pieces,
                                       int& counter)
 {
-  EntityList flat;
-  ExplodeBlockReference(reference, flat);
-  for (EntityList::iterator it = flat.begin(); it != flat.end(); ++it)
-  {
-    EntityList curves;
-    DecomposeEntity(*it, curves);
-    if (curves.empty())
-      continue;
-    ++counter;
-    pieces.splice(pieces.end(), curves);
-  }
-  return kResultOk;
+    EntityList flat;
+    ExplodeBlockReference(reference, flat);
+    for (EntityList::iterator it = flat.begin(); it != flat.end(); ++it)
+    {
+        EntityList curves;
+        DecomposeEntity(*it, curves);
+        if (curves.empty())
+            continue;
+        ++counter;
+        pieces.splice(pieces.end(), curves);
+    }
+    return kResultOk;
 }
 
 int CDivData::CollectExternalReference(AcDbBlockReference* reference, AcDbBlockTableRecord* block,
                                        EntityMap* map, int& counter)
 {
-  const AcGeMatrix3d transform = reference->blockTransform();
-  AcDbBlockTableRecordIterator* iterator = NULL;
-  if (block->newIterator(iterator, true, true) != Acad::eOk || iterator == NULL)
+    const AcGeMatrix3d transform = reference->blockTransform();
+    AcDbBlockTableRecordIterator* iterator = NULL;
+    if (block->newIterator(iterator, true, true) != Acad::eOk || iterator == NULL)
+        return kResultOk;
+    for (; !iterator->done(); iterator->step())
+    {
+        AcDbEntity* entity = NULL;
+        if (iterator->getEntity(entity, AcDb::kForRead, false) != Acad::eOk || entity == NULL)
+            continue;
+        const AcDbObjectId source = entity->objectId();
+        EntityList pieces;
+        if (IsExactly(entity, AcDbBlockReference::desc()))
+        {
+            DecomposeBlockReference(static_cast<AcDbBlockReference*>(entity), pieces, counter);
+        }
+        else
+        {
+            DecomposeEntity(entity, pieces);
+            if (!pieces.empty())
+                ++counter;
+        }
+        // Never move an object of the referenced drawing: transform copies only.
+        CopyResidentPieces(pieces);
+        TransformPieces(pieces, transform);
+        InsertPieces(map, source, pieces);
+        entity->close();
+    }
+    delete iterator;
     return kResultOk;
-  for (; !iterator->done(); iterator->step())
-  {
-    AcDbEntity* entity = NULL;
-    if (iterator->getEntity(entity, AcDb::kForRead, false) != Acad::eOk || entity == NULL)
-      continue;
-    const AcDbObjectId source = entity->objectId();
-    EntityList pieces;
-    if (IsExactly(entity, AcDbBlockReference::desc()))
-    {
-      DecomposeBlockReference(static_cast<AcDbBlockReference*>(entity), pieces, counter);
-    }
-    else
-    {
-      DecomposeEntity(entity, pieces);
-      if (!pieces.empty())
-        ++counter;
-    }
-    // Never move an object of the referenced drawing: transform copies only.
-    CopyResidentPieces(pieces);
-    TransformPieces(pieces, transform);
-    InsertPieces(map, source, pieces);
-    entity->close();
-  }
-  delete iterator;
-  return kResultOk;
 }
 
 int CDivData::CollectSelection(const ads_name selection, EntityMap* map)
 {
-  Adesk::Int32 length = 0;
-  if (acedSSLength(selection, &length) != RTNORM)
-    length = 0;
+    Adesk::Int32 length = 0;
+    if (acedSSLength(selection, &length) != RTNORM)
+        length = 0;
 
-  std::vector<AcDbObjectId> references;
-  for (Adesk::Int32 i = 0; i < length; ++i)
-  {
-    ads_name name;
-    AcDbObjectId id;
-    AcDbObject* object = NULL;
-    if (acedSSName(selection, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk ||
-        acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk || object == NULL)
-      continue;
-    AcDbEntity* entity = AcDbEntity::cast(object);
-    if (entity != NULL && IsExactly(entity, AcDbBlockReference::desc()))
+    std::vector<AcDbObjectId> references;
+    for (Adesk::Int32 i = 0; i < length; ++i)
     {
-      references.push_back(id);
+        ads_name name;
+        AcDbObjectId id;
+        AcDbObject* object = NULL;
+        if (acedSSName(selection, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk ||
+            acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk || object == NULL)
+            continue;
+        AcDbEntity* entity = AcDbEntity::cast(object);
+        if (entity != NULL && IsExactly(entity, AcDbBlockReference::desc()))
+        {
+            references.push_back(id);
+        }
+        else if (entity != NULL)
+        {
+            EntityList pieces;
+            DecomposeEntity(entity, pieces);
+            for (EntityList::iterator it = pieces.begin(); it != pieces.end(); ++it)
+            {
+                EntityList curves;
+                if (IsResident(*it))
+                    DecomposeAndCopy(*it, curves);
+                else
+                    curves.push_back(*it);
+                InsertPieces(map, id, curves);
+            }
+        }
+        object->close();
     }
-    else if (entity != NULL)
-    {
-      EntityList pieces;
-      DecomposeEntity(entity, pieces);
-      for (EntityList::iterator it = pieces.begin(); it != pieces.end(); ++it)
-      {
-        EntityList curves;
-        if (IsResident(*it))
-          DecomposeAndCopy(*it, curves);
-        else
-          curves.push_back(*it);
-        InsertPieces(map, id, curves);
-      }
-    }
-    object->close();
-  }
 
-  int counter = CountSources(*map);
-  for (std::vector<AcDbObjectId>::const_iterator it = references.begin(); it != references.end();
-       ++it)
-  {
-    AcDbBlockReference* reference = NULL;
-    if (acdbOpenObject(reference, *it, AcDb::kForRead) != Acad::eOk || reference == NULL)
-      continue;
-    AcDbBlockTableRecord* block = NULL;
-    if (acdbOpenObject(block, reference->blockTableRecord(), AcDb::kForRead) == Acad::eOk &&
-        block != NULL)
+    int counter = CountSources(*map);
+    for (std::vector<AcDbObjectId>::const_iterator it = references.begin(); it != references.end();
+         ++it)
     {
-      if (!block->isFromExternalReference())
-      {
-        EntityList pieces;
-        DecomposeBlockReference(reference, pieces, counter);
-        CopyResidentPieces(pieces);
-        InsertPieces(map, *it, pieces);
-      }
-      else if (reference->scaleFactors().isProportional(AcGeContext::gTol))
-      {
-        CollectExternalReference(reference, block, map, counter);
-      }
-      // A non-uniformly scaled external reference contributes nothing.
-      block->close();
+        AcDbBlockReference* reference = NULL;
+        if (acdbOpenObject(reference, *it, AcDb::kForRead) != Acad::eOk || reference == NULL)
+            continue;
+        AcDbBlockTableRecord* block = NULL;
+        if (acdbOpenObject(block, reference->blockTableRecord(), AcDb::kForRead) == Acad::eOk &&
+            block != NULL)
+        {
+            if (!block->isFromExternalReference())
+            {
+                EntityList pieces;
+                DecomposeBlockReference(reference, pieces, counter);
+                CopyResidentPieces(pieces);
+                InsertPieces(map, *it, pieces);
+            }
+            else if (reference->scaleFactors().isProportional(AcGeContext::gTol))
+            {
+                CollectExternalReference(reference, block, map, counter);
+            }
+            // A non-uniformly scaled external reference contributes nothing.
+            block->close();
+        }
+        reference->close();
     }
-    reference->close();
-  }
-  m_SourceCount = counter;
-  return kResultOk;
+    m_SourceCount = counter;
+    return kResultOk;
 }

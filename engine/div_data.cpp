@@ -4,11 +4,11 @@
 #include "engine/div_data.h"
 
 #include "arx.h"
-#include "win.h"
 #include "shell/app_context.h"
 #include "shell/cancel_poll.h"
 #include "shell/message_ids.h"
 #include "shell/result_codes.h"
+#include "win.h"
 
 #include <boost/bind/bind.hpp>
 #include <boost/chrono.hpp>
@@ -24,155 +24,154 @@ namespace
 // Deletes the elements from the last to the first.
 void DeleteAllElements(ElementList& elements)
 {
-  while (!elements.empty())
-  {
-    delete elements.back();
-    elements.pop_back();
-  }
+    while (!elements.empty())
+    {
+        delete elements.back();
+        elements.pop_back();
+    }
 }
 
 // boost::thread's native handle is the thread's HANDLE on the host platform.
 HANDLE ThreadHandle(boost::thread& thread)
 {
-  return (HANDLE)(thread.native_handle());
+    return (HANDLE)(thread.native_handle());
 }
 } // namespace
 
 void* CDivData::operator new(std::size_t size)
 {
-  void* storage = ::operator new(size);
-  std::memset(storage, 0, size);
-  return storage;
+    void* storage = ::operator new(size);
+    std::memset(storage, 0, size);
+    return storage;
 }
 
 void CDivData::operator delete(void* storage)
 {
-  ::operator delete(storage);
+    ::operator delete(storage);
 }
 
-CDivData::CDivData()
-  : m_State(kDivEmpty), m_Running(false), m_SourceCount(0), m_WorkPlane()
+CDivData::CDivData() : m_State(kDivEmpty), m_Running(false), m_SourceCount(0), m_WorkPlane()
 {
-  m_ExplodeClasses.push_back(L"AeccDbLotLine");
-  m_ExplodeClasses.push_back(L"AeccDbFeatureLine");
-  m_ExplodeClasses.push_back(L"AeccDbAlignment");
-  m_ExplodeClasses.push_back(L"AeccDbSurfaceTin");
-  m_ExplodeClasses.push_back(L"AcmPartList");
-  m_ExplodeClasses.push_back(L"AmgStdPart");
-  m_ExplodeClasses.push_back(L"AcDbZombieEntity");
+    m_ExplodeClasses.push_back(L"AeccDbLotLine");
+    m_ExplodeClasses.push_back(L"AeccDbFeatureLine");
+    m_ExplodeClasses.push_back(L"AeccDbAlignment");
+    m_ExplodeClasses.push_back(L"AeccDbSurfaceTin");
+    m_ExplodeClasses.push_back(L"AcmPartList");
+    m_ExplodeClasses.push_back(L"AmgStdPart");
+    m_ExplodeClasses.push_back(L"AcDbZombieEntity");
 
-  g_pDivData = this;
-  g_AbortRequested = false;
+    g_pDivData = this;
+    g_AbortRequested = false;
 
-  if (acedSSGet(_T("_I"), NULL, NULL, NULL, m_Selection) == RTNORM)
-  {
-    RecordOwnerBlock(m_Selection);
-    CollectSelection(m_Selection, &m_MainMap);
-    acedSSFree(m_Selection);
-    // The pick-first set and its grips have done their job.
-    acedSSSetFirst(NULL, NULL);
-  }
-  m_State = m_MainMap.empty() ? kDivEmpty : kDivSelected;
+    if (acedSSGet(_T("_I"), NULL, NULL, NULL, m_Selection) == RTNORM)
+    {
+        RecordOwnerBlock(m_Selection);
+        CollectSelection(m_Selection, &m_MainMap);
+        acedSSFree(m_Selection);
+        // The pick-first set and its grips have done their job.
+        acedSSSetFirst(NULL, NULL);
+    }
+    m_State = m_MainMap.empty() ? kDivEmpty : kDivSelected;
 }
 
 CDivData::~CDivData()
 {
-  ClearSearchResults();
-  ResetMainMap();
-  // The main dialog has joined both workers before the run ends.
-  if (m_CreateThread.joinable())
-    m_CreateThread.detach();
-  if (m_FindThread.joinable())
-    m_FindThread.detach();
+    ClearSearchResults();
+    ResetMainMap();
+    // The main dialog has joined both workers before the run ends.
+    if (m_CreateThread.joinable())
+        m_CreateThread.detach();
+    if (m_FindThread.joinable())
+        m_FindThread.detach();
 }
 
 void CDivData::ClearSearchResults()
 {
-  m_Loops.clear();
-  DeleteAllElements(m_Elements);
-  DeleteAllElements(m_ClosedElements);
+    m_Loops.clear();
+    DeleteAllElements(m_Elements);
+    DeleteAllElements(m_ClosedElements);
 }
 
 void CDivData::RecordOwnerBlock(const ads_name selection)
 {
-  ads_name first;
-  if (acedSSName(selection, 0, first) != RTNORM)
-    return;
-  AcDbObjectId id;
-  if (acdbGetObjectId(id, first) != Acad::eOk)
-    return;
-  AcDbObject* object = NULL;
-  if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk || object == NULL)
-    return;
-  if (AcDbEntity* entity = AcDbEntity::cast(object))
-    m_OwnerBlockId = entity->blockId();
-  object->close();
+    ads_name first;
+    if (acedSSName(selection, 0, first) != RTNORM)
+        return;
+    AcDbObjectId id;
+    if (acdbGetObjectId(id, first) != Acad::eOk)
+        return;
+    AcDbObject* object = NULL;
+    if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk || object == NULL)
+        return;
+    if (AcDbEntity* entity = AcDbEntity::cast(object))
+        m_OwnerBlockId = entity->blockId();
+    object->close();
 }
 
 int CDivData::SelectObjects()
 {
-  // Loops first: they refer to the elements.
-  ClearSearchResults();
-  ResetMainMap();
+    // Loops first: they refer to the elements.
+    ClearSearchResults();
+    ResetMainMap();
 
-  const std::wstring prompt = GetAppMessageText(kMsgSelectObjects);
-  const ACHAR* prompts[2] = {prompt.c_str(), _T("")};
-  ads_name set;
-  if (acedSSGet(_T(":$"), prompts, NULL, NULL, set) == RTNORM)
-  {
-    RecordOwnerBlock(set);
-    CollectSelection(set, &m_MainMap);
-    acedSSFree(set);
-  }
-  m_State = m_MainMap.empty() ? kDivEmpty : kDivSelected;
-  return kResultOk;
+    const std::wstring prompt = GetAppMessageText(kMsgSelectObjects);
+    const ACHAR* prompts[2] = {prompt.c_str(), _T("")};
+    ads_name set;
+    if (acedSSGet(_T(":$"), prompts, NULL, NULL, set) == RTNORM)
+    {
+        RecordOwnerBlock(set);
+        CollectSelection(set, &m_MainMap);
+        acedSSFree(set);
+    }
+    m_State = m_MainMap.empty() ? kDivEmpty : kDivSelected;
+    return kResultOk;
 }
 
 int CDivData::ResetMainMap()
 {
-  for (EntityMap::left_iterator it = m_MainMap.left.begin(); it != m_MainMap.left.end(); ++it)
-    delete it->second;
-  m_MainMap.clear();
-  return kResultOk;
+    for (EntityMap::left_iterator it = m_MainMap.left.begin(); it != m_MainMap.left.end(); ++it)
+        delete it->second;
+    m_MainMap.clear();
+    return kResultOk;
 }
 
 void FinishEngineWorker(CDivData* engine, DivState state)
 {
-  boost::this_thread::sleep_for(boost::chrono::milliseconds(100));
-  engine->m_Running = false;
-  engine->m_State = state;
+    boost::this_thread::sleep_for(boost::chrono::milliseconds(100));
+    engine->m_Running = false;
+    engine->m_State = state;
 }
 
 void FindBoundariesThreadProc(CDivData* engine)
 {
-  engine->FindBoundaries();
-  FinishEngineWorker(engine, engine->m_Loops.empty() ? kDivEmpty : kDivFound);
+    engine->FindBoundaries();
+    FinishEngineWorker(engine, engine->m_Loops.empty() ? kDivEmpty : kDivFound);
 }
 
 void CreateAllThreadProc(CDivData* engine)
 {
-  engine->CreateAllBoundaries();
-  FinishEngineWorker(engine, kDivEmpty);
+    engine->CreateAllBoundaries();
+    FinishEngineWorker(engine, kDivEmpty);
 }
 
 void StartEngineWorker(boost::thread& slot, void (*proc)(CDivData*), const char* priorityTrace)
 {
-  boost::thread worker(boost::bind(proc, g_pDivData));
-  if (slot.joinable())
-    slot.detach();
-  slot = boost::move(worker);
-  if (!SetThreadPriority(ThreadHandle(slot), THREAD_PRIORITY_HIGHEST))
-    OutputDebugStringA(priorityTrace);
+    boost::thread worker(boost::bind(proc, g_pDivData));
+    if (slot.joinable())
+        slot.detach();
+    slot = boost::move(worker);
+    if (!SetThreadPriority(ThreadHandle(slot), THREAD_PRIORITY_HIGHEST))
+        OutputDebugStringA(priorityTrace);
 }
 
 int StartFindBoundaries()
 {
-  StartEngineWorker(g_pDivData->m_FindThread, FindBoundariesThreadProc, "\nTHREAD_ERROR 1");
-  return kResultOk;
+    StartEngineWorker(g_pDivData->m_FindThread, FindBoundariesThreadProc, "\nTHREAD_ERROR 1");
+    return kResultOk;
 }
 
 int StartCreateAll()
 {
-  StartEngineWorker(g_pDivData->m_CreateThread, CreateAllThreadProc, "\nTHREAD_ERROR 2");
-  return kResultOk;
+    StartEngineWorker(g_pDivData->m_CreateThread, CreateAllThreadProc, "\nTHREAD_ERROR 2");
+    return kResultOk;
 }

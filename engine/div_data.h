@@ -27,10 +27,10 @@ class AcDbBlockTableRecord;
 // The engine state that the main dialog reads after joining a worker.
 enum DivState : int16_t
 {
-  kDivEmpty = 0,     // nothing to process
-  kDivSelected = 1,  // source curves collected
-  kDivFound = 2,     // closed loops found
-  kDivFinished = 3   // point picking ended with no loop left
+    kDivEmpty = 0,    // nothing to process
+    kDivSelected = 1, // source curves collected
+    kDivFound = 2,    // closed loops found
+    kDivFinished = 3  // point picking ended with no loop left
 };
 
 // Prepared curves by the id of the selected object they came from. The left
@@ -38,9 +38,8 @@ enum DivState : int16_t
 // order of insertion; the right view is unique by curve. The curves are never
 // database-resident and belong to the map: whoever removes a relation deletes
 // its curve.
-typedef boost::bimap<boost::bimaps::multiset_of<AcDbObjectId>,
-                     boost::bimaps::set_of<AcDbEntity*>>
-  EntityMap;
+typedef boost::bimap<boost::bimaps::multiset_of<AcDbObjectId>, boost::bimaps::set_of<AcDbEntity*>>
+    EntityMap;
 
 // References to relations of the map: the search's candidate, on-plane and
 // group lists. A relation whose curve is replaced keeps its place.
@@ -52,66 +51,66 @@ typedef std::list<AcDbEntity*> EntityList;
 class CDivData
 {
 public:
-  CDivData();
-  ~CDivData();
+    CDivData();
+    ~CDivData();
 
-  CDivData(const CDivData&) = delete;
-  CDivData& operator=(const CDivData&) = delete;
+    CDivData(const CDivData&) = delete;
+    CDivData& operator=(const CDivData&) = delete;
 
-  // The engine starts on zero-filled storage.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* storage);
+    // The engine starts on zero-filled storage.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* storage);
 
-  // Prompts for a new selection and collects it; the previous selection,
-  // its elements and its loops are gone whatever the user answers.
-  int SelectObjects();
-  // Deletes every prepared curve and empties the map.
-  int ResetMainMap();
+    // Prompts for a new selection and collects it; the previous selection,
+    // its elements and its loops are gone whatever the user answers.
+    int SelectObjects();
+    // Deletes every prepared curve and empties the map.
+    int ResetMainMap();
 
-  // The search, the creation of all boundaries and point picking.
-  int FindBoundaries();
-  int CreateAllBoundaries();
-  int PickInternalPoints();
+    // The search, the creation of all boundaries and point picking.
+    int FindBoundaries();
+    int CreateAllBoundaries();
+    int PickInternalPoints();
 
-  // Curve collection: turns a selection set into prepared curves.
-  int CollectSelection(const ads_name selection, EntityMap* map);
-  int DecomposeEntity(AcDbEntity* entity, EntityList& pieces);
-  int DecomposeAndCopy(AcDbEntity* entity, EntityList& pieces);
-  int DecomposeBlockReference(AcDbBlockReference* reference, EntityList& pieces, int& counter);
-  int ExplodeBlockReference(AcDbEntity* entity, EntityList& pieces);
+    // Curve collection: turns a selection set into prepared curves.
+    int CollectSelection(const ads_name selection, EntityMap* map);
+    int DecomposeEntity(AcDbEntity* entity, EntityList& pieces);
+    int DecomposeAndCopy(AcDbEntity* entity, EntityList& pieces);
+    int DecomposeBlockReference(AcDbBlockReference* reference, EntityList& pieces, int& counter);
+    int ExplodeBlockReference(AcDbEntity* entity, EntityList& pieces);
 
-  // Read by the main dialog after it joined a worker.
-  std::atomic<DivState> m_State;
-  // Ascending area after a search; PICK POINT marks loops created, BUILD ALL
-  // consumes them.
-  std::list<CQndClosedLoop> m_Loops;
-  boost::thread m_FindThread;
-  boost::thread m_CreateThread;
-  // Busy flag of the dialog's animation: set by the animation thread,
-  // cleared by the workers when their work is done.
-  std::atomic<bool> m_Running;
-  EntityMap m_MainMap;
-  ads_name m_Selection;
-  // Distinct source objects of the current selection, as the dialog shows them.
-  std::atomic<int> m_SourceCount;
-  // The block table record that holds the first selected object; output goes there.
-  AcDbObjectId m_OwnerBlockId;
-  AcDbObjectId m_LayerId;
-  AcGePlane m_WorkPlane;
-  ElementList m_Elements;
-  ElementList m_ClosedElements;
-  // Classes of missing applications and vertical products, exploded on
-  // collection; compared without regard to case.
-  std::deque<std::wstring> m_ExplodeClasses;
+    // Read by the main dialog after it joined a worker.
+    std::atomic<DivState> m_State;
+    // Ascending area after a search; PICK POINT marks loops created, BUILD ALL
+    // consumes them.
+    std::list<CQndClosedLoop> m_Loops;
+    boost::thread m_FindThread;
+    boost::thread m_CreateThread;
+    // Busy flag of the dialog's animation: set by the animation thread,
+    // cleared by the workers when their work is done.
+    std::atomic<bool> m_Running;
+    EntityMap m_MainMap;
+    ads_name m_Selection;
+    // Distinct source objects of the current selection, as the dialog shows them.
+    std::atomic<int> m_SourceCount;
+    // The block table record that holds the first selected object; output goes there.
+    AcDbObjectId m_OwnerBlockId;
+    AcDbObjectId m_LayerId;
+    AcGePlane m_WorkPlane;
+    ElementList m_Elements;
+    ElementList m_ClosedElements;
+    // Classes of missing applications and vertical products, exploded on
+    // collection; compared without regard to case.
+    std::deque<std::wstring> m_ExplodeClasses;
 
 private:
-  void RecordOwnerBlock(const ads_name selection);
-  void ClearSearchResults();
-  int CollectExternalReference(AcDbBlockReference* reference, AcDbBlockTableRecord* block,
-                               EntityMap* map, int& counter);
-  bool IsExplodeClass(const AcRxClass* cls) const;
-  int DecomposeEntityAt(AcDbEntity* entity, EntityList& pieces, int depth);
-  int ExplodeBlockReferenceAt(AcDbEntity* entity, EntityList& pieces, int depth);
+    void RecordOwnerBlock(const ads_name selection);
+    void ClearSearchResults();
+    int CollectExternalReference(AcDbBlockReference* reference, AcDbBlockTableRecord* block,
+                                 EntityMap* map, int& counter);
+    bool IsExplodeClass(const AcRxClass* cls) const;
+    int DecomposeEntityAt(AcDbEntity* entity, EntityList& pieces, int depth);
+    int ExplodeBlockReferenceAt(AcDbEntity* entity, EntityList& pieces, int depth);
 };
 
 extern CDivData* g_pDivData;

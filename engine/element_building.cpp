@@ -20,117 +20,117 @@ const double kChordRatio = 2.5;
 
 void AppendPiece(ElementList& elements, const AcGePoint2d& a, const AcGePoint2d& b)
 {
-  std::vector<AcGePoint2d> points;
-  points.push_back(a);
-  points.push_back(b);
-  elements.push_back(new CQndElement(points));
+    std::vector<AcGePoint2d> points;
+    points.push_back(a);
+    points.push_back(b);
+    elements.push_back(new CQndElement(points));
 }
 
 void AppendPiece(ElementList& elements, const AcGePoint2d& a, const AcGePoint2d& b,
                  const AcGePoint2d& c)
 {
-  std::vector<AcGePoint2d> points;
-  points.push_back(a);
-  points.push_back(b);
-  points.push_back(c);
-  elements.push_back(new CQndElement(points));
+    std::vector<AcGePoint2d> points;
+    points.push_back(a);
+    points.push_back(b);
+    points.push_back(c);
+    elements.push_back(new CQndElement(points));
 }
 
 // Drops the inner points of nearly straight runs, measured against the first
 // chord of each run.
 void ThinCollinearPoints(std::list<AcGePoint2d>& points)
 {
-  if (points.size() <= 2)
-    return;
-  AcGeTol tol;
-  tol.setEqualPoint(CFuzzData::m_CodirectionalFuzz);
-  tol.setEqualVector(CFuzzData::m_CodirectionalFuzz);
-  std::list<AcGePoint2d>::iterator kept = points.begin();
-  ++kept;
-  AcGeVector2d reference = *kept - points.front();
-  std::list<AcGePoint2d>::iterator point = kept;
-  for (++point; point != points.end(); ++point)
-  {
-    const AcGeVector2d chord = *point - *kept;
-    if (reference.isCodirectionalTo(chord, tol))
-      points.erase(kept);
-    else
-      reference = chord;
-    kept = point;
-  }
+    if (points.size() <= 2)
+        return;
+    AcGeTol tol;
+    tol.setEqualPoint(CFuzzData::m_CodirectionalFuzz);
+    tol.setEqualVector(CFuzzData::m_CodirectionalFuzz);
+    std::list<AcGePoint2d>::iterator kept = points.begin();
+    ++kept;
+    AcGeVector2d reference = *kept - points.front();
+    std::list<AcGePoint2d>::iterator point = kept;
+    for (++point; point != points.end(); ++point)
+    {
+        const AcGeVector2d chord = *point - *kept;
+        if (reference.isCodirectionalTo(chord, tol))
+            points.erase(kept);
+        else
+            reference = chord;
+        kept = point;
+    }
 }
 
 void BuildSplineChain(const AcDbSpline* spline, ElementList& elements)
 {
-  std::deque<double> params;
-  GetSplineDivisionParams(spline, params);
-  if (spline->isClosed() && !params.empty())
-    params.push_back(params.front());
-  std::list<AcGePoint2d> points;
-  for (std::deque<double>::const_iterator it = params.begin(); it != params.end(); ++it)
-  {
-    AcGePoint3d point;
-    if (spline->getPointAtParam(*it, point) == Acad::eOk)
-      points.push_back(AcGePoint2d(point.x, point.y));
-  }
-  BuildSampleChain(points, elements);
+    std::deque<double> params;
+    GetSplineDivisionParams(spline, params);
+    if (spline->isClosed() && !params.empty())
+        params.push_back(params.front());
+    std::list<AcGePoint2d> points;
+    for (std::deque<double>::const_iterator it = params.begin(); it != params.end(); ++it)
+    {
+        AcGePoint3d point;
+        if (spline->getPointAtParam(*it, point) == Acad::eOk)
+            points.push_back(AcGePoint2d(point.x, point.y));
+    }
+    BuildSampleChain(points, elements);
 }
 } // namespace
 
 int BuildSampleChain(std::list<AcGePoint2d>& points, ElementList& elements)
 {
-  ThinCollinearPoints(points);
-  const std::vector<AcGePoint2d> chain(points.begin(), points.end());
-  const std::size_t count = chain.size();
-  std::size_t i = 0;
-  while (i + 1 < count)
-  {
-    const AcGePoint2d& a = chain[i];
-    const AcGePoint2d& b = chain[i + 1];
-    if (i + 2 == count)
+    ThinCollinearPoints(points);
+    const std::vector<AcGePoint2d> chain(points.begin(), points.end());
+    const std::size_t count = chain.size();
+    std::size_t i = 0;
+    while (i + 1 < count)
     {
-      AppendPiece(elements, a, b);
-      break;
+        const AcGePoint2d& a = chain[i];
+        const AcGePoint2d& b = chain[i + 1];
+        if (i + 2 == count)
+        {
+            AppendPiece(elements, a, b);
+            break;
+        }
+        const AcGePoint2d& c = chain[i + 2];
+        const double ab = a.distanceTo(b);
+        const double bc = b.distanceTo(c);
+        const double longer = std::max(ab, bc);
+        const double shorter = std::min(ab, bc);
+        const AcGeVector2d ba = a - b;
+        const AcGeVector2d bc2 = c - b;
+        const double turn = ba.x * bc2.y - ba.y * bc2.x;
+        // Three points on one straight line or on one spot give no arc; the
+        // passes deal with the short line that stands for them.
+        if (!(shorter > 0.0) || turn == 0.0 || longer / shorter > kChordRatio)
+        {
+            AppendPiece(elements, a, b);
+            i += 1;
+            continue;
+        }
+        // The arc constructor wants its three points counterclockwise.
+        if (turn > 0.0)
+            AppendPiece(elements, c, b, a);
+        else
+            AppendPiece(elements, a, b, c);
+        i += 2;
     }
-    const AcGePoint2d& c = chain[i + 2];
-    const double ab = a.distanceTo(b);
-    const double bc = b.distanceTo(c);
-    const double longer = std::max(ab, bc);
-    const double shorter = std::min(ab, bc);
-    const AcGeVector2d ba = a - b;
-    const AcGeVector2d bc2 = c - b;
-    const double turn = ba.x * bc2.y - ba.y * bc2.x;
-    // Three points on one straight line or on one spot give no arc; the
-    // passes deal with the short line that stands for them.
-    if (!(shorter > 0.0) || turn == 0.0 || longer / shorter > kChordRatio)
-    {
-      AppendPiece(elements, a, b);
-      i += 1;
-      continue;
-    }
-    // The arc constructor wants its three points counterclockwise.
-    if (turn > 0.0)
-      AppendPiece(elements, c, b, a);
-    else
-      AppendPiece(elements, a, b, c);
-    i += 2;
-  }
-  return kResultOk;
+    return kResultOk;
 }
 
 int BuildElements(CurveList& curves, ElementList& elements)
 {
-  if (curves.empty())
+    if (curves.empty())
+        return kResultOk;
+    const bool accelerated = g_Settings != NULL && g_Settings->m_SplineMode == kSplineAccelerated;
+    for (CurveList::iterator it = curves.begin(); it != curves.end(); ++it)
+    {
+        if (*it == NULL)
+            continue;
+        if (!accelerated && (*it)->isA() == AcDbSpline::desc())
+            BuildSplineChain(static_cast<const AcDbSpline*>(*it), elements);
+        else
+            elements.push_back(new CQndElement(it));
+    }
     return kResultOk;
-  const bool accelerated = g_Settings != NULL && g_Settings->m_SplineMode == kSplineAccelerated;
-  for (CurveList::iterator it = curves.begin(); it != curves.end(); ++it)
-  {
-    if (*it == NULL)
-      continue;
-    if (!accelerated && (*it)->isA() == AcDbSpline::desc())
-      BuildSplineChain(static_cast<const AcDbSpline*>(*it), elements);
-    else
-      elements.push_back(new CQndElement(it));
-  }
-  return kResultOk;
 }

@@ -23,12 +23,12 @@ const double kPi = 3.14159265358979323846;
 class EngineTest : public testing::Test
 {
 protected:
-  void SetUp() override;
-  void TearDown() override;
+    void SetUp() override;
+    void TearDown() override;
 
-  std::unique_ptr<tolvane_test::DrawingBuilder> m_Drawing;
-  AcDbDatabase* m_Db = nullptr;
-  CAppContext* m_Context = nullptr;
+    std::unique_ptr<tolvane_test::DrawingBuilder> m_Drawing;
+    AcDbDatabase* m_Db = nullptr;
+    CAppContext* m_Context = nullptr;
 };
 
 AcDbObjectId ModelSpaceId(AcDbDatabase* db = nullptr);
@@ -56,8 +56,8 @@ void Answer(const std::vector<std::wstring>& lines);
 
 struct HostOutput
 {
-  std::string boxes;  // message boxes and command line
-  std::string traces; // debugger output
+    std::string boxes;  // message boxes and command line
+    std::string traces; // debugger output
 };
 HostOutput CaptureHostOutput(const std::function<void()>& action);
 
