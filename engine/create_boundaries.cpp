@@ -1,0 +1,283 @@
+// Creating the boundaries of a search: all loops at once (BUILD ALL, on the
+// engine's worker) or the loops under points the user picks (PICK POINT, on
+// the command thread). Both dress the objects of a loop the same way and map
+// them back onto the work plane before they reach the drawing.
+#include "engine/div_data.h"
+
+#include "arx.h"
+#include "engine/database_services.h"
+#include "engine/loop_output.h"
+#include "engine/work_plane.h"
+#include "shell/app_context.h"
+#include "shell/cancel_poll.h"
+#include "shell/message_ids.h"
+#include "shell/result_codes.h"
+#include "shell/settings_data.h"
+
+#include <boost/format.hpp>
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/uniform_int_distribution.hpp>
+
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <list>
+#include <string>
+
+namespace
+{
+typedef boost::random::uniform_int_distribution<int> ColorDraw;
+
+// Seeded with the time in seconds: runs started in the same second draw the
+// same colours.
+boost::random::mt19937 MakeColorGenerator()
+{
+    return boost::random::mt19937(static_cast<uint32_t>(std::time(NULL)));
+}
+
+AcCmColor ChooseLoopColor(boost::random::mt19937& generator)
+{
+    AcCmColor color;
+    const int mode = g_Settings != NULL ? int(g_Settings->m_ColorMode) : -1;
+    if (mode == kColorCurrent)
+    {
+        AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+        if (db != NULL)
+            color = db->cecolor();
+    }
+    else if (mode == kColorFavorite)
+        color = GetFavoriteColor();
+    else if (mode == kColorRandom)
+    {
+        ColorDraw draw(0, 255);
+        const int d1 = draw(generator);
+        const int d2 = draw(generator);
+        const int d3 = draw(generator);
+        color.setRGB(static_cast<Adesk::UInt8>(d3), static_cast<Adesk::UInt8>(d2),
+                     static_cast<Adesk::UInt8>(d1));
+    }
+    return color;
+}
+
+// Colour, layer and (for a polyline) normal and width, then back onto the
+// work plane.
+void DressEntity(AcDbEntity* entity, const AcCmColor& color, AcDbObjectId layerId)
+{
+    if (AcDbPolyline* polyline = AcDbPolyline::cast(entity))
+    {
+        polyline->setNormal(AcGeVector3d(0.0, 0.0, 1.0));
+        polyline->setColor(color, true);
+        polyline->setConstantWidth(g_Settings != NULL ? g_Settings->m_PolylineWidth : 0.0);
+        polyline->setLayer(layerId, true, false);
+    }
+    else
+    {
+        entity->setColor(color, true);
+        entity->setLayer(layerId, true, false);
+    }
+    TransformFromXY(entity);
+}
+
+void DeleteEntities(OutputEntityList& entities)
+{
+    for (OutputEntityList::iterator it = entities.begin(); it != entities.end(); ++it)
+        delete *it;
+    entities.clear();
+}
+
+// An entity that did not reach the drawing stays ours.
+AcDbObjectId AppendOrDelete(AcDbObjectId blockId, AcDbEntity* entity)
+{
+    AcDbObjectId id;
+    AppendToBlock(id, blockId, entity);
+    if (id.isNull() && entity->objectId().isNull())
+        delete entity;
+    return id;
+}
+
+bool IsHatchOutput()
+{
+    return g_Settings != NULL && g_Settings->m_OutputKind == kOutputSolidFill;
+}
+
+bool IsGrouping()
+{
+    return g_Settings != NULL && g_Settings->m_GroupPolylines > 0;
+}
+
+std::wstring Text(int id)
+{
+    return GetAppMessageText(id);
+}
+} // namespace
+
+int CDivData::CreateAllBoundaries()
+{
+    boost::random::mt19937 generator = MakeColorGenerator();
+    OutputEntityList loose;
+    std::deque<OutputEntityList> groups;
+    OutputEntityList objects;
+    try
+    {
+        while (!m_Loops.empty())
+        {
+            CQndClosedLoop& loop = m_Loops.back();
+            if (!loop.m_Created)
+            {
+                CreateLoopEntities(loop, objects);
+                const AcCmColor color = ChooseLoopColor(generator);
+                for (OutputEntityList::iterator it = objects.begin(); it != objects.end(); ++it)
+                    DressEntity(*it, color, m_LayerId);
+                if (objects.size() > 1 && IsGrouping())
+                {
+                    groups.push_back(OutputEntityList());
+                    groups.back().swap(objects);
+                }
+                else
+                    loose.splice(loose.end(), objects);
+            }
+            m_Loops.pop_back();
+        }
+    }
+    catch (int code)
+    {
+        // Cancelled (or a stray int): nothing made so far reaches the drawing.
+        DeleteEntities(objects);
+        DeleteEntities(loose);
+        for (std::deque<OutputEntityList>::iterator it = groups.begin(); it != groups.end(); ++it)
+            DeleteEntities(*it);
+        groups.clear();
+        m_Loops.clear();
+        return kResultOk;
+    }
+
+    for (OutputEntityList::iterator it = loose.begin(); it != loose.end(); ++it)
+        AppendOrDelete(m_OwnerBlockId, *it);
+    loose.clear();
+    while (!groups.empty())
+    {
+        AcDbObjectIdArray ids;
+        OutputEntityList& group = groups.back();
+        for (OutputEntityList::iterator it = group.begin(); it != group.end(); ++it)
+            ids.append(AppendOrDelete(m_OwnerBlockId, *it));
+        MakeAnonymousGroup(ids);
+        groups.pop_back();
+    }
+    return kResultOk;
+}
+
+int CDivData::PickInternalPoints()
+{
+    boost::random::mt19937 generator = MakeColorGenerator();
+
+    resbuf snapMode;
+    const bool haveSnap = acedGetVar(_T("SNAPMODE"), &snapMode) == RTNORM;
+    const bool snapWasOn = haveSnap && snapMode.resval.rint != 0;
+    if (snapWasOn)
+    {
+        resbuf off;
+        off.rbnext = NULL;
+        off.restype = RTSHORT;
+        off.resval.rint = 0;
+        acedSetVar(_T("SNAPMODE"), &off);
+    }
+    resbuf osMode;
+    const bool haveOsnap = acedGetVar(_T("OSMODE"), &osMode) == RTNORM;
+    {
+        resbuf off;
+        off.rbnext = NULL;
+        off.restype = RTSHORT;
+        off.resval.rint = 0;
+        acedSetVar(_T("OSMODE"), &off);
+    }
+
+    const std::wstring prompt = Text(kMsgPickInternalPoint);
+    for (;;)
+    {
+        ads_point picked;
+        if (acedGetPoint(NULL, prompt.c_str(), picked) != RTNORM)
+            break;
+        ads_point world;
+        acdbUcs2Wcs(picked, world, false);
+        AcGePoint3d point(world[0], world[1], world[2]);
+        TransformPointToXY(point);
+        const BoostPoint query(point.x, point.y);
+
+        std::list<CQndClosedLoop>::iterator loop = m_Loops.begin();
+        for (; loop != m_Loops.end(); ++loop)
+            if (bg::within(query, loop->m_Polygon))
+                break;
+        if (loop == m_Loops.end())
+        {
+            acutPrintf(_T("\n%s\n"), Text(kMsgNoBoundary).c_str());
+            continue;
+        }
+        if (loop->m_Created)
+        {
+            acutPrintf(_T("\n%s\n"),
+                       Text(IsHatchOutput() ? kMsgSolidExists : kMsgPolylineExists).c_str());
+            continue;
+        }
+
+        int islandCount = 0;
+        const AcCmColor color = ChooseLoopColor(generator);
+        OutputEntityList objects;
+        CreateLoopEntities(*loop, objects);
+        std::list<double> areas;
+        AcDbObjectIdArray ids;
+        for (OutputEntityList::iterator it = objects.begin(); it != objects.end(); ++it)
+        {
+            AcDbEntity* entity = *it;
+            DressEntity(entity, color, m_LayerId);
+            if (AcDbHatch* hatch = AcDbHatch::cast(entity))
+            {
+                islandCount = hatch->numLoops() - 1;
+                AppendOrDelete(m_OwnerBlockId, hatch);
+            }
+            else
+            {
+                double area = 0.0;
+                if (AcDbPolyline* polyline = AcDbPolyline::cast(entity))
+                    polyline->getArea(area);
+                areas.push_back(area);
+                const AcDbObjectId id = AppendOrDelete(m_OwnerBlockId, entity);
+                if (!id.isNull())
+                    ids.append(id);
+            }
+        }
+        loop->m_Created = true;
+        if (!IsHatchOutput() && ids.length() >= 2)
+        {
+            islandCount = ids.length() - 1;
+            if (IsGrouping())
+                MakeAnonymousGroup(ids);
+        }
+
+        std::wstring report;
+        if (IsHatchOutput())
+            report = boost::str(boost::wformat(L"\n%s\n%s %d") % Text(kMsgSolidCreated) %
+                                Text(kMsgIslandCount) % islandCount);
+        else
+        {
+            // A loop without any polyline reports the area 0.
+            double area = 0.0;
+            if (!areas.empty())
+            {
+                area = areas.front();
+                for (std::list<double>::iterator it = ++areas.begin(); it != areas.end(); ++it)
+                    area -= *it;
+            }
+            report = boost::str(boost::wformat(L"\n%s\n%s %f\n%s %d\n") %
+                                Text(kMsgPolylineCreated) % Text(kMsgArea) % area %
+                                Text(kMsgIslandCount) % islandCount);
+        }
+        acutPrintf(_T("%s"), report.c_str());
+    }
+
+    if (haveOsnap)
+        acedSetVar(_T("OSMODE"), &osMode);
+    if (snapWasOn)
+        acedSetVar(_T("SNAPMODE"), &snapMode);
+    m_State = m_Loops.empty() ? kDivFinished : kDivFound;
+    return kResultOk;
+}

@@ -1,0 +1,13 @@
+// Which loops of a search lie inside which: the direct islands of every loop,
+// and the outer outlines of each group of touching islands, which the output
+// leaves out of the loop's area.
+#pragma once
+#include "engine/closed_loop.h"
+
+// Sorts the loops by ascending area and, with island detection on, gives each
+// loop its direct islands. kResultNone for an empty list or detection off.
+int DetectIslands(std::list<CQndClosedLoop>& loops);
+
+// Fills the loop's m_IslandOutlines: one outline per closed-element island and
+// one outer outline per group of touching islands. Lets kCancelCode through.
+int BuildIslandOutlines(CQndClosedLoop& loop);

@@ -1,0 +1,388 @@
+// The search: from the prepared curves of the selection to the closed loops
+// and their islands. The curves are brought onto one work plane and into the
+// XY plane, the tolerances come from their lengths, the geometry core turns
+// them into a clean arrangement of elements, and the node graph is walked
+// face by face.
+#include "engine/div_data.h"
+
+#include "arx.h"
+#include "win.h"
+#include "engine/element_building.h"
+#include "engine/graph_pruning.h"
+#include "engine/islands.h"
+#include "engine/database_services.h"
+#include "engine/loop_walk.h"
+#include "engine/node_graph.h"
+#include "engine/work_plane.h"
+#include "geometry/duplicate_removal.h"
+#include "geometry/element_passes.h"
+#include "geometry/element_split.h"
+#include "geometry/fuzz_data.h"
+#include "geometry/intersection_stage.h"
+#include "shell/app_context.h"
+#include "shell/cancel_poll.h"
+#include "shell/message_box.h"
+#include "shell/message_ids.h"
+#include "shell/result_codes.h"
+#include "shell/settings_data.h"
+
+#include <boost/format.hpp>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <utility>
+
+namespace
+{
+typedef std::multimap<int32_t, AcGePlane> PlaneVoteTable;
+
+// The plane through its own origin with the normal turned upwards; a plane
+// whose normal already points up (or lies in XY) stays.
+AcGePlane TurnedUp(const AcGePlane& plane)
+{
+    if (plane.normal().z < 0.0)
+        return AcGePlane(plane.pointOnPlane(), -plane.normal());
+    return plane;
+}
+
+// Moves, in list order, every curve of `from` that lies on the plane to the
+// end of `to`.
+void MoveCurvesOnPlane(MapEntryList& from, MapEntryList& to, const AcGePlane& plane)
+{
+    for (MapEntryList::iterator it = from.begin(); it != from.end();)
+    {
+        MapEntryList::iterator next = it;
+        ++next;
+        if (IsCurveOnPlane((*it)->second, plane))
+            to.splice(to.end(), from, it);
+        it = next;
+    }
+}
+
+void AlignCurves(const MapEntryList& curves, const AcGeVector3d& normal)
+{
+    for (MapEntryList::const_iterator it = curves.begin(); it != curves.end(); ++it)
+        AlignCurveNormal((*it)->second, normal);
+}
+
+void ReleaseSources(ElementList& elements)
+{
+    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
+        (*it)->ReleaseSource();
+}
+} // namespace
+
+// Step 1: self-intersecting splines are replaced by their pieces. The pieces
+// join the map under the spline's source id after the walk, so the walk never
+// meets a curve it made itself.
+static void SplitSplinesOfMap(EntityMap& map)
+{
+    std::list<EntityMap::left_iterator> marked;
+    std::list<std::pair<AcDbObjectId, AcDbEntity*>> pieces;
+    for (EntityMap::left_iterator it = map.left.begin(); it != map.left.end(); ++it)
+    {
+        AcDbEntity* curve = it->second;
+        if (curve == NULL || !curve->isKindOf(AcDbSpline::desc()))
+            continue;
+        CurveList made;
+        SplitSelfIntersectingSpline(curve, made);
+        if (made.empty())
+            continue;
+        marked.push_back(it);
+        for (CurveList::iterator piece = made.begin(); piece != made.end(); ++piece)
+        {
+            AcDbEntity* entity = AcDbEntity::cast(*piece);
+            if (entity != NULL)
+                pieces.push_back(std::make_pair(it->first, entity));
+            else
+                delete *piece;
+        }
+    }
+    for (std::list<EntityMap::left_iterator>::iterator it = marked.begin(); it != marked.end(); ++it)
+    {
+        delete (*it)->second;
+        map.left.erase(*it);
+    }
+    for (std::list<std::pair<AcDbObjectId, AcDbEntity*>>::iterator it = pieces.begin();
+         it != pieces.end(); ++it)
+        map.insert(EntityMap::value_type(it->first, it->second));
+}
+
+// Step 2: the layer that receives the output.
+static void ChooseOutputLayer(AcDbObjectId& layerId)
+{
+    layerId = AcDbObjectId::kNull;
+    if (g_Settings != NULL)
+    {
+        if (g_Settings->m_LayerMode == kLayerCurrent)
+        {
+            AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+            if (db != NULL)
+            {
+                layerId = db->clayer();
+                if (!layerId.isNull())
+                    MakeLayerUsable(layerId);
+            }
+        }
+        else if (g_Settings->m_LayerMode == kLayerFavorite)
+            FindOrCreateLayer(g_Settings->GetFavoriteLayer(), layerId);
+    }
+    if (layerId.isNull())
+        FindOrCreateLayer(g_ProductName, layerId);
+}
+
+// Step 4: the plane that carries most curves; among equal counts the one
+// found last. An int other than the cancel code ends the vote early.
+static AcGePlane VoteWorkPlane(const MapEntryList& candidates)
+{
+    MapEntryList copy(candidates);
+    PlaneVoteTable table;
+    try
+    {
+        while (!copy.empty())
+        {
+            AcGePlane plane;
+            GetCurvePlane(copy.front()->second, plane);
+            int32_t count = 1;
+            MapEntryList::iterator it = copy.begin();
+            for (++it; it != copy.end();)
+            {
+                if (IsCurveOnPlane((*it)->second, plane))
+                {
+                    it = copy.erase(it);
+                    ++count;
+                }
+                else
+                    ++it;
+            }
+            // multimap inserts after equal keys, so the last of a tie is last.
+            table.insert(PlaneVoteTable::value_type(count, plane));
+            copy.pop_front();
+            CancelPoll();
+        }
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            copy.clear();
+            table.clear();
+            throw;
+        }
+    }
+    AcGePlane plane;
+    if (!table.empty())
+        plane = (--table.end())->second;
+    return plane;
+}
+
+// Step 6: the curves off the work plane, group by group, projected onto it.
+static void ProjectOffPlaneGroups(EntityMap& map, MapEntryList& candidates,
+                                  MapEntryList& onPlane, const AcGePlane& workPlane)
+{
+    while (!candidates.empty())
+    {
+        DropNonPlanarCurves(candidates);
+        MapEntryList group;
+        AcGePlane groupPlane;
+        if (!candidates.empty())
+        {
+            GetGroupPlane(candidates, groupPlane);
+            MoveCurvesOnPlane(candidates, group, groupPlane);
+            // A group plane that holds not even the curve it came from would
+            // leave the list as it was; that curve takes no part.
+            if (group.empty())
+                candidates.pop_front();
+        }
+        groupPlane = TurnedUp(groupPlane);
+        AlignCurves(group, groupPlane.normal());
+        for (MapEntryList::iterator it = group.begin(); it != group.end(); ++it)
+        {
+            AcDbCurve* curve = AcDbCurve::cast((*it)->second);
+            if (curve == NULL)
+                continue;
+            AcDbCurve* projected = NULL;
+            const Acad::ErrorStatus status = curve->getOrthoProjectedCurve(workPlane, projected);
+            if (status == Acad::eOk && projected != NULL)
+            {
+                delete curve;
+                map.left.replace_data(*it, projected);
+            }
+            else
+            {
+                delete projected;
+                OutputDebugStringA(
+                    boost::str(boost::format("\ngetOrthoProjectedCurve Error: (%d)") % int(status))
+                        .c_str());
+            }
+        }
+        onPlane.splice(onPlane.end(), group);
+    }
+}
+
+// Step 11: the faces of the element graph, one walk at a time; each walk
+// takes away at least one edge, so the map empties.
+static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, NodeMap& nodes,
+                      LoopChain& chain)
+{
+    nodes = BuildNodeMap(elements);
+    while (!nodes.empty())
+    {
+        CQndBoundaryNode start;
+        boost::any nodeRef;
+        bool trimmed = false;
+        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+        if (trimmed)
+        {
+            if (!chain.empty())
+                nodeRef = chain.right.begin()->second.m_NodeRef;
+            chain.clear();
+        }
+        else if (chain.size() >= 2)
+        {
+            LoopChain::right_iterator second = chain.right.find(1.0f);
+            if (second == chain.right.end())
+            {
+                second = chain.right.begin();
+                ++second;
+            }
+            start = second->second;
+            nodeRef = start.m_NodeRef;
+            loops.push_back(CQndClosedLoop(chain));
+            chain.clear();
+        }
+        else
+            chain.clear();
+        // Nothing to take away: the same walk would come back for ever.
+        if (nodeRef.empty())
+            break;
+        RemoveStartEdge(nodes, nodeRef, start);
+        CancelPoll();
+    }
+}
+
+int CDivData::FindBoundaries()
+{
+    SplitSplinesOfMap(m_MainMap);
+    ChooseOutputLayer(m_LayerId);
+
+    // Arcs and circles first, in reverse map order, then the rest in map order.
+    MapEntryList candidates;
+    for (EntityMap::left_iterator it = m_MainMap.left.begin(); it != m_MainMap.left.end(); ++it)
+    {
+        const AcDbEntity* curve = it->second;
+        if (curve != NULL && (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc()))
+            candidates.push_front(it);
+        else
+            candidates.push_back(it);
+    }
+
+    MapEntryList onPlane;
+    CurveList curves;
+    try
+    {
+        AcGePlane workPlane = VoteWorkPlane(candidates);
+
+        MoveCurvesOnPlane(candidates, onPlane, workPlane);
+        workPlane = TurnedUp(workPlane);
+        AlignCurves(onPlane, workPlane.normal());
+
+        ProjectOffPlaneGroups(m_MainMap, candidates, onPlane, workPlane);
+
+        g_WorkPlane = workPlane;
+        m_WorkPlane = workPlane;
+        TransformCurvesToXY(onPlane, workPlane);
+        for (MapEntryList::iterator it = onPlane.begin(); it != onPlane.end(); ++it)
+            curves.push_back((*it)->second);
+        onPlane.clear();
+
+        CFuzzData fuzz(curves);
+        if (fuzz.m_Result == kResultNone)
+            ShowWarning(L"Critical FUZZ error.");
+
+        try
+        {
+            BuildElements(curves, m_Elements);
+            SplitElementsAtIntersections(m_Elements);
+            MoveClosedElements(m_Elements, m_ClosedElements);
+            RemoveCoincidentClosedElements(m_ClosedElements);
+            // The snap-and-clean stage that bridges small gaps between end
+            // points goes here once it lands; until then only curves that
+            // meet at their ends (within the elemental tolerance) or cross
+            // form loops.
+        }
+        catch (int code)
+        {
+            if (code == kCancelCode)
+            {
+                DeleteElements(m_ClosedElements);
+                DeleteElements(m_Elements);
+                throw;
+            }
+        }
+
+        m_Loops.clear();
+        for (ElementList::iterator it = m_ClosedElements.begin(); it != m_ClosedElements.end(); ++it)
+            m_Loops.push_back(CQndClosedLoop(*it));
+        // Links go before the list they point into.
+        ReleaseSources(m_Elements);
+        ReleaseSources(m_ClosedElements);
+        curves.clear();
+
+        NodeMap nodes;
+        LoopChain chain;
+        try
+        {
+            WalkFaces(m_Elements, m_Loops, nodes, chain);
+            if (!m_Loops.empty())
+            {
+                DetectIslands(m_Loops);
+                if (g_Settings != NULL && g_Settings->m_IslandDetection > 0)
+                    for (std::list<CQndClosedLoop>::iterator it = m_Loops.begin();
+                         it != m_Loops.end(); ++it)
+                        BuildIslandOutlines(*it);
+            }
+            else
+                ShowWarningById(kMsgNoClosedArea);
+            DestroyNodeMap(nodes);
+        }
+        catch (int code)
+        {
+            chain.clear();
+            DestroyNodeMap(nodes);
+            if (code == kCancelCode)
+            {
+                m_Loops.clear();
+                throw;
+            }
+        }
+
+        ResetMainMap();
+        return kResultOk;
+    }
+    catch (int code)
+    {
+        // The cancel code, or a stray int from a callee: either way the search
+        // ends here and leaves nothing behind.
+        if (code == kCancelCode)
+            OutputDebugStringA("\nTHROW 2\n");
+    }
+    catch (const std::exception& e)
+    {
+        // A worker thread must not end by an exception; what the failed search
+        // made is of no use.
+        OutputDebugStringA(boost::str(boost::format("\nSearch failed: %s") % e.what()).c_str());
+        m_Loops.clear();
+        DeleteElements(m_ClosedElements);
+        DeleteElements(m_Elements);
+    }
+    candidates.clear();
+    curves.clear();
+    onPlane.clear();
+    // Elements may still link to the curves about to go.
+    ReleaseSources(m_Elements);
+    ReleaseSources(m_ClosedElements);
+    ResetMainMap();
+    return kResultOk;
+}
