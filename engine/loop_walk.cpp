@@ -43,7 +43,8 @@ void BuildFan(const NodeEdgeSet& entries, const AcGeVector3d& reference,
     }
 }
 
-// Both start steps, or false after the warning that says why not.
+// The start steps: second as soon as the fan is known, first when its
+// reverse entry is found; false (after the warning) unless both are set.
 bool FindStartSteps(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first,
                     CQndBoundaryNode& second)
 {
@@ -61,6 +62,7 @@ bool FindStartSteps(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first
     EdgeFan fan;
     BuildFan(entries, AcGeVector3d(-1.0, 0.0, 0.0), nullptr, fan);
     EdgeFan::const_iterator last = std::prev(fan.end());
+    second = *last->second;
     const CQndBoundaryNode* decider = nullptr;
     if (mode == kWalkFace)
         decider = last == fan.begin() ? last->second : std::prev(last)->second;
@@ -78,7 +80,6 @@ bool FindStartSteps(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first
         ShowWarning(L"Internal Error #138-1");
         return false;
     }
-    second = *last->second;
     first = *reverse;
     return true;
 }
@@ -93,13 +94,7 @@ bool InsertStep(LoopChain& chain, const CQndBoundaryNode& step, float key)
 int ChooseStartEdge(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first,
                     CQndBoundaryNode& second)
 {
-    CQndBoundaryNode chosenFirst;
-    CQndBoundaryNode chosenSecond;
-    if (FindStartSteps(nodes, mode, chosenFirst, chosenSecond))
-    {
-        first = chosenFirst;
-        second = chosenSecond;
-    }
+    FindStartSteps(nodes, mode, first, second);
     return kResultOk;
 }
 

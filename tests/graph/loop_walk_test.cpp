@@ -221,6 +221,25 @@ TEST_F(LoopWalkTest, InconsistentMapsEndTheWalkWithoutSteps)
     EXPECT_TRUE(chain.empty());
     EXPECT_NE(out.boxes.find("Internal Error #131-1"), std::string::npos);
 
+    // The neighbour without the reverse entry: the second step is known, the
+    // first is left as it was, and a walk makes no step.
+    NodeMap broken = BuildNodeMap(e.m_List);
+    NodeMap::iterator right = broken.find(NodeAt(broken, AcGePoint2d(1, 0))->first);
+    for (NodeEdgeSet::iterator it = right->second.begin(); it != right->second.end(); ++it)
+        if (it->m_NeighbourId == broken.begin()->first)
+        {
+            right->second.erase(it);
+            break;
+        }
+    CQndBoundaryNode first, second;
+    out = CaptureHostOutput([&] { ChooseStartEdge(broken, kWalkFace, first, second); });
+    EXPECT_NE(out.boxes.find("Internal Error #138-1"), std::string::npos);
+    EXPECT_TRUE(first.m_NodeRef.empty());
+    EXPECT_EQ(StepText(second), "(0,0)->(0,1)");
+    out = CaptureHostOutput([&] { TraceNextLoop(broken, chain, kWalkFace, trimmed, start); });
+    EXPECT_TRUE(chain.empty());
+    EXPECT_FALSE(trimmed);
+
     // A step towards a node that is not in the map.
     CQndBoundaryNode lost = *nodes.begin()->second.begin();
     lost.m_NeighbourId = 99;
