@@ -1,0 +1,353 @@
+// Construction, merging and edges of cluster hulls.
+#include "geometry/convex_hull.h"
+
+#include "shell/result_codes.h"
+#include "win.h"
+
+#include <boost/geometry/geometries/multi_point.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+HullMap g_HullMap;
+int g_HullCounter = 0;
+
+namespace
+{
+
+// The outline turns right by at most pi - kHullTurnLimit at a vertex that stays.
+const double kHullTurnLimit = 3.1;
+// A hull whose extreme members lie this fraction of their distance off the
+// line through them is a ring.
+const double kRingThreshold = 0.05;
+
+double SquaredDistance(const BoostPoint& a, const BoostPoint& b)
+{
+    const double dx = bg::get<0>(a) - bg::get<0>(b);
+    const double dy = bg::get<1>(a) - bg::get<1>(b);
+    return dx * dx + dy * dy;
+}
+
+AcGePoint2d ToAcGe(const BoostPoint& point)
+{
+    return AcGePoint2d(bg::get<0>(point), bg::get<1>(point));
+}
+
+bool HoldsHullRef(const HullSlot& slot)
+{
+    return boost::any_cast<HullRef>(&slot) != nullptr;
+}
+
+// The centroid of a ring or polygon; false when it has no area to weigh.
+template <typename Geometry> bool TryCentroid(const Geometry& geometry, BoostPoint& centre)
+{
+    const double area = bg::area(geometry);
+    if (!(area != 0.0) || !std::isfinite(area))
+        return false;
+    try
+    {
+        bg::centroid(geometry, centre);
+    }
+    catch (const bg::exception&)
+    {
+        return false;
+    }
+    return std::isfinite(bg::get<0>(centre)) && std::isfinite(bg::get<1>(centre));
+}
+
+void AppendLineElements(const std::deque<BoostPoint>& points, ElementList& out)
+{
+    for (size_t i = 1; i < points.size(); ++i)
+        out.push_back(new CQndElement(
+            std::vector<AcGePoint2d>{ToAcGe(points[i - 1]), ToAcGe(points[i])}));
+}
+
+} // namespace
+
+bool HullIdLess::operator()(const HullRef& a, const HullRef& b) const
+{
+    return a->second->m_Id < b->second->m_Id;
+}
+
+bool MemberXLess(const FixPointValue& a, const FixPointValue& b)
+{
+    return bg::get<0>(a.first) < bg::get<0>(b.first);
+}
+
+bool MemberYLess(const FixPointValue& a, const FixPointValue& b)
+{
+    return bg::get<1>(a.first) < bg::get<1>(b.first);
+}
+
+bool IsHullTurn(const BoostPoint& a, const BoostPoint& b, const BoostPoint& c)
+{
+    const AcGeVector3d u(bg::get<0>(c) - bg::get<0>(b), bg::get<1>(c) - bg::get<1>(b), 0.0);
+    const AcGeVector3d w(bg::get<0>(a) - bg::get<0>(b), bg::get<1>(a) - bg::get<1>(b), 0.0);
+    if (u.crossProduct(w).z < 0.0)
+        return w.angleTo(u, AcGeVector3d::kZAxis) >= kHullTurnLimit;
+    return true;
+}
+
+void* CQndConvexHull::operator new(std::size_t size)
+{
+    void* memory = ::operator new(size);
+    std::memset(memory, 0, size);
+    return memory;
+}
+
+void CQndConvexHull::operator delete(void* memory) noexcept
+{
+    ::operator delete(memory);
+}
+
+CQndConvexHull::CQndConvexHull(ClusterMembers& members)
+    : m_Absorbed(false), m_Centre(0.0, 0.0), m_Id(0), m_Kind(kHullChain)
+{
+    m_Id = ++g_HullCounter;
+    int key = m_Id;
+    m_MapPos = g_HullMap.insert(key, this).first;
+    m_Absorber = m_MapPos;
+
+    ClassifyCluster(members);
+    for (const FixPointValue& member : members)
+        InsertMember(member);
+    if (m_Kind == kHullRing)
+    {
+        ScanRing();
+        CollectRing();
+        MergeTouchingRings();
+    }
+    else
+        CollectChain();
+}
+
+CQndConvexHull::~CQndConvexHull() = default;
+
+void CQndConvexHull::ClassifyCluster(const ClusterMembers& members)
+{
+    if (members.empty())
+        return;
+    const auto xRange = std::minmax_element(members.begin(), members.end(), MemberXLess);
+    const auto yRange = std::minmax_element(members.begin(), members.end(), MemberYLess);
+    const double dx2 = SquaredDistance(xRange.first->first, xRange.second->first);
+    const double dy2 = SquaredDistance(yRange.first->first, yRange.second->first);
+
+    ClusterMembers::const_iterator start = yRange.first;
+    BoostSegment extremes(yRange.first->first, yRange.second->first);
+    double length2 = dy2;
+    if (dx2 > dy2)
+    {
+        start = xRange.first;
+        extremes = BoostSegment(xRange.first->first, xRange.second->first);
+        length2 = dx2;
+    }
+    const double threshold = kRingThreshold * std::sqrt(length2);
+
+    m_Kind = kHullChain;
+    for (const FixPointValue& member : members)
+        if (bg::distance(member.first, extremes) > threshold)
+        {
+            m_Kind = kHullRing;
+            break;
+        }
+
+    if (m_Kind == kHullChain)
+    {
+        m_Centre = start->first;
+        return;
+    }
+    bg::model::multi_point<BoostPoint> points;
+    for (const FixPointValue& member : members)
+        points.push_back(member.first);
+    BoostPolygon hull;
+    bg::convex_hull(points, hull);
+    if (!TryCentroid(hull, m_Centre) && !hull.outer().empty())
+        m_Centre = hull.outer().front();
+}
+
+void CQndConvexHull::InsertMember(const FixPointValue& member)
+{
+    const double distance2 = SquaredDistance(m_Centre, member.first);
+    if (m_Kind == kHullRing)
+    {
+        const AcGeVector3d direction(bg::get<0>(member.first) - bg::get<0>(m_Centre),
+                                     bg::get<1>(member.first) - bg::get<1>(m_Centre), 0.0);
+        const double angle = AcGeVector3d::kXAxis.angleTo(direction, AcGeVector3d::kZAxis);
+        m_RingOrder.insert(std::make_pair(std::make_pair(angle, distance2), member));
+    }
+    else
+        m_ChainOrder.insert(std::make_pair(distance2, member));
+}
+
+CQndConvexHull::RingEntry CQndConvexHull::NextEntry(RingEntry entry)
+{
+    ++entry;
+    return entry == m_RingOrder.end() ? m_RingOrder.begin() : entry;
+}
+
+CQndConvexHull::RingEntry CQndConvexHull::PreviousEntry(RingEntry entry)
+{
+    if (entry == m_RingOrder.begin())
+        entry = m_RingOrder.end();
+    return --entry;
+}
+
+void CQndConvexHull::NoteTouchingHull(const HullSlot& slot)
+{
+    const HullRef* ref = boost::any_cast<HullRef>(&slot);
+    if (ref == nullptr)
+        return;
+    const CQndConvexHull* hull = (*ref)->second;
+    if (hull->m_Kind != kHullRing)
+        return;
+    m_TouchingHulls.insert(hull->m_Absorbed ? hull->m_Absorber : *ref);
+}
+
+void CQndConvexHull::ScanRing()
+{
+    if (m_RingOrder.size() < 2)
+        return;
+    // The farthest point is surely a vertex of the outline; the first of equals.
+    RingEntry start = m_RingOrder.begin();
+    for (RingEntry entry = m_RingOrder.begin(); entry != m_RingOrder.end(); ++entry)
+        if (entry->first.second > start->first.second)
+            start = entry;
+
+    RingEntry a = start;
+    RingEntry b = NextEntry(a);
+    RingEntry c = NextEntry(b);
+    while (b != start)
+    {
+        if (IsHullTurn(a->second.first, b->second.first, c->second.first))
+        {
+            a = NextEntry(a);
+            b = NextEntry(b);
+            c = NextEntry(c);
+            continue;
+        }
+        HullSlot& slot = *b->second.second;
+        if (HoldsHullRef(slot))
+            NoteTouchingHull(slot);
+        else if (slot.empty())
+            slot = true;
+        m_RingOrder.erase(b);
+        if (a != start)
+        {
+            b = a;
+            a = PreviousEntry(a);
+        }
+        else
+        {
+            b = c;
+            c = NextEntry(c);
+        }
+    }
+}
+
+void CQndConvexHull::CollectRing()
+{
+    BoostRing& ring = m_Polygon.outer();
+    for (RingEntry entry = m_RingOrder.begin(); entry != m_RingOrder.end(); ++entry)
+    {
+        ring.push_back(entry->second.first);
+        HullSlot& slot = *entry->second.second;
+        NoteTouchingHull(slot);
+        slot = m_MapPos;
+    }
+    if (!ring.empty())
+        ring.push_back(ring.front());
+}
+
+void CQndConvexHull::MergeTouchingRings()
+{
+    for (const HullRef& ref : m_TouchingHulls)
+    {
+        CQndConvexHull* other = ref->second;
+        if (other == this)
+            continue;
+        try
+        {
+            BoostMultiPolygon united;
+            bg::union_(m_Polygon, other->m_Polygon, united);
+            if (united.size() != 1)
+                continue;
+            m_Polygon = united.front();
+            m_AbsorbedHulls.insert(other->m_AbsorbedHulls.begin(), other->m_AbsorbedHulls.end());
+            m_AbsorbedHulls.insert(ref);
+            other->m_AbsorbedHulls.clear();
+        }
+        catch (const bg::exception& error)
+        {
+            OutputDebugStringA(error.what());
+        }
+    }
+    for (const HullRef& ref : m_AbsorbedHulls)
+    {
+        ref->second->m_Absorbed = true;
+        ref->second->m_Absorber = m_MapPos;
+    }
+    m_TouchingHulls.clear();
+    m_RingOrder.clear();
+}
+
+void CQndConvexHull::CollectChain()
+{
+    // A chain never starts or ends at a fix point that a hull already holds.
+    while (!m_ChainOrder.empty() && !m_ChainOrder.begin()->second.second->empty())
+        m_ChainOrder.erase(m_ChainOrder.begin());
+    while (!m_ChainOrder.empty() && !std::prev(m_ChainOrder.end())->second.second->empty())
+        m_ChainOrder.erase(std::prev(m_ChainOrder.end()));
+    for (auto& entry : m_ChainOrder)
+    {
+        m_Chain.push_back(entry.second.first);
+        *entry.second.second = m_MapPos;
+    }
+    m_ChainOrder.clear();
+}
+
+int CQndConvexHull::AppendEdgeElements(ElementList& out) const
+{
+    if (m_Kind == kHullRing)
+    {
+        AppendLineElements(m_Polygon.outer(), out);
+        for (const BoostRing& inner : m_Polygon.inners())
+            AppendLineElements(inner, out);
+    }
+    else
+        AppendLineElements(m_Chain, out);
+    return kResultOk;
+}
+
+int CQndConvexHull::RemoveSmallInnerRings(const double& limit)
+{
+    if (m_Kind != kHullRing)
+        return kResultOk;
+    auto& inners = m_Polygon.inners();
+    for (auto inner = inners.begin(); inner != inners.end();)
+    {
+        BoostPoint centre(0.0, 0.0);
+        if (!TryCentroid(*inner, centre) && !inner->empty())
+            centre = inner->front();
+        double radius = 0.0;
+        for (const BoostPoint& point : *inner)
+            radius = std::max(radius, bg::distance(centre, point));
+        if (radius <= limit)
+            inner = inners.erase(inner);
+        else
+            ++inner;
+    }
+    return kResultOk;
+}
+
+BoostBox& CQndConvexHull::GetBoundingBox(BoostBox& box) const
+{
+    if (m_Kind == kHullRing)
+        bg::envelope(m_Polygon, box);
+    else
+        bg::envelope(m_Chain, box);
+    return box;
+}

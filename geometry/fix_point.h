@@ -1,0 +1,30 @@
+// Fix points: the element ends and point elements where the snap-and-clean
+// stage may have to bridge a gap. Before clustering, the fix points that only
+// repeat another element's end are marked redundant, so ends that already
+// meet make no hull.
+#pragma once
+#include "geometry/element.h"
+#include "geometry/point_grid.h"
+
+#include <boost/tuple/tuple.hpp>
+
+#include <vector>
+
+// Payload of a fix point: the redundant flag and the element whose end point
+// (or point) it is.
+typedef boost::tuple<bool, ElementList::const_iterator> FixPointPayload;
+// A GridPoint whose payload is a FixPointPayload.
+typedef GridPoint FixPoint;
+
+// A fix point record of the element at position; not redundant.
+FixPoint MakeFixPoint(const AcGePoint2d& point, ElementList::const_iterator position);
+// The payload of a record made by MakeFixPoint, or null for any other payload.
+FixPointPayload* FixPointPayloadOf(FixPoint& record);
+bool IsRedundantFixPoint(const FixPoint& record);
+
+// Marks the records that repeat, within m_ElementalFuzz, a fix point of another
+// element: a point element on a curve end or on an earlier point element, and
+// a curve end closer than m_SubFuzz to an earlier curve end. Points come back
+// exactly where they were. 100; lets kCancelCode through (the records are
+// emptied then).
+int MarkRedundantFixPoints(std::vector<FixPoint>& records);

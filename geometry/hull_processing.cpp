@@ -1,0 +1,473 @@
+// Hull processing: hulls grouped by box area in R-trees, ring outlines cut by
+// the elements that cross them, bridges between neighbouring hulls and the
+// removal of bridges that repeat a shorter one.
+#include "geometry/hull_processing.h"
+
+#include "geometry/element_passes.h"
+#include "geometry/fuzz_data.h"
+#include "geometry/point_grid.h"
+#include "geometry/segment_trees.h"
+#include "shell/cancel_poll.h"
+#include "shell/message_box.h"
+#include "shell/result_codes.h"
+#include "win.h"
+
+#include <boost/tuple/tuple.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// One entry per hull, each holding the hull's HullRef.
+typedef std::deque<boost::any> HullRefDeque;
+// A hull's box and the address of its HullRefDeque entry (stable while the
+// deque grows, unlike an iterator).
+typedef std::pair<BoostBox, const boost::any*> HullBoxValue;
+typedef bgi::rtree<HullBoxValue, bgi::quadratic<16, 4>> HullBoxTree;
+typedef std::list<HullBoxTree> HullTreeList;
+
+// Payload of a bridge end: done, the bridge, and the direction towards the
+// bridge's other end.
+typedef boost::tuple<bool, ElementList::iterator, AcGeVector2d> BridgeEndPayload;
+typedef GridPoint BridgeEnd;
+
+// Directions by angle from the x axis; a full turn counts as 0.
+struct DirectionAngleLess
+{
+    static double Key(const AcGeVector2d& v)
+    {
+        const double angle = v.angle();
+        return angle == 8.0 * std::atan(1.0) ? 0.0 : angle;
+    }
+    bool operator()(const AcGeVector2d& a, const AcGeVector2d& b) const
+    {
+        return Key(a) < Key(b);
+    }
+};
+typedef std::multimap<AcGeVector2d, ElementList::iterator, DirectionAngleLess> BridgeDirectionMap;
+
+struct ElementLengthLess
+{
+    bool operator()(const ElementList::iterator& a, const ElementList::iterator& b) const
+    {
+        return (*a)->m_Length < (*b)->m_Length;
+    }
+};
+typedef std::set<ElementList::iterator, CQndElement::ElementComparator2> MarkedBridgeSet;
+
+typedef std::pair<BoostPoint, int> IndexedPoint;
+typedef bgi::rtree<IndexedPoint, bgi::rstar<16, 4, 4, 32>> IndexedPointTree;
+
+CQndConvexHull* HullOf(const HullBoxValue& value)
+{
+    return boost::any_cast<HullRef>(*value.second)->second;
+}
+
+AcGePoint2d ToAcGe(const BoostPoint& point)
+{
+    return AcGePoint2d(bg::get<0>(point), bg::get<1>(point));
+}
+
+BoostBox HullBox(const CQndConvexHull& hull)
+{
+    BoostBox box;
+    hull.GetBoundingBox(box);
+    return box;
+}
+
+// The outline of a ring (its outer ring) or the points of a chain.
+const std::deque<BoostPoint>& VerticesOf(const CQndConvexHull& hull)
+{
+    if (hull.m_Kind == kHullRing)
+        return hull.m_Polygon.outer();
+    return hull.m_Chain;
+}
+
+IndexedPointTree BuildVertexTree(const std::deque<BoostPoint>& points)
+{
+    std::vector<IndexedPoint> values;
+    values.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        values.push_back(IndexedPoint(points[i], static_cast<int>(i)));
+    return IndexedPointTree(values.begin(), values.end());
+}
+
+// Touch test of a shape with a chain, which may have shrunk to one point.
+template <typename Shape> bool TouchesChain(const Shape& shape, const BoostChain& chain)
+{
+    if (chain.size() >= 2)
+        return bg::touches(shape, chain);
+    if (chain.size() == 1)
+        return bg::touches(chain.front(), shape);
+    return false;
+}
+
+// Step 2: hulls in ascending box area, one tree per area group.
+void GroupHulls(const HullList& hulls, HullRefDeque& refs, HullTreeList& trees)
+{
+    std::vector<HullBoxValue> group;
+    double limit = kHullGroupFactor * HullBoxArea(*hulls.front());
+    for (CQndConvexHull* hull : hulls)
+    {
+        const double area = HullBoxArea(*hull);
+        if (area > limit)
+        {
+            trees.emplace_back(group.begin(), group.end());
+            group.clear();
+            limit = kHullGroupFactor * area;
+        }
+        refs.push_back(boost::any(hull->m_MapPos));
+        group.push_back(HullBoxValue(HullBox(*hull), &refs.back()));
+    }
+    if (!group.empty())
+        trees.emplace_back(group.begin(), group.end());
+}
+
+void AddSplitParams(ElementList::iterator position, std::list<double>& params, SplitMap& splits)
+{
+    SplitMap::iterator found = splits.find(position);
+    if (found == splits.end())
+        splits.insert(std::make_pair(position, boost::any(params)));
+    else if (std::list<double>* list = boost::any_cast<std::list<double>>(&found->second))
+        list->splice(list->end(), params);
+    else if (found->second.empty())
+        ShowWarning(L"Critical Error 23");
+    params.clear();
+}
+
+// Step 3: elements crossing ring outlines. Points and circles take no part;
+// they go back behind the others afterwards, points first.
+void CutElements(const HullTreeList& trees, ElementList& elements, SplitMap& splits)
+{
+    ElementList side;
+    try
+    {
+        ExtractElementsByType(elements, kPoint, side);
+        ExtractElementsByType(elements, kCircle, side);
+        if (!elements.empty())
+        {
+            MainTreeList segmentTrees;
+            ElementEntryDeque entries;
+            BuildSegmentTrees(elements, segmentTrees, entries);
+            std::vector<SegmentValue> hits;
+            std::list<double> params;
+            for (const HullBoxTree& tree : trees)
+                for (const HullBoxValue& value : tree)
+                {
+                    CQndConvexHull* hull = HullOf(value);
+                    for (const SegmentTree& segments : segmentTrees)
+                    {
+                        hits.clear();
+                        segments.query(bgi::intersects(value.first), std::back_inserter(hits));
+                        for (const SegmentValue& hit : hits)
+                        {
+                            const ElementList::iterator position = boost::get<0>(*hit.second);
+                            hull->IntersectElement(**position, params);
+                            if (!params.empty())
+                                AddSplitParams(position, params, splits);
+                        }
+                    }
+                }
+        }
+    }
+    catch (int)
+    {
+        // The list owns whatever was set aside; the caller frees it there.
+        elements.splice(elements.end(), side);
+        throw;
+    }
+    elements.splice(elements.end(), side);
+}
+
+// Step 4: bridges between hulls that lie close without touching. Each hull
+// leaves its tree once its neighbours are handled, so every pair is looked
+// at once.
+void JoinHulls(HullTreeList& trees, ElementList& bridges)
+{
+    const double joining = CFuzzData::m_MainFuzz + CFuzzData::m_ElementalFuzz;
+    std::vector<HullBoxValue> hits;
+    std::vector<HullBoxValue> own;
+    std::deque<AcGePoint2d> closest;
+    while (!trees.empty())
+    {
+        HullBoxTree& tree = trees.front();
+        while (!tree.empty())
+        {
+            const HullBoxValue first = *tree.begin();
+            CQndConvexHull* hull = HullOf(first);
+            BoostBox box = first.first;
+            bg::set<bg::min_corner, 0>(box, bg::get<bg::min_corner, 0>(box) - joining);
+            bg::set<bg::min_corner, 1>(box, bg::get<bg::min_corner, 1>(box) - joining);
+            bg::set<bg::max_corner, 0>(box, bg::get<bg::max_corner, 0>(box) + joining);
+            bg::set<bg::max_corner, 1>(box, bg::get<bg::max_corner, 1>(box) + joining);
+
+            hits.clear();
+            own.clear();
+            for (const HullBoxTree& other : trees)
+                other.query(bgi::intersects(box), std::back_inserter(hits));
+            for (const HullBoxValue& hit : hits)
+            {
+                CQndConvexHull* neighbour = HullOf(hit);
+                if (neighbour->m_MapPos == hull->m_MapPos)
+                {
+                    own.push_back(hit);
+                    continue;
+                }
+                if (hull->Touches(*neighbour))
+                    continue;
+                hull->FindClosestPoints(*neighbour, closest);
+                if (closest.size() == 2 && closest[0].distanceTo(closest[1]) < joining)
+                    bridges.push_back(
+                        new CQndElement(std::vector<AcGePoint2d>{closest[0], closest[1]}));
+            }
+            if (own.size() > 1)
+            {
+                char text[64];
+                std::snprintf(text, sizeof(text), "\nErased Deque: <%d>",
+                              static_cast<int>(own.size()));
+                OutputDebugStringA(text);
+            }
+            // A hull's value that no query met (a box of NaN) still has to go.
+            if (own.empty())
+                own.push_back(first);
+            for (const HullBoxValue& value : own)
+                tree.remove(value);
+        }
+        trees.pop_front();
+    }
+}
+
+// Groups the bridges of one spot by direction; in every group of codirectional
+// bridges all but the shortest are marked.
+void MarkRepeatedBridges(BridgeDirectionMap& directions, MarkedBridgeSet& marked)
+{
+    while (!directions.empty())
+    {
+        BridgeDirectionMap::iterator i = directions.begin();
+        BridgeDirectionMap::iterator j = std::next(i);
+        if (j == directions.end())
+        {
+            directions.erase(i);
+            break;
+        }
+        if (!i->first.isCodirectionalTo(j->first, AcGeContext::gTol))
+        {
+            directions.erase(i);
+            continue;
+        }
+        std::multiset<ElementList::iterator, ElementLengthLess> group;
+        group.insert(i->second);
+        group.insert(j->second);
+        const AcGeVector2d direction = i->first;
+        directions.erase(i);
+        directions.erase(j);
+        while (!directions.empty() &&
+               directions.begin()->first.isCodirectionalTo(direction, AcGeContext::gTol))
+        {
+            group.insert(directions.begin()->second);
+            directions.erase(directions.begin());
+        }
+        for (auto it = std::next(group.begin()); it != group.end(); ++it)
+            marked.insert(*it);
+    }
+}
+
+// Step 5: of bridges leaving one point in the same direction only the
+// shortest stays.
+void RemoveDuplicateBridges(ElementList& bridges)
+{
+    if (bridges.size() < 2)
+        return;
+    std::vector<BridgeEnd> ends;
+    ends.reserve(bridges.size() * 2);
+    std::deque<AcGePoint2d> points;
+    for (ElementList::iterator it = bridges.begin(); it != bridges.end(); ++it)
+    {
+        (*it)->GetEndPoints(points);
+        if (points.size() < 2)
+            continue;
+        const AcGePoint2d s = points.front();
+        const AcGePoint2d e = points.back();
+        ends.push_back(BridgeEnd{s, BridgeEndPayload(false, it, e - s)});
+        ends.push_back(BridgeEnd{e, BridgeEndPayload(false, it, s - e)});
+    }
+    if (ends.empty())
+        return;
+
+    MarkedBridgeSet marked;
+    CQndPointGrid grid(ends);
+    std::vector<GridPoint> query(1);
+    grid.SetQueryPoints(query);
+    std::list<GridPointList> results;
+    for (BridgeEnd& end : ends)
+    {
+        BridgeEndPayload& payload = *boost::any_cast<BridgeEndPayload>(&end.m_Payload);
+        if (boost::get<0>(payload))
+            continue;
+        query[0].m_Point = end.m_Point;
+        grid.QueryAll(results, CFuzzData::m_ElementalFuzz);
+        const GridPointList& near = results.front();
+        if (near.size() > 1)
+        {
+            BridgeDirectionMap directions;
+            for (GridPoint* hit : near)
+            {
+                const BridgeEndPayload& other = *boost::any_cast<BridgeEndPayload>(&hit->m_Payload);
+                directions.insert(std::make_pair(boost::get<2>(other), boost::get<1>(other)));
+            }
+            MarkRepeatedBridges(directions, marked);
+        }
+        for (GridPoint* hit : near)
+            boost::get<0>(*boost::any_cast<BridgeEndPayload>(&hit->m_Payload)) = true;
+    }
+    grid.Clear();
+
+    for (ElementList::iterator position : marked)
+    {
+        CQndElement* bridge = *position;
+        bridges.erase(position);
+        delete bridge;
+    }
+}
+
+} // namespace
+
+double HullBoxArea(const CQndConvexHull& hull)
+{
+    const BoostBox box = HullBox(hull);
+    return (bg::get<bg::max_corner, 0>(box) - bg::get<bg::min_corner, 0>(box)) *
+           (bg::get<bg::max_corner, 1>(box) - bg::get<bg::min_corner, 1>(box));
+}
+
+bool HullBoxAreaLess(const CQndConvexHull* a, const CQndConvexHull* b)
+{
+    return HullBoxArea(*a) < HullBoxArea(*b);
+}
+
+int ProcessHulls(HullList& hulls, ElementList& elements, ElementList& bridges, SplitMap& splits)
+{
+    if (hulls.empty())
+        return kResultNone;
+    HullRefDeque refs;
+    HullTreeList trees;
+    ElementList made;
+    try
+    {
+        hulls.sort(HullBoxAreaLess);
+        GroupHulls(hulls, refs, trees);
+        CutElements(trees, elements, splits);
+        JoinHulls(trees, made);
+        RemoveDuplicateBridges(made);
+    }
+    catch (int)
+    {
+        trees.clear();
+        refs.clear();
+        DeleteElements(made);
+        throw;
+    }
+    bridges.splice(bridges.end(), made);
+    return kResultOk;
+}
+
+int CQndConvexHull::IntersectElement(const CQndElement& element, std::list<double>& params)
+{
+    if (m_Kind != kHullRing || element.m_Curve == nullptr)
+        return kResultOk;
+    const double fuzz = CFuzzData::m_ElementalFuzz;
+    BoostRing& ring = m_Polygon.outer();
+    std::map<double, AcGePoint2d> crossings;
+    for (size_t i = 0; i + 1 < ring.size();)
+    {
+        const AcGePoint2d a = ToAcGe(ring[i]);
+        const AcGePoint2d b = ToAcGe(ring[i + 1]);
+        const AcGeLineSeg2d edge(a, b);
+        const AcGeCurveCurveInt2d intersector(edge, *element.m_Curve, AcGeContext::gTol);
+        crossings.clear();
+        for (int k = 0; k < intersector.numIntPoints(); ++k)
+        {
+            double edgeParam = 0.0;
+            double curveParam = 0.0;
+            intersector.getIntParams(k, edgeParam, curveParam);
+            params.push_back(curveParam);
+            crossings.insert(std::make_pair(edgeParam, intersector.intPoint(k)));
+        }
+        // Crossings near a vertex add none: the vertex already joins them.
+        size_t start = i;
+        AcGePoint2d current = a;
+        for (const auto& crossing : crossings)
+        {
+            const AcGePoint2d& point = crossing.second;
+            if (point.distanceTo(current) > fuzz && point.distanceTo(b) > fuzz)
+            {
+                ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(start + 1),
+                            BoostPoint(point.x, point.y));
+                ++start;
+                current = point;
+            }
+        }
+        i = start + 1;
+    }
+    return kResultOk;
+}
+
+bool CQndConvexHull::Touches(const CQndConvexHull& other) const
+{
+    try
+    {
+        if (m_Kind == kHullRing && other.m_Kind == kHullRing)
+            return bg::touches(m_Polygon, other.m_Polygon);
+        if (m_Kind == kHullRing)
+            return TouchesChain(m_Polygon, other.m_Chain);
+        if (other.m_Kind == kHullRing)
+            return TouchesChain(other.m_Polygon, m_Chain);
+        if (other.m_Chain.size() >= 2)
+            return TouchesChain(other.m_Chain, m_Chain);
+        if (m_Chain.size() >= 2)
+            return TouchesChain(m_Chain, other.m_Chain);
+        // Two single points have no boundary to touch at.
+        return false;
+    }
+    catch (const bg::exception&)
+    {
+        return false;
+    }
+}
+
+int CQndConvexHull::FindClosestPoints(const CQndConvexHull& other,
+                                      std::deque<AcGePoint2d>& out) const
+{
+    out.clear();
+    const std::deque<BoostPoint>& theirs = VerticesOf(other);
+    const std::deque<BoostPoint>& mine = VerticesOf(*this);
+    if (theirs.empty() || mine.empty())
+        return kResultOk;
+
+    std::vector<IndexedPoint> nearest;
+    const IndexedPointTree theirTree = BuildVertexTree(theirs);
+    if (mine.size() == 1)
+        theirTree.query(bgi::nearest(mine.front(), 1), std::back_inserter(nearest));
+    else
+    {
+        const bg::model::linestring<BoostPoint> line(mine.begin(), mine.end());
+        theirTree.query(bgi::nearest(line, 1), std::back_inserter(nearest));
+    }
+    if (nearest.empty())
+        return kResultOk;
+    const BoostPoint n = nearest.front().first;
+
+    nearest.clear();
+    const IndexedPointTree myTree = BuildVertexTree(mine);
+    myTree.query(bgi::nearest(n, 1), std::back_inserter(nearest));
+    if (nearest.empty())
+        return kResultOk;
+    out.push_back(ToAcGe(n));
+    out.push_back(ToAcGe(nearest.front().first));
+    return kResultOk;
+}

@@ -1,0 +1,34 @@
+// Hull processing fits the cluster hulls into the element list before their
+// edges become elements: elements crossing a ring outline are marked for
+// splitting where they cross (the crossing points join the outline), hulls
+// that lie close to each other are joined by short bridges, and bridges that
+// leave one point in the same direction are reduced to the shortest.
+#pragma once
+#include "geometry/convex_hull.h"
+#include "geometry/element.h"
+
+#include <boost/any.hpp>
+
+#include <list>
+#include <map>
+
+// The hulls of one snap-and-clean run; g_HullMap owns them.
+typedef std::list<CQndConvexHull*> HullList;
+// Per element to split (by id): a boost::any holding a std::list<double> of
+// curve parameters.
+typedef std::map<ElementList::iterator, boost::any, CQndElement::ElementComparator2> SplitMap;
+
+// A hull whose box area exceeds this factor times the area of its group's
+// first hull opens a new group.
+const double kHullGroupFactor = 1.3;
+
+// Sorts hulls by box area, records where elements cross ring outlines in
+// splits, reorders elements (by box area, then point elements, then circles)
+// and appends bridges between neighbouring hulls to bridges. 700 for an empty
+// hull list, else 100. Runs no cancel poll of its own; lets kCancelCode through.
+int ProcessHulls(HullList& hulls, ElementList& elements, ElementList& bridges, SplitMap& splits);
+
+// True when the box area of a is less than that of b.
+bool HullBoxAreaLess(const CQndConvexHull* a, const CQndConvexHull* b);
+// The area of a hull's box, taken as it comes.
+double HullBoxArea(const CQndConvexHull& hull);

@@ -1,0 +1,310 @@
+// The snap-and-clean stage step by step: fix points, their slots and the
+// bulk-loaded R*-tree, clusters opened at free fix points, hulls, splits of
+// crossed elements, hull edges and the final clean-up.
+#include "geometry/snap_and_clean.h"
+
+#include "geometry/convex_hull.h"
+#include "geometry/duplicate_removal.h"
+#include "geometry/element_passes.h"
+#include "geometry/fix_point.h"
+#include "geometry/fuzz_data.h"
+#include "geometry/hull_processing.h"
+#include "shell/cancel_poll.h"
+#include "shell/result_codes.h"
+#include "win.h"
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+
+// Every hull of the list leaves g_HullMap (and so dies) when the guard goes,
+// whatever ends the stage.
+class HullListGuard
+{
+public:
+    explicit HullListGuard(HullList& hulls) : m_Hulls(hulls) {}
+    ~HullListGuard() { EraseAll(); }
+    HullListGuard(const HullListGuard&) = delete;
+    HullListGuard& operator=(const HullListGuard&) = delete;
+
+    void EraseAll()
+    {
+        for (CQndConvexHull* hull : m_Hulls)
+            g_HullMap.erase(hull->m_MapPos);
+        m_Hulls.clear();
+    }
+
+private:
+    HullList& m_Hulls;
+};
+
+void TraceNonFiniteEnd(const CQndElement& element, size_t count)
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "\n---Type: <%d>, Id: <%d>, DequeSize: <%d>",
+                  static_cast<int>(element.m_Type), static_cast<int>(element.m_Id),
+                  static_cast<int>(count));
+    OutputDebugStringA(text);
+    if (element.m_Type == kArc)
+    {
+        const AcGeInterval interval = element.GetInterval();
+        std::snprintf(text, sizeof(text), "\n---Interval1: <%f>, Interval2: <%f>",
+                      interval.lowerBound(), interval.upperBound());
+        OutputDebugStringA(text);
+    }
+}
+
+// One fix point per end of a curve element (start, then end) and per point
+// element, in list order.
+void CollectFixPoints(const ElementList& elements, std::vector<FixPoint>& fixPoints)
+{
+    fixPoints.reserve(elements.size() * 2);
+    std::deque<AcGePoint2d> ends;
+    for (ElementList::const_iterator it = elements.begin(); it != elements.end(); ++it)
+    {
+        (*it)->GetEndPoints(ends);
+        for (const AcGePoint2d& end : ends)
+        {
+            if (!std::isfinite(end.x))
+                TraceNonFiniteEnd(**it, ends.size());
+            if (!std::isfinite(end.y))
+                TraceNonFiniteEnd(**it, ends.size());
+            fixPoints.push_back(MakeFixPoint(end, it));
+        }
+    }
+}
+
+// A slot per fix point that stayed unmarked. A non-finite point is near
+// nothing, not even itself, so it can never join a cluster; it keeps its slot
+// but stays out of the tree, whose bulk loading needs comparable coordinates.
+void MakeSlots(std::vector<FixPoint>& fixPoints, HullSlotDeque& slots,
+               std::deque<FixPointValue>& values)
+{
+    for (const FixPoint& fixPoint : fixPoints)
+    {
+        if (IsRedundantFixPoint(fixPoint))
+            continue;
+        slots.push_back(HullSlot());
+        const AcGePoint2d& p = fixPoint.m_Point;
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            values.push_back(FixPointValue(BoostPoint(p.x, p.y), &slots.back()));
+    }
+    std::vector<FixPoint>().swap(fixPoints);
+}
+
+// Clusters of fix points within the main tolerance of a fix point that no
+// hull holds yet; every cluster of two or more gets a hull.
+void BuildHulls(const FixPointTree& tree, HullList& hulls)
+{
+    const double fuzz = CFuzzData::m_MainFuzz;
+    const double fuzz2 = fuzz * fuzz;
+    ClusterMembers members;
+    std::vector<FixPointValue> hits;
+    for (FixPointTree::const_iterator v = tree.begin(); v != tree.end(); ++v)
+    {
+        if (v->second->empty())
+        {
+            const double x = bg::get<0>(v->first);
+            const double y = bg::get<1>(v->first);
+            const BoostBox box(BoostPoint(x - fuzz, y - fuzz), BoostPoint(x + fuzz, y + fuzz));
+            hits.clear();
+            tree.query(bgi::intersects(box), std::back_inserter(hits));
+            for (const FixPointValue& hit : hits)
+            {
+                const double dx = x - bg::get<0>(hit.first);
+                const double dy = y - bg::get<1>(hit.first);
+                if (hit.second == v->second || dx * dx + dy * dy <= fuzz2)
+                    members.push_back(hit);
+            }
+            if (members.size() > 1)
+                hulls.push_back(new CQndConvexHull(members));
+            members.clear();
+        }
+        CancelPoll();
+    }
+}
+
+void EraseAbsorbedHulls(HullList& hulls)
+{
+    for (HullList::iterator it = hulls.begin(); it != hulls.end();)
+    {
+        if ((*it)->m_Absorbed)
+        {
+            g_HullMap.erase((*it)->m_MapPos);
+            it = hulls.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
+// Elements crossed by ring outlines are replaced by their pieces, smallest id
+// first.
+void SplitCrossedElements(ElementList& elements, SplitMap& splits, ElementList& made)
+{
+    while (!splits.empty())
+    {
+        SplitMap::iterator first = splits.begin();
+        if (std::list<double>* params = boost::any_cast<std::list<double>>(&first->second))
+        {
+            CQndElement* element = *first->first;
+            if (element->SplitAtParams(*params, made) == kResultOk)
+            {
+                elements.erase(first->first);
+                delete element;
+            }
+            params->clear();
+        }
+        splits.erase(first);
+    }
+}
+
+// The new elements join the list behind the short elements of the list, and
+// duplicates among them all go.
+void MergeNewElements(ElementList& elements, ElementList& made)
+{
+    if (made.empty())
+        return;
+    ElementList pool;
+    try
+    {
+        RemoveInvalidElements(made);
+        if (made.empty())
+            return;
+        const double shortLength = 2.0 * CFuzzData::m_MainFuzz;
+        for (ElementList::iterator it = elements.begin(); it != elements.end();)
+        {
+            ElementList::iterator next = std::next(it);
+            if ((*it)->m_Curve != nullptr && (*it)->m_Length <= shortLength)
+                pool.splice(pool.end(), elements, it);
+            it = next;
+        }
+        pool.splice(pool.end(), made);
+        RemoveDuplicateElements(pool, CFuzzData::m_ElementalFuzz);
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            DeleteElements(made);
+            DeleteElements(pool);
+            throw;
+        }
+        pool.splice(pool.end(), made);
+    }
+    elements.splice(elements.end(), pool);
+}
+
+} // namespace
+
+int SnapAndCleanElements(ElementList& elements)
+{
+    if (elements.empty())
+        return kResultNone;
+
+    // Duplicates among the curve elements; the point elements wait aside and
+    // come back at the end of the list.
+    {
+        ElementList points;
+        ExtractElementsByType(elements, kPoint, points);
+        try
+        {
+            RemoveDuplicateElements(elements, CFuzzData::m_SubFuzz);
+        }
+        catch (int code)
+        {
+            if (code == kCancelCode)
+            {
+                DeleteElements(points);
+                throw;
+            }
+        }
+        elements.splice(elements.end(), points);
+    }
+
+    HullSlotDeque slots;
+    std::deque<FixPointValue> values;
+    {
+        std::vector<FixPoint> fixPoints;
+        CollectFixPoints(elements, fixPoints);
+        MarkRedundantFixPoints(fixPoints);
+        MakeSlots(fixPoints, slots, values);
+    }
+    FixPointTree tree(values.begin(), values.end());
+    std::deque<FixPointValue>().swap(values);
+
+    HullList hulls;
+    HullListGuard guard(hulls);
+    try
+    {
+        BuildHulls(tree, hulls);
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            tree.clear();
+            slots.clear();
+            guard.EraseAll();
+            throw;
+        }
+        // Any other int ends the clustering; the hulls made so far go on.
+    }
+
+    if (!hulls.empty())
+    {
+        ElementList made;
+        SplitMap splits;
+        try
+        {
+            EraseAbsorbedHulls(hulls);
+            const double innerLimit = CFuzzData::m_MainFuzz + CFuzzData::m_ElementalFuzz;
+            for (CQndConvexHull* hull : hulls)
+                hull->RemoveSmallInnerRings(innerLimit);
+            try
+            {
+                ProcessHulls(hulls, elements, made, splits);
+            }
+            catch (int code)
+            {
+                if (code == kCancelCode)
+                    throw;
+                // Any other int: go on with what hull processing left.
+            }
+            SplitCrossedElements(elements, splits, made);
+            tree.clear();
+            slots.clear();
+            for (CQndConvexHull* hull : hulls)
+            {
+                ElementList edges;
+                hull->AppendEdgeElements(edges);
+                made.splice(made.end(), edges);
+            }
+            guard.EraseAll();
+        }
+        catch (int)
+        {
+            tree.clear();
+            slots.clear();
+            guard.EraseAll();
+            splits.clear();
+            DeleteElements(made);
+            throw;
+        }
+        MergeNewElements(elements, made);
+    }
+
+    // Point elements took part as fix points (a hull edge may end at one);
+    // none stays.
+    ElementList points;
+    ExtractElementsByType(elements, kPoint, points);
+    DeleteElements(points);
+
+    RemoveTinyElements(elements);
+    return kResultOk;
+}
