@@ -377,6 +377,16 @@ TEST_F(ElementDivision, DegenerateSplinesBuildWithoutFault)
     e->GetClosestPoint(AcGePoint2d(2, 2));
     e->GetMidPoint();
   }
+  // Closed and of no length: a NURBS element with one sample and an
+  // unbounded parameter tolerance.
+  auto dot = Build(MakeSpline(1, {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, {0, 0, 1, 2, 2}));
+  EXPECT_EQ(kNurbs, dot->m_Type);
+  EXPECT_EQ(0.0, dot->m_Length);
+  HostOutput out = CaptureHostOutput([&] {
+    const ClosestPointResult hit = dot->GetClosestPoint(AcGePoint2d(0, 0));
+    EXPECT_EQ(AcGePoint2d(1, 1), hit.first);
+  });
+  EXPECT_EQ(1, CountOf(out.boxes, "Critical Param Error!"));
 }
 
 TEST_F(ElementDivision, ZeroLengthCurvesDivideAndAnswerWithoutFault)
