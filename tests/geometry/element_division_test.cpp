@@ -64,6 +64,7 @@ TEST_F(ElementDivision, DivisionByLengthKeepsALastPieceLongerThanNineTenthsOfASt
   const Case cases[] = {
       {3.0, {0, 0.3, 0.6, 1}},
       {4.6, {0, 0.46, 1}},
+      {5.2, {0, 0.52, 1}}, // a last piece of 0.92 step still counts
       {5.5, {0, 1}},
       {10.0, {0, 1}},
       {25.0, {0, 1}},

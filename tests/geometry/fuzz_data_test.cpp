@@ -83,6 +83,16 @@ TEST(ToleranceModel, TinyDrawingLowersTheElementalFuzz)
   EXPECT_EQ(CFuzzData::m_ElementalFuzz, g_ElementalTol.equalPoint());
 }
 
+TEST(ToleranceModel, ElementalFuzzDropsOnlyBelowAMainToleranceOf1e4)
+{
+  Search atLimit({1, 2, 3}, kToleranceCustom, 1e-4);
+  EXPECT_EQ(1e-5, CFuzzData::m_SubFuzz);
+  EXPECT_EQ(1e-5, CFuzzData::m_ElementalFuzz);
+  Search below({1, 2, 3}, kToleranceCustom, 9e-5);
+  EXPECT_DOUBLE_EQ(9e-7, CFuzzData::m_ElementalFuzz);
+  EXPECT_EQ(CFuzzData::m_ElementalFuzz, g_ElementalTol.equalVector());
+}
+
 TEST(ToleranceModel, RepresentativeLengthsAtTheStatisticsLimits)
 {
   struct Case
