@@ -2,6 +2,8 @@
 // which source each prepared curve names, and that the drawing stays as it was.
 #include "engine_support.h"
 
+#include "dxf/dxf_drawing.h"
+
 #include <cwchar>
 #include <functional>
 #include <map>
@@ -366,4 +368,32 @@ TEST_F(CurveCollectionTest, ObjectsOfTheListedClassesAreExplodedWhateverTheCaseO
     Append(zombie);
     std::unique_ptr<CDivData> engine = CollectAll();
     EXPECT_EQ(std::vector<std::wstring>{L"AcDbCircle"}, ClassesOf(engine->m_MainMap));
+}
+
+TEST_F(CurveCollectionTest, CollectingRealDrawingsLeavesThemAsTheyWere)
+{
+    const char* files[] = {"forms.dxf", "insert_bricscad_level_1.dxf",
+                           "6_closed_loop_with_arcs.dxf", "acad_table_simple.dxf", "hatches_1.dxf"};
+    for (const char* file : files)
+    {
+        SCOPED_TRACE(file);
+        std::unique_ptr<dxf::Drawing> drawing =
+            dxf::Drawing::Open(std::string(TOLVANE_CORPUS_DIR) + "/" + file);
+        acdbHostApplicationServices()->setWorkingDatabase(drawing->Database());
+        // Prompts select in the current space; an opened drawing works in model space.
+        if (drawing->Database()->currentSpaceId().isNull())
+            drawing->Database()->setCurrentSpaceId(ModelSpaceId(drawing->Database()));
+        const std::string savedBefore = drawing->SaveText();
+        const std::string before = DescribeDrawing(drawing->Database());
+        {
+            std::unique_ptr<CDivData> engine = CollectAll();
+            EXPECT_EQ(kDivSelected, engine->m_State);
+            EXPECT_GT(engine->m_SourceCount, 0);
+            for (auto it = engine->m_MainMap.left.begin(); it != engine->m_MainMap.left.end(); ++it)
+                EXPECT_TRUE(it->second->objectId().isNull());
+        }
+        EXPECT_TRUE(savedBefore == drawing->SaveText()) << "the saved drawing changed";
+        EXPECT_EQ(before, DescribeDrawing(drawing->Database()));
+        acdbHostApplicationServices()->setWorkingDatabase(m_Db);
+    }
 }

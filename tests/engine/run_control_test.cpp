@@ -215,6 +215,43 @@ TEST_F(RunControlTest, BuildAllWorkerPausesClearsTheBusyFlagAndEndsEmpty)
     EXPECT_EQ(kDivEmpty, engine.m_State);
 }
 
+TEST_F(RunControlTest, SearchWorkerEndsFoundOrEmptyAndTheCollectedCurvesAreGone)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<AcGePoint2d> corners;
+        DivState state;
+    };
+    const Case cases[] = {
+        {"a closed square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, kDivFound},
+        {"an open chain", {{0, 0}, {10, 0}, {10, 10}}, kDivEmpty},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tolvane_test::DrawingBuilder drawing;
+        for (size_t i = 0; i + 1 < c.corners.size(); ++i)
+            Append(NewLine(c.corners[i].x, c.corners[i].y, c.corners[i + 1].x, c.corners[i + 1].y));
+        CDivData engine;
+        Answer({L"ALL", L""});
+        engine.SelectObjects();
+        ASSERT_EQ(kDivSelected, engine.m_State);
+        engine.m_Running = true;
+        StartFindBoundaries();
+        engine.m_FindThread.join();
+        EXPECT_EQ(c.state, engine.m_State);
+        EXPECT_EQ(c.state == kDivFound, !engine.m_Loops.empty());
+        EXPECT_FALSE(engine.m_Running);
+        EXPECT_TRUE(engine.m_MainMap.empty());
+        const std::vector<std::wstring> warnings = TakeWarnings();
+        if (c.state == kDivEmpty)
+        {
+            EXPECT_EQ(std::vector<std::wstring>{L"Closed area was not found!"}, warnings);
+        }
+    }
+}
+
 namespace
 {
 std::atomic<CDivData*> g_SeenEngine(nullptr);
