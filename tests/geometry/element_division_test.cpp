@@ -313,6 +313,12 @@ TEST_F(ElementDivision, SplineStraightness)
       spline(MakeSpline(2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {0, 0, 0, 1, 1, 1}))));
   EXPECT_TRUE(IsSplineStraight(
       spline(MakeSpline(2, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, {0, 0, 0, 1, 1, 1}))));
+  // A spike within the last tenth of the length is never looked at; the
+  // same spike in the middle is.
+  EXPECT_TRUE(IsSplineStraight(spline(MakeSpline(
+      1, {{0, 0, 0}, {10, 0, 0}, {10.2, 0.3, 0}, {10.4, 0, 0}}, {0, 0, 1, 2, 3, 3}))));
+  EXPECT_FALSE(IsSplineStraight(spline(MakeSpline(
+      1, {{0, 0, 0}, {5, 0, 0}, {5.2, 0.3, 0}, {5.4, 0, 0}, {10.4, 0, 0}}, {0, 0, 1, 2, 3, 4, 4}))));
   EXPECT_FALSE(IsSplineStraight(nullptr));
 }
 
