@@ -75,8 +75,15 @@ TEST(DxfFuzz, MutatedSamplesAreReadOrRefusedNeverCrash) {
             try {
                 std::unique_ptr<dxf::Drawing> d = dxf::Drawing::Open(path);
                 ++read;
+                // Whatever was read is written back so that it reads again the same way.
                 std::string saved = d->SaveText();
-                EXPECT_FALSE(saved.empty());
+                dxf::Document again;
+                try {
+                    again.Parse(saved, "saved");
+                    EXPECT_EQ(again.Entities().size(), d->Doc().Entities().size());
+                } catch (const dxf::Error& e) {
+                    ADD_FAILURE() << "saved text does not read: " << e.message;
+                }
                 render::Picture pic;
                 render::CollectDrawing(d->Database(), pic);
             } catch (const dxf::Error& e) {
