@@ -372,6 +372,21 @@ TEST(DxfRead, ExternalReferenceIsLoadedFromDisk) {
     EXPECT_EQ(ForEach<AcDbBlockReference>(o.db(), ACDB_MODEL_SPACE), 3 + 12 + 1);
 }
 
+TEST(DxfRead, ExternalReferenceByAbsolutePath) {
+    std::string dir = Temp("xref_absolute");
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    std::string text = ReadFile(Sample("site.dxf"));
+    const std::string rel = "\nsite_parking.dxf\n", abs = "\n" + Sample("site_parking.dxf") + "\n";
+    size_t at = text.find(rel);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, rel.size(), abs);
+    WriteFile(dir + "/site.dxf", text);
+    Opened o = Open(dir + "/site.dxf");
+    ASSERT_TRUE(o.d);
+    EXPECT_TRUE(o.d->Warnings().empty());
+    EXPECT_EQ(EntityIds(o.db(), L"PARKING").size(), 10u);
+}
+
 TEST(DxfRead, MissingExternalReferenceIsReportedAndSkipped) {
     std::string dir = Temp("xref_missing");
     std::system(("mkdir -p '" + dir + "'").c_str());

@@ -156,3 +156,21 @@ TEST(DxfRecords, RefusesCorpusBinaryAndMissingFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DxfSplicer, KeepsCrLfAndWritesNewRecordsTheSameWay) {
+    dxf::Document doc;
+    const std::string text = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\nA \r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    doc.Parse(text, "crlf");
+    // The value keeps its trailing blank but not the carriage return.
+    EXPECT_EQ(doc.Buffer().Value(doc.Entities()[0].head.begin + 1), "A ");
+    dxf::Splicer s(doc);
+    dxf::RecordWriter w(doc.Buffer().Newline());
+    w.Str(0, "POINT");
+    s.InsertBefore(doc.Entities()[0].range.end, w.Text());
+    EXPECT_EQ(s.Result(),
+              "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\nA \r\n  0\r\nPOINT\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+}
+
+}  // namespace
