@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "db/db_entity.h"  // before the dictionary header, which uses it
 #include "db/db_dictionary.h"
 #include "db/db_symbol_table.h"
 #include "db/ent_mline.h"
