@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "db/db_entity.h"  // db_dictionary.h uses AcDbEntity without including it
 #include "db/db_dictionary.h"
 #include "db/db_symbol_table.h"
 #include "db/ent_mline.h"
