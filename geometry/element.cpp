@@ -18,481 +18,483 @@ const double kIntervalTol = 1e-12;
 
 void SetInvertedBox(AcGePoint2d& boxMin, AcGePoint2d& boxMax)
 {
-  boxMin.set(DBL_MAX, DBL_MAX);
-  boxMax.set(-DBL_MAX, -DBL_MAX);
+    boxMin.set(DBL_MAX, DBL_MAX);
+    boxMax.set(-DBL_MAX, -DBL_MAX);
 }
 
 void ExtendBox(AcGePoint2d& boxMin, AcGePoint2d& boxMax, const AcGePoint2d& p)
 {
-  if (p.x < boxMin.x)
-    boxMin.x = p.x;
-  if (p.y < boxMin.y)
-    boxMin.y = p.y;
-  if (p.x > boxMax.x)
-    boxMax.x = p.x;
-  if (p.y > boxMax.y)
-    boxMax.y = p.y;
+    if (p.x < boxMin.x)
+        boxMin.x = p.x;
+    if (p.y < boxMin.y)
+        boxMin.y = p.y;
+    if (p.x > boxMax.x)
+        boxMax.x = p.x;
+    if (p.y > boxMax.y)
+        boxMax.y = p.y;
 }
 
 } // namespace
 
 bool CQndElement::TestValidity(double value)
 {
-  if (!std::isfinite(value))
-    m_Invalid = true;
-  return !m_Invalid;
+    if (!std::isfinite(value))
+        m_Invalid = true;
+    return !m_Invalid;
 }
 
 CQndElement::CQndElement(CurveList::iterator source)
 {
-  m_Source = source;
-  AcGeInterval interval(kIntervalTol);
-  AcRxObject* object = *source;
-  if (object == nullptr)
-  {
-    // Nothing to build from: an invalid element is dropped by the next pass
-    // instead of standing for geometry that does not exist.
-    m_Invalid = true;
-    return;
-  }
-  AcRxClass* objectClass = object->isA();
-  if (objectClass->isDerivedFrom(AcDbCurve::desc()))
-  {
-    const AcDbCurve* curve = AcDbCurve::cast(object);
-    double startParam = 0.0;
-    double endParam = 0.0;
-    curve->getStartParam(startParam);
-    curve->getEndParam(endParam);
-    interval.set(startParam, endParam);
-    AcGePoint3d start;
-    AcGePoint3d end;
-    curve->getStartPoint(start);
-    curve->getEndPoint(end);
-    TestValidity(start.x);
-    TestValidity(start.y);
-    TestValidity(end.x);
-    TestValidity(end.y);
-  }
-
-  if (objectClass == AcDbLine::desc())
-  {
-    const AcDbLine* line = AcDbLine::cast(object);
-    if (!m_Invalid)
+    m_Source = source;
+    AcGeInterval interval(kIntervalTol);
+    AcRxObject* object = *source;
+    if (object == nullptr)
     {
-      const AcGePoint3d start = line->startPoint();
-      const AcGePoint3d end = line->endPoint();
-      m_Type = kLine;
-      m_Curve = new AcGeLineSeg2d(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y));
-      m_Source = boost::any();
+        // Nothing to build from: an invalid element is dropped by the next pass
+        // instead of standing for geometry that does not exist.
+        m_Invalid = true;
+        return;
     }
-  }
-  else if (objectClass == AcDbArc::desc())
-  {
-    const AcDbArc* arc = AcDbArc::cast(object);
-    const AcGePoint3d centre = arc->center();
-    TestValidity(arc->startAngle());
-    TestValidity(arc->endAngle());
-    TestValidity(arc->radius());
-    TestValidity(centre.x);
-    TestValidity(centre.y);
-    if (!m_Invalid)
+    AcRxClass* objectClass = object->isA();
+    if (objectClass->isDerivedFrom(AcDbCurve::desc()))
     {
-      m_Type = kArc;
-      m_Curve = new AcGeCircArc2d(AcGePoint2d(centre.x, centre.y), arc->radius(),
-                                  arc->startAngle(), arc->endAngle(), AcGeVector2d::kXAxis,
-                                  Adesk::kFalse);
-      m_Curve->setInterval(interval);
-    }
-  }
-  else if (objectClass == AcDbCircle::desc())
-  {
-    const AcDbCircle* circle = AcDbCircle::cast(object);
-    const AcGePoint3d centre = circle->center();
-    TestValidity(circle->radius());
-    TestValidity(centre.x);
-    TestValidity(centre.y);
-    if (!m_Invalid)
-    {
-      m_Type = kCircle;
-      m_Curve = new AcGeCircArc2d(AcGePoint2d(centre.x, centre.y), circle->radius());
-    }
-  }
-  else if (objectClass == AcDbSpline::desc())
-  {
-    const AcDbSpline* spline = AcDbSpline::cast(object);
-    if (!m_Invalid)
-    {
-      if (IsSplineStraight(spline))
-      {
+        const AcDbCurve* curve = AcDbCurve::cast(object);
+        double startParam = 0.0;
+        double endParam = 0.0;
+        curve->getStartParam(startParam);
+        curve->getEndParam(endParam);
+        interval.set(startParam, endParam);
         AcGePoint3d start;
         AcGePoint3d end;
-        spline->getStartPoint(start);
-        spline->getEndPoint(end);
-        m_Type = kLine;
-        m_Curve = new AcGeLineSeg2d(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y));
-        m_Source = boost::any();
-      }
-      else
-      {
-        AcGeNurbCurve2d* nurbs = SplineToNurbCurve2d(spline);
-        if (nurbs != nullptr)
-        {
-          m_Curve = nurbs;
-          m_Type = kNurbs;
-          m_Curve->setInterval(interval);
-        }
-        else
-          ShowWarning(L"Error 33-456");
-      }
+        curve->getStartPoint(start);
+        curve->getEndPoint(end);
+        TestValidity(start.x);
+        TestValidity(start.y);
+        TestValidity(end.x);
+        TestValidity(end.y);
     }
-  }
-  else if (objectClass == AcDbEllipse::desc())
-  {
-    const AcDbEllipse* ellipse = AcDbEllipse::cast(object);
-    const AcGeVector3d minor = ellipse->minorAxis();
-    const AcGeVector3d major = ellipse->majorAxis();
-    const AcGePoint3d centre = ellipse->center();
-    TestValidity(minor.x);
-    TestValidity(minor.y);
-    TestValidity(major.x);
-    TestValidity(major.y);
-    TestValidity(centre.x);
-    TestValidity(centre.y);
-    if (!m_Invalid)
-    {
-      m_Curve = EllipseToEllipArc2d(ellipse);
-      m_Type = kEllipse;
-      m_Curve->setInterval(interval);
-    }
-  }
-  else if (objectClass == AcDbPoint::desc())
-  {
-    const AcDbPoint* point = AcDbPoint::cast(object);
-    const AcGePoint3d position = point->position();
-    TestValidity(position.x);
-    TestValidity(position.y);
-    if (!m_Invalid)
-    {
-      m_Type = kPoint;
-      m_Point = new AcGePoint2d(position.x, position.y);
-    }
-  }
 
-  if (m_Invalid)
-    return;
-  m_Id = ++g_ElementCounter;
-  FinishConstruction();
+    if (objectClass == AcDbLine::desc())
+    {
+        const AcDbLine* line = AcDbLine::cast(object);
+        if (!m_Invalid)
+        {
+            const AcGePoint3d start = line->startPoint();
+            const AcGePoint3d end = line->endPoint();
+            m_Type = kLine;
+            m_Curve = new AcGeLineSeg2d(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y));
+            m_Source = boost::any();
+        }
+    }
+    else if (objectClass == AcDbArc::desc())
+    {
+        const AcDbArc* arc = AcDbArc::cast(object);
+        const AcGePoint3d centre = arc->center();
+        TestValidity(arc->startAngle());
+        TestValidity(arc->endAngle());
+        TestValidity(arc->radius());
+        TestValidity(centre.x);
+        TestValidity(centre.y);
+        if (!m_Invalid)
+        {
+            m_Type = kArc;
+            m_Curve =
+                new AcGeCircArc2d(AcGePoint2d(centre.x, centre.y), arc->radius(), arc->startAngle(),
+                                  arc->endAngle(), AcGeVector2d::kXAxis, Adesk::kFalse);
+            m_Curve->setInterval(interval);
+        }
+    }
+    else if (objectClass == AcDbCircle::desc())
+    {
+        const AcDbCircle* circle = AcDbCircle::cast(object);
+        const AcGePoint3d centre = circle->center();
+        TestValidity(circle->radius());
+        TestValidity(centre.x);
+        TestValidity(centre.y);
+        if (!m_Invalid)
+        {
+            m_Type = kCircle;
+            m_Curve = new AcGeCircArc2d(AcGePoint2d(centre.x, centre.y), circle->radius());
+        }
+    }
+    else if (objectClass == AcDbSpline::desc())
+    {
+        const AcDbSpline* spline = AcDbSpline::cast(object);
+        if (!m_Invalid)
+        {
+            if (IsSplineStraight(spline))
+            {
+                AcGePoint3d start;
+                AcGePoint3d end;
+                spline->getStartPoint(start);
+                spline->getEndPoint(end);
+                m_Type = kLine;
+                m_Curve =
+                    new AcGeLineSeg2d(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y));
+                m_Source = boost::any();
+            }
+            else
+            {
+                AcGeNurbCurve2d* nurbs = SplineToNurbCurve2d(spline);
+                if (nurbs != nullptr)
+                {
+                    m_Curve = nurbs;
+                    m_Type = kNurbs;
+                    m_Curve->setInterval(interval);
+                }
+                else
+                    ShowWarning(L"Error 33-456");
+            }
+        }
+    }
+    else if (objectClass == AcDbEllipse::desc())
+    {
+        const AcDbEllipse* ellipse = AcDbEllipse::cast(object);
+        const AcGeVector3d minor = ellipse->minorAxis();
+        const AcGeVector3d major = ellipse->majorAxis();
+        const AcGePoint3d centre = ellipse->center();
+        TestValidity(minor.x);
+        TestValidity(minor.y);
+        TestValidity(major.x);
+        TestValidity(major.y);
+        TestValidity(centre.x);
+        TestValidity(centre.y);
+        if (!m_Invalid)
+        {
+            m_Curve = EllipseToEllipArc2d(ellipse);
+            m_Type = kEllipse;
+            m_Curve->setInterval(interval);
+        }
+    }
+    else if (objectClass == AcDbPoint::desc())
+    {
+        const AcDbPoint* point = AcDbPoint::cast(object);
+        const AcGePoint3d position = point->position();
+        TestValidity(position.x);
+        TestValidity(position.y);
+        if (!m_Invalid)
+        {
+            m_Type = kPoint;
+            m_Point = new AcGePoint2d(position.x, position.y);
+        }
+    }
+
+    if (m_Invalid)
+        return;
+    m_Id = ++g_ElementCounter;
+    FinishConstruction();
 }
 
 CQndElement::CQndElement(AcGeCurve2d* curve, ElementType type)
 {
-  m_Curve = curve;
-  m_Type = type;
-  m_Id = ++g_ElementCounter;
-  if (curve == nullptr)
-  {
-    m_Invalid = true;
-    return;
-  }
-  switch (type)
-  {
-  case kArc:
-  {
-    const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(curve);
-    const AcGePoint2d centre = arc->center();
-    TestValidity(arc->startAng());
-    TestValidity(arc->endAng());
-    TestValidity(arc->radius());
-    TestValidity(centre.x);
-    TestValidity(centre.y);
-    break;
-  }
-  case kCircle:
-  {
-    const AcGeCircArc2d* circle = static_cast<const AcGeCircArc2d*>(curve);
-    const AcGePoint2d centre = circle->center();
-    TestValidity(circle->radius());
-    TestValidity(centre.x);
-    TestValidity(centre.y);
-    break;
-  }
-  case kEllipse:
-  {
-    const AcGeEllipArc2d* ellipse = static_cast<const AcGeEllipArc2d*>(curve);
-    const AcGeVector2d minor = ellipse->minorAxis();
-    const AcGeVector2d major = ellipse->majorAxis();
-    const AcGePoint2d centre = ellipse->center();
-    TestValidity(minor.x);
-    TestValidity(minor.y);
-    TestValidity(major.x);
-    TestValidity(major.y);
-    TestValidity(centre.x);
-    TestValidity(centre.y);
-    break;
-  }
-  default:
-  {
-    AcGeInterval interval(kIntervalTol);
-    curve->getInterval(interval);
-    const AcGePoint2d upper = curve->evalPoint(interval.upperBound());
-    const AcGePoint2d lower = curve->evalPoint(interval.lowerBound());
-    TestValidity(upper.x);
-    TestValidity(upper.y);
-    TestValidity(lower.x);
-    TestValidity(lower.y);
-    break;
-  }
-  }
-  if (m_Invalid)
-    return;
-  FinishConstruction();
+    m_Curve = curve;
+    m_Type = type;
+    m_Id = ++g_ElementCounter;
+    if (curve == nullptr)
+    {
+        m_Invalid = true;
+        return;
+    }
+    switch (type)
+    {
+    case kArc:
+    {
+        const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(curve);
+        const AcGePoint2d centre = arc->center();
+        TestValidity(arc->startAng());
+        TestValidity(arc->endAng());
+        TestValidity(arc->radius());
+        TestValidity(centre.x);
+        TestValidity(centre.y);
+        break;
+    }
+    case kCircle:
+    {
+        const AcGeCircArc2d* circle = static_cast<const AcGeCircArc2d*>(curve);
+        const AcGePoint2d centre = circle->center();
+        TestValidity(circle->radius());
+        TestValidity(centre.x);
+        TestValidity(centre.y);
+        break;
+    }
+    case kEllipse:
+    {
+        const AcGeEllipArc2d* ellipse = static_cast<const AcGeEllipArc2d*>(curve);
+        const AcGeVector2d minor = ellipse->minorAxis();
+        const AcGeVector2d major = ellipse->majorAxis();
+        const AcGePoint2d centre = ellipse->center();
+        TestValidity(minor.x);
+        TestValidity(minor.y);
+        TestValidity(major.x);
+        TestValidity(major.y);
+        TestValidity(centre.x);
+        TestValidity(centre.y);
+        break;
+    }
+    default:
+    {
+        AcGeInterval interval(kIntervalTol);
+        curve->getInterval(interval);
+        const AcGePoint2d upper = curve->evalPoint(interval.upperBound());
+        const AcGePoint2d lower = curve->evalPoint(interval.lowerBound());
+        TestValidity(upper.x);
+        TestValidity(upper.y);
+        TestValidity(lower.x);
+        TestValidity(lower.y);
+        break;
+    }
+    }
+    if (m_Invalid)
+        return;
+    FinishConstruction();
 }
 
 CQndElement::CQndElement(const std::vector<AcGePoint3d>& points)
 {
-  if (points.empty())
-    return;
-  std::vector<AcGePoint2d> flat;
-  flat.reserve(points.size());
-  for (const AcGePoint3d& p : points)
-    flat.push_back(AcGePoint2d(p.x, p.y));
-  SetFromPoints(flat);
-  ComputeBox();
-  ComputeLengthAndParamTol(m_Curve, m_Length, m_ParamTol);
+    if (points.empty())
+        return;
+    std::vector<AcGePoint2d> flat;
+    flat.reserve(points.size());
+    for (const AcGePoint3d& p : points)
+        flat.push_back(AcGePoint2d(p.x, p.y));
+    SetFromPoints(flat);
+    ComputeBox();
+    ComputeLengthAndParamTol(m_Curve, m_Length, m_ParamTol);
 }
 
 CQndElement::CQndElement(const std::vector<AcGePoint2d>& points)
 {
-  if (points.empty())
-    return;
-  SetFromPoints(points);
-  ComputeBox();
-  ComputeLengthAndParamTol(m_Curve, m_Length, m_ParamTol);
+    if (points.empty())
+        return;
+    SetFromPoints(points);
+    ComputeBox();
+    ComputeLengthAndParamTol(m_Curve, m_Length, m_ParamTol);
 }
 
 CQndElement::CQndElement(const AcGePoint2d& point)
 {
-  m_Point = new AcGePoint2d(point);
-  m_Type = kPoint;
-  m_Id = ++g_ElementCounter;
-  m_Invalid = !std::isfinite(point.x) || !std::isfinite(point.y);
-  if (!m_Invalid)
-  {
-    ComputeBox();
-    ComputeLengthAndParamTol(m_Curve, m_Length, m_ParamTol);
-  }
+    m_Point = new AcGePoint2d(point);
+    m_Type = kPoint;
+    m_Id = ++g_ElementCounter;
+    m_Invalid = !std::isfinite(point.x) || !std::isfinite(point.y);
+    if (!m_Invalid)
+    {
+        ComputeBox();
+        ComputeLengthAndParamTol(m_Curve, m_Length, m_ParamTol);
+    }
 }
 
 CQndElement::CQndElement(const CQndElement& other)
 {
-  switch (other.m_Type)
-  {
-  case kLine:
-  case kArc:
-  case kCircle:
-  case kNurbs:
-  case kEllipse:
-    if (other.m_Curve != nullptr)
-      m_Curve = static_cast<AcGeCurve2d*>(other.m_Curve->copy());
-    break;
-  case kPoint:
-    if (other.m_Point != nullptr)
-      m_Point = new AcGePoint2d(*other.m_Point);
-    break;
-  }
-  m_Type = other.m_Type;
-  m_Invalid = other.m_Invalid;
-  m_BoxMin = other.m_BoxMin;
-  m_BoxMax = other.m_BoxMax;
-  m_Length = other.m_Length;
-  m_ParamTol = other.m_ParamTol;
-  // The copy gets samples of its own: shared tree values would dangle as soon
-  // as the original is deleted.
-  if (!other.m_Samples.empty() && m_Curve != nullptr)
-  {
-    std::set<double> params;
-    for (const ElementSample& sample : other.m_Samples)
-      params.insert(sample.first);
-    BuildSamples(params);
-  }
-  m_Id = ++g_ElementCounter;
+    switch (other.m_Type)
+    {
+    case kLine:
+    case kArc:
+    case kCircle:
+    case kNurbs:
+    case kEllipse:
+        if (other.m_Curve != nullptr)
+            m_Curve = static_cast<AcGeCurve2d*>(other.m_Curve->copy());
+        break;
+    case kPoint:
+        if (other.m_Point != nullptr)
+            m_Point = new AcGePoint2d(*other.m_Point);
+        break;
+    }
+    m_Type = other.m_Type;
+    m_Invalid = other.m_Invalid;
+    m_BoxMin = other.m_BoxMin;
+    m_BoxMax = other.m_BoxMax;
+    m_Length = other.m_Length;
+    m_ParamTol = other.m_ParamTol;
+    // The copy gets samples of its own: shared tree values would dangle as soon
+    // as the original is deleted.
+    if (!other.m_Samples.empty() && m_Curve != nullptr)
+    {
+        std::set<double> params;
+        for (const ElementSample& sample : other.m_Samples)
+            params.insert(sample.first);
+        BuildSamples(params);
+    }
+    m_Id = ++g_ElementCounter;
 }
 
 CQndElement::~CQndElement()
 {
-  delete m_Curve;
-  delete m_Point;
-  m_SampleTree.clear();
-  m_Samples.clear();
-  m_Source = boost::any();
-  m_SplitParams.clear();
+    delete m_Curve;
+    delete m_Point;
+    m_SampleTree.clear();
+    m_Samples.clear();
+    m_Source = boost::any();
+    m_SplitParams.clear();
 }
 
 void CQndElement::FinishConstruction()
 {
-  ComputeLengthAndParamTol(m_Curve, m_Length, m_ParamTol);
-  if (m_Curve != nullptr && (m_Type == kNurbs || m_Type == kEllipse))
-  {
-    std::set<double> params;
-    double step = 3 * CFuzzData::m_MainFuzz;
-    GetDivisionParams(step, params);
-    if (m_Type == kEllipse)
-      RemoveCollinearParams(params);
-    BuildSamples(params);
-  }
-  ComputeBox();
+    ComputeLengthAndParamTol(m_Curve, m_Length, m_ParamTol);
+    if (m_Curve != nullptr && (m_Type == kNurbs || m_Type == kEllipse))
+    {
+        std::set<double> params;
+        double step = 3 * CFuzzData::m_MainFuzz;
+        GetDivisionParams(step, params);
+        if (m_Type == kEllipse)
+            RemoveCollinearParams(params);
+        BuildSamples(params);
+    }
+    ComputeBox();
 }
 
 void CQndElement::SetFromPoints(const std::vector<AcGePoint2d>& points)
 {
-  m_Invalid = false;
-  for (const AcGePoint2d& p : points)
-  {
-    TestValidity(p.x);
-    TestValidity(p.y);
-  }
-  if (points.size() == 2)
-  {
-    delete m_Curve;
-    m_Curve = new AcGeLineSeg2d(points[0], points[1]);
-    m_Type = kLine;
-  }
-  else if (points.size() == 3)
-  {
-    delete m_Curve;
-    m_Curve = new AcGeCircArc2d(points[0], points[1], points[2]);
-    m_Type = kArc;
-  }
-  else
-    return;
-  m_Id = ++g_ElementCounter;
+    m_Invalid = false;
+    for (const AcGePoint2d& p : points)
+    {
+        TestValidity(p.x);
+        TestValidity(p.y);
+    }
+    if (points.size() == 2)
+    {
+        delete m_Curve;
+        m_Curve = new AcGeLineSeg2d(points[0], points[1]);
+        m_Type = kLine;
+    }
+    else if (points.size() == 3)
+    {
+        delete m_Curve;
+        m_Curve = new AcGeCircArc2d(points[0], points[1], points[2]);
+        m_Type = kArc;
+    }
+    else
+        return;
+    m_Id = ++g_ElementCounter;
 }
 
 void CQndElement::ReleaseSource()
 {
-  m_Source = boost::any();
+    m_Source = boost::any();
 }
 
 int CQndElement::ComputeBox()
 {
-  switch (m_Type)
-  {
-  case kLine:
-  {
-    std::deque<AcGePoint2d> ends;
-    GetEndPoints(ends);
-    SetInvertedBox(m_BoxMin, m_BoxMax);
-    for (const AcGePoint2d& p : ends)
-      ExtendBox(m_BoxMin, m_BoxMax, p);
-    break;
-  }
-  case kArc:
-  {
-    std::deque<AcGePoint2d> points;
-    GetEndPoints(points);
-    if (m_Curve != nullptr)
+    switch (m_Type)
     {
-      const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(m_Curve);
-      const AcGePoint2d c = arc->center();
-      const double r = arc->radius();
-      const AcGePoint2d axisPoints[4] = {AcGePoint2d(c.x - r, c.y), AcGePoint2d(c.x + r, c.y),
-                                         AcGePoint2d(c.x, c.y - r), AcGePoint2d(c.x, c.y + r)};
-      for (const AcGePoint2d& p : axisPoints)
-        if (m_Curve->isOn(p, g_ElementalTol))
-          points.push_back(p);
-    }
-    SetInvertedBox(m_BoxMin, m_BoxMax);
-    for (const AcGePoint2d& p : points)
-      ExtendBox(m_BoxMin, m_BoxMax, p);
-    break;
-  }
-  case kCircle:
-    if (m_Curve != nullptr)
+    case kLine:
     {
-      const AcGeCircArc2d* circle = static_cast<const AcGeCircArc2d*>(m_Curve);
-      const AcGePoint2d c = circle->center();
-      const double r = circle->radius();
-      m_BoxMin.set(c.x - r, c.y - r);
-      m_BoxMax.set(c.x + r, c.y + r);
-    }
-    break;
-  case kNurbs:
-  case kEllipse:
-    if (!m_Samples.empty())
-    {
-      if (m_SampleTree.empty())
+        std::deque<AcGePoint2d> ends;
+        GetEndPoints(ends);
         SetInvertedBox(m_BoxMin, m_BoxMax);
-      else
-      {
-        const BoostBox bounds = m_SampleTree.bounds();
-        m_BoxMin.set(bounds.min_corner().get<0>(), bounds.min_corner().get<1>());
-        m_BoxMax.set(bounds.max_corner().get<0>(), bounds.max_corner().get<1>());
-      }
+        for (const AcGePoint2d& p : ends)
+            ExtendBox(m_BoxMin, m_BoxMax, p);
+        break;
     }
-    break;
-  default:
-    break;
-  }
-  return kResultOk;
+    case kArc:
+    {
+        std::deque<AcGePoint2d> points;
+        GetEndPoints(points);
+        if (m_Curve != nullptr)
+        {
+            const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(m_Curve);
+            const AcGePoint2d c = arc->center();
+            const double r = arc->radius();
+            const AcGePoint2d axisPoints[4] = {AcGePoint2d(c.x - r, c.y), AcGePoint2d(c.x + r, c.y),
+                                               AcGePoint2d(c.x, c.y - r),
+                                               AcGePoint2d(c.x, c.y + r)};
+            for (const AcGePoint2d& p : axisPoints)
+                if (m_Curve->isOn(p, g_ElementalTol))
+                    points.push_back(p);
+        }
+        SetInvertedBox(m_BoxMin, m_BoxMax);
+        for (const AcGePoint2d& p : points)
+            ExtendBox(m_BoxMin, m_BoxMax, p);
+        break;
+    }
+    case kCircle:
+        if (m_Curve != nullptr)
+        {
+            const AcGeCircArc2d* circle = static_cast<const AcGeCircArc2d*>(m_Curve);
+            const AcGePoint2d c = circle->center();
+            const double r = circle->radius();
+            m_BoxMin.set(c.x - r, c.y - r);
+            m_BoxMax.set(c.x + r, c.y + r);
+        }
+        break;
+    case kNurbs:
+    case kEllipse:
+        if (!m_Samples.empty())
+        {
+            if (m_SampleTree.empty())
+                SetInvertedBox(m_BoxMin, m_BoxMax);
+            else
+            {
+                const BoostBox bounds = m_SampleTree.bounds();
+                m_BoxMin.set(bounds.min_corner().get<0>(), bounds.min_corner().get<1>());
+                m_BoxMax.set(bounds.max_corner().get<0>(), bounds.max_corner().get<1>());
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return kResultOk;
 }
 
 int ComputeLengthAndParamTol(const AcGeCurve2d* curve, double& length, double& paramTol)
 {
-  length = 0.0;
-  paramTol = 0.0;
-  if (curve == nullptr)
+    length = 0.0;
+    paramTol = 0.0;
+    if (curve == nullptr)
+        return kResultOk;
+    AcGeInterval interval(kIntervalTol);
+    curve->getInterval(interval);
+    const double lower = interval.lowerBound();
+    const double upper = interval.upperBound();
+    length = curve->length(lower, upper, g_ElementalTol.equalPoint());
+    paramTol = CFuzzData::m_ElementalFuzz / length * (upper - lower) * 0.45;
     return kResultOk;
-  AcGeInterval interval(kIntervalTol);
-  curve->getInterval(interval);
-  const double lower = interval.lowerBound();
-  const double upper = interval.upperBound();
-  length = curve->length(lower, upper, g_ElementalTol.equalPoint());
-  paramTol = CFuzzData::m_ElementalFuzz / length * (upper - lower) * 0.45;
-  return kResultOk;
 }
 
 AcGeNurbCurve2d* SplineToNurbCurve2d(const AcDbSpline* spline)
 {
-  if (spline == nullptr)
-    return nullptr;
-  if (spline->isNull())
-  {
-    ShowWarning(L"Error 33-488");
-    return nullptr;
-  }
-  int degree = 0;
-  Adesk::Boolean rational = Adesk::kFalse;
-  Adesk::Boolean closed = Adesk::kFalse;
-  Adesk::Boolean periodic = Adesk::kFalse;
-  AcGePoint3dArray controlPoints;
-  AcGeDoubleArray knots;
-  AcGeDoubleArray weights;
-  double controlPointTol = 0.0;
-  double knotTol = 0.0;
-  if (spline->getNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights,
-                           controlPointTol, knotTol) != Acad::eOk)
-  {
-    ShowWarning(L"Error 33-477");
-    return nullptr;
-  }
-  AcGePoint2dArray flatPoints;
-  for (int i = 0; i < controlPoints.length(); ++i)
-    flatPoints.append(AcGePoint2d(controlPoints[i].x, controlPoints[i].y));
-  const AcGeKnotVector knotVector(knots, AcGeKnotVector::globalKnotTolerance);
-  AcGeNurbCurve2d* curve =
-      rational ? new AcGeNurbCurve2d(degree, knotVector, flatPoints, weights, periodic)
-               : new AcGeNurbCurve2d(degree, knotVector, flatPoints, periodic);
-  if (closed)
-    curve->makeClosed();
-  return curve;
+    if (spline == nullptr)
+        return nullptr;
+    if (spline->isNull())
+    {
+        ShowWarning(L"Error 33-488");
+        return nullptr;
+    }
+    int degree = 0;
+    Adesk::Boolean rational = Adesk::kFalse;
+    Adesk::Boolean closed = Adesk::kFalse;
+    Adesk::Boolean periodic = Adesk::kFalse;
+    AcGePoint3dArray controlPoints;
+    AcGeDoubleArray knots;
+    AcGeDoubleArray weights;
+    double controlPointTol = 0.0;
+    double knotTol = 0.0;
+    if (spline->getNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights,
+                             controlPointTol, knotTol) != Acad::eOk)
+    {
+        ShowWarning(L"Error 33-477");
+        return nullptr;
+    }
+    AcGePoint2dArray flatPoints;
+    for (int i = 0; i < controlPoints.length(); ++i)
+        flatPoints.append(AcGePoint2d(controlPoints[i].x, controlPoints[i].y));
+    const AcGeKnotVector knotVector(knots, AcGeKnotVector::globalKnotTolerance);
+    AcGeNurbCurve2d* curve =
+        rational ? new AcGeNurbCurve2d(degree, knotVector, flatPoints, weights, periodic)
+                 : new AcGeNurbCurve2d(degree, knotVector, flatPoints, periodic);
+    if (closed)
+        curve->makeClosed();
+    return curve;
 }
 
 AcGeEllipArc2d* EllipseToEllipArc2d(const AcDbEllipse* ellipse)
 {
-  const AcGePoint3d centre = ellipse->center();
-  const AcGeVector3d major = ellipse->majorAxis();
-  const AcGeVector3d minor = ellipse->minorAxis();
-  return new AcGeEllipArc2d(AcGePoint2d(centre.x, centre.y), AcGeVector2d(major.x, major.y),
-                            AcGeVector2d(minor.x, minor.y), major.length(), minor.length(),
-                            ellipse->startAngle(), ellipse->endAngle());
+    const AcGePoint3d centre = ellipse->center();
+    const AcGeVector3d major = ellipse->majorAxis();
+    const AcGeVector3d minor = ellipse->minorAxis();
+    return new AcGeEllipArc2d(AcGePoint2d(centre.x, centre.y), AcGeVector2d(major.x, major.y),
+                              AcGeVector2d(minor.x, minor.y), major.length(), minor.length(),
+                              ellipse->startAngle(), ellipse->endAngle());
 }

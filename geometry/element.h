@@ -21,12 +21,12 @@
 
 enum ElementType : int16_t
 {
-  kLine = 0,
-  kArc = 1,
-  kCircle = 2,
-  kPoint = 3,
-  kNurbs = 4,
-  kEllipse = 5
+    kLine = 0,
+    kArc = 1,
+    kCircle = 2,
+    kPoint = 3,
+    kNurbs = 4,
+    kEllipse = 5
 };
 
 class CQndElement;
@@ -54,99 +54,100 @@ extern int32_t g_ElementCounter;
 class CQndElement
 {
 public:
-  // From a prepared drawing curve; the element starts linked to it.
-  explicit CQndElement(CurveList::iterator source);
-  // Takes ownership of curve.
-  CQndElement(AcGeCurve2d* curve, ElementType type);
-  // Two points: a line segment; three points: an arc through them.
-  explicit CQndElement(const std::vector<AcGePoint3d>& points);
-  explicit CQndElement(const std::vector<AcGePoint2d>& points);
-  // A point element.
-  explicit CQndElement(const AcGePoint2d& point);
-  // A working copy with its own id, unlinked.
-  CQndElement(const CQndElement& other);
-  ~CQndElement();
+    // From a prepared drawing curve; the element starts linked to it.
+    explicit CQndElement(CurveList::iterator source);
+    // Takes ownership of curve.
+    CQndElement(AcGeCurve2d* curve, ElementType type);
+    // Two points: a line segment; three points: an arc through them.
+    explicit CQndElement(const std::vector<AcGePoint3d>& points);
+    explicit CQndElement(const std::vector<AcGePoint2d>& points);
+    // A point element.
+    explicit CQndElement(const AcGePoint2d& point);
+    // A working copy with its own id, unlinked.
+    CQndElement(const CQndElement& other);
+    ~CQndElement();
 
-  CQndElement& operator=(const CQndElement&) = delete;
+    CQndElement& operator=(const CQndElement&) = delete;
 
-  // Orders ElementList positions (and element pointers) by m_Id.
-  struct ElementComparator2;
+    // Orders ElementList positions (and element pointers) by m_Id.
+    struct ElementComparator2;
 
-  // Construction helpers.
-  void SetFromPoints(const std::vector<AcGePoint2d>& points);
-  void ReleaseSource();
-  int ComputeBox();
+    // Construction helpers.
+    void SetFromPoints(const std::vector<AcGePoint2d>& points);
+    void ReleaseSource();
+    int ComputeBox();
 
-  // Queries.
-  AcGePoint2d GetPointAtParam(double param) const;
-  bool GetParamAtPoint(const AcGePoint2d& point, double& param) const;
-  AcGePoint2d GetStartPoint() const;
-  AcGePoint2d GetEndPoint() const;
-  AcGePoint2d GetMidPoint() const;
-  int GetEndPoints(std::deque<AcGePoint2d>& out) const;
-  AcGeInterval GetInterval() const;
-  bool IsClosed() const;
-  bool IsParamInside(double param) const;
-  double GetBulge() const;
-  bool IntersectWith(const CQndElement& other, std::list<double>& mine,
-                     std::list<double>& theirs) const;
-  ClosestPointResult GetClosestPoint(const AcGePoint2d& query) const;
-  int GetExtremePoints(std::list<AcGePoint3d>& out) const;
-  int GetSamplePoints(std::deque<AcGePoint2d>& out) const;
+    // Queries.
+    AcGePoint2d GetPointAtParam(double param) const;
+    bool GetParamAtPoint(const AcGePoint2d& point, double& param) const;
+    AcGePoint2d GetStartPoint() const;
+    AcGePoint2d GetEndPoint() const;
+    AcGePoint2d GetMidPoint() const;
+    int GetEndPoints(std::deque<AcGePoint2d>& out) const;
+    AcGeInterval GetInterval() const;
+    bool IsClosed() const;
+    bool IsParamInside(double param) const;
+    double GetBulge() const;
+    bool IntersectWith(const CQndElement& other, std::list<double>& mine,
+                       std::list<double>& theirs) const;
+    ClosestPointResult GetClosestPoint(const AcGePoint2d& query) const;
+    int GetExtremePoints(std::list<AcGePoint3d>& out) const;
+    int GetSamplePoints(std::deque<AcGePoint2d>& out) const;
 
-  // Division and sampling.
-  int GetDivisionParams(double& length, std::set<double>& out) const;
-  int GetDivisionPoints(double length, std::map<double, AcGePoint3d>& out) const;
-  int GetEqualStepPoints(int count, std::list<AcGePoint2d>& out) const;
-  int GetEvenDivisionPoints(double step, std::list<AcGePoint2d>& out) const;
-  int RemoveCollinearParams(std::set<double>& params) const;
-  void BuildSamples(const std::set<double>& params);
+    // Division and sampling.
+    int GetDivisionParams(double& length, std::set<double>& out) const;
+    int GetDivisionPoints(double length, std::map<double, AcGePoint3d>& out) const;
+    int GetEqualStepPoints(int count, std::list<AcGePoint2d>& out) const;
+    int GetEvenDivisionPoints(double step, std::list<AcGePoint2d>& out) const;
+    int RemoveCollinearParams(std::set<double>& params) const;
+    void BuildSamples(const std::set<double>& params);
 
-  // Splitting.
-  int SplitAtParams(std::list<double>& params, ElementList& out);
-  int SplitAtSplitParams(ElementList& out);
-  bool SplitAtExtremePoint(ElementList& out);
-  int GetCollapsePoints(std::list<AcGePoint2d>& out) const;
+    // Splitting.
+    int SplitAtParams(std::list<double>& params, ElementList& out);
+    int SplitAtSplitParams(ElementList& out);
+    bool SplitAtExtremePoint(ElementList& out);
+    int GetCollapsePoints(std::list<AcGePoint2d>& out) const;
 
-  // Chords for the segment trees.
-  int GetChordSegments(std::deque<BoostSegment>& out) const;
-  void SetBoxFromSegments(const std::deque<BoostSegment>& segments);
+    // Chords for the segment trees.
+    int GetChordSegments(std::deque<BoostSegment>& out) const;
+    void SetBoxFromSegments(const std::deque<BoostSegment>& segments);
 
-  // The drawing curve of a linked element, or null (unlinked, or linked to
-  // something that is not a curve).
-  AcDbCurve* GetSourceCurve() const;
-  bool IsLinked() const { return !m_Source.empty(); }
+    // The drawing curve of a linked element, or null (unlinked, or linked to
+    // something that is not a curve).
+    AcDbCurve* GetSourceCurve() const;
+    bool IsLinked() const { return !m_Source.empty(); }
 
-  std::set<double> m_SplitParams;
-  SampleDeque m_Samples;
-  ElementType m_Type = kLine;
-  int32_t m_Id = 0;
-  AcGeCurve2d* m_Curve = nullptr;
-  AcGePoint2d* m_Point = nullptr;
-  bool m_Invalid = false;
-  AcGePoint2d m_BoxMin;
-  AcGePoint2d m_BoxMax;
-  double m_Length = 0.0;
-  double m_ParamTol = 0.0;
-  SampleTree m_SampleTree;
-  boost::any m_Source;
+    std::set<double> m_SplitParams;
+    SampleDeque m_Samples;
+    ElementType m_Type = kLine;
+    int32_t m_Id = 0;
+    AcGeCurve2d* m_Curve = nullptr;
+    AcGePoint2d* m_Point = nullptr;
+    bool m_Invalid = false;
+    AcGePoint2d m_BoxMin;
+    AcGePoint2d m_BoxMax;
+    double m_Length = 0.0;
+    double m_ParamTol = 0.0;
+    SampleTree m_SampleTree;
+    boost::any m_Source;
 
 private:
-  void FinishConstruction();
-  bool TestValidity(double value);
+    void FinishConstruction();
+    bool TestValidity(double value);
 };
 
 struct CQndElement::ElementComparator2
 {
-  bool operator()(const ElementList::iterator& a, const ElementList::iterator& b) const
-  {
-    return (*a)->m_Id < (*b)->m_Id;
-  }
-  bool operator()(const ElementList::const_iterator& a, const ElementList::const_iterator& b) const
-  {
-    return (*a)->m_Id < (*b)->m_Id;
-  }
-  bool operator()(const CQndElement* a, const CQndElement* b) const { return a->m_Id < b->m_Id; }
+    bool operator()(const ElementList::iterator& a, const ElementList::iterator& b) const
+    {
+        return (*a)->m_Id < (*b)->m_Id;
+    }
+    bool operator()(const ElementList::const_iterator& a,
+                    const ElementList::const_iterator& b) const
+    {
+        return (*a)->m_Id < (*b)->m_Id;
+    }
+    bool operator()(const CQndElement* a, const CQndElement* b) const { return a->m_Id < b->m_Id; }
 };
 
 // Free operations on elements and drawing curves.

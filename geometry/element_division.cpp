@@ -19,281 +19,282 @@ namespace
 // tolerances are all zero before the first search).
 bool IsUsableStep(double step)
 {
-  return step > 0.0 && std::isfinite(step);
+    return step > 0.0 && std::isfinite(step);
 }
 
 AcGeTol CodirectionalTol()
 {
-  AcGeTol tol;
-  tol.setEqualPoint(CFuzzData::m_CodirectionalFuzz);
-  tol.setEqualVector(CFuzzData::m_CodirectionalFuzz);
-  return tol;
+    AcGeTol tol;
+    tol.setEqualPoint(CFuzzData::m_CodirectionalFuzz);
+    tol.setEqualVector(CFuzzData::m_CodirectionalFuzz);
+    return tol;
 }
 
 } // namespace
 
 bool IsSplineStraight(const AcDbSpline* spline)
 {
-  if (spline == nullptr || spline->isClosed())
-    return false;
-  double endParam = 0.0;
-  spline->getEndParam(endParam);
-  double length = 0.0;
-  if (spline->getDistAtParam(endParam, length) != Acad::eOk)
-    return false;
-  AcGePoint3d start;
-  AcGePoint3d end;
-  spline->getStartPoint(start);
-  spline->getEndPoint(end);
-  const AcGeLineSeg2d chord(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y));
+    if (spline == nullptr || spline->isClosed())
+        return false;
+    double endParam = 0.0;
+    spline->getEndParam(endParam);
+    double length = 0.0;
+    if (spline->getDistAtParam(endParam, length) != Acad::eOk)
+        return false;
+    AcGePoint3d start;
+    AcGePoint3d end;
+    spline->getStartPoint(start);
+    spline->getEndPoint(end);
+    const AcGeLineSeg2d chord(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y));
 
-  const double step = CFuzzData::m_DivCurveLength;
-  double distance = step;
-  if (length > distance && !IsUsableStep(step))
-    return false;
-  bool straight = true;
-  if (length > distance)
-  {
-    while (0.9 * length > distance)
+    const double step = CFuzzData::m_DivCurveLength;
+    double distance = step;
+    if (length > distance && !IsUsableStep(step))
+        return false;
+    bool straight = true;
+    if (length > distance)
     {
-      double param = 0.0;
-      AcGePoint3d point;
-      if (spline->getParamAtDist(distance, param) == Acad::eOk &&
-          spline->getPointAtParam(param, point) == Acad::eOk)
-      {
-        const AcGePoint2d onCurve(point.x, point.y);
-        const AcGePoint2d onChord = chord.closestPointTo(onCurve, AcGeContext::gTol);
-        if (onCurve.distanceTo(onChord) > CFuzzData::m_SubFuzz)
+        while (0.9 * length > distance)
         {
-          straight = false;
-          break;
+            double param = 0.0;
+            AcGePoint3d point;
+            if (spline->getParamAtDist(distance, param) == Acad::eOk &&
+                spline->getPointAtParam(param, point) == Acad::eOk)
+            {
+                const AcGePoint2d onCurve(point.x, point.y);
+                const AcGePoint2d onChord = chord.closestPointTo(onCurve, AcGeContext::gTol);
+                if (onCurve.distanceTo(onChord) > CFuzzData::m_SubFuzz)
+                {
+                    straight = false;
+                    break;
+                }
+            }
+            distance += step;
         }
-      }
-      distance += step;
     }
-  }
-  return straight;
+    return straight;
 }
 
 int GetSplineDivisionParams(const AcRxObject* object, std::deque<double>& out)
 {
-  if (object == nullptr || !object->isA()->isDerivedFrom(AcDbCurve::desc()))
-    return kResultOk;
-  const AcDbCurve* curve = AcDbCurve::cast(object);
-  double startParam = 0.0;
-  double endParam = 0.0;
-  curve->getStartParam(startParam);
-  curve->getEndParam(endParam);
-  out.clear();
-  out.push_back(startParam);
+    if (object == nullptr || !object->isA()->isDerivedFrom(AcDbCurve::desc()))
+        return kResultOk;
+    const AcDbCurve* curve = AcDbCurve::cast(object);
+    double startParam = 0.0;
+    double endParam = 0.0;
+    curve->getStartParam(startParam);
+    curve->getEndParam(endParam);
+    out.clear();
+    out.push_back(startParam);
 
-  double length = 0.0;
-  curve->getDistAtParam(endParam, length);
-  const double step = CFuzzData::m_DivCurveLength;
-  double distance = step;
-  if (length > distance && IsUsableStep(step))
-  {
-    while (0.9 * length > distance)
+    double length = 0.0;
+    curve->getDistAtParam(endParam, length);
+    const double step = CFuzzData::m_DivCurveLength;
+    double distance = step;
+    if (length > distance && IsUsableStep(step))
     {
-      double param = 0.0;
-      if (curve->getParamAtDist(distance, param) == Acad::eOk)
-        out.push_back(param);
-      distance += step;
+        while (0.9 * length > distance)
+        {
+            double param = 0.0;
+            if (curve->getParamAtDist(distance, param) == Acad::eOk)
+                out.push_back(param);
+            distance += step;
+        }
     }
-  }
-  if (!curve->isClosed())
-    out.push_back(endParam);
-  return kResultOk;
+    if (!curve->isClosed())
+        out.push_back(endParam);
+    return kResultOk;
 }
 
 int CQndElement::GetDivisionParams(double& length, std::set<double>& out) const
 {
-  out.clear();
-  if (m_Curve == nullptr)
+    out.clear();
+    if (m_Curve == nullptr)
+        return kResultOk;
+    const AcGeInterval interval = GetInterval();
+    const double lower = interval.lowerBound();
+    const double upper = interval.upperBound();
+    const bool closed = IsClosed();
+    out.insert(lower);
+    if (!closed)
+        out.insert(upper);
+    if (m_Length > length)
+    {
+        const double step = (upper - lower) * length / m_Length;
+        if (IsUsableStep(step))
+        {
+            const double limit = upper - 0.9 * step;
+            for (double t = lower + step; t < limit; t += step)
+                out.insert(t);
+        }
+    }
+    if (out.size() == 1 && m_Type == kNurbs)
+    {
+        if (closed)
+        {
+            const double curveLength =
+                m_Curve->length(lower, upper, AcGeContext::gTol.equalPoint());
+            wchar_t text[256];
+            std::swprintf(text, sizeof(text) / sizeof(text[0]),
+                          L"\nInputDivLength: %f, m_Length: %f, RLength: %f\nLowerBound: %f, "
+                          L"UpperBound: %f",
+                          length, m_Length, curveLength, lower, upper);
+            OutputDebugString(text);
+            OutputDebugString(L"\nClosed");
+        }
+        else
+            OutputDebugString(L"\nNot Closed");
+    }
     return kResultOk;
-  const AcGeInterval interval = GetInterval();
-  const double lower = interval.lowerBound();
-  const double upper = interval.upperBound();
-  const bool closed = IsClosed();
-  out.insert(lower);
-  if (!closed)
-    out.insert(upper);
-  if (m_Length > length)
-  {
-    const double step = (upper - lower) * length / m_Length;
-    if (IsUsableStep(step))
-    {
-      const double limit = upper - 0.9 * step;
-      for (double t = lower + step; t < limit; t += step)
-        out.insert(t);
-    }
-  }
-  if (out.size() == 1 && m_Type == kNurbs)
-  {
-    if (closed)
-    {
-      const double curveLength = m_Curve->length(lower, upper, AcGeContext::gTol.equalPoint());
-      wchar_t text[256];
-      std::swprintf(text, sizeof(text) / sizeof(text[0]),
-                    L"\nInputDivLength: %f, m_Length: %f, RLength: %f\nLowerBound: %f, "
-                    L"UpperBound: %f",
-                    length, m_Length, curveLength, lower, upper);
-      OutputDebugString(text);
-      OutputDebugString(L"\nClosed");
-    }
-    else
-      OutputDebugString(L"\nNot Closed");
-  }
-  return kResultOk;
 }
 
 int CQndElement::GetDivisionPoints(double length, std::map<double, AcGePoint3d>& out) const
 {
-  out.clear();
-  std::set<double> params;
-  GetDivisionParams(length, params);
-  for (double param : params)
-  {
-    const AcGePoint2d p = GetPointAtParam(param);
-    out.insert(std::make_pair(param, AcGePoint3d(p.x, p.y, 0.0)));
-  }
-  return kResultOk;
+    out.clear();
+    std::set<double> params;
+    GetDivisionParams(length, params);
+    for (double param : params)
+    {
+        const AcGePoint2d p = GetPointAtParam(param);
+        out.insert(std::make_pair(param, AcGePoint3d(p.x, p.y, 0.0)));
+    }
+    return kResultOk;
 }
 
 int GetCircleDivisionPoints(const CQndElement& element, std::map<int, AcGePoint3d>& out)
 {
-  if (element.m_Curve == nullptr)
-    return kResultOk;
-  std::unique_ptr<CQndElement> temporary;
-  const CQndElement* circle = nullptr;
-  if (element.m_Type == kArc)
-  {
-    const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(element.m_Curve);
-    temporary.reset(new CQndElement(new AcGeCircArc2d(arc->center(), arc->radius()), kCircle));
-    circle = temporary.get();
-  }
-  else if (element.m_Type == kCircle)
-    circle = &element;
-  else
-    return kResultOk;
+    if (element.m_Curve == nullptr)
+        return kResultOk;
+    std::unique_ptr<CQndElement> temporary;
+    const CQndElement* circle = nullptr;
+    if (element.m_Type == kArc)
+    {
+        const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(element.m_Curve);
+        temporary.reset(new CQndElement(new AcGeCircArc2d(arc->center(), arc->radius()), kCircle));
+        circle = temporary.get();
+    }
+    else if (element.m_Type == kCircle)
+        circle = &element;
+    else
+        return kResultOk;
 
-  double step = CFuzzData::m_DivPolygonLength;
-  if (3 * step > circle->m_Length)
-    step = circle->m_Length / 3;
-  std::set<double> params;
-  circle->GetDivisionParams(step, params);
-  int index = 0;
-  for (double param : params)
-  {
-    const AcGePoint2d p = circle->GetPointAtParam(param);
-    out.insert(std::make_pair(index++, AcGePoint3d(p.x, p.y, 0.0)));
-  }
-  return kResultOk;
+    double step = CFuzzData::m_DivPolygonLength;
+    if (3 * step > circle->m_Length)
+        step = circle->m_Length / 3;
+    std::set<double> params;
+    circle->GetDivisionParams(step, params);
+    int index = 0;
+    for (double param : params)
+    {
+        const AcGePoint2d p = circle->GetPointAtParam(param);
+        out.insert(std::make_pair(index++, AcGePoint3d(p.x, p.y, 0.0)));
+    }
+    return kResultOk;
 }
 
 int CQndElement::GetEqualStepPoints(int count, std::list<AcGePoint2d>& out) const
 {
-  if (m_Curve == nullptr)
-    return kResultOk;
-  const AcGeInterval interval = GetInterval();
-  const double lower = interval.lowerBound();
-  const double upper = interval.upperBound();
-  out.push_back(m_Curve->evalPoint(lower));
-  if (upper - lower > 0.0)
-  {
-    const double step = (upper - lower) / count;
-    double t = lower;
-    for (int k = 1; k < count; ++k)
+    if (m_Curve == nullptr)
+        return kResultOk;
+    const AcGeInterval interval = GetInterval();
+    const double lower = interval.lowerBound();
+    const double upper = interval.upperBound();
+    out.push_back(m_Curve->evalPoint(lower));
+    if (upper - lower > 0.0)
     {
-      t += step;
-      out.push_back(m_Curve->evalPoint(t));
+        const double step = (upper - lower) / count;
+        double t = lower;
+        for (int k = 1; k < count; ++k)
+        {
+            t += step;
+            out.push_back(m_Curve->evalPoint(t));
+        }
     }
-  }
-  out.push_back(m_Curve->evalPoint(upper));
-  return kResultOk;
+    out.push_back(m_Curve->evalPoint(upper));
+    return kResultOk;
 }
 
 int CQndElement::GetEvenDivisionPoints(double step, std::list<AcGePoint2d>& out) const
 {
-  if (m_Curve == nullptr)
+    if (m_Curve == nullptr)
+        return kResultOk;
+    double count = std::floor(m_Length / step + 0.5);
+    if (count < 1)
+        count = 1;
+    double pieceLength = m_Length / count;
+    std::set<double> params;
+    GetDivisionParams(pieceLength, params);
+    for (double param : params)
+        out.push_back(m_Curve->evalPoint(param));
     return kResultOk;
-  double count = std::floor(m_Length / step + 0.5);
-  if (count < 1)
-    count = 1;
-  double pieceLength = m_Length / count;
-  std::set<double> params;
-  GetDivisionParams(pieceLength, params);
-  for (double param : params)
-    out.push_back(m_Curve->evalPoint(param));
-  return kResultOk;
 }
 
 int CQndElement::RemoveCollinearParams(std::set<double>& params) const
 {
-  if (params.size() < 3 || m_Curve == nullptr)
-    return kResultNone;
-  const AcGeTol tol = CodirectionalTol();
-  std::set<double>::iterator current = std::next(params.begin());
-  std::set<double>::iterator next = std::next(current);
-  AcGeVector2d reference = m_Curve->evalPoint(*current) - m_Curve->evalPoint(*params.begin());
-  while (next != params.end())
-  {
-    const AcGeVector2d chord = m_Curve->evalPoint(*next) - m_Curve->evalPoint(*current);
-    if (reference.isCodirectionalTo(chord, tol))
-      params.erase(current);
-    else
-      reference = chord;
-    current = next;
-    ++next;
-  }
-  return kResultOk;
+    if (params.size() < 3 || m_Curve == nullptr)
+        return kResultNone;
+    const AcGeTol tol = CodirectionalTol();
+    std::set<double>::iterator current = std::next(params.begin());
+    std::set<double>::iterator next = std::next(current);
+    AcGeVector2d reference = m_Curve->evalPoint(*current) - m_Curve->evalPoint(*params.begin());
+    while (next != params.end())
+    {
+        const AcGeVector2d chord = m_Curve->evalPoint(*next) - m_Curve->evalPoint(*current);
+        if (reference.isCodirectionalTo(chord, tol))
+            params.erase(current);
+        else
+            reference = chord;
+        current = next;
+        ++next;
+    }
+    return kResultOk;
 }
 
 int RemoveCollinearPoints(PayloadPointList& points)
 {
-  if (points.size() < 3)
-    return kResultNone;
-  const AcGeTol tol = CodirectionalTol();
-  PayloadPointList::iterator current = std::next(points.begin());
-  PayloadPointList::iterator next = std::next(current);
-  AcGeVector2d reference = current->first - points.begin()->first;
-  while (next != points.end())
-  {
-    const AcGeVector2d chord = next->first - current->first;
-    if (reference.isCodirectionalTo(chord, tol))
-      points.erase(current);
-    else
-      reference = chord;
-    current = next;
-    ++next;
-  }
-  return kResultOk;
+    if (points.size() < 3)
+        return kResultNone;
+    const AcGeTol tol = CodirectionalTol();
+    PayloadPointList::iterator current = std::next(points.begin());
+    PayloadPointList::iterator next = std::next(current);
+    AcGeVector2d reference = current->first - points.begin()->first;
+    while (next != points.end())
+    {
+        const AcGeVector2d chord = next->first - current->first;
+        if (reference.isCodirectionalTo(chord, tol))
+            points.erase(current);
+        else
+            reference = chord;
+        current = next;
+        ++next;
+    }
+    return kResultOk;
 }
 
 void CQndElement::BuildSamples(const std::set<double>& params)
 {
-  if (params.empty())
-    OutputDebugString(L"\nIncorrect Set Length 1!");
-  else if (params.size() == 1)
-    OutputDebugString(L"\nIncorrect Set Length 2!");
-  if (m_Curve == nullptr)
-    return;
+    if (params.empty())
+        OutputDebugString(L"\nIncorrect Set Length 1!");
+    else if (params.size() == 1)
+        OutputDebugString(L"\nIncorrect Set Length 2!");
+    if (m_Curve == nullptr)
+        return;
 
-  SampleDeque samples;
-  for (double param : params)
-    samples.push_back(ElementSample(param, boost::any()));
-  std::vector<SampleValue> values;
-  values.reserve(samples.size());
-  for (SampleDeque::iterator sample = samples.begin(); sample != samples.end(); ++sample)
-  {
-    const AcGePoint2d p = m_Curve->evalPoint(sample->first);
-    values.push_back(SampleValue(BoostPoint(p.x, p.y), sample));
-  }
-  // The range constructor packs the tree in one go (bulk loading).
-  m_SampleTree = SampleTree(values.begin(), values.end());
-  for (SampleTree::const_iterator value = m_SampleTree.begin(); value != m_SampleTree.end();
-       ++value)
-    value->second->second = value;
-  // swap keeps the samples, and the iterators that name them, where they are.
-  m_Samples.swap(samples);
+    SampleDeque samples;
+    for (double param : params)
+        samples.push_back(ElementSample(param, boost::any()));
+    std::vector<SampleValue> values;
+    values.reserve(samples.size());
+    for (SampleDeque::iterator sample = samples.begin(); sample != samples.end(); ++sample)
+    {
+        const AcGePoint2d p = m_Curve->evalPoint(sample->first);
+        values.push_back(SampleValue(BoostPoint(p.x, p.y), sample));
+    }
+    // The range constructor packs the tree in one go (bulk loading).
+    m_SampleTree = SampleTree(values.begin(), values.end());
+    for (SampleTree::const_iterator value = m_SampleTree.begin(); value != m_SampleTree.end();
+         ++value)
+        value->second->second = value;
+    // swap keeps the samples, and the iterators that name them, where they are.
+    m_Samples.swap(samples);
 }

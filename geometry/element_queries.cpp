@@ -22,394 +22,396 @@ const int kMaxBisections = 200;
 
 double SquaredDistance(const AcGePoint2d& a, const AcGePoint2d& b)
 {
-  const double dx = a.x - b.x;
-  const double dy = a.y - b.y;
-  return dx * dx + dy * dy;
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return dx * dx + dy * dy;
 }
 
 AcGePoint2d ToPoint(const BoostPoint& p)
 {
-  return AcGePoint2d(p.get<0>(), p.get<1>());
+    return AcGePoint2d(p.get<0>(), p.get<1>());
 }
 
 } // namespace
 
 AcDbCurve* CQndElement::GetSourceCurve() const
 {
-  const CurveList::iterator* position = boost::any_cast<CurveList::iterator>(&m_Source);
-  if (position == nullptr)
-    return nullptr;
-  AcRxObject* object = **position;
-  if (object == nullptr || !object->isA()->isDerivedFrom(AcDbCurve::desc()))
-    return nullptr;
-  return AcDbCurve::cast(object);
+    const CurveList::iterator* position = boost::any_cast<CurveList::iterator>(&m_Source);
+    if (position == nullptr)
+        return nullptr;
+    AcRxObject* object = **position;
+    if (object == nullptr || !object->isA()->isDerivedFrom(AcDbCurve::desc()))
+        return nullptr;
+    return AcDbCurve::cast(object);
 }
 
 AcGePoint2d CQndElement::GetPointAtParam(double param) const
 {
-  AcGePoint2d result = AcGePoint2d::kOrigin;
-  if (m_Curve != nullptr)
-  {
-    if (IsLinked())
+    AcGePoint2d result = AcGePoint2d::kOrigin;
+    if (m_Curve != nullptr)
     {
-      const AcDbCurve* source = GetSourceCurve();
-      AcGePoint3d point;
-      if (source != nullptr && source->getPointAtParam(param, point) == Acad::eOk)
-        result.set(point.x, point.y);
+        if (IsLinked())
+        {
+            const AcDbCurve* source = GetSourceCurve();
+            AcGePoint3d point;
+            if (source != nullptr && source->getPointAtParam(param, point) == Acad::eOk)
+                result.set(point.x, point.y);
+        }
+        else
+            result = m_Curve->evalPoint(param);
     }
-    else
-      result = m_Curve->evalPoint(param);
-  }
-  else if (m_Type == kPoint && m_Point != nullptr)
-    result = *m_Point;
-  return result;
+    else if (m_Type == kPoint && m_Point != nullptr)
+        result = *m_Point;
+    return result;
 }
 
 bool CQndElement::GetParamAtPoint(const AcGePoint2d& point, double& param) const
 {
-  if (m_Curve == nullptr)
-    return false;
-  if (IsLinked())
-  {
-    const AcDbCurve* source = GetSourceCurve();
-    double found = 0.0;
-    if (source == nullptr ||
-        source->getParamAtPoint(AcGePoint3d(point.x, point.y, 0.0), found) != Acad::eOk)
-      return false;
-    param = found;
+    if (m_Curve == nullptr)
+        return false;
+    if (IsLinked())
+    {
+        const AcDbCurve* source = GetSourceCurve();
+        double found = 0.0;
+        if (source == nullptr ||
+            source->getParamAtPoint(AcGePoint3d(point.x, point.y, 0.0), found) != Acad::eOk)
+            return false;
+        param = found;
+        return true;
+    }
+    if (!m_Curve->isOn(point, AcGeContext::gTol))
+        return false;
+    param = m_Curve->paramOf(point, g_ElementalTol);
     return true;
-  }
-  if (!m_Curve->isOn(point, AcGeContext::gTol))
-    return false;
-  param = m_Curve->paramOf(point, g_ElementalTol);
-  return true;
 }
 
 AcGePoint2d CQndElement::GetStartPoint() const
 {
-  if (m_Type == kPoint && m_Point != nullptr)
-    return *m_Point;
-  if (m_Curve == nullptr)
-    return AcGePoint2d::kOrigin;
-  const AcGeInterval interval = GetInterval();
-  return m_Curve->evalPoint(interval.lowerBound());
+    if (m_Type == kPoint && m_Point != nullptr)
+        return *m_Point;
+    if (m_Curve == nullptr)
+        return AcGePoint2d::kOrigin;
+    const AcGeInterval interval = GetInterval();
+    return m_Curve->evalPoint(interval.lowerBound());
 }
 
 AcGePoint2d CQndElement::GetEndPoint() const
 {
-  if (m_Type == kPoint && m_Point != nullptr)
-    return *m_Point;
-  if (m_Curve == nullptr)
-    return AcGePoint2d::kOrigin;
-  const AcGeInterval interval = GetInterval();
-  return m_Curve->evalPoint(interval.upperBound());
+    if (m_Type == kPoint && m_Point != nullptr)
+        return *m_Point;
+    if (m_Curve == nullptr)
+        return AcGePoint2d::kOrigin;
+    const AcGeInterval interval = GetInterval();
+    return m_Curve->evalPoint(interval.upperBound());
 }
 
 AcGePoint2d CQndElement::GetMidPoint() const
 {
-  AcGePoint2d result(0.0, 0.0);
-  if (m_Curve == nullptr)
-    return result;
-  if (IsLinked())
-  {
-    const AcDbCurve* source = GetSourceCurve();
-    if (source == nullptr)
-      return result;
+    AcGePoint2d result(0.0, 0.0);
+    if (m_Curve == nullptr)
+        return result;
+    if (IsLinked())
+    {
+        const AcDbCurve* source = GetSourceCurve();
+        if (source == nullptr)
+            return result;
+        if (m_Type == kNurbs)
+        {
+            double endParam = 0.0;
+            double length = 0.0;
+            double param = 0.0;
+            AcGePoint3d point(0.0, 0.0, 0.0);
+            source->getEndParam(endParam);
+            source->getDistAtParam(endParam, length);
+            source->getParamAtDist(length * 0.5, param);
+            source->getPointAtParam(param, point);
+            result.set(point.x, point.y);
+        }
+        else
+        {
+            double startParam = 0.0;
+            double endParam = 0.0;
+            source->getStartParam(startParam);
+            source->getEndParam(endParam);
+            AcGePoint3d point;
+            if (source->getPointAtParam((startParam + endParam) * 0.5, point) == Acad::eOk)
+                result.set(point.x, point.y);
+            else
+            {
+                wchar_t text[160];
+                std::swprintf(text, sizeof(text) / sizeof(text[0]),
+                              L"\nMidPoint Error 2. StartParam: %f, EndParam: %f", startParam,
+                              endParam);
+                OutputDebugString(text);
+            }
+        }
+        return result;
+    }
+    const AcGeInterval interval = GetInterval();
     if (m_Type == kNurbs)
     {
-      double endParam = 0.0;
-      double length = 0.0;
-      double param = 0.0;
-      AcGePoint3d point(0.0, 0.0, 0.0);
-      source->getEndParam(endParam);
-      source->getDistAtParam(endParam, length);
-      source->getParamAtDist(length * 0.5, param);
-      source->getPointAtParam(param, point);
-      result.set(point.x, point.y);
+        const double param = m_Curve->paramAtLength(interval.lowerBound(), m_Length * 0.5,
+                                                    Adesk::kTrue, AcGeContext::gTol.equalPoint());
+        return m_Curve->evalPoint(param);
     }
-    else
-    {
-      double startParam = 0.0;
-      double endParam = 0.0;
-      source->getStartParam(startParam);
-      source->getEndParam(endParam);
-      AcGePoint3d point;
-      if (source->getPointAtParam((startParam + endParam) * 0.5, point) == Acad::eOk)
-        result.set(point.x, point.y);
-      else
-      {
-        wchar_t text[160];
-        std::swprintf(text, sizeof(text) / sizeof(text[0]),
-                      L"\nMidPoint Error 2. StartParam: %f, EndParam: %f", startParam, endParam);
-        OutputDebugString(text);
-      }
-    }
-    return result;
-  }
-  const AcGeInterval interval = GetInterval();
-  if (m_Type == kNurbs)
-  {
-    const double param = m_Curve->paramAtLength(interval.lowerBound(), m_Length * 0.5, Adesk::kTrue,
-                                                AcGeContext::gTol.equalPoint());
-    return m_Curve->evalPoint(param);
-  }
-  return m_Curve->evalPoint((interval.upperBound() + interval.lowerBound()) * 0.5);
+    return m_Curve->evalPoint((interval.upperBound() + interval.lowerBound()) * 0.5);
 }
 
 int CQndElement::GetEndPoints(std::deque<AcGePoint2d>& out) const
 {
-  out.clear();
-  if (m_Curve != nullptr)
-  {
-    if (IsLinked())
+    out.clear();
+    if (m_Curve != nullptr)
     {
-      const AcDbCurve* source = GetSourceCurve();
-      if (source == nullptr)
-        return kResultNone;
-      AcGePoint3d start = AcGePoint3d::kOrigin;
-      AcGePoint3d end = AcGePoint3d::kOrigin;
-      source->getStartPoint(start);
-      source->getEndPoint(end);
-      out.push_back(AcGePoint2d(start.x, start.y));
-      out.push_back(AcGePoint2d(end.x, end.y));
-      return kResultOk;
+        if (IsLinked())
+        {
+            const AcDbCurve* source = GetSourceCurve();
+            if (source == nullptr)
+                return kResultNone;
+            AcGePoint3d start = AcGePoint3d::kOrigin;
+            AcGePoint3d end = AcGePoint3d::kOrigin;
+            source->getStartPoint(start);
+            source->getEndPoint(end);
+            out.push_back(AcGePoint2d(start.x, start.y));
+            out.push_back(AcGePoint2d(end.x, end.y));
+            return kResultOk;
+        }
+        const AcGeInterval interval = GetInterval();
+        out.push_back(m_Curve->evalPoint(interval.lowerBound()));
+        out.push_back(m_Curve->evalPoint(interval.upperBound()));
+        return kResultOk;
     }
-    const AcGeInterval interval = GetInterval();
-    out.push_back(m_Curve->evalPoint(interval.lowerBound()));
-    out.push_back(m_Curve->evalPoint(interval.upperBound()));
+    if (m_Type == kPoint && m_Point != nullptr)
+    {
+        out.push_back(*m_Point);
+        return kResultNone;
+    }
     return kResultOk;
-  }
-  if (m_Type == kPoint && m_Point != nullptr)
-  {
-    out.push_back(*m_Point);
-    return kResultNone;
-  }
-  return kResultOk;
 }
 
 AcGeInterval CQndElement::GetInterval() const
 {
-  AcGeInterval interval(kIntervalTol);
-  if (m_Curve != nullptr)
-    m_Curve->getInterval(interval);
-  return interval;
+    AcGeInterval interval(kIntervalTol);
+    if (m_Curve != nullptr)
+        m_Curve->getInterval(interval);
+    return interval;
 }
 
 bool CQndElement::IsClosed() const
 {
-  if (IsLinked())
-  {
-    const AcDbCurve* source = GetSourceCurve();
-    return source != nullptr && source->isClosed();
-  }
-  if (m_Curve != nullptr)
-    return m_Curve->isClosed(g_FineTol);
-  return false;
+    if (IsLinked())
+    {
+        const AcDbCurve* source = GetSourceCurve();
+        return source != nullptr && source->isClosed();
+    }
+    if (m_Curve != nullptr)
+        return m_Curve->isClosed(g_FineTol);
+    return false;
 }
 
 bool CQndElement::IsParamInside(double param) const
 {
-  if (m_Curve == nullptr)
-    return false;
-  if (IsClosed())
-    return true;
-  const AcGeInterval interval = GetInterval();
-  return interval.lowerBound() + m_ParamTol < param && param < interval.upperBound() - m_ParamTol;
+    if (m_Curve == nullptr)
+        return false;
+    if (IsClosed())
+        return true;
+    const AcGeInterval interval = GetInterval();
+    return interval.lowerBound() + m_ParamTol < param && param < interval.upperBound() - m_ParamTol;
 }
 
 double CQndElement::GetBulge() const
 {
-  if (m_Type != kArc || m_Curve == nullptr)
-    return 0.0;
-  std::deque<AcGePoint2d> ends;
-  GetEndPoints(ends);
-  if (ends.size() < 2)
-    return 0.0;
-  const AcGePoint2d centre = static_cast<const AcGeCircArc2d*>(m_Curve)->center();
-  const AcGeVector3d toStart(ends[0].x - centre.x, ends[0].y - centre.y, 0.0);
-  const AcGeVector3d toEnd(ends[1].x - centre.x, ends[1].y - centre.y, 0.0);
-  const double angle = toStart.angleTo(toEnd, AcGeVector3d::kZAxis);
-  return std::tan(angle * 0.25);
+    if (m_Type != kArc || m_Curve == nullptr)
+        return 0.0;
+    std::deque<AcGePoint2d> ends;
+    GetEndPoints(ends);
+    if (ends.size() < 2)
+        return 0.0;
+    const AcGePoint2d centre = static_cast<const AcGeCircArc2d*>(m_Curve)->center();
+    const AcGeVector3d toStart(ends[0].x - centre.x, ends[0].y - centre.y, 0.0);
+    const AcGeVector3d toEnd(ends[1].x - centre.x, ends[1].y - centre.y, 0.0);
+    const double angle = toStart.angleTo(toEnd, AcGeVector3d::kZAxis);
+    return std::tan(angle * 0.25);
 }
 
 bool CQndElement::IntersectWith(const CQndElement& other, std::list<double>& mine,
                                 std::list<double>& theirs) const
 {
-  if (m_Type == kPoint)
-  {
-    ShowWarning(L"Critical elemental error!");
-    return false;
-  }
-  if (m_Curve == nullptr)
-    return false;
-  if (other.m_Type == kPoint)
-  {
-    if (other.m_Point == nullptr)
-      return false;
-    const AcGePoint2d foot = m_Curve->closestPointTo(*other.m_Point, AcGeContext::gTol);
-    mine.push_back(m_Curve->paramOf(foot, AcGeContext::gTol));
-    return true;
-  }
-  if (other.m_Curve == nullptr)
-    return false;
-  AcGeCurveCurveInt2d intersector(*m_Curve, *other.m_Curve, AcGeContext::gTol);
-  const int count = intersector.numIntPoints();
-  for (int i = 0; i < count; ++i)
-  {
-    double own = 0.0;
-    double their = 0.0;
-    intersector.getIntParams(i, own, their);
-    mine.push_back(own);
-    theirs.push_back(their);
-  }
-  return count > 0;
+    if (m_Type == kPoint)
+    {
+        ShowWarning(L"Critical elemental error!");
+        return false;
+    }
+    if (m_Curve == nullptr)
+        return false;
+    if (other.m_Type == kPoint)
+    {
+        if (other.m_Point == nullptr)
+            return false;
+        const AcGePoint2d foot = m_Curve->closestPointTo(*other.m_Point, AcGeContext::gTol);
+        mine.push_back(m_Curve->paramOf(foot, AcGeContext::gTol));
+        return true;
+    }
+    if (other.m_Curve == nullptr)
+        return false;
+    AcGeCurveCurveInt2d intersector(*m_Curve, *other.m_Curve, AcGeContext::gTol);
+    const int count = intersector.numIntPoints();
+    for (int i = 0; i < count; ++i)
+    {
+        double own = 0.0;
+        double their = 0.0;
+        intersector.getIntParams(i, own, their);
+        mine.push_back(own);
+        theirs.push_back(their);
+    }
+    return count > 0;
 }
 
 ClosestPointResult CQndElement::GetClosestPoint(const AcGePoint2d& query) const
 {
-  ClosestPointResult result(AcGePoint2d::kOrigin, boost::any());
-  if (m_Type == kPoint)
-  {
-    if (m_Point != nullptr)
-      result.first = *m_Point;
-    return result;
-  }
-  if (m_Curve == nullptr)
-    return result;
-  if (m_Type != kNurbs)
-  {
-    result.first = m_Curve->closestPointTo(query, g_ElementalTol);
-    return result;
-  }
-  if (m_Samples.empty() || m_SampleTree.empty())
-    return result;
+    ClosestPointResult result(AcGePoint2d::kOrigin, boost::any());
+    if (m_Type == kPoint)
+    {
+        if (m_Point != nullptr)
+            result.first = *m_Point;
+        return result;
+    }
+    if (m_Curve == nullptr)
+        return result;
+    if (m_Type != kNurbs)
+    {
+        result.first = m_Curve->closestPointTo(query, g_ElementalTol);
+        return result;
+    }
+    if (m_Samples.empty() || m_SampleTree.empty())
+        return result;
 
-  // The nearest sample narrows the search to the chords on either side of it.
-  std::vector<SampleValue> hits;
-  m_SampleTree.query(bgi::nearest(BoostPoint(query.x, query.y), 1), std::back_inserter(hits));
-  if (hits.empty())
+    // The nearest sample narrows the search to the chords on either side of it.
+    std::vector<SampleValue> hits;
+    m_SampleTree.query(bgi::nearest(BoostPoint(query.x, query.y), 1), std::back_inserter(hits));
+    if (hits.empty())
+        return result;
+    const SampleValue& nearest = hits.front();
+    const SampleDeque::iterator sample = nearest.second;
+    const double s = sample->first;
+    const bool hasLower = sample != m_Samples.begin();
+    const bool hasUpper = std::next(sample) != m_Samples.end();
+    const double lowerParam = hasLower ? std::prev(sample)->first : s;
+    const double upperParam = hasUpper ? std::next(sample)->first : s;
+    if (lowerParam == upperParam)
+        ShowWarning(L"Critical Param Error!");
+
+    const double atSample = SquaredDistance(ToPoint(nearest.first), query);
+    const double below = SquaredDistance(m_Curve->evalPoint(s - m_ParamTol), query);
+    const double above = SquaredDistance(m_Curve->evalPoint(s + m_ParamTol), query);
+    bool bracketed = false;
+    double l = s;
+    double u = s;
+    if (hasLower && hasUpper)
+    {
+        if (above > below)
+        {
+            if (below <= atSample)
+            {
+                bracketed = true;
+                l = lowerParam;
+                u = s;
+            }
+        }
+        else if (above <= atSample)
+        {
+            bracketed = true;
+            l = s;
+            u = upperParam;
+        }
+    }
+    else if (hasLower)
+    {
+        if (below <= atSample)
+        {
+            bracketed = true;
+            l = lowerParam;
+            u = s;
+        }
+    }
+    else if (hasUpper)
+    {
+        if (above <= atSample)
+        {
+            bracketed = true;
+            l = s;
+            u = upperParam;
+        }
+    }
+
+    double t = s;
+    if (bracketed)
+    {
+        const double halfPi = std::acos(-1.0) * 0.5;
+        for (int round = 0; round < kMaxBisections; ++round)
+        {
+            const double m = (l + u) * 0.5;
+            const AcGePoint2d pm = m_Curve->evalPoint(m);
+            const AcGeVector2d ahead = m_Curve->evalPoint(u) - pm;
+            const AcGeVector2d toQuery = query - pm;
+            if (ahead.angleTo(toQuery) < halfPi)
+                l = m;
+            else
+                u = m;
+            if (m_Curve->evalPoint(u).distanceTo(m_Curve->evalPoint(l)) <=
+                CFuzzData::m_ElementalFuzz)
+                break;
+        }
+        t = (l + u) * 0.5;
+    }
+    result.first = m_Curve->evalPoint(t);
+    result.second = t;
     return result;
-  const SampleValue& nearest = hits.front();
-  const SampleDeque::iterator sample = nearest.second;
-  const double s = sample->first;
-  const bool hasLower = sample != m_Samples.begin();
-  const bool hasUpper = std::next(sample) != m_Samples.end();
-  const double lowerParam = hasLower ? std::prev(sample)->first : s;
-  const double upperParam = hasUpper ? std::next(sample)->first : s;
-  if (lowerParam == upperParam)
-    ShowWarning(L"Critical Param Error!");
-
-  const double atSample = SquaredDistance(ToPoint(nearest.first), query);
-  const double below = SquaredDistance(m_Curve->evalPoint(s - m_ParamTol), query);
-  const double above = SquaredDistance(m_Curve->evalPoint(s + m_ParamTol), query);
-  bool bracketed = false;
-  double l = s;
-  double u = s;
-  if (hasLower && hasUpper)
-  {
-    if (above > below)
-    {
-      if (below <= atSample)
-      {
-        bracketed = true;
-        l = lowerParam;
-        u = s;
-      }
-    }
-    else if (above <= atSample)
-    {
-      bracketed = true;
-      l = s;
-      u = upperParam;
-    }
-  }
-  else if (hasLower)
-  {
-    if (below <= atSample)
-    {
-      bracketed = true;
-      l = lowerParam;
-      u = s;
-    }
-  }
-  else if (hasUpper)
-  {
-    if (above <= atSample)
-    {
-      bracketed = true;
-      l = s;
-      u = upperParam;
-    }
-  }
-
-  double t = s;
-  if (bracketed)
-  {
-    const double halfPi = std::acos(-1.0) * 0.5;
-    for (int round = 0; round < kMaxBisections; ++round)
-    {
-      const double m = (l + u) * 0.5;
-      const AcGePoint2d pm = m_Curve->evalPoint(m);
-      const AcGeVector2d ahead = m_Curve->evalPoint(u) - pm;
-      const AcGeVector2d toQuery = query - pm;
-      if (ahead.angleTo(toQuery) < halfPi)
-        l = m;
-      else
-        u = m;
-      if (m_Curve->evalPoint(u).distanceTo(m_Curve->evalPoint(l)) <= CFuzzData::m_ElementalFuzz)
-        break;
-    }
-    t = (l + u) * 0.5;
-  }
-  result.first = m_Curve->evalPoint(t);
-  result.second = t;
-  return result;
 }
 
 int CQndElement::GetExtremePoints(std::list<AcGePoint3d>& out) const
 {
-  out.clear();
-  if (m_Type == kArc || m_Type == kCircle)
-  {
-    if (m_Curve == nullptr)
-      return kResultOk;
-    const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(m_Curve);
-    const AcGePoint2d c = arc->center();
-    const double r = arc->radius();
-    out.push_back(AcGePoint3d(c.x - r, c.y, 1.0));
-    out.push_back(AcGePoint3d(c.x + r, c.y, 1.0));
+    out.clear();
+    if (m_Type == kArc || m_Type == kCircle)
+    {
+        if (m_Curve == nullptr)
+            return kResultOk;
+        const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(m_Curve);
+        const AcGePoint2d c = arc->center();
+        const double r = arc->radius();
+        out.push_back(AcGePoint3d(c.x - r, c.y, 1.0));
+        out.push_back(AcGePoint3d(c.x + r, c.y, 1.0));
+        return kResultOk;
+    }
+    if (!IsClosed())
+        return kResultOk;
+    if (m_Samples.empty())
+    {
+        ShowWarning(L"\nError 22-11-09");
+        return kResultOk;
+    }
+    for (const ElementSample& sample : m_Samples)
+    {
+        const SampleTree::const_iterator* value =
+            boost::any_cast<SampleTree::const_iterator>(&sample.second);
+        if (value == nullptr)
+            continue;
+        const BoostPoint& p = (**value).first;
+        out.push_back(AcGePoint3d(p.get<0>(), p.get<1>(), 0.0));
+    }
     return kResultOk;
-  }
-  if (!IsClosed())
-    return kResultOk;
-  if (m_Samples.empty())
-  {
-    ShowWarning(L"\nError 22-11-09");
-    return kResultOk;
-  }
-  for (const ElementSample& sample : m_Samples)
-  {
-    const SampleTree::const_iterator* value =
-        boost::any_cast<SampleTree::const_iterator>(&sample.second);
-    if (value == nullptr)
-      continue;
-    const BoostPoint& p = (**value).first;
-    out.push_back(AcGePoint3d(p.get<0>(), p.get<1>(), 0.0));
-  }
-  return kResultOk;
 }
 
 int CQndElement::GetSamplePoints(std::deque<AcGePoint2d>& out) const
 {
-  if (m_Samples.empty())
+    if (m_Samples.empty())
+        return kResultOk;
+    out.clear();
+    for (const ElementSample& sample : m_Samples)
+    {
+        const SampleTree::const_iterator* value =
+            boost::any_cast<SampleTree::const_iterator>(&sample.second);
+        if (value != nullptr)
+            out.push_back(ToPoint((**value).first));
+    }
     return kResultOk;
-  out.clear();
-  for (const ElementSample& sample : m_Samples)
-  {
-    const SampleTree::const_iterator* value =
-        boost::any_cast<SampleTree::const_iterator>(&sample.second);
-    if (value != nullptr)
-      out.push_back(ToPoint((**value).first));
-  }
-  return kResultOk;
 }

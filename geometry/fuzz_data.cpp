@@ -1,7 +1,7 @@
 #include "geometry/fuzz_data.h"
 
-#include "shell/settings_data.h"
 #include "shell/result_codes.h"
+#include "shell/settings_data.h"
 #include "win.h"
 
 #include <boost/sort/spreadsort/spreadsort.hpp>
@@ -26,129 +26,129 @@ namespace
 
 double MeanOf(const std::vector<double>& values, size_t first, size_t count)
 {
-  double sum = 0.0;
-  for (size_t i = first; i < first + count; ++i)
-    sum += values[i];
-  return sum / static_cast<double>(count);
+    double sum = 0.0;
+    for (size_t i = first; i < first + count; ++i)
+        sum += values[i];
+    return sum / static_cast<double>(count);
 }
 
 } // namespace
 
 double GetCurveLength(const AcRxObject* object)
 {
-  if (object == nullptr || !object->isA()->isDerivedFrom(AcDbCurve::desc()))
-    return 0.0;
-  const AcDbCurve* curve = AcDbCurve::cast(object);
-  double endParam = 0.0;
-  curve->getEndParam(endParam);
-  double length = 0.0;
-  if (curve->getDistAtParam(endParam, length) != Acad::eOk)
-  {
-    OutputDebugString(L"\nError Length");
-    return 0.0;
-  }
-  return length;
+    if (object == nullptr || !object->isA()->isDerivedFrom(AcDbCurve::desc()))
+        return 0.0;
+    const AcDbCurve* curve = AcDbCurve::cast(object);
+    double endParam = 0.0;
+    curve->getEndParam(endParam);
+    double length = 0.0;
+    if (curve->getDistAtParam(endParam, length) != Acad::eOk)
+    {
+        OutputDebugString(L"\nError Length");
+        return 0.0;
+    }
+    return length;
 }
 
 int GetLengthStatistics(CurveList& curves, const CSettingsData& settings, double& average,
                         double& longest)
 {
-  std::vector<double> lengths;
-  for (AcRxObject* object : curves)
-  {
-    if (object == nullptr || !object->isA()->isDerivedFrom(AcDbEntity::desc()))
-      continue;
-    const double length = GetCurveLength(object);
-    // An infinite length would turn every tolerance of the search infinite.
-    if (length > 0.0 && std::isfinite(length))
-      lengths.push_back(length);
-  }
-  boost::sort::spreadsort::spreadsort(lengths.begin(), lengths.end());
+    std::vector<double> lengths;
+    for (AcRxObject* object : curves)
+    {
+        if (object == nullptr || !object->isA()->isDerivedFrom(AcDbEntity::desc()))
+            continue;
+        const double length = GetCurveLength(object);
+        // An infinite length would turn every tolerance of the search infinite.
+        if (length > 0.0 && std::isfinite(length))
+            lengths.push_back(length);
+    }
+    boost::sort::spreadsort::spreadsort(lengths.begin(), lengths.end());
 
-  if (settings.m_ToleranceMode == kToleranceCustom)
-  {
-    size_t tiny = 0;
-    while (tiny < lengths.size() && lengths[tiny] <= CFuzzData::m_ElementalFuzz)
-      ++tiny;
-    lengths.erase(lengths.begin(), lengths.begin() + tiny);
-  }
-  if (lengths.empty())
-    return kResultNone;
+    if (settings.m_ToleranceMode == kToleranceCustom)
+    {
+        size_t tiny = 0;
+        while (tiny < lengths.size() && lengths[tiny] <= CFuzzData::m_ElementalFuzz)
+            ++tiny;
+        lengths.erase(lengths.begin(), lengths.begin() + tiny);
+    }
+    if (lengths.empty())
+        return kResultNone;
 
-  const size_t n = lengths.size();
-  if (n < 200)
-    longest = lengths.back();
-  else
-  {
-    // Skip the very longest few, they are often stray construction lines.
-    const size_t skipped = n / 200;
-    const size_t count = n / 50;
-    longest = MeanOf(lengths, n - skipped - count, count);
-  }
-  if (n <= 100)
-    average = MeanOf(lengths, 0, n);
-  else
-  {
-    const size_t third = n / 3;
-    average = MeanOf(lengths, third, third);
-  }
-  return kResultOk;
+    const size_t n = lengths.size();
+    if (n < 200)
+        longest = lengths.back();
+    else
+    {
+        // Skip the very longest few, they are often stray construction lines.
+        const size_t skipped = n / 200;
+        const size_t count = n / 50;
+        longest = MeanOf(lengths, n - skipped - count, count);
+    }
+    if (n <= 100)
+        average = MeanOf(lengths, 0, n);
+    else
+    {
+        const size_t third = n / 3;
+        average = MeanOf(lengths, third, third);
+    }
+    return kResultOk;
 }
 
 CFuzzData::CFuzzData(CurveList& curves)
 {
-  m_MaxLength = 0.0;
-  m_AverageLength = 0.0;
-  g_FineTol.setEqualPoint(1e-8);
-  g_FineTol.setEqualVector(1e-8);
-  if (g_Settings != nullptr)
-    m_Result = Calculate(curves, *g_Settings);
-  else
-  {
-    const CSettingsData defaults;
-    m_Result = Calculate(curves, defaults);
-  }
+    m_MaxLength = 0.0;
+    m_AverageLength = 0.0;
+    g_FineTol.setEqualPoint(1e-8);
+    g_FineTol.setEqualVector(1e-8);
+    if (g_Settings != nullptr)
+        m_Result = Calculate(curves, *g_Settings);
+    else
+    {
+        const CSettingsData defaults;
+        m_Result = Calculate(curves, defaults);
+    }
 }
 
 int CFuzzData::Calculate(CurveList& curves, const CSettingsData& settings)
 {
-  m_ElementalFuzz = 1e-5;
-  const int mode = settings.m_ToleranceMode;
-  int result = kResultOk;
-  double average = 0.0;
-  double longest = 0.0;
-  if (GetLengthStatistics(curves, settings, average, longest) == kResultOk)
-  {
-    m_AverageLength = average;
-    m_MaxLength = longest;
-    m_AbsoluteFuzz = m_AverageLength * (m_MaxLength / m_AverageLength) / 120 / 15;
-    m_DivPolygonLength = m_MaxLength / 200;
-    if (mode == kToleranceCustom)
-      m_MainFuzz = settings.m_CustomTolerance;
-    else if (mode == kToleranceAuto)
-      m_MainFuzz = m_AbsoluteFuzz;
-  }
-  else
-  {
-    if (mode == kToleranceCustom)
-      m_MainFuzz = settings.m_CustomTolerance;
-    else if (mode == kToleranceAuto)
+    m_ElementalFuzz = 1e-5;
+    const int mode = settings.m_ToleranceMode;
+    int result = kResultOk;
+    double average = 0.0;
+    double longest = 0.0;
+    if (GetLengthStatistics(curves, settings, average, longest) == kResultOk)
     {
-      m_MainFuzz = 0.01;
-      result = kResultNone;
+        m_AverageLength = average;
+        m_MaxLength = longest;
+        m_AbsoluteFuzz = m_AverageLength * (m_MaxLength / m_AverageLength) / 120 / 15;
+        m_DivPolygonLength = m_MaxLength / 200;
+        if (mode == kToleranceCustom)
+            m_MainFuzz = settings.m_CustomTolerance;
+        else if (mode == kToleranceAuto)
+            m_MainFuzz = m_AbsoluteFuzz;
     }
-    m_AbsoluteFuzz = m_MainFuzz;
-    m_DivPolygonLength = 6 * m_MainFuzz;
-  }
-  m_CodirectionalFuzz = m_AbsoluteFuzz;
-  if (m_AbsoluteFuzz > 0.015)
-    m_CodirectionalFuzz = 0.015;
-  m_DivCurveLength = 7 * m_MainFuzz;
-  m_SubFuzz = m_MainFuzz / 10;
-  m_GridMargin = (7 * m_MainFuzz) * 2;
-  if (m_ElementalFuzz > m_SubFuzz)
-    m_ElementalFuzz = m_SubFuzz * 0.1;
-  g_ElementalTol.setEqualPoint(m_ElementalFuzz);
-  g_ElementalTol.setEqualVector(m_ElementalFuzz);
-  return result;
+    else
+    {
+        if (mode == kToleranceCustom)
+            m_MainFuzz = settings.m_CustomTolerance;
+        else if (mode == kToleranceAuto)
+        {
+            m_MainFuzz = 0.01;
+            result = kResultNone;
+        }
+        m_AbsoluteFuzz = m_MainFuzz;
+        m_DivPolygonLength = 6 * m_MainFuzz;
+    }
+    m_CodirectionalFuzz = m_AbsoluteFuzz;
+    if (m_AbsoluteFuzz > 0.015)
+        m_CodirectionalFuzz = 0.015;
+    m_DivCurveLength = 7 * m_MainFuzz;
+    m_SubFuzz = m_MainFuzz / 10;
+    m_GridMargin = (7 * m_MainFuzz) * 2;
+    if (m_ElementalFuzz > m_SubFuzz)
+        m_ElementalFuzz = m_SubFuzz * 0.1;
+    g_ElementalTol.setEqualPoint(m_ElementalFuzz);
+    g_ElementalTol.setEqualVector(m_ElementalFuzz);
+    return result;
 }

@@ -10,23 +10,23 @@ class CSettingsData;
 class CFuzzData
 {
 public:
-  explicit CFuzzData(CurveList& curves);
+    explicit CFuzzData(CurveList& curves);
 
-  int Calculate(CurveList& curves, const CSettingsData& settings);
+    int Calculate(CurveList& curves, const CSettingsData& settings);
 
-  double m_MaxLength;
-  double m_AverageLength;
-  int m_Result;
+    double m_MaxLength;
+    double m_AverageLength;
+    int m_Result;
 
-  // Process-wide, 0 until the first search computes them.
-  static double m_ElementalFuzz;
-  static double m_AbsoluteFuzz;
-  static double m_MainFuzz;
-  static double m_SubFuzz;
-  static double m_DivCurveLength;
-  static double m_GridMargin;
-  static double m_DivPolygonLength;
-  static double m_CodirectionalFuzz;
+    // Process-wide, 0 until the first search computes them.
+    static double m_ElementalFuzz;
+    static double m_AbsoluteFuzz;
+    static double m_MainFuzz;
+    static double m_SubFuzz;
+    static double m_DivCurveLength;
+    static double m_GridMargin;
+    static double m_DivPolygonLength;
+    static double m_CodirectionalFuzz;
 };
 
 // Equal-point and equal-vector values m_ElementalFuzz after each search.

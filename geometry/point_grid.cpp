@@ -18,252 +18,254 @@ const int kResultNoPoints = -111;
 
 void TracePoints(const std::vector<GridPoint>& points)
 {
-  for (const GridPoint& p : points)
-  {
-    if (!std::isfinite(p.m_Point.x))
-      OutputDebugString(L"\nQNAN_1!");
-    if (!std::isfinite(p.m_Point.y))
-      OutputDebugString(L"\nQNAN!_2");
-  }
+    for (const GridPoint& p : points)
+    {
+        if (!std::isfinite(p.m_Point.x))
+            OutputDebugString(L"\nQNAN_1!");
+        if (!std::isfinite(p.m_Point.y))
+            OutputDebugString(L"\nQNAN!_2");
+    }
 }
 
 } // namespace
 
 int MovePointsToOrigin(std::vector<GridPoint>& points, const AcGePoint2d& origin)
 {
-  for (GridPoint& p : points)
-  {
-    p.m_Point.x -= origin.x;
-    p.m_Point.y -= origin.y;
-  }
-  return kResultOk;
+    for (GridPoint& p : points)
+    {
+        p.m_Point.x -= origin.x;
+        p.m_Point.y -= origin.y;
+    }
+    return kResultOk;
 }
 
 CQndPointGrid::CQndPointGrid(std::vector<GridPoint>& points)
 {
-  m_pPoints = &points;
-  try
-  {
-    if (points.empty())
+    m_pPoints = &points;
+    try
     {
-      // No extent to lay a grid over: the grid stays empty and finds nothing.
-      m_Origin.set(0.0, 0.0);
-      g_GridOrigin = m_Origin;
-      m_PointCount = 0;
-      Build();
-      return;
+        if (points.empty())
+        {
+            // No extent to lay a grid over: the grid stays empty and finds nothing.
+            m_Origin.set(0.0, 0.0);
+            g_GridOrigin = m_Origin;
+            m_PointCount = 0;
+            Build();
+            return;
+        }
+        double minX = DBL_MAX;
+        double minY = DBL_MAX;
+        double maxX = -DBL_MAX;
+        double maxY = -DBL_MAX;
+        for (const GridPoint& p : points)
+        {
+            if (p.m_Point.x < minX)
+                minX = p.m_Point.x;
+            if (p.m_Point.x > maxX)
+                maxX = p.m_Point.x;
+            if (p.m_Point.y < minY)
+                minY = p.m_Point.y;
+            if (p.m_Point.y > maxY)
+                maxY = p.m_Point.y;
+        }
+        const double margin = CFuzzData::m_GridMargin;
+        m_Origin.set(minX - margin, minY - margin);
+        g_GridOrigin = m_Origin;
+        TracePoints(points);
+        MovePointsToOrigin(points, m_Origin);
+        m_Width = (maxX - minX) + 2 * margin;
+        m_Height = (maxY - minY) + 2 * margin;
+        m_PointCount = static_cast<int64_t>(points.size());
+        TracePoints(points);
+        Build();
     }
-    double minX = DBL_MAX;
-    double minY = DBL_MAX;
-    double maxX = -DBL_MAX;
-    double maxY = -DBL_MAX;
-    for (const GridPoint& p : points)
+    catch (...)
     {
-      if (p.m_Point.x < minX)
-        minX = p.m_Point.x;
-      if (p.m_Point.x > maxX)
-        maxX = p.m_Point.x;
-      if (p.m_Point.y < minY)
-        minY = p.m_Point.y;
-      if (p.m_Point.y > maxY)
-        maxY = p.m_Point.y;
+        ShowWarning(L"Error #PO01");
     }
-    const double margin = CFuzzData::m_GridMargin;
-    m_Origin.set(minX - margin, minY - margin);
-    g_GridOrigin = m_Origin;
-    TracePoints(points);
-    MovePointsToOrigin(points, m_Origin);
-    m_Width = (maxX - minX) + 2 * margin;
-    m_Height = (maxY - minY) + 2 * margin;
-    m_PointCount = static_cast<int64_t>(points.size());
-    TracePoints(points);
-    Build();
-  }
-  catch (...)
-  {
-    ShowWarning(L"Error #PO01");
-  }
 }
 
 void CQndPointGrid::SetQueryPoints(std::vector<GridPoint>& queries)
 {
-  m_pQueries = &queries;
-  m_QueryCount = queries.size();
+    m_pQueries = &queries;
+    m_QueryCount = queries.size();
 }
 
 int CQndPointGrid::Build()
 {
-  const int64_t n = m_PointCount;
-  if (n <= 0 || m_pPoints == nullptr)
-  {
-    m_Side = 0;
-    m_CellCount = 0;
-    m_CellOffsets.clear();
-    m_Buckets.clear();
-    return kResultNoPoints;
-  }
-  try
-  {
-    uint64_t side = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
-    while (side * side > static_cast<uint64_t>(n))
-      --side;
-    while ((side + 1) * (side + 1) <= static_cast<uint64_t>(n))
-      ++side;
-    m_Side = side;
-    m_CellCount = m_Side * m_Side;
-    m_CellOffsets.assign(m_CellCount + 1, 0);
-    std::vector<uint64_t> counts(m_CellCount, 0);
-
-    std::vector<GridPoint>& points = *m_pPoints;
-    for (const GridPoint& p : points)
+    const int64_t n = m_PointCount;
+    if (n <= 0 || m_pPoints == nullptr)
     {
-      const uint64_t cell = GetCellIndex(p.m_Point);
-      if (cell > m_CellCount)
-        ShowWarning(L"Error: BIG!");
-      ++counts.at(cell);
+        m_Side = 0;
+        m_CellCount = 0;
+        m_CellOffsets.clear();
+        m_Buckets.clear();
+        return kResultNoPoints;
     }
-    for (uint64_t i = 0; i < m_CellCount; ++i)
-      m_CellOffsets[i + 1] = m_CellOffsets[i] + counts[i];
-    if (m_CellOffsets.back() != static_cast<uint64_t>(n))
-      ShowWarning(L"Error #PO1");
-
-    std::fill(counts.begin(), counts.end(), 0);
-    m_Buckets.assign(static_cast<size_t>(n), nullptr);
-    for (GridPoint& p : points)
+    try
     {
-      const uint64_t cell = GetCellIndex(p.m_Point);
-      m_Buckets.at(m_CellOffsets.at(cell) + counts.at(cell)) = &p;
-      ++counts[cell];
+        uint64_t side = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+        while (side * side > static_cast<uint64_t>(n))
+            --side;
+        while ((side + 1) * (side + 1) <= static_cast<uint64_t>(n))
+            ++side;
+        m_Side = side;
+        m_CellCount = m_Side * m_Side;
+        m_CellOffsets.assign(m_CellCount + 1, 0);
+        std::vector<uint64_t> counts(m_CellCount, 0);
+
+        std::vector<GridPoint>& points = *m_pPoints;
+        for (const GridPoint& p : points)
+        {
+            const uint64_t cell = GetCellIndex(p.m_Point);
+            if (cell > m_CellCount)
+                ShowWarning(L"Error: BIG!");
+            ++counts.at(cell);
+        }
+        for (uint64_t i = 0; i < m_CellCount; ++i)
+            m_CellOffsets[i + 1] = m_CellOffsets[i] + counts[i];
+        if (m_CellOffsets.back() != static_cast<uint64_t>(n))
+            ShowWarning(L"Error #PO1");
+
+        std::fill(counts.begin(), counts.end(), 0);
+        m_Buckets.assign(static_cast<size_t>(n), nullptr);
+        for (GridPoint& p : points)
+        {
+            const uint64_t cell = GetCellIndex(p.m_Point);
+            m_Buckets.at(m_CellOffsets.at(cell) + counts.at(cell)) = &p;
+            ++counts[cell];
+        }
     }
-  }
-  catch (...)
-  {
-    ShowWarning(L"Error #PO03");
-  }
-  return kResultOk;
+    catch (...)
+    {
+        ShowWarning(L"Error #PO03");
+    }
+    return kResultOk;
 }
 
 uint64_t CQndPointGrid::GetCellIndex(const AcGePoint2d& point) const
 {
-  if (m_Side == 0)
-    return 0;
-  const double side = static_cast<double>(m_Side);
-  // Left of or below the grid (and NaN) counts as a huge unsigned index and
-  // lands in the last column or row, like everything beyond the far border.
-  auto limit = [this](double value) -> uint64_t {
-    const double cell = std::floor(value);
-    if (!(cell >= 0.0) || cell >= static_cast<double>(m_Side))
-      return m_Side - 1;
-    return static_cast<uint64_t>(cell);
-  };
-  const uint64_t column = limit(side * point.x / m_Width);
-  const uint64_t row = limit(side * point.y / m_Height);
-  return m_Side * column + row;
+    if (m_Side == 0)
+        return 0;
+    const double side = static_cast<double>(m_Side);
+    // Left of or below the grid (and NaN) counts as a huge unsigned index and
+    // lands in the last column or row, like everything beyond the far border.
+    auto limit = [this](double value) -> uint64_t
+    {
+        const double cell = std::floor(value);
+        if (!(cell >= 0.0) || cell >= static_cast<double>(m_Side))
+            return m_Side - 1;
+        return static_cast<uint64_t>(cell);
+    };
+    const uint64_t column = limit(side * point.x / m_Width);
+    const uint64_t row = limit(side * point.y / m_Height);
+    return m_Side * column + row;
 }
 
 int CQndPointGrid::QueryAll(std::list<GridPointList>& results, double distance)
 {
-  results.clear();
-  if (m_pQueries == nullptr)
+    results.clear();
+    if (m_pQueries == nullptr)
+        return kResultOk;
+    const uint64_t count = m_pQueries->size();
+    for (uint64_t query = 0; query < count; ++query)
+    {
+        results.push_back(GridPointList());
+        QueryPoint(query, distance, results.back());
+    }
     return kResultOk;
-  const uint64_t count = m_pQueries->size();
-  for (uint64_t query = 0; query < count; ++query)
-  {
-    results.push_back(GridPointList());
-    QueryPoint(query, distance, results.back());
-  }
-  return kResultOk;
 }
 
 uint64_t CQndPointGrid::QueryPoint(uint64_t query, const double& distance, GridPointList& out)
 {
-  try
-  {
-    out.clear();
-    if (m_CellCount == 0 || m_Buckets.empty() || m_pQueries == nullptr)
-      return 0;
-    const AcGePoint2d& point = m_pQueries->at(static_cast<size_t>(query)).m_Point;
-    const uint64_t cell = GetCellIndex(point);
-    QueryCell(cell, query, distance, out);
-    QueryRing(1, cell, query, out, distance);
-    if (out.empty())
+    try
     {
-      wchar_t text[200];
-      std::swprintf(text, sizeof(text) / sizeof(text[0]),
-                    L"ERROR: querying out in rings found no points at all. Point: (%f, %f).",
-                    point.x, point.y);
-      ShowWarning(text);
+        out.clear();
+        if (m_CellCount == 0 || m_Buckets.empty() || m_pQueries == nullptr)
+            return 0;
+        const AcGePoint2d& point = m_pQueries->at(static_cast<size_t>(query)).m_Point;
+        const uint64_t cell = GetCellIndex(point);
+        QueryCell(cell, query, distance, out);
+        QueryRing(1, cell, query, out, distance);
+        if (out.empty())
+        {
+            wchar_t text[200];
+            std::swprintf(text, sizeof(text) / sizeof(text[0]),
+                          L"ERROR: querying out in rings found no points at all. Point: (%f, %f).",
+                          point.x, point.y);
+            ShowWarning(text);
+        }
     }
-  }
-  catch (...)
-  {
-    ShowWarning(L"Error #PO05");
-  }
-  return out.size();
+    catch (...)
+    {
+        ShowWarning(L"Error #PO05");
+    }
+    return out.size();
 }
 
 uint64_t CQndPointGrid::QueryCell(uint64_t cell, uint64_t query, const double& distance,
                                   GridPointList& out)
 {
-  try
-  {
-    out.clear();
-    const AcGePoint2d& point = m_pQueries->at(static_cast<size_t>(query)).m_Point;
-    const uint64_t end = m_CellOffsets.at(static_cast<size_t>(cell + 1));
-    for (uint64_t k = m_CellOffsets.at(static_cast<size_t>(cell)); k < end; ++k)
+    try
     {
-      GridPoint* candidate = m_Buckets.at(static_cast<size_t>(k));
-      if (candidate->m_Point.distanceTo(point) <= distance)
-        out.push_back(candidate);
+        out.clear();
+        const AcGePoint2d& point = m_pQueries->at(static_cast<size_t>(query)).m_Point;
+        const uint64_t end = m_CellOffsets.at(static_cast<size_t>(cell + 1));
+        for (uint64_t k = m_CellOffsets.at(static_cast<size_t>(cell)); k < end; ++k)
+        {
+            GridPoint* candidate = m_Buckets.at(static_cast<size_t>(k));
+            if (candidate->m_Point.distanceTo(point) <= distance)
+                out.push_back(candidate);
+        }
     }
-  }
-  catch (...)
-  {
-    ShowWarning(L"Error #PO04");
-  }
-  return out.size();
+    catch (...)
+    {
+        ShowWarning(L"Error #PO04");
+    }
+    return out.size();
 }
 
 int CQndPointGrid::QueryRing(int64_t ring, uint64_t cell, uint64_t query, GridPointList& out,
                              const double& distance)
 {
-  try
-  {
-    if (ring < 0 || m_Side == 0)
-      return kResultOk;
-    const int64_t side = static_cast<int64_t>(m_Side);
-    const int64_t column = static_cast<int64_t>(cell / m_Side);
-    const int64_t row = static_cast<int64_t>(cell % m_Side);
-    auto visit = [&](int64_t i, int64_t j) {
-      if (i < 0 || i >= side || j < 0 || j >= side)
-        return;
-      GridPointList hits;
-      QueryCell(static_cast<uint64_t>(i * side + j), query, distance, hits);
-      out.splice(out.end(), hits);
-    };
-    if (ring == 0)
+    try
     {
-      visit(column, row);
-      return kResultOk;
+        if (ring < 0 || m_Side == 0)
+            return kResultOk;
+        const int64_t side = static_cast<int64_t>(m_Side);
+        const int64_t column = static_cast<int64_t>(cell / m_Side);
+        const int64_t row = static_cast<int64_t>(cell % m_Side);
+        auto visit = [&](int64_t i, int64_t j)
+        {
+            if (i < 0 || i >= side || j < 0 || j >= side)
+                return;
+            GridPointList hits;
+            QueryCell(static_cast<uint64_t>(i * side + j), query, distance, hits);
+            out.splice(out.end(), hits);
+        };
+        if (ring == 0)
+        {
+            visit(column, row);
+            return kResultOk;
+        }
+        for (int64_t i = column - ring; i <= column + ring; ++i)
+        {
+            visit(i, row - ring);
+            visit(i, row + ring);
+        }
+        for (int64_t i : {column - ring, column + ring})
+            for (int64_t j = row - ring + 1; j <= row + ring - 1; ++j)
+                visit(i, j);
     }
-    for (int64_t i = column - ring; i <= column + ring; ++i)
+    catch (...)
     {
-      visit(i, row - ring);
-      visit(i, row + ring);
+        ShowWarning(L"Error #PO06");
     }
-    for (int64_t i : {column - ring, column + ring})
-      for (int64_t j = row - ring + 1; j <= row + ring - 1; ++j)
-        visit(i, j);
-  }
-  catch (...)
-  {
-    ShowWarning(L"Error #PO06");
-  }
-  return kResultOk;
+    return kResultOk;
 }
 
 void CQndPointGrid::Clear()
 {
-  std::vector<uint64_t>().swap(m_CellOffsets);
-  std::vector<GridPoint*>().swap(m_Buckets);
+    std::vector<uint64_t>().swap(m_CellOffsets);
+    std::vector<GridPoint*>().swap(m_Buckets);
 }

@@ -14,8 +14,8 @@
 
 struct GridPoint
 {
-  AcGePoint2d m_Point;
-  boost::any m_Payload;
+    AcGePoint2d m_Point;
+    boost::any m_Payload;
 };
 
 typedef std::list<GridPoint*> GridPointList;
@@ -26,29 +26,29 @@ extern AcGePoint2d g_GridOrigin;
 class CQndPointGrid
 {
 public:
-  explicit CQndPointGrid(std::vector<GridPoint>& points);
+    explicit CQndPointGrid(std::vector<GridPoint>& points);
 
-  void SetQueryPoints(std::vector<GridPoint>& queries);
-  int QueryAll(std::list<GridPointList>& results, double distance);
-  uint64_t QueryPoint(uint64_t query, const double& distance, GridPointList& out);
-  uint64_t QueryCell(uint64_t cell, uint64_t query, const double& distance, GridPointList& out);
-  int QueryRing(int64_t ring, uint64_t cell, uint64_t query, GridPointList& out,
-                const double& distance);
-  int Build();
-  uint64_t GetCellIndex(const AcGePoint2d& point) const;
-  void Clear();
+    void SetQueryPoints(std::vector<GridPoint>& queries);
+    int QueryAll(std::list<GridPointList>& results, double distance);
+    uint64_t QueryPoint(uint64_t query, const double& distance, GridPointList& out);
+    uint64_t QueryCell(uint64_t cell, uint64_t query, const double& distance, GridPointList& out);
+    int QueryRing(int64_t ring, uint64_t cell, uint64_t query, GridPointList& out,
+                  const double& distance);
+    int Build();
+    uint64_t GetCellIndex(const AcGePoint2d& point) const;
+    void Clear();
 
-  uint64_t m_Side = 0;
-  uint64_t m_CellCount = 0;
-  int64_t m_PointCount = 0;
-  std::vector<GridPoint>* m_pPoints = nullptr;
-  uint64_t m_QueryCount = 0;
-  std::vector<GridPoint>* m_pQueries = nullptr;
-  std::vector<uint64_t> m_CellOffsets;
-  std::vector<GridPoint*> m_Buckets;
-  double m_Width = 0.0;
-  double m_Height = 0.0;
-  AcGePoint2d m_Origin;
+    uint64_t m_Side = 0;
+    uint64_t m_CellCount = 0;
+    int64_t m_PointCount = 0;
+    std::vector<GridPoint>* m_pPoints = nullptr;
+    uint64_t m_QueryCount = 0;
+    std::vector<GridPoint>* m_pQueries = nullptr;
+    std::vector<uint64_t> m_CellOffsets;
+    std::vector<GridPoint*> m_Buckets;
+    double m_Width = 0.0;
+    double m_Height = 0.0;
+    AcGePoint2d m_Origin;
 };
 
 int MovePointsToOrigin(std::vector<GridPoint>& points, const AcGePoint2d& origin);

@@ -18,374 +18,375 @@ const double kInf = std::numeric_limits<double>::infinity();
 class ElementConstruction : public testing::Test
 {
 protected:
-  void SetUp() override { UseMainTolerance(0.01); }
+    void SetUp() override { UseMainTolerance(0.01); }
 
-  std::unique_ptr<CQndElement> Build(AcRxObject* object)
-  {
-    return std::unique_ptr<CQndElement>(new CQndElement(m_Curves.Add(object)));
-  }
+    std::unique_ptr<CQndElement> Build(AcRxObject* object)
+    {
+        return std::unique_ptr<CQndElement>(new CQndElement(m_Curves.Add(object)));
+    }
 
-  PreparedCurves m_Curves;
+    PreparedCurves m_Curves;
 };
 
 void ExpectBox(const CQndElement& e, double x1, double y1, double x2, double y2, double tol = 1e-9)
 {
-  EXPECT_NEAR(x1, e.m_BoxMin.x, tol);
-  EXPECT_NEAR(y1, e.m_BoxMin.y, tol);
-  EXPECT_NEAR(x2, e.m_BoxMax.x, tol);
-  EXPECT_NEAR(y2, e.m_BoxMax.y, tol);
+    EXPECT_NEAR(x1, e.m_BoxMin.x, tol);
+    EXPECT_NEAR(y1, e.m_BoxMin.y, tol);
+    EXPECT_NEAR(x2, e.m_BoxMax.x, tol);
+    EXPECT_NEAR(y2, e.m_BoxMax.y, tol);
 }
 
 void ExpectInvertedBox(const CQndElement& e)
 {
-  EXPECT_EQ(DBL_MAX, e.m_BoxMin.x);
-  EXPECT_EQ(DBL_MAX, e.m_BoxMin.y);
-  EXPECT_EQ(-DBL_MAX, e.m_BoxMax.x);
-  EXPECT_EQ(-DBL_MAX, e.m_BoxMax.y);
+    EXPECT_EQ(DBL_MAX, e.m_BoxMin.x);
+    EXPECT_EQ(DBL_MAX, e.m_BoxMin.y);
+    EXPECT_EQ(-DBL_MAX, e.m_BoxMax.x);
+    EXPECT_EQ(-DBL_MAX, e.m_BoxMax.y);
 }
 
 AcDbSpline* MakeSpline(int degree, const std::vector<AcGePoint3d>& points,
                        const std::vector<double>& knotValues)
 {
-  AcGePoint3dArray controlPoints;
-  for (const AcGePoint3d& p : points)
-    controlPoints.append(p);
-  AcGeDoubleArray knots;
-  for (double k : knotValues)
-    knots.append(k);
-  AcGeDoubleArray weights;
-  return new AcDbSpline(degree, Adesk::kFalse, Adesk::kFalse, Adesk::kFalse, controlPoints, knots,
-                        weights);
+    AcGePoint3dArray controlPoints;
+    for (const AcGePoint3d& p : points)
+        controlPoints.append(p);
+    AcGeDoubleArray knots;
+    for (double k : knotValues)
+        knots.append(k);
+    AcGeDoubleArray weights;
+    return new AcDbSpline(degree, Adesk::kFalse, Adesk::kFalse, Adesk::kFalse, controlPoints, knots,
+                          weights);
 }
 
 TEST_F(ElementConstruction, LineBecomesAnUnlinkedSegment)
 {
-  auto e = Build(MakeLine(0, 0, 3, 4));
-  EXPECT_EQ(kLine, e->m_Type);
-  EXPECT_FALSE(e->m_Invalid);
-  EXPECT_TRUE(e->m_Source.empty());
-  ASSERT_NE(nullptr, e->m_Curve);
-  EXPECT_NEAR(5.0, e->m_Length, 1e-12);
-  ExpectBox(*e, 0, 0, 3, 4);
-  const AcGeInterval range = e->GetInterval();
-  EXPECT_NEAR(CFuzzData::m_ElementalFuzz / 5 * (range.upperBound() - range.lowerBound()) * 0.45,
-              e->m_ParamTol, 1e-18);
+    auto e = Build(MakeLine(0, 0, 3, 4));
+    EXPECT_EQ(kLine, e->m_Type);
+    EXPECT_FALSE(e->m_Invalid);
+    EXPECT_TRUE(e->m_Source.empty());
+    ASSERT_NE(nullptr, e->m_Curve);
+    EXPECT_NEAR(5.0, e->m_Length, 1e-12);
+    ExpectBox(*e, 0, 0, 3, 4);
+    const AcGeInterval range = e->GetInterval();
+    EXPECT_NEAR(CFuzzData::m_ElementalFuzz / 5 * (range.upperBound() - range.lowerBound()) * 0.45,
+                e->m_ParamTol, 1e-18);
 }
 
 TEST_F(ElementConstruction, ArcBoxTakesTheAxisPointsOnTheArc)
 {
-  auto quarter = Build(new AcDbArc(AcGePoint3d(0, 0, 0), 1.0, 0.0, kPi / 2));
-  EXPECT_EQ(kArc, quarter->m_Type);
-  EXPECT_FALSE(quarter->m_Source.empty());
-  ExpectBox(*quarter, 0, 0, 1, 1);
-  // The element's interval is the drawing arc's parameter range.
-  EXPECT_NEAR(0.0, quarter->GetInterval().lowerBound(), 1e-12);
-  EXPECT_NEAR(kPi / 2, quarter->GetInterval().upperBound(), 1e-12);
-  EXPECT_NEAR(kPi / 2, quarter->m_Length, 1e-9);
+    auto quarter = Build(new AcDbArc(AcGePoint3d(0, 0, 0), 1.0, 0.0, kPi / 2));
+    EXPECT_EQ(kArc, quarter->m_Type);
+    EXPECT_FALSE(quarter->m_Source.empty());
+    ExpectBox(*quarter, 0, 0, 1, 1);
+    // The element's interval is the drawing arc's parameter range.
+    EXPECT_NEAR(0.0, quarter->GetInterval().lowerBound(), 1e-12);
+    EXPECT_NEAR(kPi / 2, quarter->GetInterval().upperBound(), 1e-12);
+    EXPECT_NEAR(kPi / 2, quarter->m_Length, 1e-9);
 
-  auto top = Build(new AcDbArc(AcGePoint3d(0, 0, 0), 1.0, kPi / 4, 3 * kPi / 4));
-  const double h = std::sqrt(2.0) / 2;
-  ExpectBox(*top, -h, h, h, 1);
+    auto top = Build(new AcDbArc(AcGePoint3d(0, 0, 0), 1.0, kPi / 4, 3 * kPi / 4));
+    const double h = std::sqrt(2.0) / 2;
+    ExpectBox(*top, -h, h, h, 1);
 }
 
 TEST_F(ElementConstruction, CircleEllipseAndPoint)
 {
-  auto circle = Build(new AcDbCircle(AcGePoint3d(2, 3, 0), AcGeVector3d::kZAxis, 1.5));
-  EXPECT_EQ(kCircle, circle->m_Type);
-  EXPECT_FALSE(circle->m_Source.empty());
-  ExpectBox(*circle, 0.5, 1.5, 3.5, 4.5);
-  EXPECT_NEAR(3 * kPi, circle->m_Length, 1e-9);
+    auto circle = Build(new AcDbCircle(AcGePoint3d(2, 3, 0), AcGeVector3d::kZAxis, 1.5));
+    EXPECT_EQ(kCircle, circle->m_Type);
+    EXPECT_FALSE(circle->m_Source.empty());
+    ExpectBox(*circle, 0.5, 1.5, 3.5, 4.5);
+    EXPECT_NEAR(3 * kPi, circle->m_Length, 1e-9);
 
-  // Half an ellipse above its major axis, 4 by 2.
-  auto ellipse = Build(new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis,
-                                       AcGeVector3d(4, 0, 0), 0.5, 0.0, kPi));
-  EXPECT_EQ(kEllipse, ellipse->m_Type);
-  EXPECT_FALSE(ellipse->m_Source.empty());
-  ASSERT_FALSE(ellipse->m_Samples.empty());
-  EXPECT_EQ(ellipse->m_Samples.size(), ellipse->m_SampleTree.size());
-  // The box is the box of the samples: the ends lie on the major axis and the
-  // top sample at most one sample spacing below the apex.
-  EXPECT_NEAR(-4.0, ellipse->m_BoxMin.x, 1e-9);
-  EXPECT_NEAR(0.0, ellipse->m_BoxMin.y, 1e-9);
-  EXPECT_NEAR(4.0, ellipse->m_BoxMax.x, 1e-9);
-  EXPECT_LE(ellipse->m_BoxMax.y, 2.0 + 1e-12);
-  EXPECT_GT(ellipse->m_BoxMax.y, 2.0 - 3 * CFuzzData::m_MainFuzz);
+    // Half an ellipse above its major axis, 4 by 2.
+    auto ellipse = Build(new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis,
+                                         AcGeVector3d(4, 0, 0), 0.5, 0.0, kPi));
+    EXPECT_EQ(kEllipse, ellipse->m_Type);
+    EXPECT_FALSE(ellipse->m_Source.empty());
+    ASSERT_FALSE(ellipse->m_Samples.empty());
+    EXPECT_EQ(ellipse->m_Samples.size(), ellipse->m_SampleTree.size());
+    // The box is the box of the samples: the ends lie on the major axis and the
+    // top sample at most one sample spacing below the apex.
+    EXPECT_NEAR(-4.0, ellipse->m_BoxMin.x, 1e-9);
+    EXPECT_NEAR(0.0, ellipse->m_BoxMin.y, 1e-9);
+    EXPECT_NEAR(4.0, ellipse->m_BoxMax.x, 1e-9);
+    EXPECT_LE(ellipse->m_BoxMax.y, 2.0 + 1e-12);
+    EXPECT_GT(ellipse->m_BoxMax.y, 2.0 - 3 * CFuzzData::m_MainFuzz);
 
-  auto point = Build(new AcDbPoint(AcGePoint3d(2, 3, 0)));
-  EXPECT_EQ(kPoint, point->m_Type);
-  EXPECT_FALSE(point->m_Source.empty());
-  ASSERT_NE(nullptr, point->m_Point);
-  EXPECT_EQ(AcGePoint2d(2, 3), *point->m_Point);
-  EXPECT_EQ(nullptr, point->m_Curve);
-  EXPECT_EQ(0.0, point->m_Length);
-  ExpectBox(*point, 0, 0, 0, 0, 0.0);
-  EXPECT_NE(0, point->m_Id);
+    auto point = Build(new AcDbPoint(AcGePoint3d(2, 3, 0)));
+    EXPECT_EQ(kPoint, point->m_Type);
+    EXPECT_FALSE(point->m_Source.empty());
+    ASSERT_NE(nullptr, point->m_Point);
+    EXPECT_EQ(AcGePoint2d(2, 3), *point->m_Point);
+    EXPECT_EQ(nullptr, point->m_Curve);
+    EXPECT_EQ(0.0, point->m_Length);
+    ExpectBox(*point, 0, 0, 0, 0, 0.0);
+    EXPECT_NE(0, point->m_Id);
 }
 
 TEST_F(ElementConstruction, SplinesBecomeLinesOrNurbs)
 {
-  // An S-shaped open spline shorter than the division length is a line
-  // from its start to its end point, whatever its shape.
-  auto shortS = Build(MakeSpline(3, {{0, 0, 0}, {0.005, 0.01, 0}, {0.01, -0.01, 0}, {0.015, 0, 0}},
-                                 {0, 0, 0, 0, 1, 1, 1, 1}));
-  EXPECT_EQ(kLine, shortS->m_Type);
-  EXPECT_TRUE(shortS->m_Source.empty());
-  EXPECT_NEAR(0.015, shortS->m_Length, 1e-12);
+    // An S-shaped open spline shorter than the division length is a line
+    // from its start to its end point, whatever its shape.
+    auto shortS =
+        Build(MakeSpline(3, {{0, 0, 0}, {0.005, 0.01, 0}, {0.01, -0.01, 0}, {0.015, 0, 0}},
+                         {0, 0, 0, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(kLine, shortS->m_Type);
+    EXPECT_TRUE(shortS->m_Source.empty());
+    EXPECT_NEAR(0.015, shortS->m_Length, 1e-12);
 
-  // A long bent spline stays a linked NURBS with samples; its box is the box
-  // of the samples, under the true apex y = 2.5.
-  auto bent = Build(MakeSpline(2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {0, 0, 0, 1, 1, 1}));
-  EXPECT_EQ(kNurbs, bent->m_Type);
-  EXPECT_FALSE(bent->m_Source.empty());
-  ASSERT_GT(bent->m_Samples.size(), 100u);
-  EXPECT_NEAR(0.0, bent->m_BoxMin.x, 1e-9);
-  EXPECT_NEAR(10.0, bent->m_BoxMax.x, 1e-9);
-  EXPECT_LE(bent->m_BoxMax.y, 2.5 + 1e-12);
-  EXPECT_GT(bent->m_BoxMax.y, 2.5 - 0.01);
+    // A long bent spline stays a linked NURBS with samples; its box is the box
+    // of the samples, under the true apex y = 2.5.
+    auto bent = Build(MakeSpline(2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(kNurbs, bent->m_Type);
+    EXPECT_FALSE(bent->m_Source.empty());
+    ASSERT_GT(bent->m_Samples.size(), 100u);
+    EXPECT_NEAR(0.0, bent->m_BoxMin.x, 1e-9);
+    EXPECT_NEAR(10.0, bent->m_BoxMax.x, 1e-9);
+    EXPECT_LE(bent->m_BoxMax.y, 2.5 + 1e-12);
+    EXPECT_GT(bent->m_BoxMax.y, 2.5 - 0.01);
 
-  // A closed spline is never a line; its samples stop short of the end.
-  auto closed = Build(MakeSpline(1, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}},
-                                 {0, 0, 1, 2, 3, 4, 4}));
-  EXPECT_EQ(kNurbs, closed->m_Type);
-  ASSERT_FALSE(closed->m_Samples.empty());
-  EXPECT_EQ(0.0, closed->m_Samples.front().first);
-  EXPECT_LT(closed->m_Samples.back().first, closed->GetInterval().upperBound());
-  ExpectBox(*closed, 0, 0, 10, 10, 1e-9);
+    // A closed spline is never a line; its samples stop short of the end.
+    auto closed = Build(MakeSpline(1, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}},
+                                   {0, 0, 1, 2, 3, 4, 4}));
+    EXPECT_EQ(kNurbs, closed->m_Type);
+    ASSERT_FALSE(closed->m_Samples.empty());
+    EXPECT_EQ(0.0, closed->m_Samples.front().first);
+    EXPECT_LT(closed->m_Samples.back().first, closed->GetInterval().upperBound());
+    ExpectBox(*closed, 0, 0, 10, 10, 1e-9);
 }
 
 TEST_F(ElementConstruction, SplineThatCannotBeConvertedWarns)
 {
-  HostOutput out;
-  std::unique_ptr<CQndElement> e;
-  out = CaptureHostOutput([&] { e = Build(new AcDbSpline()); });
-  EXPECT_EQ(1, CountOf(out.boxes, "Error 33-456"));
-  EXPECT_EQ(1, CountOf(out.boxes, "Error 33-488"));
-  EXPECT_FALSE(e->m_Invalid);
-  EXPECT_FALSE(e->m_Source.empty());
-  EXPECT_NE(0, e->m_Id);
-  EXPECT_EQ(nullptr, e->m_Curve);
-  EXPECT_EQ(kLine, e->m_Type);
-  EXPECT_EQ(0.0, e->m_Length);
-  ExpectInvertedBox(*e);
+    HostOutput out;
+    std::unique_ptr<CQndElement> e;
+    out = CaptureHostOutput([&] { e = Build(new AcDbSpline()); });
+    EXPECT_EQ(1, CountOf(out.boxes, "Error 33-456"));
+    EXPECT_EQ(1, CountOf(out.boxes, "Error 33-488"));
+    EXPECT_FALSE(e->m_Invalid);
+    EXPECT_FALSE(e->m_Source.empty());
+    EXPECT_NE(0, e->m_Id);
+    EXPECT_EQ(nullptr, e->m_Curve);
+    EXPECT_EQ(kLine, e->m_Type);
+    EXPECT_EQ(0.0, e->m_Length);
+    ExpectInvertedBox(*e);
 }
 
 TEST_F(ElementConstruction, OtherClassesGiveAnElementWithoutCurve)
 {
-  AcDbPolyline* polyline = new AcDbPolyline();
-  polyline->addVertexAt(0, AcGePoint2d(0, 0));
-  polyline->addVertexAt(1, AcGePoint2d(5, 0));
-  auto e = Build(polyline);
-  EXPECT_FALSE(e->m_Invalid);
-  EXPECT_FALSE(e->m_Source.empty());
-  EXPECT_NE(0, e->m_Id);
-  EXPECT_EQ(nullptr, e->m_Curve);
-  EXPECT_EQ(kLine, e->m_Type);
-  EXPECT_EQ(0.0, e->m_Length);
-  ExpectInvertedBox(*e);
+    AcDbPolyline* polyline = new AcDbPolyline();
+    polyline->addVertexAt(0, AcGePoint2d(0, 0));
+    polyline->addVertexAt(1, AcGePoint2d(5, 0));
+    auto e = Build(polyline);
+    EXPECT_FALSE(e->m_Invalid);
+    EXPECT_FALSE(e->m_Source.empty());
+    EXPECT_NE(0, e->m_Id);
+    EXPECT_EQ(nullptr, e->m_Curve);
+    EXPECT_EQ(kLine, e->m_Type);
+    EXPECT_EQ(0.0, e->m_Length);
+    ExpectInvertedBox(*e);
 }
 
 TEST_F(ElementConstruction, NonFiniteValuesMakeInvalidElementsWithoutId)
 {
-  struct Case
-  {
-    const char* name;
-    std::function<AcRxObject*()> make;
-  };
-  const Case cases[] = {
-      {"line start x NaN", [] { return MakeLine(kNaN, 0, 1, 1); }},
-      {"line end y infinite", [] { return MakeLine(0, 0, 1, kInf); }},
-      {"arc radius infinite",
-       [] { return new AcDbArc(AcGePoint3d(0, 0, 0), kInf, 0.0, 1.0); }},
-      {"arc centre y NaN", [] { return new AcDbArc(AcGePoint3d(0, kNaN, 0), 1.0, 0.0, 1.0); }},
-      {"circle centre x NaN",
-       [] { return new AcDbCircle(AcGePoint3d(kNaN, 0, 0), AcGeVector3d::kZAxis, 1.0); }},
-      {"ellipse centre NaN",
-       [] {
-         return new AcDbEllipse(AcGePoint3d(kNaN, 0, 0), AcGeVector3d::kZAxis,
-                                AcGeVector3d(2, 0, 0), 0.5, 0.0, 2 * kPi);
-       }},
-      {"point y infinite", [] { return new AcDbPoint(AcGePoint3d(0, -kInf, 0)); }},
-  };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.name);
-    const int before = g_ElementCounter;
-    auto e = Build(c.make());
-    EXPECT_TRUE(e->m_Invalid);
-    EXPECT_EQ(0, e->m_Id);
-    EXPECT_EQ(before, g_ElementCounter);
-    EXPECT_EQ(nullptr, e->m_Curve);
-    EXPECT_EQ(nullptr, e->m_Point);
-    EXPECT_FALSE(e->m_Source.empty());
-    EXPECT_EQ(0.0, e->m_Length);
-    ExpectBox(*e, 0, 0, 0, 0, 0.0);
-  }
-  // z is never tested.
-  PreparedCurves curves;
-  CQndElement high(curves.Add(new AcDbLine(AcGePoint3d(0, 0, kNaN), AcGePoint3d(1, 0, kNaN))));
-  EXPECT_FALSE(high.m_Invalid);
+    struct Case
+    {
+        const char* name;
+        std::function<AcRxObject*()> make;
+    };
+    const Case cases[] = {
+        {"line start x NaN", [] { return MakeLine(kNaN, 0, 1, 1); }},
+        {"line end y infinite", [] { return MakeLine(0, 0, 1, kInf); }},
+        {"arc radius infinite", [] { return new AcDbArc(AcGePoint3d(0, 0, 0), kInf, 0.0, 1.0); }},
+        {"arc centre y NaN", [] { return new AcDbArc(AcGePoint3d(0, kNaN, 0), 1.0, 0.0, 1.0); }},
+        {"circle centre x NaN",
+         [] { return new AcDbCircle(AcGePoint3d(kNaN, 0, 0), AcGeVector3d::kZAxis, 1.0); }},
+        {"ellipse centre NaN",
+         []
+         {
+             return new AcDbEllipse(AcGePoint3d(kNaN, 0, 0), AcGeVector3d::kZAxis,
+                                    AcGeVector3d(2, 0, 0), 0.5, 0.0, 2 * kPi);
+         }},
+        {"point y infinite", [] { return new AcDbPoint(AcGePoint3d(0, -kInf, 0)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int before = g_ElementCounter;
+        auto e = Build(c.make());
+        EXPECT_TRUE(e->m_Invalid);
+        EXPECT_EQ(0, e->m_Id);
+        EXPECT_EQ(before, g_ElementCounter);
+        EXPECT_EQ(nullptr, e->m_Curve);
+        EXPECT_EQ(nullptr, e->m_Point);
+        EXPECT_FALSE(e->m_Source.empty());
+        EXPECT_EQ(0.0, e->m_Length);
+        ExpectBox(*e, 0, 0, 0, 0, 0.0);
+    }
+    // z is never tested.
+    PreparedCurves curves;
+    CQndElement high(curves.Add(new AcDbLine(AcGePoint3d(0, 0, kNaN), AcGePoint3d(1, 0, kNaN))));
+    EXPECT_FALSE(high.m_Invalid);
 }
 
 TEST_F(ElementConstruction, IdsAreConsecutiveAndOnlySomeConstructionsConsumeOne)
 {
-  const int start = g_ElementCounter;
-  auto a = Build(MakeLine(0, 0, 1, 0));
-  auto b = Build(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0));
-  EXPECT_EQ(start + 1, a->m_Id);
-  EXPECT_EQ(start + 2, b->m_Id);
+    const int start = g_ElementCounter;
+    auto a = Build(MakeLine(0, 0, 1, 0));
+    auto b = Build(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0));
+    EXPECT_EQ(start + 1, a->m_Id);
+    EXPECT_EQ(start + 2, b->m_Id);
 
-  auto invalid = Build(MakeLine(kNaN, 0, 1, 0));
-  CQndElement four(std::vector<AcGePoint2d>{{0, 0}, {1, 0}, {2, 0}, {3, 0}});
-  CQndElement one(std::vector<AcGePoint2d>{{0, 0}});
-  CQndElement empty(std::vector<AcGePoint3d>{});
-  EXPECT_EQ(start + 2, g_ElementCounter);
-  EXPECT_EQ(0, four.m_Id);
-  EXPECT_EQ(nullptr, four.m_Curve);
-  ExpectInvertedBox(four);
-  EXPECT_EQ(0.0, four.m_Length);
-  EXPECT_EQ(0, empty.m_Id);
-  ExpectBox(empty, 0, 0, 0, 0, 0.0);
+    auto invalid = Build(MakeLine(kNaN, 0, 1, 0));
+    CQndElement four(std::vector<AcGePoint2d>{{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+    CQndElement one(std::vector<AcGePoint2d>{{0, 0}});
+    CQndElement empty(std::vector<AcGePoint3d>{});
+    EXPECT_EQ(start + 2, g_ElementCounter);
+    EXPECT_EQ(0, four.m_Id);
+    EXPECT_EQ(nullptr, four.m_Curve);
+    ExpectInvertedBox(four);
+    EXPECT_EQ(0.0, four.m_Length);
+    EXPECT_EQ(0, empty.m_Id);
+    ExpectBox(empty, 0, 0, 0, 0, 0.0);
 
-  // An invalid curve-constructor element and a copy take one each.
-  CQndElement badArc(new AcGeCircArc2d(AcGePoint2d(kNaN, 0), 1.0, 0.0, 1.0), kArc);
-  EXPECT_EQ(start + 3, badArc.m_Id);
-  EXPECT_TRUE(badArc.m_Invalid);
-  EXPECT_NE(nullptr, badArc.m_Curve);
-  EXPECT_EQ(0.0, badArc.m_Length);
-  ExpectBox(badArc, 0, 0, 0, 0, 0.0);
-  CQndElement copy(*a);
-  EXPECT_EQ(start + 4, copy.m_Id);
-  CQndElement point(AcGePoint2d(kNaN, 1));
-  EXPECT_EQ(start + 5, point.m_Id);
-  EXPECT_TRUE(point.m_Invalid);
+    // An invalid curve-constructor element and a copy take one each.
+    CQndElement badArc(new AcGeCircArc2d(AcGePoint2d(kNaN, 0), 1.0, 0.0, 1.0), kArc);
+    EXPECT_EQ(start + 3, badArc.m_Id);
+    EXPECT_TRUE(badArc.m_Invalid);
+    EXPECT_NE(nullptr, badArc.m_Curve);
+    EXPECT_EQ(0.0, badArc.m_Length);
+    ExpectBox(badArc, 0, 0, 0, 0, 0.0);
+    CQndElement copy(*a);
+    EXPECT_EQ(start + 4, copy.m_Id);
+    CQndElement point(AcGePoint2d(kNaN, 1));
+    EXPECT_EQ(start + 5, point.m_Id);
+    EXPECT_TRUE(point.m_Invalid);
 }
 
 TEST_F(ElementConstruction, CopyOfALinkedArcIsUnlinkedWithANewId)
 {
-  auto arc = Build(new AcDbArc(AcGePoint3d(1, 1, 0), 2.0, 0.0, kPi));
-  arc->m_SplitParams.insert(1.0);
-  CQndElement copy(*arc);
-  EXPECT_TRUE(copy.m_Source.empty());
-  EXPECT_FALSE(arc->m_Source.empty());
-  EXPECT_GT(copy.m_Id, arc->m_Id);
-  EXPECT_TRUE(copy.m_SplitParams.empty());
-  EXPECT_EQ(kArc, copy.m_Type);
-  ASSERT_NE(arc->m_Curve, copy.m_Curve);
-  EXPECT_EQ(arc->m_Length, copy.m_Length);
-  EXPECT_EQ(arc->m_ParamTol, copy.m_ParamTol);
-  EXPECT_EQ(arc->m_BoxMin, copy.m_BoxMin);
-  EXPECT_EQ(arc->m_BoxMax, copy.m_BoxMax);
+    auto arc = Build(new AcDbArc(AcGePoint3d(1, 1, 0), 2.0, 0.0, kPi));
+    arc->m_SplitParams.insert(1.0);
+    CQndElement copy(*arc);
+    EXPECT_TRUE(copy.m_Source.empty());
+    EXPECT_FALSE(arc->m_Source.empty());
+    EXPECT_GT(copy.m_Id, arc->m_Id);
+    EXPECT_TRUE(copy.m_SplitParams.empty());
+    EXPECT_EQ(kArc, copy.m_Type);
+    ASSERT_NE(arc->m_Curve, copy.m_Curve);
+    EXPECT_EQ(arc->m_Length, copy.m_Length);
+    EXPECT_EQ(arc->m_ParamTol, copy.m_ParamTol);
+    EXPECT_EQ(arc->m_BoxMin, copy.m_BoxMin);
+    EXPECT_EQ(arc->m_BoxMax, copy.m_BoxMax);
 }
 
 TEST_F(ElementConstruction, CopyOfASampledElementOutlivesTheOriginal)
 {
-  auto bent = Build(MakeSpline(2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {0, 0, 0, 1, 1, 1}));
-  std::unique_ptr<CQndElement> copy(new CQndElement(*bent));
-  const std::deque<AcGePoint2d>::size_type count = bent->m_Samples.size();
-  bent.reset();
-  std::deque<AcGePoint2d> points;
-  copy->GetSamplePoints(points);
-  ASSERT_EQ(count, points.size());
-  EXPECT_NEAR(0.0, points.front().x, 1e-9);
-  EXPECT_NEAR(10.0, points.back().x, 1e-9);
-  const ClosestPointResult hit = copy->GetClosestPoint(AcGePoint2d(5, 2.6));
-  EXPECT_NEAR(5.0, hit.first.x, 1e-4);
-  EXPECT_NEAR(2.5, hit.first.y, 1e-4);
+    auto bent = Build(MakeSpline(2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {0, 0, 0, 1, 1, 1}));
+    std::unique_ptr<CQndElement> copy(new CQndElement(*bent));
+    const std::deque<AcGePoint2d>::size_type count = bent->m_Samples.size();
+    bent.reset();
+    std::deque<AcGePoint2d> points;
+    copy->GetSamplePoints(points);
+    ASSERT_EQ(count, points.size());
+    EXPECT_NEAR(0.0, points.front().x, 1e-9);
+    EXPECT_NEAR(10.0, points.back().x, 1e-9);
+    const ClosestPointResult hit = copy->GetClosestPoint(AcGePoint2d(5, 2.6));
+    EXPECT_NEAR(5.0, hit.first.x, 1e-4);
+    EXPECT_NEAR(2.5, hit.first.y, 1e-4);
 }
 
 TEST_F(ElementConstruction, PointsConstructors)
 {
-  CQndElement segment(std::vector<AcGePoint3d>{{0, 0, 7}, {4, 3, -2}});
-  EXPECT_EQ(kLine, segment.m_Type);
-  EXPECT_NEAR(5.0, segment.m_Length, 1e-12);
-  ExpectBox(segment, 0, 0, 4, 3);
+    CQndElement segment(std::vector<AcGePoint3d>{{0, 0, 7}, {4, 3, -2}});
+    EXPECT_EQ(kLine, segment.m_Type);
+    EXPECT_NEAR(5.0, segment.m_Length, 1e-12);
+    ExpectBox(segment, 0, 0, 4, 3);
 
-  CQndElement arc(std::vector<AcGePoint2d>{{1, 0}, {0, 1}, {-1, 0}});
-  EXPECT_EQ(kArc, arc.m_Type);
-  EXPECT_NE(0, arc.m_Id);
-  EXPECT_NEAR(kPi, arc.m_Length, 1e-9);
-  ExpectBox(arc, -1, 0, 1, 1);
+    CQndElement arc(std::vector<AcGePoint2d>{{1, 0}, {0, 1}, {-1, 0}});
+    EXPECT_EQ(kArc, arc.m_Type);
+    EXPECT_NE(0, arc.m_Id);
+    EXPECT_NEAR(kPi, arc.m_Length, 1e-9);
+    ExpectBox(arc, -1, 0, 1, 1);
 
-  // Bad points still make a curve, an id, a box and a length; the element
-  // is marked invalid.
-  CQndElement bad(std::vector<AcGePoint2d>{{0, 0}, {kInf, 1}});
-  EXPECT_TRUE(bad.m_Invalid);
-  EXPECT_NE(nullptr, bad.m_Curve);
-  EXPECT_NE(0, bad.m_Id);
+    // Bad points still make a curve, an id, a box and a length; the element
+    // is marked invalid.
+    CQndElement bad(std::vector<AcGePoint2d>{{0, 0}, {kInf, 1}});
+    EXPECT_TRUE(bad.m_Invalid);
+    EXPECT_NE(nullptr, bad.m_Curve);
+    EXPECT_NE(0, bad.m_Id);
 }
 
 TEST_F(ElementConstruction, ReleaseSourceUnlinksOnly)
 {
-  auto circle = Build(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0));
-  const AcGePoint2d boxMin = circle->m_BoxMin;
-  circle->ReleaseSource();
-  EXPECT_TRUE(circle->m_Source.empty());
-  EXPECT_EQ(kCircle, circle->m_Type);
-  EXPECT_EQ(boxMin, circle->m_BoxMin);
-  EXPECT_TRUE(circle->IsClosed());
+    auto circle = Build(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0));
+    const AcGePoint2d boxMin = circle->m_BoxMin;
+    circle->ReleaseSource();
+    EXPECT_TRUE(circle->m_Source.empty());
+    EXPECT_EQ(kCircle, circle->m_Type);
+    EXPECT_EQ(boxMin, circle->m_BoxMin);
+    EXPECT_TRUE(circle->IsClosed());
 }
 
 TEST_F(ElementConstruction, NullCurveListEntryGivesAnInvalidElement)
 {
-  PreparedCurves curves;
-  curves.List().push_back(nullptr);
-  const int before = g_ElementCounter;
-  CQndElement e(curves.List().begin());
-  EXPECT_TRUE(e.m_Invalid);
-  EXPECT_EQ(before, g_ElementCounter);
-  EXPECT_EQ(nullptr, e.m_Curve);
+    PreparedCurves curves;
+    curves.List().push_back(nullptr);
+    const int before = g_ElementCounter;
+    CQndElement e(curves.List().begin());
+    EXPECT_TRUE(e.m_Invalid);
+    EXPECT_EQ(before, g_ElementCounter);
+    EXPECT_EQ(nullptr, e.m_Curve);
 }
 
 TEST(ElementsFromADrawing, PreparedCopiesOfModelSpaceCurves)
 {
-  // A 10 x 10 square with a rounded corner and a hole, drawn in the
-  // database; the engine hands the geometry core private copies.
-  tolvane_test::DrawingBuilder drawing;
-  drawing.line(0, 0, 10, 0);
-  drawing.line(10, 0, 10, 8);
-  drawing.arc(AcGePoint3d(8, 8, 0), 2.0, 0.0, kPi / 2);
-  drawing.line(8, 10, 0, 10);
-  drawing.line(0, 10, 0, 0);
-  drawing.circle(AcGePoint3d(5, 5, 0), 1.0);
-  PreparedCurves curves;
-  for (const AcDbObjectId& id : drawing.entities())
-  {
-    AcDbEntity* entity = nullptr;
-    ASSERT_EQ(Acad::eOk, acdbOpenObject(entity, id, AcDb::kForRead));
-    curves.Add(entity->clone());
-    entity->close();
-  }
-  ASSERT_EQ(6u, curves.List().size());
-  CSettingsData settings;
-  settings.m_ToleranceMode = kToleranceAuto;
-  CFuzzData fuzz(curves.List());
-  ASSERT_EQ(kResultOk, fuzz.Calculate(curves.List(), settings));
-  EXPECT_DOUBLE_EQ(10.0 / 1800, CFuzzData::m_MainFuzz);
+    // A 10 x 10 square with a rounded corner and a hole, drawn in the
+    // database; the engine hands the geometry core private copies.
+    tolvane_test::DrawingBuilder drawing;
+    drawing.line(0, 0, 10, 0);
+    drawing.line(10, 0, 10, 8);
+    drawing.arc(AcGePoint3d(8, 8, 0), 2.0, 0.0, kPi / 2);
+    drawing.line(8, 10, 0, 10);
+    drawing.line(0, 10, 0, 0);
+    drawing.circle(AcGePoint3d(5, 5, 0), 1.0);
+    PreparedCurves curves;
+    for (const AcDbObjectId& id : drawing.entities())
+    {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(Acad::eOk, acdbOpenObject(entity, id, AcDb::kForRead));
+        curves.Add(entity->clone());
+        entity->close();
+    }
+    ASSERT_EQ(6u, curves.List().size());
+    CSettingsData settings;
+    settings.m_ToleranceMode = kToleranceAuto;
+    CFuzzData fuzz(curves.List());
+    ASSERT_EQ(kResultOk, fuzz.Calculate(curves.List(), settings));
+    EXPECT_DOUBLE_EQ(10.0 / 1800, CFuzzData::m_MainFuzz);
 
-  ElementList elements;
-  for (CurveList::iterator it = curves.List().begin(); it != curves.List().end(); ++it)
-    elements.push_back(new CQndElement(it));
-  const ElementType types[] = {kLine, kLine, kArc, kLine, kLine, kCircle};
-  int k = 0;
-  AcGePoint2d low(DBL_MAX, DBL_MAX);
-  AcGePoint2d high(-DBL_MAX, -DBL_MAX);
-  double length = 0.0;
-  for (CQndElement* e : elements)
-  {
-    EXPECT_EQ(types[k++], e->m_Type);
-    EXPECT_FALSE(e->m_Invalid);
-    low.set(std::min(low.x, e->m_BoxMin.x), std::min(low.y, e->m_BoxMin.y));
-    high.set(std::max(high.x, e->m_BoxMax.x), std::max(high.y, e->m_BoxMax.y));
-    length += e->m_Length;
-  }
-  EXPECT_NEAR(0.0, low.distanceTo(AcGePoint2d(0, 0)), 1e-12);
-  EXPECT_NEAR(0.0, high.distanceTo(AcGePoint2d(10, 10)), 1e-12);
-  EXPECT_NEAR(10 + 8 + kPi + 8 + 10 + 2 * kPi, length, 1e-9);
-  // The arc and the circle stay linked to their prepared copies.
-  EXPECT_FALSE((*std::next(elements.begin(), 2))->m_Source.empty());
-  EXPECT_TRUE(elements.front()->m_Source.empty());
-  for (CQndElement* e : elements)
-    delete e;
+    ElementList elements;
+    for (CurveList::iterator it = curves.List().begin(); it != curves.List().end(); ++it)
+        elements.push_back(new CQndElement(it));
+    const ElementType types[] = {kLine, kLine, kArc, kLine, kLine, kCircle};
+    int k = 0;
+    AcGePoint2d low(DBL_MAX, DBL_MAX);
+    AcGePoint2d high(-DBL_MAX, -DBL_MAX);
+    double length = 0.0;
+    for (CQndElement* e : elements)
+    {
+        EXPECT_EQ(types[k++], e->m_Type);
+        EXPECT_FALSE(e->m_Invalid);
+        low.set(std::min(low.x, e->m_BoxMin.x), std::min(low.y, e->m_BoxMin.y));
+        high.set(std::max(high.x, e->m_BoxMax.x), std::max(high.y, e->m_BoxMax.y));
+        length += e->m_Length;
+    }
+    EXPECT_NEAR(0.0, low.distanceTo(AcGePoint2d(0, 0)), 1e-12);
+    EXPECT_NEAR(0.0, high.distanceTo(AcGePoint2d(10, 10)), 1e-12);
+    EXPECT_NEAR(10 + 8 + kPi + 8 + 10 + 2 * kPi, length, 1e-9);
+    // The arc and the circle stay linked to their prepared copies.
+    EXPECT_FALSE((*std::next(elements.begin(), 2))->m_Source.empty());
+    EXPECT_TRUE(elements.front()->m_Source.empty());
+    for (CQndElement* e : elements)
+        delete e;
 }
 
 } // namespace

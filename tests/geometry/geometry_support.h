@@ -19,63 +19,63 @@
 class PreparedCurves
 {
 public:
-  ~PreparedCurves()
-  {
-    for (AcRxObject* object : m_Curves)
-      delete object;
-  }
-  CurveList::iterator Add(AcRxObject* object)
-  {
-    m_Curves.push_back(object);
-    return std::prev(m_Curves.end());
-  }
-  CurveList& List() { return m_Curves; }
+    ~PreparedCurves()
+    {
+        for (AcRxObject* object : m_Curves)
+            delete object;
+    }
+    CurveList::iterator Add(AcRxObject* object)
+    {
+        m_Curves.push_back(object);
+        return std::prev(m_Curves.end());
+    }
+    CurveList& List() { return m_Curves; }
 
 private:
-  CurveList m_Curves;
+    CurveList m_Curves;
 };
 
 inline AcDbLine* MakeLine(double x1, double y1, double x2, double y2)
 {
-  return new AcDbLine(AcGePoint3d(x1, y1, 0.0), AcGePoint3d(x2, y2, 0.0));
+    return new AcDbLine(AcGePoint3d(x1, y1, 0.0), AcGePoint3d(x2, y2, 0.0));
 }
 
 // Tolerances of a search in custom mode without curves: main = value, the
 // others derived from it exactly as a search would.
 inline void UseMainTolerance(double value)
 {
-  CSettingsData settings;
-  settings.m_ToleranceMode = kToleranceCustom;
-  settings.m_CustomTolerance = value;
-  CurveList none;
-  CFuzzData fuzz(none);
-  fuzz.Calculate(none, settings);
+    CSettingsData settings;
+    settings.m_ToleranceMode = kToleranceCustom;
+    settings.m_CustomTolerance = value;
+    CurveList none;
+    CFuzzData fuzz(none);
+    fuzz.Calculate(none, settings);
 }
 
 struct HostOutput
 {
-  std::string boxes;  // message boxes, one line each
-  std::string traces; // debugger output
+    std::string boxes;  // message boxes, one line each
+    std::string traces; // debugger output
 };
 
 // Runs action and returns what it showed and traced.
 inline HostOutput CaptureHostOutput(const std::function<void()>& action)
 {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  action();
-  HostOutput out;
-  out.traces = testing::internal::GetCapturedStderr();
-  out.boxes = testing::internal::GetCapturedStdout();
-  return out;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    action();
+    HostOutput out;
+    out.traces = testing::internal::GetCapturedStderr();
+    out.boxes = testing::internal::GetCapturedStdout();
+    return out;
 }
 
 inline int CountOf(const std::string& text, const std::string& what)
 {
-  int count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++count;
-  return count;
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
 }
 
 const double kPi = 3.14159265358979323846;

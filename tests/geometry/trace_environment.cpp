@@ -6,6 +6,6 @@ namespace
 {
 struct TraceSwitch
 {
-  TraceSwitch() { setenv("TOLVANE_TRACE", "1", 1); }
+    TraceSwitch() { setenv("TOLVANE_TRACE", "1", 1); }
 } g_TraceSwitch;
 } // namespace
