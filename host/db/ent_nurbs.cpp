@@ -38,7 +38,8 @@ template <class F> static double integrate(const F& f, double t0, double t1, dou
 {
     const double mid = 0.5 * (t0 + t1);
     const double l = gauss8(f, t0, mid), r = gauss8(f, mid, t1);
-    if (depth > 30 || std::fabs(l + r - whole) <= tol)
+    // Overflowing or undefined speeds give no better answer by halving.
+    if (depth > 30 || !std::isfinite(l + r) || !std::isfinite(whole) || std::fabs(l + r - whole) <= tol)
         return l + r;
     return integrate(f, t0, mid, l, 0.5 * tol, depth + 1) + integrate(f, mid, t1, r, 0.5 * tol, depth + 1);
 }
@@ -369,7 +370,7 @@ double ellipseParamAtLength(double a, double b, double t0, double len)
     // Whole eighths of a turn first, then Newton within the eighth that holds the end.
     const double step = M_PI / 4.0;
     double run = 0.0, lo = t0;
-    for (int k = 0; k < 1000000; ++k)
+    for (int k = 0; k < 64; ++k)
     {
         const double piece = ellipseArcLength(a, b, lo, lo + step);
         if (run + piece >= len || !(piece > 0.0))
