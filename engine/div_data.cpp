@@ -13,10 +13,6 @@
 #include <boost/bind/bind.hpp>
 #include <boost/chrono.hpp>
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
 CDivData* g_pDivData = NULL;
 
 namespace
@@ -37,18 +33,6 @@ HANDLE ThreadHandle(boost::thread& thread)
     return (HANDLE)(thread.native_handle());
 }
 } // namespace
-
-void* CDivData::operator new(std::size_t size)
-{
-    void* storage = ::operator new(size);
-    std::memset(storage, 0, size);
-    return storage;
-}
-
-void CDivData::operator delete(void* storage)
-{
-    ::operator delete(storage);
-}
 
 CDivData::CDivData() : m_State(kDivEmpty), m_Running(false), m_SourceCount(0), m_WorkPlane()
 {

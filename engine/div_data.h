@@ -48,6 +48,7 @@ typedef std::list<EntityMap::left_iterator> MapEntryList;
 // Entities handed between the steps of collection, in order.
 typedef std::list<AcDbEntity*> EntityList;
 
+// The command run creates it on zero-filled storage (NewZeroFilled).
 class CDivData
 {
 public:
@@ -56,10 +57,6 @@ public:
 
     CDivData(const CDivData&) = delete;
     CDivData& operator=(const CDivData&) = delete;
-
-    // The engine starts on zero-filled storage.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* storage);
 
     // Prompts for a new selection and collects it; the previous selection,
     // its elements and its loops are gone whatever the user answers.

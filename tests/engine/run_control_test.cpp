@@ -3,6 +3,7 @@
 #include "engine_support.h"
 
 #include "shell/cancel_poll.h"
+#include "shell/zero_filled.h"
 #include "win.h"
 
 #include <boost/thread/thread.hpp>
@@ -56,7 +57,9 @@ TEST_F(RunControlTest, WithoutImpliedSelectionTheEngineStartsEmptyWithoutPrompti
     Append(NewLine(0, 0, 1, 0));
     Answer({L"ALL", L""});
     g_AbortRequested = true;
-    std::unique_ptr<CDivData> engine(new CDivData);
+    // Made as the command run makes it.
+    std::unique_ptr<CDivData, void (*)(CDivData*)> engine(NewZeroFilled<CDivData>(),
+                                                          DeleteZeroFilled<CDivData>);
 
     EXPECT_EQ(engine.get(), g_pDivData);
     EXPECT_FALSE(g_AbortRequested);
