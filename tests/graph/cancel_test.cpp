@@ -110,6 +110,7 @@ TEST_F(CancelTest, EveryPollEndsTheWalkCleanly)
             break;
     }
     EXPECT_GT(poll, 200) << "fewer polls than the work should make";
+    RecordProperty("polls", poll);
 }
 
 TEST_F(CancelTest, BuildAndPruneClearTheMapOnCancel)
