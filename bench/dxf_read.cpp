@@ -13,16 +13,21 @@
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_writer.h"
 
-namespace {
+namespace
+{
 
-const std::string& BigDrawing() {
+const std::string& BigDrawing()
+{
     static std::string path;
-    if (!path.empty()) return path;
+    if (!path.empty())
+        return path;
     path = "/tmp/tolvane_bench_big.dxf";
     std::ofstream out(path, std::ios::binary);
-    out << "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  9\n$HANDSEED\n  5\nFFFFFF\n  0\nENDSEC\n";
+    out << "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  9\n$HANDSEED\n  5\nFFFFFF\n  "
+           "0\nENDSEC\n";
     out << "  0\nSECTION\n  2\nENTITIES\n";
-    for (int i = 0; i < 500000; ++i) {
+    for (int i = 0; i < 500000; ++i)
+    {
         dxf::RecordWriter w;
         w.Str(0, "LINE").Str(5, dxf::HandleText(0x100 + i)).Str(330, "1F").Str(100, "AcDbEntity");
         w.Str(8, i % 2 ? "WALLS" : "0").Str(100, "AcDbLine");
@@ -34,17 +39,20 @@ const std::string& BigDrawing() {
     return path;
 }
 
-long PeakRssKb() {
+long PeakRssKb()
+{
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }
 
-void BM_DxfStructure(benchmark::State& state) {
+void BM_DxfStructure(benchmark::State& state)
+{
     const std::string& path = BigDrawing();
     std::ifstream f(path, std::ios::binary | std::ios::ate);
     const double size = static_cast<double>(f.tellg());
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         dxf::Document doc;
         doc.Load(path);
         benchmark::DoNotOptimize(doc.Entities().size());
@@ -55,9 +63,11 @@ void BM_DxfStructure(benchmark::State& state) {
 BENCHMARK(BM_DxfStructure)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The whole open: records, structure and 500,000 lines in the database.
-void BM_DxfOpen(benchmark::State& state) {
+void BM_DxfOpen(benchmark::State& state)
+{
     const std::string& path = BigDrawing();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         std::unique_ptr<dxf::Drawing> d = dxf::Drawing::Open(path);
         benchmark::DoNotOptimize(d->Database());
     }
@@ -66,12 +76,14 @@ void BM_DxfOpen(benchmark::State& state) {
 BENCHMARK(BM_DxfOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Saving it again: the splice of an unchanged drawing.
-void BM_DxfSave(benchmark::State& state) {
+void BM_DxfSave(benchmark::State& state)
+{
     std::unique_ptr<dxf::Drawing> d = dxf::Drawing::Open(BigDrawing());
-    for (auto _ : state) benchmark::DoNotOptimize(d->SaveText().size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d->SaveText().size());
 }
 BENCHMARK(BM_DxfSave)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

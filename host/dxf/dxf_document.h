@@ -10,41 +10,48 @@
 
 #include "dxf/dxf_records.h"
 
-namespace dxf {
+namespace dxf
+{
 
 // Records [begin, end) of one entry.
-struct Range {
+struct Range
+{
     size_t begin = 0;
     size_t end = 0;
     bool empty() const { return begin >= end; }
 };
 
 // An entity with its trailing VERTEX/ATTRIB records and SEQEND, when it has any.
-struct EntityChunk {
+struct EntityChunk
+{
     Range range;
-    Range head;  // the entity's own records, without followers
+    Range head; // the entity's own records, without followers
 };
 
-struct TableChunk {
-    std::string name;  // LAYER, LTYPE, BLOCK_RECORD, ...
-    Range head;        // "0 TABLE" up to the first entry
+struct TableChunk
+{
+    std::string name; // LAYER, LTYPE, BLOCK_RECORD, ...
+    Range head;       // "0 TABLE" up to the first entry
     std::vector<Range> entries;
-    size_t endtab = 0;  // index of "0 ENDTAB"
+    size_t endtab = 0; // index of "0 ENDTAB"
 };
 
-struct BlockChunk {
-    Range begin;  // the BLOCK entity
+struct BlockChunk
+{
+    Range begin; // the BLOCK entity
     std::vector<EntityChunk> entities;
-    Range end;  // the ENDBLK entity
+    Range end; // the ENDBLK entity
     std::string name;
 };
 
-struct SectionChunk {
+struct SectionChunk
+{
     std::string name;
-    Range range;  // "0 SECTION" to "0 ENDSEC" inclusive
+    Range range; // "0 SECTION" to "0 ENDSEC" inclusive
 };
 
-class Document {
+class Document
+{
 public:
     Document() = default;
     // Handles are views into the records' text; a copy would point into another buffer.
@@ -102,7 +109,8 @@ private:
     std::vector<EntityChunk> m_Entities;
     std::vector<Range> m_Objects;
     // Sorted by handle once the structure is read; the first of duplicates wins.
-    struct HandleEntry {
+    struct HandleEntry
+    {
         unsigned long long handle;
         Range range;
     };
@@ -114,4 +122,4 @@ private:
 unsigned long long HandleValue(std::string_view s);
 std::string HandleText(unsigned long long h);
 
-}  // namespace dxf
+} // namespace dxf

@@ -11,31 +11,40 @@
 #include "db/db_database.h"
 #include "dxf/dxf_document.h"
 
-namespace dxf {
+namespace dxf
+{
 
 // Where the records of one database object came from.
-struct Origin {
-    Range range;           // the records (for an entity: with its followers)
-    bool shared = false;   // one of several objects made from the same records (array inserts)
+struct Origin
+{
+    Range range;         // the records (for an entity: with its followers)
+    bool shared = false; // one of several objects made from the same records (array inserts)
     bool set = false;
 };
 
 // Origins by object id. Ids of one drawing's objects are dense in creation
 // order, so a vector from the first one is all the index needed.
-class OriginTable {
+class OriginTable
+{
 public:
-    void Set(AcDbObjectId id, const Origin& o) {
+    void Set(AcDbObjectId id, const Origin& o)
+    {
         Adesk::IntDbId k = id.asOldId();
-        if (m_Items.empty()) m_Base = k;
-        if (k < m_Base) return;  // ids only grow while a drawing is read
+        if (m_Items.empty())
+            m_Base = k;
+        if (k < m_Base)
+            return; // ids only grow while a drawing is read
         size_t i = static_cast<size_t>(k - m_Base);
-        if (i >= m_Items.size()) m_Items.resize(i + 1);
+        if (i >= m_Items.size())
+            m_Items.resize(i + 1);
         m_Items[i] = o;
         m_Items[i].set = true;
     }
-    const Origin* Find(AcDbObjectId id) const {
+    const Origin* Find(AcDbObjectId id) const
+    {
         Adesk::IntDbId k = id.asOldId();
-        if (m_Items.empty() || k < m_Base || static_cast<size_t>(k - m_Base) >= m_Items.size()) return nullptr;
+        if (m_Items.empty() || k < m_Base || static_cast<size_t>(k - m_Base) >= m_Items.size())
+            return nullptr;
         const Origin& o = m_Items[static_cast<size_t>(k - m_Base)];
         return o.set ? &o : nullptr;
     }
@@ -46,9 +55,10 @@ private:
 };
 
 // What ties the database to the file: objects read from it, and where new ones go.
-struct Link {
+struct Link
+{
     OriginTable origins;
-    Adesk::IntDbId lastRead = 0;                // ids above this one were made after opening
+    Adesk::IntDbId lastRead = 0; // ids above this one were made after opening
     // Block table record -> record index before which its new entities go,
     // and the record's handle for their owner group.
     std::map<Adesk::IntDbId, size_t> blockEnd;
@@ -63,7 +73,8 @@ struct Link {
     size_t objectsEnd = 0; // "0 ENDSEC" of OBJECTS (0 when there is none)
 };
 
-class Drawing {
+class Drawing
+{
 public:
     ~Drawing();
     Drawing(const Drawing&) = delete;
@@ -105,4 +116,4 @@ private:
     std::string m_Path;
 };
 
-}  // namespace dxf
+} // namespace dxf

@@ -8,9 +8,11 @@
 #include "db/db_entity.h"
 #include "dxf/dxf_document.h"
 
-namespace dxf {
+namespace dxf
+{
 
-struct EntityContext {
+struct EntityContext
+{
     // The block table record of a block name (null id when there is none).
     std::function<AcDbObjectId(std::string_view)> block;
     // The multiline style of a handle (or, without one, of a name); null id when none.
@@ -24,4 +26,4 @@ std::vector<AcDbEntity*> ReadEntity(const Document& doc, const EntityChunk& e, E
 // Colour, visibility and linetype of the records (the layer is set by the caller).
 void ReadCommonProperties(const Document& doc, const Range& r, AcDbEntity* ent);
 
-}  // namespace dxf
+} // namespace dxf

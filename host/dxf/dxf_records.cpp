@@ -6,71 +6,101 @@
 #include <fstream>
 #include <limits>
 
-namespace dxf {
+namespace dxf
+{
 
-std::string_view Trim(std::string_view s) {
+std::string_view Trim(std::string_view s)
+{
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
     return s.substr(b, e - b);
 }
 
-bool ParseReal(std::string_view s, double& out) {
+bool ParseReal(std::string_view s, double& out)
+{
     s = Trim(s);
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool ParseInt(std::string_view s, long& out) {
+bool ParseInt(std::string_view s, long& out)
+{
     s = Trim(s);
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return true;
+    if (r.ec == std::errc() && r.ptr == s.data() + s.size())
+        return true;
     // Some writers put integers as reals ("1.0"); accept a whole number.
     double d;
-    if (!ParseReal(s, d) || d != static_cast<double>(static_cast<long>(d))) return false;
+    if (!ParseReal(s, d) || d != static_cast<double>(static_cast<long>(d)))
+        return false;
     out = static_cast<long>(d);
     return true;
 }
 
-std::string_view RecordBuffer::Trimmed(size_t i) const { return Trim(Value(i)); }
+std::string_view RecordBuffer::Trimmed(size_t i) const
+{
+    return Trim(Value(i));
+}
 
-double RecordBuffer::Real(size_t i) const {
+double RecordBuffer::Real(size_t i) const
+{
     double d = 0.0;
-    if (!ParseReal(Value(i), d)) throw Error{WhereValue(i) + "invalid number '" + std::string(Trimmed(i)) + "'"};
+    if (!ParseReal(Value(i), d))
+        throw Error{WhereValue(i) + "invalid number '" + std::string(Trimmed(i)) + "'"};
     return d;
 }
 
-long RecordBuffer::Int(size_t i) const {
+long RecordBuffer::Int(size_t i) const
+{
     long v = 0;
-    if (!ParseInt(Value(i), v)) throw Error{WhereValue(i) + "invalid integer '" + std::string(Trimmed(i)) + "'"};
+    if (!ParseInt(Value(i), v))
+        throw Error{WhereValue(i) + "invalid integer '" + std::string(Trimmed(i)) + "'"};
     return v;
 }
 
-std::string RecordBuffer::Where(size_t i) const { return m_Name + ":" + std::to_string(LineOf(i)) + ": "; }
+std::string RecordBuffer::Where(size_t i) const
+{
+    return m_Name + ":" + std::to_string(LineOf(i)) + ": ";
+}
 
-std::string RecordBuffer::WhereValue(size_t i) const { return m_Name + ":" + std::to_string(LineOf(i) + 1) + ": "; }
+std::string RecordBuffer::WhereValue(size_t i) const
+{
+    return m_Name + ":" + std::to_string(LineOf(i) + 1) + ": ";
+}
 
-void RecordBuffer::Load(const std::string& path) {
+void RecordBuffer::Load(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error{path + ": cannot open the drawing (" + std::strerror(errno) + ")"};
+    if (!in)
+        throw Error{path + ": cannot open the drawing (" + std::strerror(errno) + ")"};
     std::string text;
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
-    if (size < 0) throw Error{path + ": cannot read the drawing"};
+    if (size < 0)
+        throw Error{path + ": cannot read the drawing"};
     if (static_cast<unsigned long long>(size) >= std::numeric_limits<uint32_t>::max())
         throw Error{path + ": the drawing is larger than 4 GB"};
     text.resize(static_cast<size_t>(size));
     in.seekg(0);
     in.read(text.data(), size);
-    if (!in) throw Error{path + ": cannot read the drawing"};
+    if (!in)
+        throw Error{path + ": cannot read the drawing"};
     Parse(std::move(text), path);
 }
 
-void RecordBuffer::Parse(std::string text, const std::string& name) {
+void RecordBuffer::Parse(std::string text, const std::string& name)
+{
     m_Name = name;
     m_Text = std::move(text);
     m_Records.clear();
@@ -81,46 +111,55 @@ void RecordBuffer::Parse(std::string text, const std::string& name) {
         throw Error{name + ": binary DXF is not supported; save the drawing as ASCII DXF"};
     if (t.size() >= 6 && t.compare(0, 4, "AC10") == 0 && t.find('\0', 0) < 256)
         throw Error{name + ": this is a DWG file; only ASCII DXF drawings can be opened"};
-    if (t.find_first_not_of(" \t\r\n") == std::string::npos) throw Error{name + ": the drawing is empty"};
+    if (t.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw Error{name + ": the drawing is empty"};
     size_t nul = t.find('\0');
     if (nul != std::string::npos && nul < 4096)
         throw Error{name + ": not an ASCII DXF file (binary data)"};
 
     size_t pos = 0;
-    if (t.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    if (t.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        pos = 3;
     m_Crlf = false;
     {
         size_t nl = t.find('\n', pos);
         m_Crlf = nl != std::string::npos && nl > 0 && t[nl - 1] == '\r';
     }
     // One record per two lines: reserving exactly avoids a doubling copy.
-    m_Records.reserve(static_cast<size_t>(std::count(t.begin() + static_cast<long>(pos), t.end(), '\n')) / 2 + 1);
+    m_Records.reserve(
+        static_cast<size_t>(std::count(t.begin() + static_cast<long>(pos), t.end(), '\n')) / 2 + 1);
     const size_t n = t.size();
-    while (true) {
+    while (true)
+    {
         const size_t line = LineOf(m_Records.size());
         if (pos >= n)
             throw Error{name + ":" + std::to_string(line) + ": the drawing is truncated (no EOF)"};
         size_t start = pos;
         size_t nl = t.find('\n', pos);
         if (nl == std::string::npos)
-            throw Error{name + ":" + std::to_string(line) + ": the drawing is truncated (group code without value)"};
+            throw Error{name + ":" + std::to_string(line) +
+                        ": the drawing is truncated (group code without value)"};
         std::string_view codeText = Trim(std::string_view(t).substr(pos, nl - pos));
         int code = 0;
         auto r = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
-        if (codeText.empty() || r.ec != std::errc() || r.ptr != codeText.data() + codeText.size() || code < 0 ||
-            code > 1071) {
+        if (codeText.empty() || r.ec != std::errc() || r.ptr != codeText.data() + codeText.size() ||
+            code < 0 || code > 1071)
+        {
             std::string shown(codeText.substr(0, 40));
             for (char& c : shown)
-                if (static_cast<unsigned char>(c) < 32) c = '?';
+                if (static_cast<unsigned char>(c) < 32)
+                    c = '?';
             throw Error{name + ":" + std::to_string(line) + ": invalid group code '" + shown + "'"};
         }
         pos = nl + 1;
         size_t vnl = t.find('\n', pos);
         size_t vend = vnl == std::string::npos ? n : vnl;
         size_t len = vend - pos;
-        if (len > 0 && t[pos + len - 1] == '\r') --len;
+        if (len > 0 && t[pos + len - 1] == '\r')
+            --len;
         if (vnl == std::string::npos && pos >= n)
-            throw Error{name + ":" + std::to_string(line) + ": the drawing is truncated (group code without value)"};
+            throw Error{name + ":" + std::to_string(line) +
+                        ": the drawing is truncated (group code without value)"};
         if (len > kMaxValueLength)
             throw Error{name + ":" + std::to_string(line + 1) + ": a value longer than 2 MB"};
         Record rec;
@@ -130,11 +169,12 @@ void RecordBuffer::Parse(std::string text, const std::string& name) {
         rec.length = static_cast<uint32_t>(len);
         m_Records.push_back(rec);
         pos = vnl == std::string::npos ? n : vnl + 1;
-        if (code == 0 && Trim(std::string_view(t).substr(m_Records.back().value, len)) == "EOF") {
+        if (code == 0 && Trim(std::string_view(t).substr(m_Records.back().value, len)) == "EOF")
+        {
             m_End = pos;
             return;
         }
     }
 }
 
-}  // namespace dxf
+} // namespace dxf

@@ -6,26 +6,30 @@
 #include <string_view>
 #include <vector>
 
-namespace dxf {
+namespace dxf
+{
 
 // One group: the code line and the value line after it. `start` is the byte
 // offset of the code line; a record always spans two lines, so record i starts
 // on line 2 * i + 1. Packed into 12 bytes: large drawings hold millions.
-struct Record {
+struct Record
+{
     uint32_t start;
     uint32_t value;
-    uint32_t code : 11;     // 0 to 1071
-    uint32_t length : 21;   // values up to 2 MB
+    uint32_t code : 11;   // 0 to 1071
+    uint32_t length : 21; // values up to 2 MB
 };
 constexpr size_t kMaxValueLength = (1u << 21) - 1;
 
 // Thrown for input that cannot be read. The message names the file and, where
 // it applies, the line.
-struct Error {
+struct Error
+{
     std::string message;
 };
 
-class RecordBuffer {
+class RecordBuffer
+{
 public:
     // Reads the whole file; throws Error for a missing, empty, binary (DXF or DWG),
     // truncated or malformed file. Bytes after "0 EOF" are ignored.
@@ -39,7 +43,8 @@ public:
     size_t Size() const { return m_Records.size(); }
     const Record& operator[](size_t i) const { return m_Records[i]; }
 
-    std::string_view Value(size_t i) const {
+    std::string_view Value(size_t i) const
+    {
         const Record& r = m_Records[i];
         return std::string_view(m_Text.data() + r.value, r.length);
     }
@@ -47,7 +52,8 @@ public:
     std::string_view Trimmed(size_t i) const;
     double Real(size_t i) const;
     long Int(size_t i) const;
-    bool Is(size_t i, int code, std::string_view value) const {
+    bool Is(size_t i, int code, std::string_view value) const
+    {
         return m_Records[i].code == code && Trimmed(i) == value;
     }
     // Byte offset where record i begins; Size() gives the offset after the last
@@ -75,4 +81,4 @@ bool ParseReal(std::string_view s, double& out);
 bool ParseInt(std::string_view s, long& out);
 std::string_view Trim(std::string_view s);
 
-}  // namespace dxf
+} // namespace dxf

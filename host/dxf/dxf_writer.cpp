@@ -5,74 +5,99 @@
 #include <cmath>
 #include <cstdio>
 
-namespace dxf {
+namespace dxf
+{
 
-std::string FormatReal(double v) {
-    if (!std::isfinite(v)) v = 0.0;  // a DXF reader cannot take inf or nan
-    if (v == 0.0) return "0.0";
+std::string FormatReal(double v)
+{
+    if (!std::isfinite(v))
+        v = 0.0; // a DXF reader cannot take inf or nan
+    if (v == 0.0)
+        return "0.0";
     char buf[40];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, r.ptr);
-    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    if (s.find_first_of(".e") == std::string::npos)
+        s += ".0";
     return s;
 }
 
-void RecordWriter::Code(int code) {
+void RecordWriter::Code(int code)
+{
     char buf[16];
     std::snprintf(buf, sizeof buf, "%3d", code);
     m_Text += buf;
     m_Text += m_Newline;
 }
 
-RecordWriter& RecordWriter::Str(int code, std::string_view value) {
+RecordWriter& RecordWriter::Str(int code, std::string_view value)
+{
     Code(code);
     // A value is one line; a line break inside would shift every following group.
-    for (char c : value) m_Text += (c == '\n' || c == '\r') ? ' ' : c;
+    for (char c : value)
+        m_Text += (c == '\n' || c == '\r') ? ' ' : c;
     m_Text += m_Newline;
     return *this;
 }
 
-RecordWriter& RecordWriter::Int(int code, long value) { return Str(code, std::to_string(value)); }
+RecordWriter& RecordWriter::Int(int code, long value)
+{
+    return Str(code, std::to_string(value));
+}
 
-RecordWriter& RecordWriter::Real(int code, double value) { return Str(code, FormatReal(value)); }
+RecordWriter& RecordWriter::Real(int code, double value)
+{
+    return Str(code, FormatReal(value));
+}
 
-RecordWriter& RecordWriter::Point(int code, double x, double y, double z) {
+RecordWriter& RecordWriter::Point(int code, double x, double y, double z)
+{
     Real(code, x);
     Real(code + 10, y);
     return Real(code + 20, z);
 }
 
-RecordWriter& RecordWriter::Point2(int code, double x, double y) {
+RecordWriter& RecordWriter::Point2(int code, double x, double y)
+{
     Real(code, x);
     return Real(code + 10, y);
 }
 
-void Splicer::InsertBefore(size_t index, std::string text) {
+void Splicer::InsertBefore(size_t index, std::string text)
+{
     size_t at = m_Doc.Buffer().Offset(index);
     m_Edits.push_back(Edit{at, at, std::move(text), m_Edits.size()});
 }
 
-void Splicer::Replace(const Range& r, std::string text) {
-    m_Edits.push_back(
-        Edit{m_Doc.Buffer().Offset(r.begin), m_Doc.Buffer().Offset(r.end), std::move(text), m_Edits.size()});
+void Splicer::Replace(const Range& r, std::string text)
+{
+    m_Edits.push_back(Edit{m_Doc.Buffer().Offset(r.begin), m_Doc.Buffer().Offset(r.end),
+                           std::move(text), m_Edits.size()});
 }
 
-std::string Splicer::Result() const {
+std::string Splicer::Result() const
+{
     std::vector<const Edit*> edits;
-    for (const Edit& e : m_Edits) edits.push_back(&e);
+    for (const Edit& e : m_Edits)
+        edits.push_back(&e);
     // Insertions at one place keep the order they were made in; a replacement of
     // a range comes after insertions before it.
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit* a, const Edit* b) {
-        if (a->from != b->from) return a->from < b->from;
-        return (a->to - a->from) < (b->to - b->from);
-    });
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit* a, const Edit* b)
+                     {
+                         if (a->from != b->from)
+                             return a->from < b->from;
+                         return (a->to - a->from) < (b->to - b->from);
+                     });
     const std::string& src = m_Doc.Buffer().Text();
     const size_t end = m_Doc.Buffer().Offset(m_Doc.Buffer().Size());
     std::string out;
     out.reserve(end + 4096);
     size_t pos = 0;
-    for (const Edit* e : edits) {
-        if (e->from < pos) continue;  // overlaps an earlier replacement: it already went
+    for (const Edit* e : edits)
+    {
+        if (e->from < pos)
+            continue; // overlaps an earlier replacement: it already went
         out.append(src, pos, e->from - pos);
         out += e->text;
         pos = e->to;
@@ -81,4 +106,4 @@ std::string Splicer::Result() const {
     return out;
 }
 
-}  // namespace dxf
+} // namespace dxf

@@ -8,9 +8,11 @@
 
 #include "dxf/dxf_document.h"
 
-namespace dxf {
+namespace dxf
+{
 
-class RecordWriter {
+class RecordWriter
+{
 public:
     explicit RecordWriter(const char* newline = "\n") : m_Newline(newline) {}
     RecordWriter& Str(int code, std::string_view value);
@@ -32,7 +34,8 @@ private:
 // or exponent so that readers take it as a real.
 std::string FormatReal(double v);
 
-class Splicer {
+class Splicer
+{
 public:
     explicit Splicer(const Document& doc) : m_Doc(doc) {}
     // Text to put before record `index` (Size() of the buffer: before the end).
@@ -43,8 +46,9 @@ public:
     std::string Result() const;
 
 private:
-    struct Edit {
-        size_t from;  // byte offsets in the original
+    struct Edit
+    {
+        size_t from; // byte offsets in the original
         size_t to;
         std::string text;
         size_t order;
@@ -53,4 +57,4 @@ private:
     std::vector<Edit> m_Edits;
 };
 
-}  // namespace dxf
+} // namespace dxf

@@ -7,12 +7,14 @@
 
 class AcDbDatabase;
 
-namespace render {
+namespace render
+{
 
 // Adds every visible entity of model space (on layers that are on and thawed).
 void CollectDrawing(AcDbDatabase* db, Picture& pic);
 
 // CollectDrawing and Picture::WritePng; false with a message naming the file.
-bool WriteDrawingPng(AcDbDatabase* db, const std::string& file, int width, int height, std::string& error);
+bool WriteDrawingPng(AcDbDatabase* db, const std::string& file, int width, int height,
+                     std::string& error);
 
-}  // namespace render
+} // namespace render

@@ -5,27 +5,38 @@
 #include <string>
 #include <vector>
 
-namespace render {
+namespace render
+{
 
-struct Rgb {
+struct Rgb
+{
     double r = 0, g = 0, b = 0;
 };
 
 // One path of straight pieces and true circular arcs, in drawing units (plan view).
-struct Path {
-    enum Op { kMove, kLine, kArc, kClose };
-    struct Step {
+struct Path
+{
+    enum Op
+    {
+        kMove,
+        kLine,
+        kArc,
+        kClose
+    };
+    struct Step
+    {
         Op op;
-        double x, y;           // end point (kMove, kLine), centre (kArc)
-        double r, a0, a1;      // kArc: radius and angles in radians
-        bool ccw;              // kArc: direction
+        double x, y;      // end point (kMove, kLine), centre (kArc)
+        double r, a0, a1; // kArc: radius and angles in radians
+        bool ccw;         // kArc: direction
     };
     std::vector<Step> steps;
 
     void MoveTo(double x, double y) { steps.push_back(Step{kMove, x, y, 0, 0, 0, true}); }
     void LineTo(double x, double y) { steps.push_back(Step{kLine, x, y, 0, 0, 0, true}); }
     // An arc from the current point (which lies on it) around (cx, cy).
-    void ArcTo(double cx, double cy, double r, double a0, double a1, bool ccw) {
+    void ArcTo(double cx, double cy, double r, double a0, double a1, bool ccw)
+    {
         steps.push_back(Step{kArc, cx, cy, r, a0, a1, ccw});
     }
     // A straight or bulged polyline segment from the current point (x0, y0) to (x1, y1).
@@ -34,14 +45,16 @@ struct Path {
     bool Empty() const { return steps.empty(); }
 };
 
-struct Item {
+struct Item
+{
     Path path;
     Rgb color;
-    double width = 0;  // drawing units; 0 draws a hairline
+    double width = 0; // drawing units; 0 draws a hairline
     bool fill = false;
 };
 
-class Picture {
+class Picture
+{
 public:
     void Add(Item item) { m_Items.push_back(std::move(item)); }
     size_t Size() const { return m_Items.size(); }
@@ -53,4 +66,4 @@ private:
     std::vector<Item> m_Items;
 };
 
-}  // namespace render
+} // namespace render

@@ -7,9 +7,11 @@
 #include "dxf/dxf_document.h"
 #include "dxf/dxf_writer.h"
 
-namespace {
+namespace
+{
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -17,17 +19,25 @@ std::string ReadAll(const std::string& path) {
 }
 
 const char* const kReadable[] = {
-    TOLVANE_SOURCE_DIR "/samples/floor_plan.dxf",    TOLVANE_SOURCE_DIR "/samples/plate.dxf",
-    TOLVANE_SOURCE_DIR "/samples/site.dxf",          TOLVANE_SOURCE_DIR "/samples/tilted.dxf",
-    TOLVANE_SOURCE_DIR "/tests/dxf/data/kinds_r12.dxf", TOLVANE_CORPUS_DIR "/1_polylines.dxf",
-    TOLVANE_CORPUS_DIR "/POLI-ALL210_12.DXF",        TOLVANE_CORPUS_DIR "/cc_dxflib.dxf",
-    TOLVANE_CORPUS_DIR "/small_r13.dxf",             TOLVANE_CORPUS_DIR "/acad_table_simple.dxf",
-    TOLVANE_CORPUS_DIR "/duplicate_handles.dxf",     TOLVANE_CORPUS_DIR "/hatches_1.dxf",
+    TOLVANE_SOURCE_DIR "/samples/floor_plan.dxf",
+    TOLVANE_SOURCE_DIR "/samples/plate.dxf",
+    TOLVANE_SOURCE_DIR "/samples/site.dxf",
+    TOLVANE_SOURCE_DIR "/samples/tilted.dxf",
+    TOLVANE_SOURCE_DIR "/tests/dxf/data/kinds_r12.dxf",
+    TOLVANE_CORPUS_DIR "/1_polylines.dxf",
+    TOLVANE_CORPUS_DIR "/POLI-ALL210_12.DXF",
+    TOLVANE_CORPUS_DIR "/cc_dxflib.dxf",
+    TOLVANE_CORPUS_DIR "/small_r13.dxf",
+    TOLVANE_CORPUS_DIR "/acad_table_simple.dxf",
+    TOLVANE_CORPUS_DIR "/duplicate_handles.dxf",
+    TOLVANE_CORPUS_DIR "/hatches_1.dxf",
     TOLVANE_CORPUS_DIR "/insert_bricscad_level_1.dxf",
 };
 
-TEST(DxfDocument, WritesEveryReadableFileBackByteForByte) {
-    for (const char* path : kReadable) {
+TEST(DxfDocument, WritesEveryReadableFileBackByteForByte)
+{
+    for (const char* path : kReadable)
+    {
         SCOPED_TRACE(path);
         dxf::Document doc;
         ASSERT_NO_THROW(doc.Load(path));
@@ -40,18 +50,21 @@ TEST(DxfDocument, WritesEveryReadableFileBackByteForByte) {
     }
 }
 
-TEST(DxfDocument, FindsSectionsTablesBlocksAndEntities) {
+TEST(DxfDocument, FindsSectionsTablesBlocksAndEntities)
+{
     dxf::Document doc;
     doc.Load(TOLVANE_SOURCE_DIR "/tests/dxf/data/kinds_2018.dxf");
     EXPECT_EQ(doc.Version(), "AC1032");
     EXPECT_FALSE(doc.IsR12());
     ASSERT_NE(doc.Table("LAYER"), nullptr);
     std::vector<std::string> layers;
-    for (const dxf::Range& r : doc.Table("LAYER")->entries) layers.emplace_back(doc.Get(r, 2));
+    for (const dxf::Range& r : doc.Table("LAYER")->entries)
+        layers.emplace_back(doc.Get(r, 2));
     EXPECT_NE(std::find(layers.begin(), layers.end(), "FROZEN"), layers.end());
     bool sq = false;
     for (const dxf::BlockChunk& b : doc.Blocks())
-        if (b.name == "SQ") {
+        if (b.name == "SQ")
+        {
             sq = true;
             ASSERT_EQ(b.entities.size(), 1u);
             EXPECT_EQ(doc.Type(b.entities[0].head), "LWPOLYLINE");
@@ -60,10 +73,12 @@ TEST(DxfDocument, FindsSectionsTablesBlocksAndEntities) {
     // A POLYLINE keeps its vertices and SEQEND as one entity.
     int polylines = 0;
     for (const dxf::EntityChunk& e : doc.Entities())
-        if (doc.Type(e.head) == "POLYLINE") {
+        if (doc.Type(e.head) == "POLYLINE")
+        {
             ++polylines;
             size_t last = e.range.end - 1;
-            while (doc.Buffer()[last].code != 0) --last;
+            while (doc.Buffer()[last].code != 0)
+                --last;
             EXPECT_EQ(doc.Buffer().Trimmed(last), "SEQEND");
         }
     EXPECT_EQ(polylines, 2);
@@ -74,7 +89,8 @@ TEST(DxfDocument, FindsSectionsTablesBlocksAndEntities) {
     EXPECT_GE(doc.MaxHandle(), dxf::HandleValue(doc.Get(doc.Entities().back().head, 5)));
 }
 
-TEST(DxfDocument, R12WithoutHandlesAndTrashAfterEof) {
+TEST(DxfDocument, R12WithoutHandlesAndTrashAfterEof)
+{
     dxf::Document doc;
     doc.Load(TOLVANE_CORPUS_DIR "/R12_with_trash_beyond_EOF.dxf");
     dxf::Splicer out(doc);
@@ -83,21 +99,26 @@ TEST(DxfDocument, R12WithoutHandlesAndTrashAfterEof) {
     EXPECT_TRUE(doc.IsR12());
 }
 
-TEST(DxfSplicer, InsertsAndReplacesAroundUntouchedRecords) {
+TEST(DxfSplicer, InsertsAndReplacesAroundUntouchedRecords)
+{
     dxf::Document doc;
-    doc.Parse("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nA\n  0\nPOINT\n  8\nB\n  0\nENDSEC\n  0\nEOF\n", "mem");
+    doc.Parse("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nA\n  0\nPOINT\n  8\nB\n  0\nENDSEC\n  "
+              "0\nEOF\n",
+              "mem");
     ASSERT_EQ(doc.Entities().size(), 2u);
     dxf::Splicer s(doc);
     dxf::RecordWriter w;
     w.Str(0, "CIRCLE").Real(40, 2.5);
     s.InsertBefore(doc.Entities()[1].range.end, w.Text());
     s.Replace(doc.Entities()[0].range, "");
-    EXPECT_EQ(s.Result(),
-              "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n  8\nB\n  0\nCIRCLE\n 40\n2.5\n  0\nENDSEC\n  0\nEOF\n");
+    EXPECT_EQ(s.Result(), "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n  8\nB\n  0\nCIRCLE\n "
+                          "40\n2.5\n  0\nENDSEC\n  0\nEOF\n");
 }
 
-TEST(DxfRecordWriter, RealsReadBackExactlyAndLookLikeReals) {
-    for (double v : {0.0, 1.0, -3.0, 0.1, 1e-300, 123456789.123456789, -2.5e17}) {
+TEST(DxfRecordWriter, RealsReadBackExactlyAndLookLikeReals)
+{
+    for (double v : {0.0, 1.0, -3.0, 0.1, 1e-300, 123456789.123456789, -2.5e17})
+    {
         std::string s = dxf::FormatReal(v);
         double back = 0;
         ASSERT_TRUE(dxf::ParseReal(s, back)) << s;
@@ -109,59 +130,76 @@ TEST(DxfRecordWriter, RealsReadBackExactlyAndLookLikeReals) {
     EXPECT_EQ(w.Text(), "  1\r\ntwo lines\r\n");
 }
 
-struct BadInput {
+struct BadInput
+{
     const char* name;
     std::string text;
-    const char* expect;  // part of the message
+    const char* expect; // part of the message
 };
 
-TEST(DxfRecords, RefusesBadInputWithFileAndLine) {
+TEST(DxfRecords, RefusesBadInputWithFileAndLine)
+{
     const BadInput cases[] = {
         {"empty", "", "empty"},
         {"blank", "  \n\n", "empty"},
-        {"truncated", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n", "mem:7: the drawing is truncated"},
+        {"truncated", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n",
+         "mem:7: the drawing is truncated"},
         {"no eof", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n", "truncated (no EOF)"},
         {"garbage code", "  0\nSECTION\n  2\nHEADER\nxyz\n1\n", "mem:5: invalid group code 'xyz'"},
         {"code out of range", "  0\nSECTION\n  9999\nX\n", "mem:3: invalid group code '9999'"},
         {"binary dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 25), "binary DXF"},
         {"dwg", std::string("AC1032\0\0\0\0\x01\x02", 12), "DWG"},
-        {"no endsec", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  0\nEOF\n", "mem:1: section ENTITIES has no ENDSEC"},
+        {"no endsec", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  0\nEOF\n",
+         "mem:1: section ENTITIES has no ENDSEC"},
         {"stray group", "  0\nLINE\n  0\nEOF\n", "mem:1: expected SECTION"},
-        {"no endblk", "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n  0\nLINE\n  0\nENDSEC\n  0\nEOF\n",
+        {"no endblk",
+         "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n  0\nLINE\n  0\nENDSEC\n  0\nEOF\n",
          "no ENDBLK"},
     };
-    for (const BadInput& c : cases) {
+    for (const BadInput& c : cases)
+    {
         SCOPED_TRACE(c.name);
         dxf::Document doc;
-        try {
+        try
+        {
             doc.Parse(c.text, "mem");
             ADD_FAILURE() << "accepted";
-        } catch (const dxf::Error& e) {
+        }
+        catch (const dxf::Error& e)
+        {
             EXPECT_NE(e.message.find(c.expect), std::string::npos) << e.message;
             EXPECT_EQ(e.message.rfind("mem", 0), 0u) << e.message;
         }
     }
 }
 
-TEST(DxfRecords, RefusesCorpusBinaryAndMissingFiles) {
-    for (const char* path : {TOLVANE_CORPUS_DIR "/bin_dxf_r2000.dxf", "/nonexistent/drawing.dxf"}) {
+TEST(DxfRecords, RefusesCorpusBinaryAndMissingFiles)
+{
+    for (const char* path : {TOLVANE_CORPUS_DIR "/bin_dxf_r2000.dxf", "/nonexistent/drawing.dxf"})
+    {
         dxf::Document doc;
-        try {
+        try
+        {
             doc.Load(path);
             ADD_FAILURE() << path << " accepted";
-        } catch (const dxf::Error& e) {
+        }
+        catch (const dxf::Error& e)
+        {
             EXPECT_NE(e.message.find(path), std::string::npos) << e.message;
         }
     }
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
-TEST(DxfSplicer, KeepsCrLfAndWritesNewRecordsTheSameWay) {
+TEST(DxfSplicer, KeepsCrLfAndWritesNewRecordsTheSameWay)
+{
     dxf::Document doc;
-    const std::string text = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\nA \r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    const std::string text = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\nA \r\n  "
+                             "0\r\nENDSEC\r\n  0\r\nEOF\r\n";
     doc.Parse(text, "crlf");
     // The value keeps its trailing blank but not the carriage return.
     EXPECT_EQ(doc.Buffer().Value(doc.Entities()[0].head.begin + 1), "A ");
@@ -169,8 +207,8 @@ TEST(DxfSplicer, KeepsCrLfAndWritesNewRecordsTheSameWay) {
     dxf::RecordWriter w(doc.Buffer().Newline());
     w.Str(0, "POINT");
     s.InsertBefore(doc.Entities()[0].range.end, w.Text());
-    EXPECT_EQ(s.Result(),
-              "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\nA \r\n  0\r\nPOINT\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+    EXPECT_EQ(s.Result(), "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\nA \r\n  "
+                          "0\r\nPOINT\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
 }
 
-}  // namespace
+} // namespace

@@ -8,32 +8,53 @@
 
 using namespace dxftest;
 
-namespace {
+namespace
+{
 
-std::unique_ptr<dxf::Drawing> OpenOrFail(const std::string& path) {
-    try {
+std::unique_ptr<dxf::Drawing> OpenOrFail(const std::string& path)
+{
+    try
+    {
         return dxf::Drawing::Open(path);
-    } catch (const dxf::Error& e) {
+    }
+    catch (const dxf::Error& e)
+    {
         ADD_FAILURE() << e.message;
         return nullptr;
     }
 }
 
-TEST(DxfSave, RoundTripKeepsEveryRecordAndPassesTheAudit) {
+TEST(DxfSave, RoundTripKeepsEveryRecordAndPassesTheAudit)
+{
     const std::string files[] = {
-        Sample("floor_plan.dxf"),   Sample("plate.dxf"),          Sample("site.dxf"),
-        Sample("site_parking.dxf"), Sample("tilted.dxf"),         Data("kinds_2018.dxf"),
-        Data("kinds_r12.dxf"),      Corpus("1_polylines.dxf"),    Corpus("2_polylines.dxf"),
-        Corpus("forms.dxf"),        Corpus("hatches_1.dxf"),      Corpus("hatch_issues.dxf"),
-        Corpus("groups.dxf"),       Corpus("acad_table_simple.dxf"), Corpus("insert_bricscad_level_1.dxf"),
-        Corpus("POLI-ALL210_12.DXF"), Corpus("small_r13.dxf"),    Corpus("duplicate_handles.dxf"),
-        Corpus("cc_dxflib.dxf"),    Corpus("6_closed_loop_with_arcs.dxf"),
+        Sample("floor_plan.dxf"),
+        Sample("plate.dxf"),
+        Sample("site.dxf"),
+        Sample("site_parking.dxf"),
+        Sample("tilted.dxf"),
+        Data("kinds_2018.dxf"),
+        Data("kinds_r12.dxf"),
+        Corpus("1_polylines.dxf"),
+        Corpus("2_polylines.dxf"),
+        Corpus("forms.dxf"),
+        Corpus("hatches_1.dxf"),
+        Corpus("hatch_issues.dxf"),
+        Corpus("groups.dxf"),
+        Corpus("acad_table_simple.dxf"),
+        Corpus("insert_bricscad_level_1.dxf"),
+        Corpus("POLI-ALL210_12.DXF"),
+        Corpus("small_r13.dxf"),
+        Corpus("duplicate_handles.dxf"),
+        Corpus("cc_dxflib.dxf"),
+        Corpus("6_closed_loop_with_arcs.dxf"),
     };
     int n = 0;
-    for (const std::string& in : files) {
+    for (const std::string& in : files)
+    {
         SCOPED_TRACE(in);
         auto d = OpenOrFail(in);
-        if (!d) continue;
+        if (!d)
+            continue;
         std::string out = Temp("roundtrip_" + std::to_string(n++) + ".dxf");
         ASSERT_NO_THROW(d->Save(out));
         std::string report;
@@ -41,7 +62,8 @@ TEST(DxfSave, RoundTripKeepsEveryRecordAndPassesTheAudit) {
     }
 }
 
-TEST(DxfSave, UnchangedDrawingIsWrittenByteForByteUpToTheHandleSeed) {
+TEST(DxfSave, UnchangedDrawingIsWrittenByteForByteUpToTheHandleSeed)
+{
     auto d = OpenOrFail(Sample("plate.dxf"));
     ASSERT_TRUE(d);
     std::string in = ReadFile(Sample("plate.dxf"));
@@ -51,11 +73,13 @@ TEST(DxfSave, UnchangedDrawingIsWrittenByteForByteUpToTheHandleSeed) {
 
 // A closed polyline with a bulge and constant width, a solid hatch with a hole,
 // a new layer and an anonymous group of both, made the way the plug-in makes them.
-struct Added {
+struct Added
+{
     AcDbObjectId layer, polyline, hatch, group;
 };
 
-Added AddObjects(AcDbDatabase* db) {
+Added AddObjects(AcDbDatabase* db)
+{
     Added a;
     AcDbLayerTable* lt = nullptr;
     EXPECT_EQ(db->getLayerTable(lt, AcDb::kForWrite), Acad::eOk);
@@ -70,7 +94,8 @@ Added AddObjects(AcDbDatabase* db) {
 
     auto* pl = new AcDbPolyline(4);
     const double xy[4][3] = {{0, 0, 0}, {4, 0, 0.5}, {4, 3, 0}, {0, 3, 0}};
-    for (int i = 0; i < 4; ++i) pl->addVertexAt(i, AcGePoint2d(xy[i][0], xy[i][1]), xy[i][2], -1, -1);
+    for (int i = 0; i < 4; ++i)
+        pl->addVertexAt(i, AcGePoint2d(xy[i][0], xy[i][1]), xy[i][2], -1, -1);
     pl->setClosed(true);
     pl->setConstantWidth(0.25);
     AcCmColor rgb;
@@ -85,11 +110,15 @@ Added AddObjects(AcDbDatabase* db) {
     h->setHatchStyle(AcDbHatch::kNormal);
     AcGePoint2dArray outer, inner;
     AcGeDoubleArray ob, ib;
-    for (auto p : {AcGePoint2d(10, 0), AcGePoint2d(20, 0), AcGePoint2d(20, 10), AcGePoint2d(10, 10), AcGePoint2d(10, 0)}) {
+    for (auto p : {AcGePoint2d(10, 0), AcGePoint2d(20, 0), AcGePoint2d(20, 10), AcGePoint2d(10, 10),
+                   AcGePoint2d(10, 0)})
+    {
         outer.append(p);
         ob.append(0);
     }
-    for (auto p : {AcGePoint2d(13, 3), AcGePoint2d(17, 3), AcGePoint2d(17, 7), AcGePoint2d(13, 7), AcGePoint2d(13, 3)}) {
+    for (auto p : {AcGePoint2d(13, 3), AcGePoint2d(17, 3), AcGePoint2d(17, 7), AcGePoint2d(13, 7),
+                   AcGePoint2d(13, 3)})
+    {
         inner.append(p);
         ib.append(0);
     }
@@ -134,49 +163,61 @@ const char* kExpectAdded = R"({
   "groups": [{"members": ["HATCH", "LWPOLYLINE"], "unnamed": true}]
 })";
 
-void CheckReopened(const std::string& path) {
+void CheckReopened(const std::string& path)
+{
     auto d = OpenOrFail(path);
     ASSERT_TRUE(d);
     AcDbDatabase* db = d->Database();
-    int found = ForEach<AcDbPolyline>(db, ACDB_MODEL_SPACE, [](AcDbPolyline* pl) {
-        if (pl->numVerts() != 4) return;
-        double b = 0, w = 0;
-        pl->getBulgeAt(1, b);
-        if (b != 0.5) return;
-        EXPECT_EQ(pl->getConstantWidth(w), Acad::eOk);
-        EXPECT_EQ(w, 0.25);
-        EXPECT_TRUE(pl->isClosed());
-        EXPECT_EQ(LayerOf(pl), "BOUNDARY");
-        EXPECT_EQ(pl->color().blue(), 200);
-    });
+    int found = ForEach<AcDbPolyline>(db, ACDB_MODEL_SPACE,
+                                      [](AcDbPolyline* pl)
+                                      {
+                                          if (pl->numVerts() != 4)
+                                              return;
+                                          double b = 0, w = 0;
+                                          pl->getBulgeAt(1, b);
+                                          if (b != 0.5)
+                                              return;
+                                          EXPECT_EQ(pl->getConstantWidth(w), Acad::eOk);
+                                          EXPECT_EQ(w, 0.25);
+                                          EXPECT_TRUE(pl->isClosed());
+                                          EXPECT_EQ(LayerOf(pl), "BOUNDARY");
+                                          EXPECT_EQ(pl->color().blue(), 200);
+                                      });
     EXPECT_GE(found, 1);
     int hatches = 0;
-    ForEach<AcDbHatch>(db, ACDB_MODEL_SPACE, [&](AcDbHatch* h) {
-        if (LayerOf(h) != "BOUNDARY") return;
-        ++hatches;
-        ASSERT_EQ(h->numLoops(), 2);
-        Adesk::Int32 type = 0;
-        AcGePoint2dArray pts;
-        AcGeDoubleArray bulges;
-        h->getLoopAt(1, type, pts, bulges);
-        ASSERT_GE(pts.length(), 4);
-        EXPECT_EQ(pts[1].x, 17);
-        EXPECT_EQ(bulges[1], 0.25);
-        EXPECT_EQ(h->colorIndex(), 5);
-    });
+    ForEach<AcDbHatch>(db, ACDB_MODEL_SPACE,
+                       [&](AcDbHatch* h)
+                       {
+                           if (LayerOf(h) != "BOUNDARY")
+                               return;
+                           ++hatches;
+                           ASSERT_EQ(h->numLoops(), 2);
+                           Adesk::Int32 type = 0;
+                           AcGePoint2dArray pts;
+                           AcGeDoubleArray bulges;
+                           h->getLoopAt(1, type, pts, bulges);
+                           ASSERT_GE(pts.length(), 4);
+                           EXPECT_EQ(pts[1].x, 17);
+                           EXPECT_EQ(bulges[1], 0.25);
+                           EXPECT_EQ(h->colorIndex(), 5);
+                       });
     EXPECT_EQ(hatches, 1);
     AcDbDictionary* groups = nullptr;
     ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForRead), Acad::eOk);
     int pairs = 0;
-    for (const auto& [name, id] : groups->entries()) {
+    for (const auto& [name, id] : groups->entries())
+    {
         AcDbGroup* g = nullptr;
-        if (acdbOpenObject(g, id, AcDb::kForRead) != Acad::eOk) continue;
+        if (acdbOpenObject(g, id, AcDb::kForRead) != Acad::eOk)
+            continue;
         AcDbObjectIdArray ids;
         g->allEntityIds(ids);
         std::set<std::wstring> kinds;
-        for (int i = 0; i < ids.length(); ++i) {
+        for (int i = 0; i < ids.length(); ++i)
+        {
             AcDbEntity* e = nullptr;
-            if (acdbOpenObject(e, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+            if (acdbOpenObject(e, ids[i], AcDb::kForRead) != Acad::eOk)
+                continue;
             kinds.insert(e->isA()->name());
             e->close();
         }
@@ -187,8 +228,11 @@ void CheckReopened(const std::string& path) {
     EXPECT_EQ(pairs, 1);
 }
 
-TEST(DxfSave, AddedObjectsAreSavedAndReadBack) {
-    for (const std::string& in : {Sample("floor_plan.dxf"), Corpus("groups.dxf"), Data("kinds_2018.dxf")}) {
+TEST(DxfSave, AddedObjectsAreSavedAndReadBack)
+{
+    for (const std::string& in :
+         {Sample("floor_plan.dxf"), Corpus("groups.dxf"), Data("kinds_2018.dxf")})
+    {
         SCOPED_TRACE(in);
         auto d = OpenOrFail(in);
         ASSERT_TRUE(d);
@@ -210,7 +254,8 @@ TEST(DxfSave, AddedObjectsAreSavedAndReadBack) {
     }
 }
 
-TEST(DxfSave, NewDrawingFromTheTemplateIsValid) {
+TEST(DxfSave, NewDrawingFromTheTemplateIsValid)
+{
     std::unique_ptr<dxf::Drawing> d = dxf::Drawing::New();
     AddObjects(d->Database());
     std::string out = Temp("new.dxf");
@@ -221,8 +266,9 @@ TEST(DxfSave, NewDrawingFromTheTemplateIsValid) {
     CheckReopened(out);
 }
 
-TEST(DxfSave, HostsOwnEmptyDrawingIsSavedOnTheTemplate) {
-    AcDbDatabase db;  // the host's default drawing, made without a file
+TEST(DxfSave, HostsOwnEmptyDrawingIsSavedOnTheTemplate)
+{
+    AcDbDatabase db; // the host's default drawing, made without a file
     AddObjects(&db);
     std::unique_ptr<dxf::Drawing> d = dxf::Drawing::Adopt(&db);
     std::string out = Temp("adopted.dxf");
@@ -232,7 +278,8 @@ TEST(DxfSave, HostsOwnEmptyDrawingIsSavedOnTheTemplate) {
     CheckReopened(out);
 }
 
-TEST(DxfSave, NewCurvesOfEveryWrittenKind) {
+TEST(DxfSave, NewCurvesOfEveryWrittenKind)
+{
     std::unique_ptr<dxf::Drawing> d = dxf::Drawing::New();
     AcDbDatabase* db = d->Database();
     AcDbBlockTable* bt = nullptr;
@@ -241,18 +288,22 @@ TEST(DxfSave, NewCurvesOfEveryWrittenKind) {
     ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
     bt->close();
     AcGePoint3dArray fit;
-    for (auto p : {AcGePoint3d(0, 0, 0), AcGePoint3d(2, 3, 0), AcGePoint3d(5, 1, 0), AcGePoint3d(8, 4, 0)}) fit.append(p);
+    for (auto p :
+         {AcGePoint3d(0, 0, 0), AcGePoint3d(2, 3, 0), AcGePoint3d(5, 1, 0), AcGePoint3d(8, 4, 0)})
+        fit.append(p);
     const AcGeVector3d tilted = AcGeVector3d(0, -1, 1).normal();
     AcDbEntity* ents[] = {
         new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0)),
         new AcDbArc(AcGePoint3d(1, 2, 3), tilted, 2, 0.5, 2.5),
         new AcDbCircle(AcGePoint3d(4, 5, 6), tilted, 1.5),
-        new AcDbEllipse(AcGePoint3d(10, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 1, 0), 0.5, 0.25, 3.0),
+        new AcDbEllipse(AcGePoint3d(10, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 1, 0), 0.5,
+                        0.25, 3.0),
         new AcDbSpline(fit),
         new AcDbPoint(AcGePoint3d(7, 8, 9)),
     };
     std::vector<AcDbObjectId> made;
-    for (AcDbEntity* e : ents) {
+    for (AcDbEntity* e : ents)
+    {
         AcDbObjectId id;
         ASSERT_EQ(ms->appendAcDbEntity(id, e), Acad::eOk);
         made.push_back(id);
@@ -263,16 +314,20 @@ TEST(DxfSave, NewCurvesOfEveryWrittenKind) {
     ASSERT_NO_THROW(d->Save(out));
     EXPECT_TRUE(d->Warnings().empty()) << d->Warnings().front();
     std::string report;
-    EXPECT_EQ(RunChecker(out, "", R"({"counts": {"LINE": 1, "ARC": 1, "CIRCLE": 1, "ELLIPSE": 1, "SPLINE": 1, "POINT": 1}})",
-                         report),
-              0)
+    EXPECT_EQ(
+        RunChecker(
+            out, "",
+            R"({"counts": {"LINE": 1, "ARC": 1, "CIRCLE": 1, "ELLIPSE": 1, "SPLINE": 1, "POINT": 1}})",
+            report),
+        0)
         << report;
     // Read back, every curve has the same ends as the one saved (OCS arcs included).
     auto back = OpenOrFail(out);
     ASSERT_TRUE(back);
     std::vector<AcDbObjectId> ids = EntityIds(back->Database(), ACDB_MODEL_SPACE);
     ASSERT_EQ(ids.size(), 6u);
-    for (size_t i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < 5; ++i)
+    {
         AcDbCurve* c = nullptr;
         ASSERT_EQ(acdbOpenObject(c, ids[i], AcDb::kForRead), Acad::eOk);
         AcDbCurve* o = nullptr;
@@ -290,16 +345,20 @@ TEST(DxfSave, NewCurvesOfEveryWrittenKind) {
     }
 }
 
-TEST(DxfSave, ErasedEntitiesLeaveTheFileAndNothingElse) {
+TEST(DxfSave, ErasedEntitiesLeaveTheFileAndNothingElse)
+{
     std::string in = Data("kinds_2018.dxf");
     auto d = OpenOrFail(in);
     ASSERT_TRUE(d);
     AcDbObjectId erased;
     std::string handle;
-    for (AcDbObjectId id : EntityIds(d->Database(), ACDB_MODEL_SPACE)) {
+    for (AcDbObjectId id : EntityIds(d->Database(), ACDB_MODEL_SPACE))
+    {
         AcDbLine* l = nullptr;
-        if (acdbOpenObject(l, id, AcDb::kForWrite) != Acad::eOk) continue;
-        if (erased.isNull()) {
+        if (acdbOpenObject(l, id, AcDb::kForWrite) != Acad::eOk)
+            continue;
+        if (erased.isNull())
+        {
             ASSERT_EQ(l->erase(), Acad::eOk);
             erased = id;
             handle = dxf::HandleText(id.handle().value());
@@ -317,7 +376,8 @@ TEST(DxfSave, ErasedEntitiesLeaveTheFileAndNothingElse) {
     EXPECT_EQ(ForEach<AcDbLine>(back->Database(), ACDB_MODEL_SPACE), 1);
 }
 
-TEST(DxfSave, R12DrawingGetsOldStylePolylines) {
+TEST(DxfSave, R12DrawingGetsOldStylePolylines)
+{
     std::string in = Data("kinds_r12.dxf");
     auto d = OpenOrFail(in);
     ASSERT_TRUE(d);
@@ -327,28 +387,34 @@ TEST(DxfSave, R12DrawingGetsOldStylePolylines) {
     // DXF R12 has neither hatches nor groups: the save says so.
     ASSERT_FALSE(d->Warnings().empty());
     std::string all;
-    for (const std::string& w : d->Warnings()) all += w + "\n";
+    for (const std::string& w : d->Warnings())
+        all += w + "\n";
     EXPECT_NE(all.find("hatch"), std::string::npos) << all;
     std::string report;
     EXPECT_EQ(RunChecker(out, in, "", report), 0) << report;
     auto back = OpenOrFail(out);
     ASSERT_TRUE(back);
     int added = 0;
-    EXPECT_EQ(ForEach<AcDb2dPolyline>(back->Database(), ACDB_MODEL_SPACE, [&](AcDb2dPolyline* pl) {
-                  AcGePoint3d start, mid;
-                  pl->getStartPoint(start);
-                  if (start.x != 0 || start.y != 0) return;
-                  ++added;
-                  EXPECT_TRUE(pl->isClosed());
-                  // Second segment (4,0)-(4,3) with bulge 0.5: sagitta 1.5 * 0.5 off the chord.
-                  pl->getPointAtParam(1.5, mid);
-                  EXPECT_NEAR(std::fabs(mid.x - 4), 0.75, 1e-9);
-              }),
+    EXPECT_EQ(ForEach<AcDb2dPolyline>(back->Database(), ACDB_MODEL_SPACE,
+                                      [&](AcDb2dPolyline* pl)
+                                      {
+                                          AcGePoint3d start, mid;
+                                          pl->getStartPoint(start);
+                                          if (start.x != 0 || start.y != 0)
+                                              return;
+                                          ++added;
+                                          EXPECT_TRUE(pl->isClosed());
+                                          // Second segment (4,0)-(4,3) with bulge 0.5: sagitta 1.5
+                                          // * 0.5 off the chord.
+                                          pl->getPointAtParam(1.5, mid);
+                                          EXPECT_NEAR(std::fabs(mid.x - 4), 0.75, 1e-9);
+                                      }),
               2);
     EXPECT_EQ(added, 1);
 }
 
-TEST(DxfSave, HandleSeedLiesAboveEveryNewHandle) {
+TEST(DxfSave, HandleSeedLiesAboveEveryNewHandle)
+{
     auto d = OpenOrFail(Sample("floor_plan.dxf"));
     ASSERT_TRUE(d);
     Added a = AddObjects(d->Database());
@@ -357,22 +423,27 @@ TEST(DxfSave, HandleSeedLiesAboveEveryNewHandle) {
     ASSERT_NE(at, std::string::npos);
     size_t v = text.find("\n", text.find("\n", at) + 1) + 1;
     unsigned long long seed = dxf::HandleValue(text.substr(v, text.find('\n', v) - v));
-    for (AcDbObjectId id : {a.layer, a.polyline, a.hatch, a.group}) {
+    for (AcDbObjectId id : {a.layer, a.polyline, a.hatch, a.group})
+    {
         EXPECT_GT(id.handle().value(), d->Doc().MaxHandle());
         EXPECT_GT(seed, id.handle().value());
     }
 }
 
-TEST(DxfSave, UnwritablePlaceFailsAndLeavesNoFile) {
+TEST(DxfSave, UnwritablePlaceFailsAndLeavesNoFile)
+{
     auto d = OpenOrFail(Sample("plate.dxf"));
     ASSERT_TRUE(d);
-    try {
+    try
+    {
         d->Save("/nonexistent/dir/out.dxf");
         ADD_FAILURE() << "saved";
-    } catch (const dxf::Error& e) {
+    }
+    catch (const dxf::Error& e)
+    {
         EXPECT_NE(e.message.find("/nonexistent/dir/out.dxf"), std::string::npos) << e.message;
     }
     EXPECT_FALSE(Exists("/nonexistent/dir/out.dxf"));
 }
 
-}  // namespace
+} // namespace

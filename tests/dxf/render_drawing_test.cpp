@@ -9,24 +9,31 @@
 
 using namespace dxftest;
 
-namespace {
+namespace
+{
 
-struct Png {
+struct Png
+{
     cairo_surface_t* s;
     explicit Png(const std::string& f) : s(cairo_image_surface_create_from_png(f.c_str())) {}
     ~Png() { cairo_surface_destroy(s); }
     bool Ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
     int W() const { return cairo_image_surface_get_width(s); }
     int H() const { return cairo_image_surface_get_height(s); }
-    uint32_t At(int x, int y) const {
+    uint32_t At(int x, int y) const
+    {
         cairo_surface_flush(s);
         const unsigned char* d = cairo_image_surface_get_data(s);
-        return *reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(s) + 4 * x) & 0xFFFFFF;
+        return *reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(s) +
+                                                  4 * x) &
+               0xFFFFFF;
     }
 };
 
-TEST(RenderDrawing, EverySampleGivesAPictureWithContent) {
-    for (const char* name : {"floor_plan.dxf", "plate.dxf", "site.dxf", "tilted.dxf"}) {
+TEST(RenderDrawing, EverySampleGivesAPictureWithContent)
+{
+    for (const char* name : {"floor_plan.dxf", "plate.dxf", "site.dxf", "tilted.dxf"})
+    {
         SCOPED_TRACE(name);
         std::unique_ptr<dxf::Drawing> d = dxf::Drawing::Open(Sample(name));
         std::string file = Temp(std::string(name) + ".png"), err;
@@ -39,9 +46,11 @@ TEST(RenderDrawing, EverySampleGivesAPictureWithContent) {
         std::set<uint32_t> colours;
         // Inside the border.
         for (int y = 2; y < png.H() - 2; ++y)
-            for (int x = 2; x < png.W() - 2; ++x) {
+            for (int x = 2; x < png.W() - 2; ++x)
+            {
                 uint32_t c = png.At(x, y);
-                if (c != 0xFFFFFF) {
+                if (c != 0xFFFFFF)
+                {
                     ++ink;
                     colours.insert(c);
                 }
@@ -50,26 +59,34 @@ TEST(RenderDrawing, EverySampleGivesAPictureWithContent) {
         EXPECT_GT(colours.size(), 2u);
         // Fitted: something is drawn near each side of the picture.
         bool left = false, right = false;
-        for (int y = 2; y < png.H() - 2; ++y) {
-            for (int x = 2; x < 60; ++x) left |= png.At(x, y) != 0xFFFFFF;
-            for (int x = png.W() - 60; x < png.W() - 2; ++x) right |= png.At(x, y) != 0xFFFFFF;
+        for (int y = 2; y < png.H() - 2; ++y)
+        {
+            for (int x = 2; x < 60; ++x)
+                left |= png.At(x, y) != 0xFFFFFF;
+            for (int x = png.W() - 60; x < png.W() - 2; ++x)
+                right |= png.At(x, y) != 0xFFFFFF;
         }
         EXPECT_TRUE(left && right);
     }
 }
 
-TEST(RenderDrawing, SolidHatchFillsItsAreaButNotItsHole) {
+TEST(RenderDrawing, SolidHatchFillsItsAreaButNotItsHole)
+{
     std::unique_ptr<dxf::Drawing> d = dxf::Drawing::New();
     AcDbDatabase* db = d->Database();
     auto* h = new AcDbHatch();
     h->setPattern(AcDbHatch::kPreDefined, L"SOLID");
     AcGePoint2dArray outer, inner;
     AcGeDoubleArray ob, ib;
-    for (auto p : {AcGePoint2d(0, 0), AcGePoint2d(100, 0), AcGePoint2d(100, 100), AcGePoint2d(0, 100), AcGePoint2d(0, 0)}) {
+    for (auto p : {AcGePoint2d(0, 0), AcGePoint2d(100, 0), AcGePoint2d(100, 100),
+                   AcGePoint2d(0, 100), AcGePoint2d(0, 0)})
+    {
         outer.append(p);
         ob.append(0);
     }
-    for (auto p : {AcGePoint2d(40, 40), AcGePoint2d(60, 40), AcGePoint2d(60, 60), AcGePoint2d(40, 60), AcGePoint2d(40, 40)}) {
+    for (auto p : {AcGePoint2d(40, 40), AcGePoint2d(60, 40), AcGePoint2d(60, 60),
+                   AcGePoint2d(40, 60), AcGePoint2d(40, 40)})
+    {
         inner.append(p);
         ib.append(0);
     }
@@ -99,11 +116,14 @@ TEST(RenderDrawing, SolidHatchFillsItsAreaButNotItsHole) {
     ASSERT_TRUE(render::WriteDrawingPng(db, file, 400, 270, err)) << err;
     Png png(file);
     ASSERT_TRUE(png.Ok());
-    auto px = [&](double x, double y) { return png.At(static_cast<int>(100 + 2 * x), static_cast<int>(12 + 2 * (123 - y))); };
+    auto px = [&](double x, double y)
+    { return png.At(static_cast<int>(100 + 2 * x), static_cast<int>(12 + 2 * (123 - y))); };
     int red = 0, total = 0;
     for (double y = 5; y < 95; y += 5)
-        for (double x = 5; x < 95; x += 5) {
-            if (x > 38 && x < 62 && y > 38 && y < 62) continue;
+        for (double x = 5; x < 95; x += 5)
+        {
+            if (x > 38 && x < 62 && y > 38 && y < 62)
+                continue;
             ++total;
             red += px(x, y) == 0xFF0000;
         }
@@ -116,4 +136,4 @@ TEST(RenderDrawing, SolidHatchFillsItsAreaButNotItsHole) {
     EXPECT_EQ(px(50, 118), 0x0000FFu);
 }
 
-}  // namespace
+} // namespace

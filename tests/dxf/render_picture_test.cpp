@@ -9,24 +9,33 @@
 
 #include "render/picture.h"
 
-namespace {
+namespace
+{
 
-struct Png {
+struct Png
+{
     cairo_surface_t* s;
     explicit Png(const std::string& f) : s(cairo_image_surface_create_from_png(f.c_str())) {}
     ~Png() { cairo_surface_destroy(s); }
     bool Ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
     int W() const { return cairo_image_surface_get_width(s); }
     int H() const { return cairo_image_surface_get_height(s); }
-    uint32_t At(int x, int y) const {
+    uint32_t At(int x, int y) const
+    {
         const unsigned char* d = cairo_image_surface_get_data(s);
-        return *reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(s) + 4 * x) & 0xFFFFFF;
+        return *reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(s) +
+                                                  4 * x) &
+               0xFFFFFF;
     }
 };
 
-std::string Temp(const char* name) { return std::string(::testing::TempDir()) + name; }
+std::string Temp(const char* name)
+{
+    return std::string(::testing::TempDir()) + name;
+}
 
-TEST(RenderPicture, FillsAnOutlineButNotItsHole) {
+TEST(RenderPicture, FillsAnOutlineButNotItsHole)
+{
     render::Picture pic;
     render::Item ring;
     ring.fill = true;
@@ -48,14 +57,15 @@ TEST(RenderPicture, FillsAnOutlineButNotItsHole) {
     Png png(file);
     ASSERT_TRUE(png.Ok());
     EXPECT_EQ(png.W(), 224);
-    EXPECT_EQ(png.At(112, 112), 0xFFFFFFu);  // the hole
-    EXPECT_EQ(png.At(30, 30), 0xFF0000u);     // inside the outline
+    EXPECT_EQ(png.At(112, 112), 0xFFFFFFu); // the hole
+    EXPECT_EQ(png.At(30, 30), 0xFF0000u);   // inside the outline
     EXPECT_EQ(png.At(200, 112), 0xFF0000u);
-    EXPECT_EQ(png.At(5, 5), 0xFFFFFFu);       // margin
-    EXPECT_NE(png.At(0, 0), 0xFFFFFFu);       // the border
+    EXPECT_EQ(png.At(5, 5), 0xFFFFFFu); // margin
+    EXPECT_NE(png.At(0, 0), 0xFFFFFFu); // the border
 }
 
-TEST(RenderPicture, BulgedSegmentsAreTrueArcs) {
+TEST(RenderPicture, BulgedSegmentsAreTrueArcs)
+{
     // Two half circles by bulge 1 make a circle of radius 50 around (50, 0).
     render::Picture pic;
     render::Item c;
@@ -73,14 +83,19 @@ TEST(RenderPicture, BulgedSegmentsAreTrueArcs) {
     // Fitted: the circle spans 12..200 both ways, centre at 106.
     int inside = 0, outside = 0;
     for (int y = 12; y < 200; y += 4)
-        for (int x = 12; x < 200; x += 4) {
+        for (int x = 12; x < 200; x += 4)
+        {
             double d = std::hypot(x + 0.5 - 106, y + 0.5 - 106);
-            if (d < 90) inside += png.At(x, y) == 0x0000FFu;
-            if (d > 97) outside += png.At(x, y) == 0xFFFFFFu;
-            if (d < 90) {
+            if (d < 90)
+                inside += png.At(x, y) == 0x0000FFu;
+            if (d > 97)
+                outside += png.At(x, y) == 0xFFFFFFu;
+            if (d < 90)
+            {
                 EXPECT_EQ(png.At(x, y), 0x0000FFu) << x << "," << y;
             }
-            if (d > 97) {
+            if (d > 97)
+            {
                 EXPECT_EQ(png.At(x, y), 0xFFFFFFu) << x << "," << y;
             }
         }
@@ -88,7 +103,8 @@ TEST(RenderPicture, BulgedSegmentsAreTrueArcs) {
     EXPECT_GT(outside, 100);
 }
 
-TEST(RenderPicture, ClockwiseBulgeBendsTheOtherWay) {
+TEST(RenderPicture, ClockwiseBulgeBendsTheOtherWay)
+{
     // A clockwise half circle from (0,0) to (100,0) passes above the chord
     // (through (50,50)); a counter-clockwise one would pass below.
     render::Picture pic;
@@ -109,7 +125,8 @@ TEST(RenderPicture, ClockwiseBulgeBendsTheOtherWay) {
     // The top point (50,50) maps to the top margin row at the centre column,
     // and nothing is drawn at the mirrored place below the chord.
     bool top = false, bottom = false;
-    for (int dy = -2; dy <= 2; ++dy) {
+    for (int dy = -2; dy <= 2; ++dy)
+    {
         top |= png.At(106, 12 + dy) != 0xFFFFFFu;
         bottom |= png.At(106, 200 + dy) != 0xFFFFFFu;
     }
@@ -117,7 +134,8 @@ TEST(RenderPicture, ClockwiseBulgeBendsTheOtherWay) {
     EXPECT_FALSE(bottom);
 }
 
-TEST(RenderPicture, RefusesBadSizesAndUnwritableFiles) {
+TEST(RenderPicture, RefusesBadSizesAndUnwritableFiles)
+{
     render::Picture pic;
     std::string err;
     EXPECT_FALSE(pic.WritePng(Temp("x.png"), 0, 100, err));
@@ -127,11 +145,13 @@ TEST(RenderPicture, RefusesBadSizesAndUnwritableFiles) {
     EXPECT_NE(err.find("/nonexistent/dir/x.png"), std::string::npos) << err;
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
-TEST(RenderPicture, AbsurdArcAnglesDoNotStallTheDrawing) {
+TEST(RenderPicture, AbsurdArcAnglesDoNotStallTheDrawing)
+{
     // Angles from a damaged drawing: no loop may try to bring them into range step by step.
     render::Picture pic;
     render::Item a;
@@ -143,4 +163,4 @@ TEST(RenderPicture, AbsurdArcAnglesDoNotStallTheDrawing) {
     EXPECT_TRUE(pic.WritePng(Temp("absurd.png"), 64, 64, err)) << err;
 }
 
-}  // namespace
+} // namespace
