@@ -1,5 +1,6 @@
 #include "db/ent_foreign.h"
 
+#include <cwchar>
 #include <mutex>
 
 #include "db/ent_blockref.h"
@@ -7,21 +8,13 @@
 ACRX_DXF_DEFINE_MEMBERS(AcDbZombieEntity, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, ACAD_ZOMBIE_ENTITY,
                         "AutoCAD");
 
-// Marks the run-time classes made here, so cast can tell them from others.
-static AcRxClass* foreignRoot()
-{
-    static AcRxClass* const root = AcDbEntity::desc();
-    return root;
-}
-
-static bool isForeignClass(const AcRxClass* cls);
-
 static std::mutex& classMutex()
 {
     static std::mutex m;
     return m;
 }
 
+// The run-time classes made here, so that cast can tell their objects from others.
 static std::vector<AcRxClass*>& madeClasses()
 {
     static std::vector<AcRxClass*> v;
@@ -68,7 +61,7 @@ AcDbForeignEntity* AcDbForeignEntity::create(const ACHAR* className, const AcDbV
         // A name the host already knows for another class cannot be taken.
         if (acrxFindAcRxClass(className) != nullptr)
             return nullptr;
-        cls = new AcRxClass(className, foreignRoot());
+        cls = new AcRxClass(className, AcDbEntity::desc());
         std::lock_guard<std::mutex> lock(classMutex());
         madeClasses().push_back(cls);
     }
