@@ -16,8 +16,6 @@
 namespace
 {
 
-typedef std::list<SegmentTree> SegmentTreeList;
-
 ElementList::iterator ElementOf(const SegmentValue& value)
 {
     return boost::get<0>(*value.second);
@@ -29,13 +27,12 @@ BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin
                     BoostPoint(high.x + margin, high.y + margin));
 }
 
-// Every hit of every tree into candidates.
-void CollectCandidates(const SegmentTreeList& trees, const BoostBox& box, CandidateSet& candidates)
+// Every hit of the tree into candidates.
+void CollectCandidates(const SegmentTree& tree, const BoostBox& box, CandidateSet& candidates)
 {
-    for (const SegmentTree& tree : trees)
-        tree.query(bgi::intersects(box),
-                   boost::make_function_output_iterator([&candidates](const SegmentValue& value)
-                                                        { candidates.insert(value); }));
+    tree.query(bgi::intersects(box),
+               boost::make_function_output_iterator([&candidates](const SegmentValue& value)
+                                                    { candidates.insert(value); }));
 }
 
 // The split parameter of a closest-point result: the parameter it carries, or
@@ -118,13 +115,13 @@ void TestPair(ElementList::iterator first, ElementList::iterator second,
     SplitAtEndsOf(b, a);
 }
 
-void PointPhase(ElementList& points, const SegmentTreeList& trees)
+void PointPhase(ElementList& points, const SegmentTree& all)
 {
     CandidateSet candidates;
     for (CQndElement* point : points)
     {
         const AcGePoint2d at = point->m_Point != nullptr ? *point->m_Point : AcGePoint2d::kOrigin;
-        CollectCandidates(trees, GrownBox(at, at, CFuzzData::m_MainFuzz), candidates);
+        CollectCandidates(all, GrownBox(at, at, CFuzzData::m_MainFuzz), candidates);
         for (const SegmentValue& hit : candidates)
             SplitNearPoint(**ElementOf(hit), at);
         candidates.clear();
@@ -132,24 +129,29 @@ void PointPhase(ElementList& points, const SegmentTreeList& trees)
     }
 }
 
-void PairPhase(SegmentTreeList& trees, SegmentTreeList& references,
+// The groups give the order in which elements are taken; the queries go to
+// one tree of the values of every element not yet taken, which holds what the
+// group trees still hold but answers in one search instead of one per group.
+void PairPhase(MainTreeList& trees, SegmentTree& remaining, const ElementEntryDeque& entries,
                std::vector<GridPoint>& crossings)
 {
     CandidateSet candidates;
     std::vector<SegmentValue> own;
+    std::vector<bool> taken(entries.size(), false);
     while (!trees.empty())
     {
-        SegmentTree& tree = trees.front();
-        references.push_back(tree);
-        while (!tree.empty())
+        const SegmentTree& tree = trees.front();
+        for (const SegmentValue& first : tree)
         {
-            const SegmentValue first = *tree.begin();
+            const size_t index = static_cast<size_t>(first.second - entries.begin());
+            if (taken[index])
+                continue;
+            taken[index] = true;
             const ElementList::iterator element = ElementOf(first);
             const CQndElement& a = **element;
             const BoostBox box = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
             own.clear();
-            for (const SegmentTree& other : trees)
-                other.query(bgi::intersects(box), boost::make_function_output_iterator(
+            remaining.query(bgi::intersects(box), boost::make_function_output_iterator(
                                                       [&](const SegmentValue& value)
                                                       {
                                                           if (ElementOf(value) == element)
@@ -160,18 +162,18 @@ void PairPhase(SegmentTreeList& trees, SegmentTreeList& references,
             for (const SegmentValue& hit : candidates)
                 TestPair(element, ElementOf(hit), crossings);
             candidates.clear();
-            // The value taken first goes in any case, so the walk moves on
-            // even should a segment miss its element's grown box.
-            tree.remove(first);
+            // The value taken first goes in any case, so the element leaves
+            // the search even should a segment miss its grown box.
+            remaining.remove(first);
             for (const SegmentValue& value : own)
-                tree.remove(value);
+                remaining.remove(value);
         }
         trees.pop_front();
         CancelPoll();
     }
 }
 
-void CrossingPhase(std::vector<GridPoint>& crossings, const SegmentTreeList& references)
+void CrossingPhase(std::vector<GridPoint>& crossings, const SegmentTree& all)
 {
     MergeNearIntersectionPoints(crossings);
     CandidateSet candidates;
@@ -181,7 +183,7 @@ void CrossingPhase(std::vector<GridPoint>& crossings, const SegmentTreeList& ref
         if (members != nullptr)
         {
             const AcGePoint2d& at = crossing.m_Point;
-            CollectCandidates(references, GrownBox(at, at, CFuzzData::m_MainFuzz), candidates);
+            CollectCandidates(all, GrownBox(at, at, CFuzzData::m_MainFuzz), candidates);
             for (const SegmentValue& hit : candidates)
             {
                 const ElementList::iterator element = ElementOf(hit);
@@ -280,16 +282,25 @@ int IntersectElements(ElementList& elements)
     {
         MainTreeList trees;
         ElementEntryDeque entries;
-        SegmentTreeList references;
         std::vector<GridPoint> crossings;
         if (!elements.empty())
             BuildSegmentTrees(elements, trees, entries);
-        RunPhase([&]() { PointPhase(points, trees); });
-        RunPhase([&]() { PairPhase(trees, references, crossings); });
-        RunPhase([&]() { CrossingPhase(crossings, references); });
+        // Every value of every group in one tree: the reference that the
+        // point and crossing phases query, and the start of the pair phase's
+        // tree of elements not yet taken.
+        std::vector<SegmentValue> values;
+        for (const SegmentTree& tree : trees)
+            values.insert(values.end(), tree.begin(), tree.end());
+        const SegmentTree all(values.begin(), values.end());
+        SegmentTree remaining(values.begin(), values.end());
+        values.clear();
+        values.shrink_to_fit();
+        RunPhase([&]() { PointPhase(points, all); });
+        RunPhase([&]() { PairPhase(trees, remaining, entries, crossings); });
+        RunPhase([&]() { CrossingPhase(crossings, all); });
         crossings.clear();
-        references.clear();
         trees.clear();
+        remaining.clear();
         entries.clear();
 
         for (ElementList::iterator it = elements.begin(); it != elements.end();)
