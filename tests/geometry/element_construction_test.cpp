@@ -154,6 +154,30 @@ TEST_F(ElementConstruction, SplinesBecomeLinesOrNurbs)
     ExpectBox(*closed, 0, 0, 10, 10, 1e-9);
 }
 
+TEST_F(ElementConstruction, RationalSplineKeepsItsWeights)
+{
+    // A quarter of the unit circle as a rational quadratic.
+    AcGePoint3dArray controlPoints;
+    controlPoints.append(AcGePoint3d(1, 0, 0));
+    controlPoints.append(AcGePoint3d(1, 1, 0));
+    controlPoints.append(AcGePoint3d(0, 1, 0));
+    AcGeDoubleArray knots;
+    for (double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0})
+        knots.append(k);
+    AcGeDoubleArray weights;
+    for (double w : {1.0, std::sqrt(0.5), 1.0})
+        weights.append(w);
+    auto e = Build(new AcDbSpline(2, Adesk::kTrue, Adesk::kFalse, Adesk::kFalse, controlPoints,
+                                  knots, weights));
+    ASSERT_EQ(kNurbs, e->m_Type);
+    EXPECT_NEAR(kPi / 2, e->m_Length, 1e-6);
+    std::deque<AcGePoint2d> samples;
+    e->GetSamplePoints(samples);
+    ASSERT_GT(samples.size(), 10u);
+    for (const AcGePoint2d& p : samples)
+        EXPECT_NEAR(1.0, p.distanceTo(AcGePoint2d(0, 0)), 1e-9);
+}
+
 TEST_F(ElementConstruction, SplineThatCannotBeConvertedWarns)
 {
     HostOutput out;
