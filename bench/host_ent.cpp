@@ -44,9 +44,12 @@ BENCHMARK(SplineParamAtDist)->Arg(10)->Arg(200);
 
 void EllipseParamAtDist(benchmark::State& state)
 {
-    paramAtDist(state, [] {
-        return new AcDbEllipse(AcGePoint3d(), AcGeVector3d::kZAxis, AcGeVector3d(5, 0, 0), 0.3, 0.2, 5.5);
-    });
+    paramAtDist(state,
+                []
+                {
+                    return new AcDbEllipse(AcGePoint3d(), AcGeVector3d::kZAxis,
+                                           AcGeVector3d(5, 0, 0), 0.3, 0.2, 5.5);
+                });
 }
 BENCHMARK(EllipseParamAtDist);
 

@@ -8,17 +8,22 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDb2dVertex, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, VERTEX, "AutoCAD");
-ACRX_DXF_DEFINE_MEMBERS(AcDb2dPolyline, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, POLYLINE,
-                        "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDb2dVertex, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        VERTEX, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDb2dPolyline, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        POLYLINE, "AutoCAD");
 
 AcDb2dVertex::AcDb2dVertex() = default;
-AcDb2dVertex::AcDb2dVertex(const AcGePoint3d& position, double bulge, double startWidth, double endWidth, double)
+AcDb2dVertex::AcDb2dVertex(const AcGePoint3d& position, double bulge, double startWidth,
+                           double endWidth, double)
     : m_Position(position), m_Bulge(bulge), m_StartWidth(startWidth), m_EndWidth(endWidth)
 {
 }
 AcDb2dVertex::~AcDb2dVertex() = default;
-AcRxObject* AcDb2dVertex::clone() const { return new AcDb2dVertex(*this); }
+AcRxObject* AcDb2dVertex::clone() const
+{
+    return new AcDb2dVertex(*this);
+}
 
 Acad::ErrorStatus AcDb2dVertex::setPosition(const AcGePoint3d& position)
 {
@@ -58,8 +63,9 @@ Acad::ErrorStatus AcDb2dVertex::setEndWidth(double width)
 
 AcDb2dPolyline::AcDb2dPolyline() = default;
 
-AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& vertices, double elevation,
-                               bool closed, double defStartWidth, double defEndWidth, const AcGeDoubleArray* bulges)
+AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& vertices,
+                               double elevation, bool closed, double defStartWidth,
+                               double defEndWidth, const AcGeDoubleArray* bulges)
     : m_Type(type), m_Closed(closed), m_Elevation(elevation), m_DefStartWidth(defStartWidth),
       m_DefEndWidth(defEndWidth)
 {
@@ -71,8 +77,9 @@ AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& ve
 }
 
 AcDb2dPolyline::AcDb2dPolyline(const AcDb2dPolyline& other)
-    : AcDbCurve(other), m_Type(other.m_Type), m_Closed(other.m_Closed), m_Elevation(other.m_Elevation),
-      m_Normal(other.m_Normal), m_DefStartWidth(other.m_DefStartWidth), m_DefEndWidth(other.m_DefEndWidth),
+    : AcDbCurve(other), m_Type(other.m_Type), m_Closed(other.m_Closed),
+      m_Elevation(other.m_Elevation), m_Normal(other.m_Normal),
+      m_DefStartWidth(other.m_DefStartWidth), m_DefEndWidth(other.m_DefEndWidth),
       m_Thickness(other.m_Thickness)
 {
     for (const auto& v : other.m_Vertices)
@@ -80,7 +87,10 @@ AcDb2dPolyline::AcDb2dPolyline(const AcDb2dPolyline& other)
 }
 
 AcDb2dPolyline::~AcDb2dPolyline() = default;
-AcRxObject* AcDb2dPolyline::clone() const { return new AcDb2dPolyline(*this); }
+AcRxObject* AcDb2dPolyline::clone() const
+{
+    return new AcDb2dPolyline(*this);
+}
 
 Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDb2dVertex* vertex)
 {
@@ -242,7 +252,8 @@ void AcDb2dPolyline::setFrom(const AcDbPolyline& lw)
     m_Elevation = path.elevation;
     m_Normal = path.normal;
     for (const PathVertex& p : path.verts)
-        m_Vertices.emplace_back(new AcDb2dVertex(AcGePoint3d(p.x, p.y, path.elevation), p.bulge, p.startWidth, p.endWidth));
+        m_Vertices.emplace_back(new AcDb2dVertex(AcGePoint3d(p.x, p.y, path.elevation), p.bulge,
+                                                 p.startWidth, p.endWidth));
 }
 
 #define VIA_POLYLINE(call)                                                                         \
@@ -298,12 +309,30 @@ Acad::ErrorStatus AcDb2dPolyline::transformBy(const AcGeMatrix3d& xform)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::explode(AcDbVoidPtrArray& entitySet) const { VIA_POLYLINE(explode(entitySet)); }
-Acad::ErrorStatus AcDb2dPolyline::getGeomExtents(AcDbExtents& extents) const { VIA_POLYLINE(getGeomExtents(extents)); }
-Acad::ErrorStatus AcDb2dPolyline::getStartParam(double& param) const { VIA_POLYLINE(getStartParam(param)); }
-Acad::ErrorStatus AcDb2dPolyline::getEndParam(double& param) const { VIA_POLYLINE(getEndParam(param)); }
-Acad::ErrorStatus AcDb2dPolyline::getStartPoint(AcGePoint3d& point) const { VIA_POLYLINE(getStartPoint(point)); }
-Acad::ErrorStatus AcDb2dPolyline::getEndPoint(AcGePoint3d& point) const { VIA_POLYLINE(getEndPoint(point)); }
+Acad::ErrorStatus AcDb2dPolyline::explode(AcDbVoidPtrArray& entitySet) const
+{
+    VIA_POLYLINE(explode(entitySet));
+}
+Acad::ErrorStatus AcDb2dPolyline::getGeomExtents(AcDbExtents& extents) const
+{
+    VIA_POLYLINE(getGeomExtents(extents));
+}
+Acad::ErrorStatus AcDb2dPolyline::getStartParam(double& param) const
+{
+    VIA_POLYLINE(getStartParam(param));
+}
+Acad::ErrorStatus AcDb2dPolyline::getEndParam(double& param) const
+{
+    VIA_POLYLINE(getEndParam(param));
+}
+Acad::ErrorStatus AcDb2dPolyline::getStartPoint(AcGePoint3d& point) const
+{
+    VIA_POLYLINE(getStartPoint(point));
+}
+Acad::ErrorStatus AcDb2dPolyline::getEndPoint(AcGePoint3d& point) const
+{
+    VIA_POLYLINE(getEndPoint(point));
+}
 Acad::ErrorStatus AcDb2dPolyline::getPointAtParam(double param, AcGePoint3d& point) const
 {
     VIA_POLYLINE(getPointAtParam(param, point));
@@ -328,15 +357,22 @@ Acad::ErrorStatus AcDb2dPolyline::getSecondDeriv(double param, AcGeVector3d& sec
 {
     VIA_POLYLINE(getSecondDeriv(param, secDeriv));
 }
-Acad::ErrorStatus AcDb2dPolyline::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
-                                                    bool extend) const
+Acad::ErrorStatus AcDb2dPolyline::getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                    AcGePoint3d& pointOnCurve, bool extend) const
 {
     VIA_POLYLINE(getClosestPointTo(givenPoint, pointOnCurve, extend));
 }
-Acad::ErrorStatus AcDb2dPolyline::getSpline(AcDbSpline*& spline) const { VIA_POLYLINE(getSpline(spline)); }
-Acad::ErrorStatus AcDb2dPolyline::getArea(double& area) const { VIA_POLYLINE(getArea(area)); }
+Acad::ErrorStatus AcDb2dPolyline::getSpline(AcDbSpline*& spline) const
+{
+    VIA_POLYLINE(getSpline(spline));
+}
+Acad::ErrorStatus AcDb2dPolyline::getArea(double& area) const
+{
+    VIA_POLYLINE(getArea(area));
+}
 
-Acad::ErrorStatus AcDb2dPolyline::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const
+Acad::ErrorStatus AcDb2dPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                         AcDbCurve*& projCrv) const
 {
     const std::unique_ptr<AcDbPolyline> lw(toPolyline());
     const Acad::ErrorStatus es = lw->getOrthoProjectedCurve(plane, projCrv);
@@ -352,7 +388,8 @@ Acad::ErrorStatus AcDb2dPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
     return es;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDb2dPolyline::getSplitCurves(const AcGeDoubleArray& params,
+                                                 AcDbVoidPtrArray& curveSegments) const
 {
     const std::unique_ptr<AcDbPolyline> lw(toPolyline());
     AcDbVoidPtrArray pieces;

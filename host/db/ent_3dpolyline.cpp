@@ -7,15 +7,18 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDb3dPolylineVertex, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, VERTEX,
-                        "AutoCAD");
-ACRX_DXF_DEFINE_MEMBERS(AcDb3dPolyline, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, POLYLINE,
-                        "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDb3dPolylineVertex, AcDbEntity, AcDb::kDHL_CURRENT,
+                        AcDb::kMReleaseCurrent, 0, VERTEX, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDb3dPolyline, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        POLYLINE, "AutoCAD");
 
 AcDb3dPolylineVertex::AcDb3dPolylineVertex() = default;
 AcDb3dPolylineVertex::AcDb3dPolylineVertex(const AcGePoint3d& position) : m_Position(position) {}
 AcDb3dPolylineVertex::~AcDb3dPolylineVertex() = default;
-AcRxObject* AcDb3dPolylineVertex::clone() const { return new AcDb3dPolylineVertex(*this); }
+AcRxObject* AcDb3dPolylineVertex::clone() const
+{
+    return new AcDb3dPolylineVertex(*this);
+}
 
 Acad::ErrorStatus AcDb3dPolylineVertex::setPosition(const AcGePoint3d& position)
 {
@@ -42,7 +45,10 @@ AcDb3dPolyline::AcDb3dPolyline(const AcDb3dPolyline& other)
 }
 
 AcDb3dPolyline::~AcDb3dPolyline() = default;
-AcRxObject* AcDb3dPolyline::clone() const { return new AcDb3dPolyline(*this); }
+AcRxObject* AcDb3dPolyline::clone() const
+{
+    return new AcDb3dPolyline(*this);
+}
 
 Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDb3dPolylineVertex* vertex)
 {
@@ -240,7 +246,8 @@ Acad::ErrorStatus AcDb3dPolyline::getParamAtPoint(const AcGePoint3d& point, doub
     {
         const AcGeVector3d d = pts[i + 1] - pts[i];
         const double l2 = d.lengthSqrd();
-        const double f = l2 > 0.0 ? std::min(std::max((point - pts[i]).dotProduct(d) / l2, 0.0), 1.0) : 0.0;
+        const double f =
+            l2 > 0.0 ? std::min(std::max((point - pts[i]).dotProduct(d) / l2, 0.0), 1.0) : 0.0;
         const double dist = (pts[i] + d * f).distanceTo(point);
         size += std::sqrt(l2);
         if (dist < best)
@@ -315,8 +322,8 @@ Acad::ErrorStatus AcDb3dPolyline::getSecondDeriv(double param, AcGeVector3d& sec
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb3dPolyline::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
-                                                    bool) const
+Acad::ErrorStatus AcDb3dPolyline::getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                    AcGePoint3d& pointOnCurve, bool) const
 {
     const std::vector<AcGePoint3d> pts = points();
     if (!allFinite(pts) || !isFinite(givenPoint))
@@ -327,7 +334,8 @@ Acad::ErrorStatus AcDb3dPolyline::getClosestPointTo(const AcGePoint3d& givenPoin
     {
         const AcGeVector3d d = pts[i + 1] - pts[i];
         const double l2 = d.lengthSqrd();
-        const double f = l2 > 0.0 ? std::min(std::max((givenPoint - pts[i]).dotProduct(d) / l2, 0.0), 1.0) : 0.0;
+        const double f =
+            l2 > 0.0 ? std::min(std::max((givenPoint - pts[i]).dotProduct(d) / l2, 0.0), 1.0) : 0.0;
         const AcGePoint3d q = pts[i] + d * f;
         if (q.distanceTo(givenPoint) < best)
         {
@@ -338,7 +346,8 @@ Acad::ErrorStatus AcDb3dPolyline::getClosestPointTo(const AcGePoint3d& givenPoin
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb3dPolyline::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const
+Acad::ErrorStatus AcDb3dPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                         AcDbCurve*& projCrv) const
 {
     projCrv = nullptr;
     const std::vector<AcGePoint3d> pts = points();
@@ -350,7 +359,8 @@ Acad::ErrorStatus AcDb3dPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb3dPolyline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDb3dPolyline::getSplitCurves(const AcGeDoubleArray& params,
+                                                 AcDbVoidPtrArray& curveSegments) const
 {
     const std::vector<AcGePoint3d> pts = points();
     if (!allFinite(pts) || pts.size() < 2)

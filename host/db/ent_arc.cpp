@@ -8,27 +8,33 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbArc, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, ARC, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbArc, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, ARC,
+                        "AutoCAD");
 
 AcDbArc::AcDbArc() = default;
 AcDbArc::AcDbArc(const AcGePoint3d& center, double radius, double startAngle, double endAngle)
     : AcDbArc(center, AcGeVector3d::kZAxis, radius, startAngle, endAngle)
 {
 }
-AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
-                 double endAngle)
-    : m_Center(center), m_Radius(radius), m_StartAngle(normAngle(startAngle)), m_EndAngle(normAngle(endAngle))
+AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius,
+                 double startAngle, double endAngle)
+    : m_Center(center), m_Radius(radius), m_StartAngle(normAngle(startAngle)),
+      m_EndAngle(normAngle(endAngle))
 {
     const AcGeVector3d n = normal.normal();
     if (!n.isZeroLength())
         m_Normal = n;
 }
 AcDbArc::~AcDbArc() = default;
-AcRxObject* AcDbArc::clone() const { return new AcDbArc(*this); }
+AcRxObject* AcDbArc::clone() const
+{
+    return new AcDbArc(*this);
+}
 
 bool AcDbArc::valid() const
 {
-    return isFinite(m_Center) && isFinite(m_Radius) && m_Radius > 0.0 && isFinite(m_StartAngle) && isFinite(m_EndAngle);
+    return isFinite(m_Center) && isFinite(m_Radius) && m_Radius > 0.0 && isFinite(m_StartAngle) &&
+           isFinite(m_EndAngle);
 }
 
 double AcDbArc::totalAngle() const
@@ -39,7 +45,10 @@ double AcDbArc::totalAngle() const
     return sweep;
 }
 
-double AcDbArc::length() const { return m_Radius * totalAngle(); }
+double AcDbArc::length() const
+{
+    return m_Radius * totalAngle();
+}
 
 static Conic arcConic(const AcGePoint3d& c, const AcGeVector3d& n, double r, double t0, double t1)
 {
@@ -149,7 +158,9 @@ Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform)
     const AcGeVector3d ds = s - m_Center, de = e - m_Center;
     const double sweep = totalAngle();
     m_StartAngle = normAngle(std::atan2(ds.dotProduct(y), ds.dotProduct(x)));
-    m_EndAngle = normAngle(sweep >= 2.0 * M_PI - 1e-15 ? m_StartAngle : std::atan2(de.dotProduct(y), de.dotProduct(x)));
+    m_EndAngle =
+        normAngle(sweep >= 2.0 * M_PI - 1e-15 ? m_StartAngle
+                                              : std::atan2(de.dotProduct(y), de.dotProduct(x)));
     return Acad::eOk;
 }
 
@@ -249,8 +260,8 @@ Acad::ErrorStatus AcDbArc::getSecondDeriv(double param, AcGeVector3d& secDeriv) 
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbArc::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
-                                             bool extend) const
+Acad::ErrorStatus AcDbArc::getClosestPointTo(const AcGePoint3d& givenPoint,
+                                             AcGePoint3d& pointOnCurve, bool extend) const
 {
     if (!valid() || !isFinite(givenPoint))
         return Acad::eInvalidInput;
@@ -281,7 +292,8 @@ Acad::ErrorStatus AcDbArc::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCu
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params,
+                                          AcDbVoidPtrArray& curveSegments) const
 {
     if (!valid())
         return Acad::eInvalidInput;

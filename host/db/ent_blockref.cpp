@@ -8,8 +8,8 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbBlockReference, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, INSERT,
-                        "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbBlockReference, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent,
+                        0, INSERT, "AutoCAD");
 
 AcDbBlockReference::AcDbBlockReference() = default;
 AcDbBlockReference::AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId blockTableRec)
@@ -17,12 +17,16 @@ AcDbBlockReference::AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId
 {
 }
 AcDbBlockReference::~AcDbBlockReference() = default;
-AcRxObject* AcDbBlockReference::clone() const { return new AcDbBlockReference(*this); }
+AcRxObject* AcDbBlockReference::clone() const
+{
+    return new AcDbBlockReference(*this);
+}
 
 bool AcDbBlockReference::valid() const
 {
-    return isFinite(m_Position) && isFinite(m_Rotation) && isFinite(m_Scale.sx) && isFinite(m_Scale.sy) &&
-           isFinite(m_Scale.sz) && m_Scale.sx != 0.0 && m_Scale.sy != 0.0 && m_Scale.sz != 0.0;
+    return isFinite(m_Position) && isFinite(m_Rotation) && isFinite(m_Scale.sx) &&
+           isFinite(m_Scale.sy) && isFinite(m_Scale.sz) && m_Scale.sx != 0.0 && m_Scale.sy != 0.0 &&
+           m_Scale.sz != 0.0;
 }
 
 Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId id)
@@ -106,7 +110,8 @@ Acad::ErrorStatus AcDbBlockReference::setBlockTransform(const AcGeMatrix3d& xfor
     if (!(l0 > 0.0 && l1 > 0.0 && l2 > 0.0))
         return Acad::eInvalidInput;
     const double tol = 1e-9;
-    if (std::fabs(c0.dotProduct(c1)) > tol * l0 * l1 || std::fabs(c0.dotProduct(c2)) > tol * l0 * l2 ||
+    if (std::fabs(c0.dotProduct(c1)) > tol * l0 * l1 ||
+        std::fabs(c0.dotProduct(c2)) > tol * l0 * l2 ||
         std::fabs(c1.dotProduct(c2)) > tol * l1 * l2)
         return Acad::eCannotScaleNonUniformly;
     // Keep the normal when the z column still runs along it (a mirror in the
@@ -150,7 +155,8 @@ Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform)
 
 namespace entgeom
 {
-bool appendMapped(const AcDbEntity& ent, const AcGeMatrix3d& xform, AcDbVoidPtrArray& out, int depth)
+bool appendMapped(const AcDbEntity& ent, const AcGeMatrix3d& xform, AcDbVoidPtrArray& out,
+                  int depth)
 {
     AcDbEntity* copy = nullptr;
     if (ent.getTransformedCopy(xform, copy) == Acad::eOk && copy != nullptr)

@@ -59,5 +59,6 @@ namespace entgeom
 // A copy of the entity mapped by any affine matrix: the transformed copy when
 // the class allows it, else its exploded pieces mapped one by one. Appends to
 // out; false when nothing could be made.
-bool appendMapped(const AcDbEntity& ent, const AcGeMatrix3d& xform, AcDbVoidPtrArray& out, int depth = 0);
+bool appendMapped(const AcDbEntity& ent, const AcGeMatrix3d& xform, AcDbVoidPtrArray& out,
+                  int depth = 0);
 } // namespace entgeom

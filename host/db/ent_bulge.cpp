@@ -5,11 +5,20 @@
 
 namespace entgeom
 {
-bool BulgeSeg::isArc() const { return bulge != 0.0 && chord() > 0.0 && std::isfinite(bulge); }
+bool BulgeSeg::isArc() const
+{
+    return bulge != 0.0 && chord() > 0.0 && std::isfinite(bulge);
+}
 
-double BulgeSeg::chord() const { return std::hypot(x1 - x0, y1 - y0); }
+double BulgeSeg::chord() const
+{
+    return std::hypot(x1 - x0, y1 - y0);
+}
 
-double BulgeSeg::angle() const { return 4.0 * std::atan(bulge); }
+double BulgeSeg::angle() const
+{
+    return 4.0 * std::atan(bulge);
+}
 
 void BulgeSeg::circle(double& cx, double& cy, double& r) const
 {
@@ -74,7 +83,8 @@ void BulgeSeg::derivAt(double f, double& dx, double& dy, double& ddx, double& dd
 
 double BulgeSeg::closestFraction(double px, double py, double& dist2) const
 {
-    auto d2 = [&](double f) {
+    auto d2 = [&](double f)
+    {
         double x, y;
         pointAt(f, x, y);
         return (x - px) * (x - px) + (y - py) * (y - py);
@@ -135,7 +145,8 @@ double BulgeSeg::signedArea() const
 
 void BulgeSeg::extend(double& minx, double& miny, double& maxx, double& maxy) const
 {
-    auto add = [&](double x, double y) {
+    auto add = [&](double x, double y)
+    {
         minx = std::min(minx, x);
         miny = std::min(miny, y);
         maxx = std::max(maxx, x);

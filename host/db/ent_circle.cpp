@@ -9,7 +9,8 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbCircle, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, CIRCLE, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbCircle, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        CIRCLE, "AutoCAD");
 
 AcDbCircle::AcDbCircle() = default;
 AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
@@ -20,9 +21,13 @@ AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, do
         m_Normal = n;
 }
 AcDbCircle::~AcDbCircle() = default;
-AcRxObject* AcDbCircle::clone() const { return new AcDbCircle(*this); }
+AcRxObject* AcDbCircle::clone() const
+{
+    return new AcDbCircle(*this);
+}
 
-static Conic circleConic(const AcGePoint3d& c, const AcGeVector3d& n, double r, double t0, double t1)
+static Conic circleConic(const AcGePoint3d& c, const AcGeVector3d& n, double r, double t0,
+                         double t1)
 {
     AcGeVector3d x, y;
     ocsAxes(n, x, y);
@@ -35,7 +40,10 @@ static Conic circleConic(const AcGePoint3d& c, const AcGeVector3d& n, double r, 
     return k;
 }
 
-bool AcDbCircle::valid() const { return isFinite(m_Center) && isFinite(m_Radius) && m_Radius > 0.0; }
+bool AcDbCircle::valid() const
+{
+    return isFinite(m_Center) && isFinite(m_Radius) && m_Radius > 0.0;
+}
 
 Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& center)
 {
@@ -76,7 +84,10 @@ Acad::ErrorStatus AcDbCircle::setThickness(double thickness)
     return Acad::eOk;
 }
 
-double AcDbCircle::circumference() const { return 2.0 * M_PI * m_Radius; }
+double AcDbCircle::circumference() const
+{
+    return 2.0 * M_PI * m_Radius;
+}
 
 Acad::ErrorStatus AcDbCircle::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
@@ -111,7 +122,8 @@ Acad::ErrorStatus AcDbCircle::getTransformedCopy(const AcGeMatrix3d& xform, AcDb
     double scale = 0.0;
     if (isSimilarity(xform, scale))
         return AcDbEntity::getTransformedCopy(xform, pEnt);
-    AcDbEllipse* e = mapConic(circleConic(m_Center, m_Normal, m_Radius, 0.0, 2.0 * M_PI), xform, this);
+    AcDbEllipse* e =
+        mapConic(circleConic(m_Center, m_Normal, m_Radius, 0.0, 2.0 * M_PI), xform, this);
     if (e == nullptr)
         return Acad::eCannotScaleNonUniformly;
     pEnt = e;
@@ -145,7 +157,10 @@ Acad::ErrorStatus AcDbCircle::getStartPoint(AcGePoint3d& point) const
     return valid() ? Acad::eOk : Acad::eDegenerateGeometry;
 }
 
-Acad::ErrorStatus AcDbCircle::getEndPoint(AcGePoint3d& point) const { return getStartPoint(point); }
+Acad::ErrorStatus AcDbCircle::getEndPoint(AcGePoint3d& point) const
+{
+    return getStartPoint(point);
+}
 
 Acad::ErrorStatus AcDbCircle::getPointAtParam(double param, AcGePoint3d& point) const
 {
@@ -199,8 +214,8 @@ Acad::ErrorStatus AcDbCircle::getSecondDeriv(double param, AcGeVector3d& secDeri
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCircle::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
-                                                bool) const
+Acad::ErrorStatus AcDbCircle::getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                AcGePoint3d& pointOnCurve, bool) const
 {
     if (!valid() || !isFinite(givenPoint))
         return Acad::eInvalidInput;
@@ -209,7 +224,8 @@ Acad::ErrorStatus AcDbCircle::getClosestPointTo(const AcGePoint3d& givenPoint, A
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCircle::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const
+Acad::ErrorStatus AcDbCircle::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                     AcDbCurve*& projCrv) const
 {
     projCrv = nullptr;
     if (!valid() || plane.normal().isZeroLength())
@@ -229,7 +245,8 @@ Acad::ErrorStatus AcDbCircle::getOrthoProjectedCurve(const AcGePlane& plane, AcD
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params,
+                                             AcDbVoidPtrArray& curveSegments) const
 {
     if (!valid())
         return Acad::eInvalidInput;

@@ -30,7 +30,8 @@ public:
     // Shape-keeping maps only; others give eCannotScaleNonUniformly (the
     // transformed copy is then an ellipse).
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
-    Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& pEnt) const override;
+    Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform,
+                                         AcDbEntity*& pEnt) const override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
 
     Acad::ErrorStatus getStartParam(double& param) const override;
@@ -49,9 +50,11 @@ public:
                                         bool extend = false) const override;
     using AcDbCurve::getClosestPointTo;
     // A circle on a parallel plane, an ellipse on a tilted one.
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const override;
+    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
+                                             AcDbCurve*& projCrv) const override;
     // Arcs between the parameters.
-    Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const override;
+    Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
+                                     AcDbVoidPtrArray& curveSegments) const override;
     using AcDbCurve::getSplitCurves;
     Acad::ErrorStatus getArea(double& area) const override;
 

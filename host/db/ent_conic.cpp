@@ -10,17 +10,32 @@ namespace entgeom
 {
 bool Conic::valid() const
 {
-    return isFinite(c) && isFinite(a) && isFinite(b) && isFinite(t0) && isFinite(t1) && a.length() > 0.0 &&
-           b.length() > 0.0 && t1 >= t0;
+    return isFinite(c) && isFinite(a) && isFinite(b) && isFinite(t0) && isFinite(t1) &&
+           a.length() > 0.0 && b.length() > 0.0 && t1 >= t0;
 }
 
-double Conic::size() const { return c.asVector().length() + a.length(); }
+double Conic::size() const
+{
+    return c.asVector().length() + a.length();
+}
 
-bool Conic::isCircle() const { return std::fabs(a.length() - b.length()) <= 1e-14 * a.length(); }
+bool Conic::isCircle() const
+{
+    return std::fabs(a.length() - b.length()) <= 1e-14 * a.length();
+}
 
-AcGePoint3d Conic::point(double t) const { return c + a * std::cos(t) + b * std::sin(t); }
-AcGeVector3d Conic::d1(double t) const { return b * std::cos(t) - a * std::sin(t); }
-AcGeVector3d Conic::d2(double t) const { return -(a * std::cos(t) + b * std::sin(t)); }
+AcGePoint3d Conic::point(double t) const
+{
+    return c + a * std::cos(t) + b * std::sin(t);
+}
+AcGeVector3d Conic::d1(double t) const
+{
+    return b * std::cos(t) - a * std::sin(t);
+}
+AcGeVector3d Conic::d2(double t) const
+{
+    return -(a * std::cos(t) + b * std::sin(t));
+}
 
 double Conic::dist(double t) const
 {
@@ -36,7 +51,10 @@ double Conic::paramAtDist(double d) const
     return ellipseParamAtLength(a.length(), b.length(), t0, d);
 }
 
-bool Conic::inRange(double t) const { return t >= t0 && t <= t1; }
+bool Conic::inRange(double t) const
+{
+    return t >= t0 && t <= t1;
+}
 
 double Conic::closest(const AcGePoint3d& p) const
 {
@@ -93,7 +111,10 @@ bool Conic::paramOf(const AcGePoint3d& p, double& t) const
     return true;
 }
 
-void Conic::extents(AcDbExtents& ext) const { extendConic(ext, c, a, b, t0, t1); }
+void Conic::extents(AcDbExtents& ext) const
+{
+    extendConic(ext, c, a, b, t0, t1);
+}
 
 AcDbEllipse* mapConic(const Conic& conic, const AcGeMatrix3d& xform, const AcDbEntity* props)
 {

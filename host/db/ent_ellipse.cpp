@@ -7,14 +7,15 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbEllipse, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, ELLIPSE,
-                        "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbEllipse, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        ELLIPSE, "AutoCAD");
 
 static const double kTwoPi = 2.0 * M_PI;
 
 AcDbEllipse::AcDbEllipse() = default;
 AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
-                         const AcGeVector3d& majorAxis, double radiusRatio, double startAngle, double endAngle)
+                         const AcGeVector3d& majorAxis, double radiusRatio, double startAngle,
+                         double endAngle)
 {
     // Bad input leaves the members as given so that the caller's checks see them.
     if (set(center, unitNormal, majorAxis, radiusRatio, startAngle, endAngle) != Acad::eOk)
@@ -28,16 +29,19 @@ AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNorm
     }
 }
 AcDbEllipse::~AcDbEllipse() = default;
-AcRxObject* AcDbEllipse::clone() const { return new AcDbEllipse(*this); }
+AcRxObject* AcDbEllipse::clone() const
+{
+    return new AcDbEllipse(*this);
+}
 
 bool AcDbEllipse::valid() const
 {
-    return isFinite(m_Center) && isFinite(m_Major) && m_Major.length() > 0.0 && isFinite(m_Ratio) && m_Ratio > 0.0 &&
-           isFinite(m_StartParam) && isFinite(m_EndParam);
+    return isFinite(m_Center) && isFinite(m_Major) && m_Major.length() > 0.0 && isFinite(m_Ratio) &&
+           m_Ratio > 0.0 && isFinite(m_StartParam) && isFinite(m_EndParam);
 }
 
-static Conic conicOf(const AcGePoint3d& c, const AcGeVector3d& major, const AcGeVector3d& minor, double t0,
-                     double t1)
+static Conic conicOf(const AcGePoint3d& c, const AcGeVector3d& major, const AcGeVector3d& minor,
+                     double t0, double t1)
 {
     Conic k;
     k.c = c;
@@ -50,18 +54,22 @@ static Conic conicOf(const AcGePoint3d& c, const AcGeVector3d& major, const AcGe
 
 #define ELLIPSE_CONIC conicOf(m_Center, m_Major, minorAxis(), m_StartParam, m_EndParam)
 
-AcGeVector3d AcDbEllipse::minorAxis() const { return m_Normal.crossProduct(m_Major) * m_Ratio; }
+AcGeVector3d AcDbEllipse::minorAxis() const
+{
+    return m_Normal.crossProduct(m_Major) * m_Ratio;
+}
 
 Acad::ErrorStatus AcDbEllipse::set(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
-                                   const AcGeVector3d& majorAxis, double radiusRatio, double startAngle,
-                                   double endAngle)
+                                   const AcGeVector3d& majorAxis, double radiusRatio,
+                                   double startAngle, double endAngle)
 {
     if (!assertWriteEnabled())
         return Acad::eNotOpenForWrite;
     const AcGeVector3d n = unitNormal.normal();
-    if (!isFinite(center) || !isFinite(majorAxis) || n.isZeroLength() || !(majorAxis.length() > 0.0) ||
-        !isFinite(radiusRatio) || radiusRatio <= 0.0 || radiusRatio > 1.0 + 1e-12 || !isFinite(startAngle) ||
-        !isFinite(endAngle) || std::fabs(n.dotProduct(majorAxis.normal())) > 1e-6)
+    if (!isFinite(center) || !isFinite(majorAxis) || n.isZeroLength() ||
+        !(majorAxis.length() > 0.0) || !isFinite(radiusRatio) || radiusRatio <= 0.0 ||
+        radiusRatio > 1.0 + 1e-12 || !isFinite(startAngle) || !isFinite(endAngle) ||
+        std::fabs(n.dotProduct(majorAxis.normal())) > 1e-6)
         return Acad::eInvalidInput;
     m_Center = center;
     m_Normal = n;
@@ -139,14 +147,32 @@ Acad::ErrorStatus AcDbEllipse::setParams(double start, double end)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEllipse::setStartParam(double param) { return setParams(param, m_EndParam); }
-Acad::ErrorStatus AcDbEllipse::setEndParam(double param) { return setParams(m_StartParam, param); }
-Acad::ErrorStatus AcDbEllipse::setStartAngle(double angle) { return setStartParam(paramAtAngle(angle)); }
-Acad::ErrorStatus AcDbEllipse::setEndAngle(double angle) { return setEndParam(paramAtAngle(angle)); }
+Acad::ErrorStatus AcDbEllipse::setStartParam(double param)
+{
+    return setParams(param, m_EndParam);
+}
+Acad::ErrorStatus AcDbEllipse::setEndParam(double param)
+{
+    return setParams(m_StartParam, param);
+}
+Acad::ErrorStatus AcDbEllipse::setStartAngle(double angle)
+{
+    return setStartParam(paramAtAngle(angle));
+}
+Acad::ErrorStatus AcDbEllipse::setEndAngle(double angle)
+{
+    return setEndParam(paramAtAngle(angle));
+}
 
-bool AcDbEllipse::isNull() const { return !valid(); }
+bool AcDbEllipse::isNull() const
+{
+    return !valid();
+}
 
-bool AcDbEllipse::isClosed() const { return m_EndParam - m_StartParam >= kTwoPi - 1e-12; }
+bool AcDbEllipse::isClosed() const
+{
+    return m_EndParam - m_StartParam >= kTwoPi - 1e-12;
+}
 
 Acad::ErrorStatus AcDbEllipse::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
@@ -260,8 +286,8 @@ Acad::ErrorStatus AcDbEllipse::getSecondDeriv(double param, AcGeVector3d& secDer
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEllipse::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
-                                                 bool extend) const
+Acad::ErrorStatus AcDbEllipse::getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                 AcGePoint3d& pointOnCurve, bool extend) const
 {
     if (!valid() || !isFinite(givenPoint))
         return Acad::eInvalidInput;
@@ -272,7 +298,8 @@ Acad::ErrorStatus AcDbEllipse::getClosestPointTo(const AcGePoint3d& givenPoint, 
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEllipse::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const
+Acad::ErrorStatus AcDbEllipse::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                      AcDbCurve*& projCrv) const
 {
     projCrv = nullptr;
     if (!valid() || plane.normal().isZeroLength())
@@ -284,7 +311,8 @@ Acad::ErrorStatus AcDbEllipse::getOrthoProjectedCurve(const AcGePlane& plane, Ac
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEllipse::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDbEllipse::getSplitCurves(const AcGeDoubleArray& params,
+                                              AcDbVoidPtrArray& curveSegments) const
 {
     if (!valid())
         return Acad::eInvalidInput;

@@ -10,18 +10,19 @@ class AcDbEllipse : public AcDbCurve
 public:
     ACRX_DECLARE_MEMBERS(AcDbEllipse);
     AcDbEllipse();
-    AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
-                double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
+    AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
+                const AcGeVector3d& majorAxis, double radiusRatio, double startAngle = 0.0,
+                double endAngle = 6.28318530717958647692);
     ~AcDbEllipse() override;
     AcRxObject* clone() const override;
 
     // eInvalidInput for a zero normal or axis, an axis not perpendicular to the
     // normal, or a ratio outside (0, 1].
     Acad::ErrorStatus set(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
-                          const AcGeVector3d& majorAxis, double radiusRatio, double startAngle = 0.0,
-                          double endAngle = 6.28318530717958647692);
-    void get(AcGePoint3d& center, AcGeVector3d& unitNormal, AcGeVector3d& majorAxis, double& radiusRatio,
-             double& startAngle, double& endAngle) const;
+                          const AcGeVector3d& majorAxis, double radiusRatio,
+                          double startAngle = 0.0, double endAngle = 6.28318530717958647692);
+    void get(AcGePoint3d& center, AcGeVector3d& unitNormal, AcGeVector3d& majorAxis,
+             double& radiusRatio, double& startAngle, double& endAngle) const;
 
     AcGePoint3d center() const { return m_Center; }
     Acad::ErrorStatus setCenter(const AcGePoint3d& center);
@@ -68,8 +69,10 @@ public:
     Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                         bool extend = false) const override;
     using AcDbCurve::getClosestPointTo;
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const override;
-    Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const override;
+    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
+                                             AcDbCurve*& projCrv) const override;
+    Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
+                                     AcDbVoidPtrArray& curveSegments) const override;
     using AcDbCurve::getSplitCurves;
     Acad::ErrorStatus getArea(double& area) const override;
 

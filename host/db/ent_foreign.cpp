@@ -5,8 +5,8 @@
 
 #include "db/ent_blockref.h"
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbZombieEntity, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, ACAD_ZOMBIE_ENTITY,
-                        "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbZombieEntity, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        ACAD_ZOMBIE_ENTITY, "AutoCAD");
 
 static std::mutex& classMutex()
 {
@@ -34,14 +34,18 @@ static bool isForeignClass(const AcRxClass* cls)
 
 AcDbForeignEntity::AcDbForeignEntity(AcRxClass* cls) : m_Class(cls) {}
 
-AcDbForeignEntity::AcDbForeignEntity(const AcDbForeignEntity& other) : AcDbEntity(other), m_Class(other.m_Class)
+AcDbForeignEntity::AcDbForeignEntity(const AcDbForeignEntity& other)
+    : AcDbEntity(other), m_Class(other.m_Class)
 {
     for (const auto& c : other.m_Curves)
         m_Curves.emplace_back(static_cast<AcDbEntity*>(c->clone()));
 }
 
 AcDbForeignEntity::~AcDbForeignEntity() = default;
-AcRxObject* AcDbForeignEntity::clone() const { return new AcDbForeignEntity(*this); }
+AcRxObject* AcDbForeignEntity::clone() const
+{
+    return new AcDbForeignEntity(*this);
+}
 
 AcDbForeignEntity* AcDbForeignEntity::create(const ACHAR* className, const AcDbVoidPtrArray& curves)
 {
@@ -65,7 +69,8 @@ AcDbForeignEntity* AcDbForeignEntity::create(const ACHAR* className, const AcDbV
         std::lock_guard<std::mutex> lock(classMutex());
         madeClasses().push_back(cls);
     }
-    AcDbForeignEntity* e = cls == AcDbZombieEntity::desc() ? new AcDbZombieEntity() : new AcDbForeignEntity(cls);
+    AcDbForeignEntity* e =
+        cls == AcDbZombieEntity::desc() ? new AcDbZombieEntity() : new AcDbForeignEntity(cls);
     for (int i = 0; i < curves.length(); ++i)
         e->appendCurve(AcDbCurve::cast(static_cast<AcRxObject*>(curves[i])));
     return e;
@@ -133,4 +138,7 @@ Acad::ErrorStatus AcDbForeignEntity::getGeomExtents(AcDbExtents& extents) const
 }
 
 AcDbZombieEntity::AcDbZombieEntity() : AcDbForeignEntity(AcDbZombieEntity::desc()) {}
-AcRxObject* AcDbZombieEntity::clone() const { return new AcDbZombieEntity(*this); }
+AcRxObject* AcDbZombieEntity::clone() const
+{
+    return new AcDbZombieEntity(*this);
+}

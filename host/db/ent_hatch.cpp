@@ -8,7 +8,8 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbHatch, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, HATCH, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbHatch, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, HATCH,
+                        "AutoCAD");
 
 struct AcDbHatch::Loop
 {
@@ -20,7 +21,9 @@ struct AcDbHatch::Loop
     std::vector<int> edgeTypes;
 
     Loop() = default;
-    Loop(const Loop& o) : type(o.type), polyline(o.polyline), points(o.points), bulges(o.bulges), edgeTypes(o.edgeTypes)
+    Loop(const Loop& o)
+        : type(o.type), polyline(o.polyline), points(o.points), bulges(o.bulges),
+          edgeTypes(o.edgeTypes)
     {
         for (const auto& e : o.edges)
             edges.emplace_back(static_cast<AcGeCurve2d*>(e->copy()));
@@ -47,7 +50,9 @@ struct AcDbHatch::Loop
             for (int i = 0; i < numSegs(); ++i)
             {
                 const BulgeSeg s = seg(i);
-                const int steps = s.isArc() ? std::max(2, static_cast<int>(std::fabs(s.angle()) / (M_PI / 64.0))) : 1;
+                const int steps =
+                    s.isArc() ? std::max(2, static_cast<int>(std::fabs(s.angle()) / (M_PI / 64.0)))
+                              : 1;
                 for (int k = 0; k < steps; ++k)
                 {
                     double x, y;
@@ -91,7 +96,8 @@ struct AcDbHatch::Loop
             edges[i]->getInterval(range);
             if (!isFinite(range.lowerBound()) || !isFinite(range.upperBound()))
                 return false;
-            const AcGePoint2d s = edges[i]->evalPoint(range.lowerBound()), e = edges[i]->evalPoint(range.upperBound());
+            const AcGePoint2d s = edges[i]->evalPoint(range.lowerBound()),
+                              e = edges[i]->evalPoint(range.upperBound());
             if (!isFinite(s.x) || !isFinite(s.y) || !isFinite(e.x) || !isFinite(e.y))
                 return false;
             size = std::max(size, std::fabs(s.x) + std::fabs(s.y));
@@ -107,15 +113,18 @@ struct AcDbHatch::Loop
 
 AcDbHatch::AcDbHatch() = default;
 AcDbHatch::AcDbHatch(const AcDbHatch& other)
-    : AcDbEntity(other), m_PatternType(other.m_PatternType), m_PatternName(other.m_PatternName), m_Style(other.m_Style),
-      m_Normal(other.m_Normal), m_Elevation(other.m_Elevation), m_Associative(other.m_Associative),
-      m_Evaluated(other.m_Evaluated)
+    : AcDbEntity(other), m_PatternType(other.m_PatternType), m_PatternName(other.m_PatternName),
+      m_Style(other.m_Style), m_Normal(other.m_Normal), m_Elevation(other.m_Elevation),
+      m_Associative(other.m_Associative), m_Evaluated(other.m_Evaluated)
 {
     for (const auto& l : other.m_Loops)
         m_Loops.emplace_back(new Loop(*l));
 }
 AcDbHatch::~AcDbHatch() = default;
-AcRxObject* AcDbHatch::clone() const { return new AcDbHatch(*this); }
+AcRxObject* AcDbHatch::clone() const
+{
+    return new AcDbHatch(*this);
+}
 
 Acad::ErrorStatus AcDbHatch::setPattern(HatchPatternType type, const ACHAR* name)
 {
@@ -232,8 +241,8 @@ Adesk::Int32 AcDbHatch::loopTypeAt(int loopIndex) const
     return (loopIndex >= 0 && loopIndex < numLoops()) ? m_Loops[loopIndex]->type : 0;
 }
 
-Acad::ErrorStatus AcDbHatch::getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
-                                       AcGeDoubleArray& bulges) const
+Acad::ErrorStatus AcDbHatch::getLoopAt(int loopIndex, Adesk::Int32& loopType,
+                                       AcGePoint2dArray& vertices, AcGeDoubleArray& bulges) const
 {
     if (loopIndex < 0 || loopIndex >= numLoops())
         return Acad::eInvalidIndex;
@@ -251,7 +260,8 @@ Acad::ErrorStatus AcDbHatch::getLoopAt(int loopIndex, Adesk::Int32& loopType, Ac
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbHatch::getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGeVoidPointerArray& edgePtrs,
+Acad::ErrorStatus AcDbHatch::getLoopAt(int loopIndex, Adesk::Int32& loopType,
+                                       AcGeVoidPointerArray& edgePtrs,
                                        AcGeIntArray& edgeTypes) const
 {
     if (loopIndex < 0 || loopIndex >= numLoops())
@@ -346,7 +356,8 @@ Acad::ErrorStatus AcDbHatch::getArea(double& area) const
     {
         int depth = 0;
         for (size_t j = 0; j < outlines.size(); ++j)
-            if (j != i && !outlines[i].empty() && !outlines[j].empty() && inside(outlines[j], outlines[i][0]))
+            if (j != i && !outlines[i].empty() && !outlines[j].empty() &&
+                inside(outlines[j], outlines[i][0]))
                 ++depth;
         const double a = std::fabs(polygonArea(outlines[i]));
         if (m_Style == kIgnore && depth > 0)

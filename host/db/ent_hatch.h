@@ -76,8 +76,8 @@ public:
     Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
                                 AcGeDoubleArray& bulges) const;
     // The edges stay the hatch's; do not delete them.
-    Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType, AcGeVoidPointerArray& edgePtrs,
-                                AcGeIntArray& edgeTypes) const;
+    Acad::ErrorStatus getLoopAt(int loopIndex, Adesk::Int32& loopType,
+                                AcGeVoidPointerArray& edgePtrs, AcGeIntArray& edgeTypes) const;
     Acad::ErrorStatus removeLoopAt(int loopIndex);
 
     // Checks the loops (closed, finite) and prepares the fill; eInvalidInput

@@ -6,14 +6,21 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbLine, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, LINE, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbLine, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, LINE,
+                        "AutoCAD");
 
 AcDbLine::AcDbLine() = default;
 AcDbLine::AcDbLine(const AcGePoint3d& start, const AcGePoint3d& end) : m_Start(start), m_End(end) {}
 AcDbLine::~AcDbLine() = default;
-AcRxObject* AcDbLine::clone() const { return new AcDbLine(*this); }
+AcRxObject* AcDbLine::clone() const
+{
+    return new AcDbLine(*this);
+}
 
-bool AcDbLine::valid() const { return isFinite(m_Start) && isFinite(m_End); }
+bool AcDbLine::valid() const
+{
+    return isFinite(m_Start) && isFinite(m_End);
+}
 
 Acad::ErrorStatus AcDbLine::setStartPoint(const AcGePoint3d& point)
 {
@@ -171,8 +178,8 @@ Acad::ErrorStatus AcDbLine::getSecondDeriv(double param, AcGeVector3d& secDeriv)
     return es;
 }
 
-Acad::ErrorStatus AcDbLine::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
-                                              bool extend) const
+Acad::ErrorStatus AcDbLine::getClosestPointTo(const AcGePoint3d& givenPoint,
+                                              AcGePoint3d& pointOnCurve, bool extend) const
 {
     if (!valid() || !isFinite(givenPoint))
         return Acad::eInvalidInput;
@@ -185,7 +192,8 @@ Acad::ErrorStatus AcDbLine::getClosestPointTo(const AcGePoint3d& givenPoint, AcG
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLine::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const
+Acad::ErrorStatus AcDbLine::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                   AcDbCurve*& projCrv) const
 {
     projCrv = nullptr;
     if (!valid() || !isFinite(plane.normal()) || plane.normal().isZeroLength())
@@ -202,7 +210,8 @@ Acad::ErrorStatus AcDbLine::getOrthoProjectedCurve(const AcGePlane& plane, AcDbC
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params,
+                                           AcDbVoidPtrArray& curveSegments) const
 {
     if (!valid())
         return Acad::eInvalidInput;
@@ -216,7 +225,8 @@ Acad::ErrorStatus AcDbLine::getSplitCurves(const AcGeDoubleArray& params, AcDbVo
     AcGePoint3d from = m_Start;
     for (size_t i = 1; i < breaks.size(); ++i)
     {
-        AcGePoint3d to = i + 1 == breaks.size() ? m_End : m_Start + (m_End - m_Start) * (breaks[i] / len);
+        AcGePoint3d to =
+            i + 1 == breaks.size() ? m_End : m_Start + (m_End - m_Start) * (breaks[i] / len);
         AcDbLine* piece = new AcDbLine(*this);
         piece->m_Start = from;
         piece->m_End = to;

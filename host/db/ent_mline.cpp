@@ -8,13 +8,17 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbMlineStyle, AcDbObject, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, MLINESTYLE,
+ACRX_DXF_DEFINE_MEMBERS(AcDbMlineStyle, AcDbObject, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        MLINESTYLE, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbMline, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, MLINE,
                         "AutoCAD");
-ACRX_DXF_DEFINE_MEMBERS(AcDbMline, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, MLINE, "AutoCAD");
 
 AcDbMlineStyle::AcDbMlineStyle() = default;
 AcDbMlineStyle::~AcDbMlineStyle() = default;
-AcRxObject* AcDbMlineStyle::clone() const { return new AcDbMlineStyle(*this); }
+AcRxObject* AcDbMlineStyle::clone() const
+{
+    return new AcDbMlineStyle(*this);
+}
 
 void AcDbMlineStyle::initMlineStyle()
 {
@@ -36,14 +40,15 @@ Acad::ErrorStatus AcDbMlineStyle::setName(const ACHAR* name)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbMlineStyle::addElement(int& elementIndex, double offset, const AcCmColor& color,
-                                             AcDbObjectId linetypeId, bool)
+Acad::ErrorStatus AcDbMlineStyle::addElement(int& elementIndex, double offset,
+                                             const AcCmColor& color, AcDbObjectId linetypeId, bool)
 {
     if (!assertWriteEnabled())
         return Acad::eNotOpenForWrite;
     if (!isFinite(offset))
         return Acad::eInvalidInput;
-    auto at = std::find_if(m_Elements.begin(), m_Elements.end(), [&](const Element& e) { return e.offset < offset; });
+    auto at = std::find_if(m_Elements.begin(), m_Elements.end(),
+                           [&](const Element& e) { return e.offset < offset; });
     elementIndex = static_cast<int>(at - m_Elements.begin());
     m_Elements.insert(at, Element{offset, color, linetypeId});
     return Acad::eOk;
@@ -72,7 +77,10 @@ Acad::ErrorStatus AcDbMlineStyle::removeElementAt(int elem)
 
 AcDbMline::AcDbMline() = default;
 AcDbMline::~AcDbMline() = default;
-AcRxObject* AcDbMline::clone() const { return new AcDbMline(*this); }
+AcRxObject* AcDbMline::clone() const
+{
+    return new AcDbMline(*this);
+}
 
 Acad::ErrorStatus AcDbMline::setStyle(const AcDbObjectId& styleId)
 {
@@ -174,9 +182,10 @@ std::vector<double> AcDbMline::offsets() const
     if (off.empty())
         return off;
     // The justification puts the vertices on the top, middle or bottom line.
-    const double shift = m_Justification == Mline::kTop      ? *std::max_element(off.begin(), off.end())
-                         : m_Justification == Mline::kBottom ? *std::min_element(off.begin(), off.end())
-                                                             : 0.0;
+    const double shift = m_Justification == Mline::kTop ? *std::max_element(off.begin(), off.end())
+                         : m_Justification == Mline::kBottom
+                             ? *std::min_element(off.begin(), off.end())
+                             : 0.0;
     for (double& o : off)
         o = (o - shift) * m_Scale;
     return off;

@@ -30,9 +30,10 @@ public:
     Acad::ErrorStatus setName(const ACHAR* name);
     int numElements() const { return static_cast<int>(m_Elements.size()); }
     // Elements are kept in descending order of offset.
-    Acad::ErrorStatus addElement(int& elementIndex, double offset, const AcCmColor& color, AcDbObjectId linetypeId,
-                                 bool checkIfReferenced = true);
-    Acad::ErrorStatus getElementAt(int elem, double& offset, AcCmColor& color, AcDbObjectId& linetypeId) const;
+    Acad::ErrorStatus addElement(int& elementIndex, double offset, const AcCmColor& color,
+                                 AcDbObjectId linetypeId, bool checkIfReferenced = true);
+    Acad::ErrorStatus getElementAt(int elem, double& offset, AcCmColor& color,
+                                   AcDbObjectId& linetypeId) const;
     Acad::ErrorStatus removeElementAt(int elem);
 
 private:

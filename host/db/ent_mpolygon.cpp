@@ -2,20 +2,24 @@
 
 #include "db/ent_polyline.h"
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbMPolygon, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, MPOLYGON,
-                        "AcMPolygonObj");
+ACRX_DXF_DEFINE_MEMBERS(AcDbMPolygon, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        MPOLYGON, "AcMPolygonObj");
 
 AcDbMPolygon::AcDbMPolygon() = default;
 AcDbMPolygon::AcDbMPolygon(const AcDbMPolygon& other) : AcDbEntity(other), m_Hatch(other.m_Hatch) {}
 AcDbMPolygon::~AcDbMPolygon() = default;
-AcRxObject* AcDbMPolygon::clone() const { return new AcDbMPolygon(*this); }
+AcRxObject* AcDbMPolygon::clone() const
+{
+    return new AcDbMPolygon(*this);
+}
 
-Acad::ErrorStatus AcDbMPolygon::appendMPolygonLoop(const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges,
-                                                   bool, double)
+Acad::ErrorStatus AcDbMPolygon::appendMPolygonLoop(const AcGePoint2dArray& vertices,
+                                                   const AcGeDoubleArray& bulges, bool, double)
 {
     if (!assertWriteEnabled())
         return Acad::eNotOpenForWrite;
-    return m_Hatch.appendLoop(m_Hatch.numLoops() == 0 ? AcDbHatch::kExternal : AcDbHatch::kDefault, vertices, bulges);
+    return m_Hatch.appendLoop(m_Hatch.numLoops() == 0 ? AcDbHatch::kExternal : AcDbHatch::kDefault,
+                              vertices, bulges);
 }
 
 Acad::ErrorStatus AcDbMPolygon::getMPolygonLoopAt(int loopIndex, AcGePoint2dArray& vertices,
@@ -66,4 +70,7 @@ Acad::ErrorStatus AcDbMPolygon::explode(AcDbVoidPtrArray& entitySet) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbMPolygon::getGeomExtents(AcDbExtents& extents) const { return m_Hatch.getGeomExtents(extents); }
+Acad::ErrorStatus AcDbMPolygon::getGeomExtents(AcDbExtents& extents) const
+{
+    return m_Hatch.getGeomExtents(extents);
+}

@@ -13,10 +13,12 @@ public:
     AcRxObject* clone() const override;
 
     // The loop's points (a repeated first point closes it) and their bulges.
-    Acad::ErrorStatus appendMPolygonLoop(const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges,
-                                         bool excludeCrossing = true, double tol = 1e-6);
+    Acad::ErrorStatus appendMPolygonLoop(const AcGePoint2dArray& vertices,
+                                         const AcGeDoubleArray& bulges, bool excludeCrossing = true,
+                                         double tol = 1e-6);
     int numMPolygonLoops() const { return m_Hatch.numLoops(); }
-    Acad::ErrorStatus getMPolygonLoopAt(int loopIndex, AcGePoint2dArray& vertices, AcGeDoubleArray& bulges) const;
+    Acad::ErrorStatus getMPolygonLoopAt(int loopIndex, AcGePoint2dArray& vertices,
+                                        AcGeDoubleArray& bulges) const;
     Acad::ErrorStatus removeMPolygonLoopAt(int loopIndex);
     // The fill; stays the polygon's.
     AcDbHatch* hatch() { return &m_Hatch; }
@@ -25,8 +27,14 @@ public:
     Acad::ErrorStatus setNormal(const AcGeVector3d& normal) { return m_Hatch.setNormal(normal); }
     double elevation() const { return m_Hatch.elevation(); }
     Acad::ErrorStatus setElevation(double elevation) { return m_Hatch.setElevation(elevation); }
-    Acad::ErrorStatus setPattern(AcDbHatch::HatchPatternType type, const ACHAR* name) { return m_Hatch.setPattern(type, name); }
-    Acad::ErrorStatus evaluateHatch(bool underEstimateNumLines = false) { return m_Hatch.evaluateHatch(underEstimateNumLines); }
+    Acad::ErrorStatus setPattern(AcDbHatch::HatchPatternType type, const ACHAR* name)
+    {
+        return m_Hatch.setPattern(type, name);
+    }
+    Acad::ErrorStatus evaluateHatch(bool underEstimateNumLines = false)
+    {
+        return m_Hatch.evaluateHatch(underEstimateNumLines);
+    }
     Acad::ErrorStatus getArea(double& area) const { return m_Hatch.getArea(area); }
 
     bool isPlanar() const override { return true; }

@@ -6,10 +6,10 @@
 
 #include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
-#include <Geom_BSplineCurve.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAdaptor_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -34,14 +34,17 @@ template <class F> static double gauss8(const F& f, double t0, double t1)
 }
 
 // The integral of f over [t0, t1], halving until the halves agree with the whole.
-template <class F> static double integrate(const F& f, double t0, double t1, double whole, double tol, int depth = 0)
+template <class F>
+static double integrate(const F& f, double t0, double t1, double whole, double tol, int depth = 0)
 {
     const double mid = 0.5 * (t0 + t1);
     const double l = gauss8(f, t0, mid), r = gauss8(f, mid, t1);
     // Overflowing or undefined speeds give no better answer by halving.
-    if (depth > 30 || !std::isfinite(l + r) || !std::isfinite(whole) || std::fabs(l + r - whole) <= tol)
+    if (depth > 30 || !std::isfinite(l + r) || !std::isfinite(whole) ||
+        std::fabs(l + r - whole) <= tol)
         return l + r;
-    return integrate(f, t0, mid, l, 0.5 * tol, depth + 1) + integrate(f, mid, t1, r, 0.5 * tol, depth + 1);
+    return integrate(f, t0, mid, l, 0.5 * tol, depth + 1) +
+           integrate(f, mid, t1, r, 0.5 * tol, depth + 1);
 }
 
 struct NurbsCurve::Impl
@@ -73,17 +76,20 @@ struct NurbsCurve::Impl
 
     void buildTable()
     {
-        std::call_once(tableOnce, [this] {
-            const double f = curve->FirstParameter(), l = curve->LastParameter();
-            knots.push_back(f);
-            for (int i = 1; i <= curve->NbKnots(); ++i)
-                if (curve->Knot(i) > f && curve->Knot(i) < l)
-                    knots.push_back(curve->Knot(i));
-            knots.push_back(l);
-            lengths.push_back(0.0);
-            for (size_t i = 1; i < knots.size(); ++i)
-                lengths.push_back(lengths.back() + spanLength(knots[i - 1], knots[i]));
-        });
+        std::call_once(tableOnce,
+                       [this]
+                       {
+                           const double f = curve->FirstParameter(), l = curve->LastParameter();
+                           knots.push_back(f);
+                           for (int i = 1; i <= curve->NbKnots(); ++i)
+                               if (curve->Knot(i) > f && curve->Knot(i) < l)
+                                   knots.push_back(curve->Knot(i));
+                           knots.push_back(l);
+                           lengths.push_back(0.0);
+                           for (size_t i = 1; i < knots.size(); ++i)
+                               lengths.push_back(lengths.back() +
+                                                 spanLength(knots[i - 1], knots[i]));
+                       });
     }
 
     // Arc length from the start to t.
@@ -105,7 +111,7 @@ static bool isFinite(const Xyz& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-static void toData(const Handle(Geom_BSplineCurve)& c, NurbsData& out)
+static void toData(const Handle(Geom_BSplineCurve) & c, NurbsData& out)
 {
     out.degree = c->Degree();
     out.poles.clear();
@@ -194,8 +200,14 @@ std::unique_ptr<NurbsCurve> NurbsCurve::make(const NurbsData& d)
     return c;
 }
 
-double NurbsCurve::firstParam() const { return m_Impl->curve->FirstParameter(); }
-double NurbsCurve::lastParam() const { return m_Impl->curve->LastParameter(); }
+double NurbsCurve::firstParam() const
+{
+    return m_Impl->curve->FirstParameter();
+}
+double NurbsCurve::lastParam() const
+{
+    return m_Impl->curve->LastParameter();
+}
 
 Xyz NurbsCurve::point(double t) const
 {
@@ -261,7 +273,8 @@ bool NurbsCurve::paramAtLength(double t0, double len, double& t) const
 double NurbsCurve::closestParam(const Xyz& p) const
 {
     const double f = firstParam(), l = lastParam();
-    auto dist2 = [&](double t) {
+    auto dist2 = [&](double t)
+    {
         const Xyz q = point(t);
         return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z);
     };

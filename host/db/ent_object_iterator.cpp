@@ -1,11 +1,20 @@
 #include "db/ent_object_iterator.h"
 
-AcDbObjectIterator::AcDbObjectIterator(std::vector<AcDbEntity*> entities) : m_Entities(std::move(entities)) {}
+AcDbObjectIterator::AcDbObjectIterator(std::vector<AcDbEntity*> entities)
+    : m_Entities(std::move(entities))
+{
+}
 AcDbObjectIterator::~AcDbObjectIterator() = default;
 
-void AcDbObjectIterator::start(bool atEnd) { m_Index = atEnd ? static_cast<int>(m_Entities.size()) - 1 : 0; }
+void AcDbObjectIterator::start(bool atEnd)
+{
+    m_Index = atEnd ? static_cast<int>(m_Entities.size()) - 1 : 0;
+}
 
-bool AcDbObjectIterator::done() const { return m_Index < 0 || m_Index >= static_cast<int>(m_Entities.size()); }
+bool AcDbObjectIterator::done() const
+{
+    return m_Index < 0 || m_Index >= static_cast<int>(m_Entities.size());
+}
 
 void AcDbObjectIterator::step(bool backwards, bool)
 {
@@ -13,7 +22,10 @@ void AcDbObjectIterator::step(bool backwards, bool)
         m_Index += backwards ? -1 : 1;
 }
 
-AcDbEntity* AcDbObjectIterator::entity() { return done() ? nullptr : m_Entities[m_Index]; }
+AcDbEntity* AcDbObjectIterator::entity()
+{
+    return done() ? nullptr : m_Entities[m_Index];
+}
 
 AcDbObjectId AcDbObjectIterator::objectId()
 {

@@ -5,9 +5,18 @@
 
 namespace entgeom
 {
-bool isFinite(double v) { return std::isfinite(v); }
-bool isFinite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-bool isFinite(const AcGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFinite(double v)
+{
+    return std::isfinite(v);
+}
+bool isFinite(const AcGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+bool isFinite(const AcGeVector3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 void ocsAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yAxis)
 {
@@ -15,8 +24,9 @@ void ocsAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yAxi
     if (n.isZeroLength())
         n = AcGeVector3d::kZAxis;
     const double limit = 1.0 / 64.0;
-    xAxis = (std::fabs(n.x) < limit && std::fabs(n.y) < limit) ? AcGeVector3d::kYAxis.crossProduct(n)
-                                                              : AcGeVector3d::kZAxis.crossProduct(n);
+    xAxis = (std::fabs(n.x) < limit && std::fabs(n.y) < limit)
+                ? AcGeVector3d::kYAxis.crossProduct(n)
+                : AcGeVector3d::kZAxis.crossProduct(n);
     xAxis = xAxis.normal();
     yAxis = n.crossProduct(xAxis).normal();
 }
@@ -42,7 +52,8 @@ bool isAffine(const AcGeMatrix3d& m)
         for (int c = 0; c < 4; ++c)
             if (!std::isfinite(m.entry[r][c]))
                 return false;
-    return m.entry[3][0] == 0.0 && m.entry[3][1] == 0.0 && m.entry[3][2] == 0.0 && m.entry[3][3] == 1.0;
+    return m.entry[3][0] == 0.0 && m.entry[3][1] == 0.0 && m.entry[3][2] == 0.0 &&
+           m.entry[3][3] == 1.0;
 }
 
 bool isSimilarity(const AcGeMatrix3d& m, double& scale)
@@ -55,8 +66,9 @@ bool isSimilarity(const AcGeMatrix3d& m, double& scale)
     if (!(lx > 0.0))
         return false;
     const double tol = 1e-9 * lx;
-    return std::fabs(lx - ly) <= tol && std::fabs(lx - lz) <= tol && std::fabs(x.dotProduct(y)) <= tol * lx &&
-           std::fabs(x.dotProduct(z)) <= tol * lx && std::fabs(y.dotProduct(z)) <= tol * lx;
+    return std::fabs(lx - ly) <= tol && std::fabs(lx - lz) <= tol &&
+           std::fabs(x.dotProduct(y)) <= tol * lx && std::fabs(x.dotProduct(z)) <= tol * lx &&
+           std::fabs(y.dotProduct(z)) <= tol * lx;
 }
 
 bool isMirror(const AcGeMatrix3d& m)
@@ -81,7 +93,8 @@ bool principalAxes(const AcGeVector3d& a, const AcGeVector3d& b, AcGeVector3d& u
                    double& shift)
 {
     shift = 0.5 * std::atan2(2.0 * a.dotProduct(b), a.lengthSqrd() - b.lengthSqrd());
-    auto at = [&](double s) {
+    auto at = [&](double s)
+    {
         u = a * std::cos(s) + b * std::sin(s);
         v = b * std::cos(s) - a * std::sin(s);
     };
@@ -100,8 +113,8 @@ bool principalAxes(const AcGeVector3d& a, const AcGeVector3d& b, AcGeVector3d& u
     return true;
 }
 
-void extendConic(AcDbExtents& ext, const AcGePoint3d& c, const AcGeVector3d& a, const AcGeVector3d& b,
-                 double t0, double t1)
+void extendConic(AcDbExtents& ext, const AcGePoint3d& c, const AcGeVector3d& a,
+                 const AcGeVector3d& b, double t0, double t1)
 {
     auto at = [&](double t) { return c + a * std::cos(t) + b * std::sin(t); };
     ext.addPoint(at(t0));
@@ -146,8 +159,9 @@ AcDb::Planarity fitPlane(const std::vector<AcGePoint3d>& pts, AcGePlane& plane)
     if (size <= tol || far <= tol)
     {
         // A plane that holds the line (and is closest to horizontal).
-        AcGeVector3d n = dir.isZeroLength() ? AcGeVector3d::kZAxis
-                                            : dir.crossProduct(AcGeVector3d::kZAxis.crossProduct(dir)).normal();
+        AcGeVector3d n = dir.isZeroLength()
+                             ? AcGeVector3d::kZAxis
+                             : dir.crossProduct(AcGeVector3d::kZAxis.crossProduct(dir)).normal();
         if (n.isZeroLength())
             n = dir.perpVector();
         if (n.z < 0.0)
@@ -173,7 +187,10 @@ double normAngle(double a)
     return a >= 2.0 * M_PI ? 0.0 : a;
 }
 
-double pointTol(double size) { return std::max(AcGeContext::gTol.equalPoint(), 1e-9 * std::fabs(size)); }
+double pointTol(double size)
+{
+    return std::max(AcGeContext::gTol.equalPoint(), 1e-9 * std::fabs(size));
+}
 
 Acad::ErrorStatus splitBreaks(const AcGeDoubleArray& params, double start, double end, double tol,
                               std::vector<double>& breaks)
@@ -188,8 +205,9 @@ Acad::ErrorStatus splitBreaks(const AcGeDoubleArray& params, double start, doubl
             breaks.push_back(t);
     }
     std::sort(breaks.begin(), breaks.end());
-    breaks.erase(std::unique(breaks.begin(), breaks.end(), [&](double a, double b) { return b - a <= tol; }),
-                 breaks.end());
+    breaks.erase(
+        std::unique(breaks.begin(), breaks.end(), [&](double a, double b) { return b - a <= tol; }),
+        breaks.end());
     return breaks.empty() ? Acad::eInvalidInput : Acad::eOk;
 }
 

@@ -33,8 +33,8 @@ bool principalAxes(const AcGeVector3d& a, const AcGeVector3d& b, AcGeVector3d& u
                    double& shift);
 
 // Widen ext by the conic c + cos t A + sin t B for t in [t0, t1].
-void extendConic(AcDbExtents& ext, const AcGePoint3d& c, const AcGeVector3d& a, const AcGeVector3d& b,
-                 double t0, double t1);
+void extendConic(AcDbExtents& ext, const AcGePoint3d& c, const AcGeVector3d& a,
+                 const AcGeVector3d& b, double t0, double t1);
 
 // The plane through the points: kLinear (plane holds the line) for collinear
 // or coincident points, kNonPlanar when they leave every plane.

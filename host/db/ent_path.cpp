@@ -185,7 +185,8 @@ void PlanarPath::extents(AcDbExtents& ext) const
         double cx, cy, r;
         s.circle(cx, cy, r);
         const double a0 = std::atan2(s.y0 - cy, s.x0 - cx), th = s.angle();
-        extendConic(ext, toWcs(cx, cy), ax * r, ay * r, std::min(a0, a0 + th), std::max(a0, a0 + th));
+        extendConic(ext, toWcs(cx, cy), ax * r, ay * r, std::min(a0, a0 + th),
+                    std::max(a0, a0 + th));
     }
 }
 
@@ -246,7 +247,8 @@ PlanarPath PlanarPath::piece(double a, double b) const
         --ib;
         fb = 1.0;
     }
-    auto widthAt = [&](int k, double f) {
+    auto widthAt = [&](int k, double f)
+    {
         const PathVertex& v = verts[k];
         return v.startWidth + (v.endWidth - v.startWidth) * f;
     };
@@ -302,7 +304,8 @@ bool PlanarPath::toNurbs(NurbsData& out) const
         return false;
     out = NurbsData();
     out.degree = 2;
-    auto add = [&](const AcGePoint3d& p, double w) {
+    auto add = [&](const AcGePoint3d& p, double w)
+    {
         out.poles.push_back({p.x, p.y, p.z});
         out.weights.push_back(w);
     };

@@ -4,12 +4,16 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbPoint, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, POINT, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbPoint, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, POINT,
+                        "AutoCAD");
 
 AcDbPoint::AcDbPoint() = default;
 AcDbPoint::AcDbPoint(const AcGePoint3d& position) : m_Position(position) {}
 AcDbPoint::~AcDbPoint() = default;
-AcRxObject* AcDbPoint::clone() const { return new AcDbPoint(*this); }
+AcRxObject* AcDbPoint::clone() const
+{
+    return new AcDbPoint(*this);
+}
 
 Acad::ErrorStatus AcDbPoint::setPosition(const AcGePoint3d& position)
 {

@@ -8,8 +8,8 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbPolyline, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, LWPOLYLINE,
-                        "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbPolyline, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        LWPOLYLINE, "AutoCAD");
 
 AcDbPolyline::AcDbPolyline(unsigned int numVerts) : m_Path(new PlanarPath)
 {
@@ -27,9 +27,15 @@ AcDbPolyline& AcDbPolyline::operator=(const AcDbPolyline& other)
     return *this;
 }
 AcDbPolyline::~AcDbPolyline() = default;
-AcRxObject* AcDbPolyline::clone() const { return new AcDbPolyline(*this); }
+AcRxObject* AcDbPolyline::clone() const
+{
+    return new AcDbPolyline(*this);
+}
 
-void AcDbPolyline::setPath(const PlanarPath& path) { *m_Path = path; }
+void AcDbPolyline::setPath(const PlanarPath& path)
+{
+    *m_Path = path;
+}
 
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge,
                                             double startWidth, double endWidth, Adesk::Int32)
@@ -61,7 +67,10 @@ Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index)
     return Acad::eOk;
 }
 
-unsigned int AcDbPolyline::numVerts() const { return static_cast<unsigned int>(m_Path->verts.size()); }
+unsigned int AcDbPolyline::numVerts() const
+{
+    return static_cast<unsigned int>(m_Path->verts.size());
+}
 
 Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint2d& pt) const
 {
@@ -108,7 +117,8 @@ Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const
+Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWidth,
+                                            double& endWidth) const
 {
     if (index >= m_Path->verts.size())
         return Acad::eInvalidIndex;
@@ -184,7 +194,10 @@ bool AcDbPolyline::hasWidth() const
     return false;
 }
 
-double AcDbPolyline::elevation() const { return m_Path->elevation; }
+double AcDbPolyline::elevation() const
+{
+    return m_Path->elevation;
+}
 
 Acad::ErrorStatus AcDbPolyline::setElevation(double elevation)
 {
@@ -196,7 +209,10 @@ Acad::ErrorStatus AcDbPolyline::setElevation(double elevation)
     return Acad::eOk;
 }
 
-AcGeVector3d AcDbPolyline::normal() const { return m_Path->normal; }
+AcGeVector3d AcDbPolyline::normal() const
+{
+    return m_Path->normal;
+}
 
 Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal)
 {
@@ -227,7 +243,10 @@ Acad::ErrorStatus AcDbPolyline::setClosed(bool closed)
     return Acad::eOk;
 }
 
-bool AcDbPolyline::isClosed() const { return m_Path->closed; }
+bool AcDbPolyline::isClosed() const
+{
+    return m_Path->closed;
+}
 
 Acad::ErrorStatus AcDbPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
@@ -339,16 +358,18 @@ Acad::ErrorStatus AcDbPolyline::getSecondDeriv(double param, AcGeVector3d& secDe
     return m_Path->derivs(param, d1, secDeriv) ? Acad::eOk : Acad::eInvalidInput;
 }
 
-Acad::ErrorStatus AcDbPolyline::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
-                                                  bool) const
+Acad::ErrorStatus AcDbPolyline::getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                  AcGePoint3d& pointOnCurve, bool) const
 {
     if (!m_Path->valid() || !isFinite(givenPoint))
         return Acad::eInvalidInput;
     double d2 = 0.0;
-    return m_Path->point(m_Path->closest(givenPoint, d2), pointOnCurve) ? Acad::eOk : Acad::eInvalidInput;
+    return m_Path->point(m_Path->closest(givenPoint, d2), pointOnCurve) ? Acad::eOk
+                                                                        : Acad::eInvalidInput;
 }
 
-Acad::ErrorStatus AcDbPolyline::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const
+Acad::ErrorStatus AcDbPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                       AcDbCurve*& projCrv) const
 {
     projCrv = nullptr;
     if (!m_Path->valid() || plane.normal().isZeroLength() || !isFinite(plane.pointOnPlane()))
@@ -394,7 +415,8 @@ Acad::ErrorStatus AcDbPolyline::getSpline(AcDbSpline*& spline) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDbPolyline::getSplitCurves(const AcGeDoubleArray& params,
+                                               AcDbVoidPtrArray& curveSegments) const
 {
     if (!m_Path->valid() || m_Path->numSegs() == 0)
         return Acad::eInvalidInput;

@@ -87,9 +87,11 @@ public:
                                         bool extend = false) const override;
     using AcDbCurve::getClosestPointTo;
     // A polyline on a parallel plane, otherwise a spline.
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const override;
+    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
+                                             AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSpline(AcDbSpline*& spline) const override;
-    Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const override;
+    Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
+                                     AcDbVoidPtrArray& curveSegments) const override;
     using AcDbCurve::getSplitCurves;
     // The enclosed area, as if closed.
     Acad::ErrorStatus getArea(double& area) const override;

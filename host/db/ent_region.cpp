@@ -9,7 +9,8 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbRegion, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, REGION, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbRegion, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        REGION, "AutoCAD");
 
 AcDbRegion::AcDbRegion() = default;
 AcDbRegion::AcDbRegion(const AcDbRegion& other) : AcDbEntity(other)
@@ -18,14 +19,19 @@ AcDbRegion::AcDbRegion(const AcDbRegion& other) : AcDbEntity(other)
         m_Curves.emplace_back(static_cast<AcDbCurve*>(c->clone()));
 }
 AcDbRegion::~AcDbRegion() = default;
-AcRxObject* AcDbRegion::clone() const { return new AcDbRegion(*this); }
+AcRxObject* AcDbRegion::clone() const
+{
+    return new AcDbRegion(*this);
+}
 
 static bool ends(const AcDbCurve& c, AcGePoint3d& s, AcGePoint3d& e)
 {
-    return c.getStartPoint(s) == Acad::eOk && c.getEndPoint(e) == Acad::eOk && isFinite(s) && isFinite(e);
+    return c.getStartPoint(s) == Acad::eOk && c.getEndPoint(e) == Acad::eOk && isFinite(s) &&
+           isFinite(e);
 }
 
-Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curveSegments, AcDbVoidPtrArray& regions)
+Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curveSegments,
+                                               AcDbVoidPtrArray& regions)
 {
     std::vector<const AcDbCurve*> open;
     double size = 0.0;
@@ -39,8 +45,8 @@ Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curveSegm
         size = std::max(size, s.asVector().length() + e.asVector().length());
         // A curve without length bounds nothing.
         double endParam = 0.0, length = 0.0;
-        if (c->getEndParam(endParam) != Acad::eOk || c->getDistAtParam(endParam, length) != Acad::eOk ||
-            !(length > pointTol(size)))
+        if (c->getEndParam(endParam) != Acad::eOk ||
+            c->getDistAtParam(endParam, length) != Acad::eOk || !(length > pointTol(size)))
             continue;
         if (c->isClosed() || s.isEqualTo(e))
         {

@@ -18,7 +18,8 @@ public:
     // One region per closed curve and per closed chain of open curves (ends
     // meeting within a small tolerance); new regions, owned by the caller.
     // eInvalidInput when no loop closes.
-    static Acad::ErrorStatus createFromCurves(const AcDbVoidPtrArray& curveSegments, AcDbVoidPtrArray& regions);
+    static Acad::ErrorStatus createFromCurves(const AcDbVoidPtrArray& curveSegments,
+                                              AcDbVoidPtrArray& regions);
 
     bool isNull() const { return m_Curves.empty(); }
     int numCurves() const { return static_cast<int>(m_Curves.size()); }

@@ -7,19 +7,30 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbSpline, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, SPLINE, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbSpline, AcDbCurve, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        SPLINE, "AutoCAD");
 
-static Xyz toXyz(const AcGePoint3d& p) { return {p.x, p.y, p.z}; }
-static AcGePoint3d toPoint(const Xyz& p) { return AcGePoint3d(p.x, p.y, p.z); }
-static AcGeVector3d toVector(const Xyz& p) { return AcGeVector3d(p.x, p.y, p.z); }
+static Xyz toXyz(const AcGePoint3d& p)
+{
+    return {p.x, p.y, p.z};
+}
+static AcGePoint3d toPoint(const Xyz& p)
+{
+    return AcGePoint3d(p.x, p.y, p.z);
+}
+static AcGeVector3d toVector(const Xyz& p)
+{
+    return AcGeVector3d(p.x, p.y, p.z);
+}
 
 AcDbSpline::AcDbSpline() = default;
 
-AcDbSpline::AcDbSpline(int degree, bool rational, bool closed, bool periodic, const AcGePoint3dArray& controlPoints,
-                       const AcGeDoubleArray& knots, const AcGeDoubleArray& weights, double controlPtTol,
-                       double knotTol)
+AcDbSpline::AcDbSpline(int degree, bool rational, bool closed, bool periodic,
+                       const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
+                       const AcGeDoubleArray& weights, double controlPtTol, double knotTol)
 {
-    setNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol, knotTol);
+    setNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol,
+                 knotTol);
 }
 
 AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, int order, double fitTolerance)
@@ -34,11 +45,15 @@ AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& st
 }
 
 AcDbSpline::~AcDbSpline() = default;
-AcRxObject* AcDbSpline::clone() const { return new AcDbSpline(*this); }
+AcRxObject* AcDbSpline::clone() const
+{
+    return new AcDbSpline(*this);
+}
 
-Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic,
-                                           AcGePoint3dArray& controlPoints, AcGeDoubleArray& knots,
-                                           AcGeDoubleArray& weights, double& controlPtTol, double& knotTol) const
+Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, bool& rational, bool& closed,
+                                           bool& periodic, AcGePoint3dArray& controlPoints,
+                                           AcGeDoubleArray& knots, AcGeDoubleArray& weights,
+                                           double& controlPtTol, double& knotTol) const
 {
     degree = m_Degree;
     rational = m_Rational;
@@ -53,8 +68,10 @@ Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, bool& rational, bool& cl
 }
 
 Acad::ErrorStatus AcDbSpline::setNurbsData(int degree, bool rational, bool closed, bool periodic,
-                                           const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
-                                           const AcGeDoubleArray& weights, double controlPtTol, double knotTol)
+                                           const AcGePoint3dArray& controlPoints,
+                                           const AcGeDoubleArray& knots,
+                                           const AcGeDoubleArray& weights, double controlPtTol,
+                                           double knotTol)
 {
     if (!assertWriteEnabled())
         return Acad::eNotOpenForWrite;
@@ -110,9 +127,9 @@ void AcDbSpline::rebuild()
     m_Curve = NurbsCurve::make(d);
 }
 
-Acad::ErrorStatus AcDbSpline::getFitData(AcGePoint3dArray& fitPoints, int& degree, double& fitTolerance,
-                                         bool& tangentsExist, AcGeVector3d& startTangent,
-                                         AcGeVector3d& endTangent) const
+Acad::ErrorStatus AcDbSpline::getFitData(AcGePoint3dArray& fitPoints, int& degree,
+                                         double& fitTolerance, bool& tangentsExist,
+                                         AcGeVector3d& startTangent, AcGeVector3d& endTangent) const
 {
     if (m_FitPoints.isEmpty())
         return Acad::eNotApplicable;
@@ -125,8 +142,9 @@ Acad::ErrorStatus AcDbSpline::getFitData(AcGePoint3dArray& fitPoints, int& degre
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSpline::setFitData(const AcGePoint3dArray& fitPoints, int, double fitTolerance,
-                                         const AcGeVector3d& startTangent, const AcGeVector3d& endTangent)
+Acad::ErrorStatus AcDbSpline::setFitData(const AcGePoint3dArray& fitPoints, int,
+                                         double fitTolerance, const AcGeVector3d& startTangent,
+                                         const AcGeVector3d& endTangent)
 {
     if (!assertWriteEnabled())
         return Acad::eNotOpenForWrite;
@@ -138,8 +156,8 @@ Acad::ErrorStatus AcDbSpline::setFitData(const AcGePoint3dArray& fitPoints, int,
     if (closed)
         pts.pop_back();
     NurbsData d;
-    if (!interpolate(pts, toXyz(AcGePoint3d::kOrigin + startTangent), toXyz(AcGePoint3d::kOrigin + endTangent),
-                     closed, d))
+    if (!interpolate(pts, toXyz(AcGePoint3d::kOrigin + startTangent),
+                     toXyz(AcGePoint3d::kOrigin + endTangent), closed, d))
         return Acad::eInvalidInput;
     m_FitPoints = fitPoints;
     m_StartTangent = startTangent;
@@ -246,7 +264,8 @@ Acad::ErrorStatus AcDbSpline::getGeomExtents(AcDbExtents& extents) const
 bool AcDbSpline::inRange(double param) const
 {
     const double tol = 1e-12 * (1.0 + std::fabs(m_Curve->lastParam() - m_Curve->firstParam()));
-    return isFinite(param) && param >= m_Curve->firstParam() - tol && param <= m_Curve->lastParam() + tol;
+    return isFinite(param) && param >= m_Curve->firstParam() - tol &&
+           param <= m_Curve->lastParam() + tol;
 }
 
 Acad::ErrorStatus AcDbSpline::getStartParam(double& param) const
@@ -287,7 +306,8 @@ Acad::ErrorStatus AcDbSpline::getPointAtParam(double param, AcGePoint3d& point) 
         return Acad::eDegenerateGeometry;
     if (!inRange(param))
         return Acad::eInvalidInput;
-    point = toPoint(m_Curve->point(std::min(std::max(param, m_Curve->firstParam()), m_Curve->lastParam())));
+    point = toPoint(
+        m_Curve->point(std::min(std::max(param, m_Curve->firstParam()), m_Curve->lastParam())));
     return Acad::eOk;
 }
 
@@ -354,7 +374,8 @@ Acad::ErrorStatus AcDbSpline::getSecondDeriv(double param, AcGeVector3d& secDeri
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSpline::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve, bool) const
+Acad::ErrorStatus AcDbSpline::getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                AcGePoint3d& pointOnCurve, bool) const
 {
     if (!m_Curve)
         return Acad::eDegenerateGeometry;
@@ -364,7 +385,8 @@ Acad::ErrorStatus AcDbSpline::getClosestPointTo(const AcGePoint3d& givenPoint, A
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSpline::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const
+Acad::ErrorStatus AcDbSpline::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                     AcDbCurve*& projCrv) const
 {
     projCrv = nullptr;
     if (!m_Curve)
@@ -392,7 +414,8 @@ Acad::ErrorStatus AcDbSpline::getSpline(AcDbSpline*& spline) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params,
+                                             AcDbVoidPtrArray& curveSegments) const
 {
     if (!m_Curve)
         return Acad::eDegenerateGeometry;
@@ -420,8 +443,8 @@ Acad::ErrorStatus AcDbSpline::getSplitCurves(const AcGeDoubleArray& params, AcDb
             knots.append(k);
         for (double w : d.weights)
             weights.append(w);
-        AcDbSpline* piece = new AcDbSpline(d.degree, !d.weights.empty(), false, false, poles, knots, weights,
-                                           m_ControlPtTol, m_KnotTol);
+        AcDbSpline* piece = new AcDbSpline(d.degree, !d.weights.empty(), false, false, poles, knots,
+                                           weights, m_ControlPtTol, m_KnotTol);
         piece->setPropertiesFrom(this);
         curveSegments.append(piece);
     }

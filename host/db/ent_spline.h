@@ -17,9 +17,9 @@ public:
     AcDbSpline();
     // Control-point form. Knots: one per control point plus degree + 1, or for
     // a periodic spline one more than the control points (the wrap is added).
-    AcDbSpline(int degree, bool rational, bool closed, bool periodic, const AcGePoint3dArray& controlPoints,
-               const AcGeDoubleArray& knots, const AcGeDoubleArray& weights, double controlPtTol = 0.0,
-               double knotTol = 0.0);
+    AcDbSpline(int degree, bool rational, bool closed, bool periodic,
+               const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
+               const AcGeDoubleArray& weights, double controlPtTol = 0.0, double knotTol = 0.0);
     // Fit-point form: a cubic through the points.
     AcDbSpline(const AcGePoint3dArray& fitPoints, int order = 4, double fitTolerance = 0.0);
     AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
@@ -29,15 +29,17 @@ public:
 
     Acad::ErrorStatus getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic,
                                    AcGePoint3dArray& controlPoints, AcGeDoubleArray& knots,
-                                   AcGeDoubleArray& weights, double& controlPtTol, double& knotTol) const;
+                                   AcGeDoubleArray& weights, double& controlPtTol,
+                                   double& knotTol) const;
     // Rejected data (counts, decreasing knots, non-positive weights, values that
     // are not finite) is still kept, as a null spline, and reported.
     Acad::ErrorStatus setNurbsData(int degree, bool rational, bool closed, bool periodic,
-                                   const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
-                                   const AcGeDoubleArray& weights, double controlPtTol = 0.0,
-                                   double knotTol = 0.0);
+                                   const AcGePoint3dArray& controlPoints,
+                                   const AcGeDoubleArray& knots, const AcGeDoubleArray& weights,
+                                   double controlPtTol = 0.0, double knotTol = 0.0);
     Acad::ErrorStatus getFitData(AcGePoint3dArray& fitPoints, int& degree, double& fitTolerance,
-                                 bool& tangentsExist, AcGeVector3d& startTangent, AcGeVector3d& endTangent) const;
+                                 bool& tangentsExist, AcGeVector3d& startTangent,
+                                 AcGeVector3d& endTangent) const;
     Acad::ErrorStatus setFitData(const AcGePoint3dArray& fitPoints, int degree, double fitTolerance,
                                  const AcGeVector3d& startTangent, const AcGeVector3d& endTangent);
     bool hasFitData() const { return !m_FitPoints.isEmpty(); }
@@ -77,9 +79,11 @@ public:
                                         bool extend = false) const override;
     using AcDbCurve::getClosestPointTo;
     // The spline of the projected control points (exact: projection is affine).
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const override;
+    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
+                                             AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSpline(AcDbSpline*& spline) const override;
-    Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const override;
+    Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
+                                     AcDbVoidPtrArray& curveSegments) const override;
     using AcDbCurve::getSplitCurves;
     Acad::ErrorStatus getArea(double& area) const override;
     Acad::ErrorStatus reverseCurve() override;

@@ -7,11 +7,15 @@
 
 using namespace entgeom;
 
-ACRX_DXF_DEFINE_MEMBERS(AcDbTable, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0, ACAD_TABLE, "AutoCAD");
+ACRX_DXF_DEFINE_MEMBERS(AcDbTable, AcDbEntity, AcDb::kDHL_CURRENT, AcDb::kMReleaseCurrent, 0,
+                        ACAD_TABLE, "AutoCAD");
 
 AcDbTable::AcDbTable() = default;
 AcDbTable::~AcDbTable() = default;
-AcRxObject* AcDbTable::clone() const { return new AcDbTable(*this); }
+AcRxObject* AcDbTable::clone() const
+{
+    return new AcDbTable(*this);
+}
 
 Acad::ErrorStatus AcDbTable::setPosition(const AcGePoint3d& position)
 {
@@ -66,10 +70,19 @@ Acad::ErrorStatus AcDbTable::setSize(int rows, int cols)
     return es != Acad::eOk ? es : resize(m_ColumnWidths, cols);
 }
 
-Acad::ErrorStatus AcDbTable::setNumRows(int rows) { return setSize(rows, numColumns()); }
-Acad::ErrorStatus AcDbTable::setNumColumns(int cols) { return setSize(numRows(), cols); }
+Acad::ErrorStatus AcDbTable::setNumRows(int rows)
+{
+    return setSize(rows, numColumns());
+}
+Acad::ErrorStatus AcDbTable::setNumColumns(int cols)
+{
+    return setSize(numRows(), cols);
+}
 
-double AcDbTable::rowHeight(int row) const { return (row >= 0 && row < numRows()) ? m_RowHeights[row] : 0.0; }
+double AcDbTable::rowHeight(int row) const
+{
+    return (row >= 0 && row < numRows()) ? m_RowHeights[row] : 0.0;
+}
 double AcDbTable::columnWidth(int col) const
 {
     return (col >= 0 && col < numColumns()) ? m_ColumnWidths[col] : 0.0;
@@ -141,8 +154,8 @@ Acad::ErrorStatus AcDbTable::mergeCells(int minRow, int maxRow, int minCol, int 
 {
     if (!assertWriteEnabled())
         return Acad::eNotOpenForWrite;
-    if (minRow < 0 || minCol < 0 || maxRow >= numRows() || maxCol >= numColumns() || minRow > maxRow ||
-        minCol > maxCol)
+    if (minRow < 0 || minCol < 0 || maxRow >= numRows() || maxCol >= numColumns() ||
+        minRow > maxRow || minCol > maxCol)
         return Acad::eInvalidInput;
     for (int r = minRow; r <= maxRow; ++r)
         for (int c = minCol; c <= maxCol; ++c)
@@ -160,7 +173,8 @@ const AcDbTable::Range* AcDbTable::rangeOf(int row, int col) const
     return nullptr;
 }
 
-bool AcDbTable::isMergedCell(int row, int col, int* minRow, int* maxRow, int* minCol, int* maxCol) const
+bool AcDbTable::isMergedCell(int row, int col, int* minRow, int* maxRow, int* minCol,
+                             int* maxCol) const
 {
     const Range* r = rangeOf(row, col);
     if (r == nullptr)
@@ -176,7 +190,10 @@ bool AcDbTable::isMergedCell(int row, int col, int* minRow, int* maxRow, int* mi
     return true;
 }
 
-AcGeVector3d AcDbTable::down() const { return -m_Normal.crossProduct(m_Direction).normal(); }
+AcGeVector3d AcDbTable::down() const
+{
+    return -m_Normal.crossProduct(m_Direction).normal();
+}
 
 Acad::ErrorStatus AcDbTable::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
 {
@@ -220,7 +237,8 @@ Acad::ErrorStatus AcDbTable::explode(AcDbVoidPtrArray& entitySet) const
         xs[c + 1] = xs[c] + m_ColumnWidths[c];
     const AcGeVector3d dn = down();
     auto at = [&](double x, double y) { return m_Position + m_Direction * x + dn * y; };
-    auto emit = [&](const AcGePoint3d& a, const AcGePoint3d& b) {
+    auto emit = [&](const AcGePoint3d& a, const AcGePoint3d& b)
+    {
         AcDbLine* line = new AcDbLine(a, b);
         line->setNormal(m_Normal);
         line->setPropertiesFrom(this);

@@ -36,8 +36,8 @@ public:
     double width() const;
     double height() const;
     Acad::ErrorStatus mergeCells(int minRow, int maxRow, int minCol, int maxCol);
-    bool isMergedCell(int row, int col, int* minRow = nullptr, int* maxRow = nullptr, int* minCol = nullptr,
-                      int* maxCol = nullptr) const;
+    bool isMergedCell(int row, int col, int* minRow = nullptr, int* maxRow = nullptr,
+                      int* minCol = nullptr, int* maxCol = nullptr) const;
 
     bool isPlanar() const override { return true; }
     Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;

@@ -69,10 +69,12 @@ TEST(BlockReference, SetBlockTransformRoundTrips)
 TEST(BlockReference, ExplodeGivesTransformedCopiesOfTheContent)
 {
     TestDrawing d;
-    const AcDbObjectId block = d.makeBlock(
-        ACRX_T("B"), AcGePoint3d(0, 0, 0),
-        {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), new AcDbLine(AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0)),
-         new AcDbLine(AcGePoint3d(1, 1, 0), AcGePoint3d(0, 0, 0)), new AcDbCircle(AcGePoint3d(2, 0, 0), AcGeVector3d::kZAxis, 0.5)});
+    const AcDbObjectId block =
+        d.makeBlock(ACRX_T("B"), AcGePoint3d(0, 0, 0),
+                    {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)),
+                     new AcDbLine(AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0)),
+                     new AcDbLine(AcGePoint3d(1, 1, 0), AcGePoint3d(0, 0, 0)),
+                     new AcDbCircle(AcGePoint3d(2, 0, 0), AcGeVector3d::kZAxis, 0.5)});
     AcDbBlockReference ref(AcGePoint3d(10, 0, 0), block);
     ref.setScaleFactors(AcGeScale3d(3));
     ref.setRotation(kPi / 2);
@@ -114,10 +116,11 @@ TEST(BlockReference, NonUniformScaleTurnsCirclesArcsAndBulgesIntoEllipses)
     poly->addVertexAt(0, AcGePoint2d(0, 0));
     poly->addVertexAt(1, AcGePoint2d(2, 0), 1); // back along a half circle through (1, 1)
     poly->addVertexAt(2, AcGePoint2d(0, 0));
-    const AcDbObjectId block = d.makeBlock(
-        ACRX_T("B"), AcGePoint3d(0, 0, 0),
-        {new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1), new AcDbArc(AcGePoint3d(0, 0, 0), 1, 0, kPi / 2),
-         new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)), poly});
+    const AcDbObjectId block =
+        d.makeBlock(ACRX_T("B"), AcGePoint3d(0, 0, 0),
+                    {new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1),
+                     new AcDbArc(AcGePoint3d(0, 0, 0), 1, 0, kPi / 2),
+                     new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)), poly});
     AcDbBlockReference ref(AcGePoint3d(0, 0, 0), block);
     ref.setScaleFactors(AcGeScale3d(2, 1, 1));
     AcDbVoidPtrArray out;
@@ -145,7 +148,8 @@ TEST(BlockReference, NestedReferencesComposeTheirTransforms)
 {
     TestDrawing d;
     const AcDbObjectId inner =
-        d.makeBlock(ACRX_T("INNER"), AcGePoint3d(0, 0, 0), {new AcDbCircle(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 0.5)});
+        d.makeBlock(ACRX_T("INNER"), AcGePoint3d(0, 0, 0),
+                    {new AcDbCircle(AcGePoint3d(1, 0, 0), AcGeVector3d::kZAxis, 0.5)});
     AcDbBlockReference* nested = new AcDbBlockReference(AcGePoint3d(5, 0, 0), inner);
     nested->setRotation(kPi / 2);
     const AcDbObjectId outer = d.makeBlock(ACRX_T("OUTER"), AcGePoint3d(0, 0, 0), {nested});

@@ -17,7 +17,8 @@ AcGePoint2dArray pts2(std::initializer_list<AcGePoint2d> v)
 }
 
 // Lines of a piece list, as (start, end) pairs.
-std::vector<std::pair<AcGePoint3d, AcGePoint3d>> linesOf(const std::vector<std::unique_ptr<AcDbEntity>>& pieces)
+std::vector<std::pair<AcGePoint3d, AcGePoint3d>>
+linesOf(const std::vector<std::unique_ptr<AcDbEntity>>& pieces)
 {
     std::vector<std::pair<AcGePoint3d, AcGePoint3d>> out;
     for (const auto& p : pieces)
@@ -26,10 +27,12 @@ std::vector<std::pair<AcGePoint3d, AcGePoint3d>> linesOf(const std::vector<std::
     return out;
 }
 
-bool hasLine(const std::vector<std::pair<AcGePoint3d, AcGePoint3d>>& lines, const AcGePoint3d& a, const AcGePoint3d& b)
+bool hasLine(const std::vector<std::pair<AcGePoint3d, AcGePoint3d>>& lines, const AcGePoint3d& a,
+             const AcGePoint3d& b)
 {
     for (const auto& l : lines)
-        if ((l.first.isEqualTo(a) && l.second.isEqualTo(b)) || (l.first.isEqualTo(b) && l.second.isEqualTo(a)))
+        if ((l.first.isEqualTo(a) && l.second.isEqualTo(b)) ||
+            (l.first.isEqualTo(b) && l.second.isEqualTo(a)))
             return true;
     return false;
 }
@@ -45,11 +48,13 @@ TEST(Hatch, SolidFillWithAnIslandAsTheOutputMakesIt)
     ASSERT_EQ(h.setPattern(AcDbHatch::kPreDefined, ACRX_T("SOLID")), Acad::eOk);
     ASSERT_EQ(h.setHatchStyle(AcDbHatch::kNormal), Acad::eOk);
     ASSERT_EQ(h.appendLoop(AcDbHatch::kExternal,
-                           pts2({AcGePoint2d(0, 0), AcGePoint2d(4, 0), AcGePoint2d(4, 4), AcGePoint2d(0, 4), AcGePoint2d(0, 0)}),
+                           pts2({AcGePoint2d(0, 0), AcGePoint2d(4, 0), AcGePoint2d(4, 4),
+                                 AcGePoint2d(0, 4), AcGePoint2d(0, 0)}),
                            params({0, 0, 0, 0, 0})),
               Acad::eOk);
     // A circle of radius 1 as two half circles.
-    ASSERT_EQ(h.appendLoop(AcDbHatch::kDefault, pts2({AcGePoint2d(1, 2), AcGePoint2d(3, 2), AcGePoint2d(1, 2)}),
+    ASSERT_EQ(h.appendLoop(AcDbHatch::kDefault,
+                           pts2({AcGePoint2d(1, 2), AcGePoint2d(3, 2), AcGePoint2d(1, 2)}),
                            params({1, 1, 1})),
               Acad::eOk);
     EXPECT_TRUE(h.isSolidFill());
@@ -72,7 +77,9 @@ TEST(Hatch, SolidFillWithAnIslandAsTheOutputMakesIt)
     EXPECT_PT_NEAR(ext.maxPoint(), AcGePoint3d(4, 4, 0), 1e-12);
 
     // Moved and turned: the same area; stretched: refused.
-    ASSERT_EQ(h.transformBy(AcGeMatrix3d::rotation(0.4, AcGeVector3d::kZAxis, AcGePoint3d(7, 1, 0))), Acad::eOk);
+    ASSERT_EQ(
+        h.transformBy(AcGeMatrix3d::rotation(0.4, AcGeVector3d::kZAxis, AcGePoint3d(7, 1, 0))),
+        Acad::eOk);
     double moved = 0;
     h.getArea(moved);
     EXPECT_NEAR(moved, area, 1e-9);
@@ -114,7 +121,8 @@ TEST(Hatch, EdgeLoopsAndBrokenLoops)
     AcDbHatch empty;
     EXPECT_EQ(empty.evaluateHatch(), Acad::eInvalidInput);
     AcDbHatch nan;
-    nan.appendLoop(AcDbHatch::kExternal, pts2({AcGePoint2d(0, 0), AcGePoint2d(std::nan(""), 1), AcGePoint2d(1, 0)}),
+    nan.appendLoop(AcDbHatch::kExternal,
+                   pts2({AcGePoint2d(0, 0), AcGePoint2d(std::nan(""), 1), AcGePoint2d(1, 0)}),
                    AcGeDoubleArray());
     EXPECT_EQ(nan.evaluateHatch(), Acad::eInvalidInput);
     EXPECT_NE(nan.getArea(area), Acad::eOk);
@@ -125,8 +133,10 @@ TEST(Hatch, EdgeLoopsAndBrokenLoops)
 TEST(Region, MadeFromCurvesInAnyOrderAndDirection)
 {
     // The square's sides shuffled and partly reversed, plus a circle.
-    AcDbLine s1(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0)), s2(AcGePoint3d(2, 2, 0), AcGePoint3d(2, 0, 0)),
-        s3(AcGePoint3d(0, 2, 0), AcGePoint3d(0, 0, 0)), s4(AcGePoint3d(2, 2, 0), AcGePoint3d(0, 2, 0));
+    AcDbLine s1(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0)),
+        s2(AcGePoint3d(2, 2, 0), AcGePoint3d(2, 0, 0)),
+        s3(AcGePoint3d(0, 2, 0), AcGePoint3d(0, 0, 0)),
+        s4(AcGePoint3d(2, 2, 0), AcGePoint3d(0, 2, 0));
     AcDbCircle circle(AcGePoint3d(10, 0, 0), AcGeVector3d::kZAxis, 1);
     AcDbVoidPtrArray curves, regions;
     for (AcDbCurve* c : std::vector<AcDbCurve*>{&s1, &s4, &circle, &s2, &s3})
@@ -187,10 +197,12 @@ TEST(Region, PolylineBoundaryExplodesIntoSegments)
 TEST(MPolygon, ExplodesIntoOneClosedPolylinePerLoop)
 {
     AcDbMPolygon mp;
-    ASSERT_EQ(mp.appendMPolygonLoop(pts2({AcGePoint2d(0, 0), AcGePoint2d(6, 0), AcGePoint2d(6, 6), AcGePoint2d(0, 6)}),
+    ASSERT_EQ(mp.appendMPolygonLoop(pts2({AcGePoint2d(0, 0), AcGePoint2d(6, 0), AcGePoint2d(6, 6),
+                                          AcGePoint2d(0, 6)}),
                                     params({0, 0, 0, 0})),
               Acad::eOk);
-    ASSERT_EQ(mp.appendMPolygonLoop(pts2({AcGePoint2d(2, 3), AcGePoint2d(4, 3)}), params({1, 1})), Acad::eOk);
+    ASSERT_EQ(mp.appendMPolygonLoop(pts2({AcGePoint2d(2, 3), AcGePoint2d(4, 3)}), params({1, 1})),
+              Acad::eOk);
     mp.setElevation(2);
     EXPECT_EQ(mp.numMPolygonLoops(), 2);
     double area = 0;
@@ -229,7 +241,8 @@ TEST(Mline, StandardStyleMitresTheCorners)
     // Closed: four sides, mitred all round.
     AcDbMline sq;
     sq.setJustification(Mline::kZero);
-    for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0), AcGePoint3d(4, 4, 0), AcGePoint3d(0, 4, 0)})
+    for (const AcGePoint3d& p :
+         {AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0), AcGePoint3d(4, 4, 0), AcGePoint3d(0, 4, 0)})
         sq.appendSeg(p);
     sq.setClosedMline(true);
     AcDbVoidPtrArray out2;
@@ -298,7 +311,9 @@ TEST(Table, GridLinesWithMergedCells)
     EXPECT_TRUE(hasLine(lines, AcGePoint3d(5, 6, 0), AcGePoint3d(5, 4, 0)));
 
     // Turned a quarter about the position: rows now hang towards +x.
-    ASSERT_EQ(t.transformBy(AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis, AcGePoint3d(0, 10, 0))), Acad::eOk);
+    ASSERT_EQ(
+        t.transformBy(AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis, AcGePoint3d(0, 10, 0))),
+        Acad::eOk);
     AcDbExtents ext;
     ASSERT_EQ(t.getGeomExtents(ext), Acad::eOk);
     EXPECT_PT_NEAR(ext.minPoint(), AcGePoint3d(0, 10, 0), 1e-12);
@@ -309,9 +324,10 @@ TEST(Table, GridLinesWithMergedCells)
 
 TEST(ForeignEntity, ClassesOfMissingApplicationsAreEntitiesThatExplode)
 {
-    for (const ACHAR* name : {ACRX_T("AeccDbLotLine"), ACRX_T("AeccDbFeatureLine"), ACRX_T("AeccDbAlignment"),
-                              ACRX_T("AeccDbSurfaceTin"), ACRX_T("AcmPartList"), ACRX_T("AmgStdPart"),
-                              ACRX_T("AcDbZombieEntity")})
+    for (const ACHAR* name :
+         {ACRX_T("AeccDbLotLine"), ACRX_T("AeccDbFeatureLine"), ACRX_T("AeccDbAlignment"),
+          ACRX_T("AeccDbSurfaceTin"), ACRX_T("AcmPartList"), ACRX_T("AmgStdPart"),
+          ACRX_T("AcDbZombieEntity")})
     {
         AcDbVoidPtrArray curves;
         curves.append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
@@ -345,7 +361,8 @@ TEST(ForeignEntity, ClassesOfMissingApplicationsAreEntitiesThatExplode)
         EXPECT_EQ(stretched[1]->isA(), AcDbEllipse::desc());
         EXPECT_TRUE(again->explode(out2) != Acad::eOk); // nothing to show
     }
-    std::unique_ptr<AcDbEntity> zombie(AcDbForeignEntity::create(ACRX_T("AcDbZombieEntity"), AcDbVoidPtrArray()));
+    std::unique_ptr<AcDbEntity> zombie(
+        AcDbForeignEntity::create(ACRX_T("AcDbZombieEntity"), AcDbVoidPtrArray()));
     EXPECT_EQ(zombie->isA(), AcDbZombieEntity::desc());
     EXPECT_NE(AcDbZombieEntity::cast(zombie.get()), nullptr);
     // A name the host knows for its own class is not taken.

@@ -11,17 +11,19 @@ const double kPi = 3.14159265358979323846;
 // Quadratic Bézier (0,0) (1,2) (2,0) as a clamped spline of degree 2.
 AcDbSpline* makeBezierSpline()
 {
-    return new AcDbSpline(2, false, false, false,
-                          points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 2, 0), AcGePoint3d(2, 0, 0)}),
-                          params({0, 0, 0, 1, 1, 1}), AcGeDoubleArray());
+    return new AcDbSpline(
+        2, false, false, false,
+        points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 2, 0), AcGePoint3d(2, 0, 0)}),
+        params({0, 0, 0, 1, 1, 1}), AcGeDoubleArray());
 }
 
 // A quarter circle of radius 1 as a rational quadratic: weights 1, √2/2, 1.
 AcDbSpline* makeRationalQuarter()
 {
-    return new AcDbSpline(2, true, false, false,
-                          points({AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(0, 1, 0)}),
-                          params({0, 0, 0, 1, 1, 1}), params({1, std::sqrt(0.5), 1}));
+    return new AcDbSpline(
+        2, true, false, false,
+        points({AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(0, 1, 0)}),
+        params({0, 0, 0, 1, 1, 1}), params({1, std::sqrt(0.5), 1}));
 }
 
 struct CurveCase
@@ -41,24 +43,38 @@ std::vector<CurveCase> curveCases()
         {"line", [] { return new AcDbLine(AcGePoint3d(1, 1, 1), AcGePoint3d(4, 5, 1)); }, 0, 5, 5,
          AcGePoint3d(1, 1, 1), AcGePoint3d(4, 5, 1), 2.5, AcGePoint3d(2.5, 3, 1)},
         {"arc", [] { return new AcDbArc(AcGePoint3d(1, 1, 0), 2, 0, kPi / 2); }, 0, kPi / 2, kPi,
-         AcGePoint3d(3, 1, 0), AcGePoint3d(1, 3, 0), kPi / 4, AcGePoint3d(1 + std::sqrt(2.0), 1 + std::sqrt(2.0), 0)},
+         AcGePoint3d(3, 1, 0), AcGePoint3d(1, 3, 0), kPi / 4,
+         AcGePoint3d(1 + std::sqrt(2.0), 1 + std::sqrt(2.0), 0)},
         // An arc over the zero angle: its end parameter lies beyond 2π.
-        {"arc over zero", [] { return new AcDbArc(AcGePoint3d(0, 0, 0), 1, 3 * kPi / 2, kPi / 2); }, 3 * kPi / 2,
-         5 * kPi / 2, kPi, AcGePoint3d(0, -1, 0), AcGePoint3d(0, 1, 0), 2 * kPi, AcGePoint3d(1, 0, 0)},
-        {"circle", [] { return new AcDbCircle(AcGePoint3d(0, 0, 2), AcGeVector3d::kZAxis, 2); }, 0, 2 * kPi, 4 * kPi,
-         AcGePoint3d(2, 0, 2), AcGePoint3d(2, 0, 2), kPi, AcGePoint3d(-2, 0, 2)},
+        {"arc over zero", [] { return new AcDbArc(AcGePoint3d(0, 0, 0), 1, 3 * kPi / 2, kPi / 2); },
+         3 * kPi / 2, 5 * kPi / 2, kPi, AcGePoint3d(0, -1, 0), AcGePoint3d(0, 1, 0), 2 * kPi,
+         AcGePoint3d(1, 0, 0)},
+        {"circle", [] { return new AcDbCircle(AcGePoint3d(0, 0, 2), AcGeVector3d::kZAxis, 2); }, 0,
+         2 * kPi, 4 * kPi, AcGePoint3d(2, 0, 2), AcGePoint3d(2, 0, 2), kPi, AcGePoint3d(-2, 0, 2)},
         // Ellipse of radii 2 and 1: perimeter 4·2·E(√3/2).
-        {"ellipse", [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5); },
-         0, 2 * kPi, 9.688448220547675, AcGePoint3d(2, 0, 0), AcGePoint3d(2, 0, 0), kPi / 2, AcGePoint3d(0, 1, 0)},
+        {"ellipse",
+         [] {
+             return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis,
+                                    AcGeVector3d(2, 0, 0), 0.5);
+         },
+         0, 2 * kPi, 9.688448220547675, AcGePoint3d(2, 0, 0), AcGePoint3d(2, 0, 0), kPi / 2,
+         AcGePoint3d(0, 1, 0)},
         // Upper half, angles 0..π: the same as parameters on the axes.
-        {"elliptical arc", [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(0, 2, 0), 0.5, 0, kPi); },
+        {"elliptical arc",
+         []
+         {
+             return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis,
+                                    AcGeVector3d(0, 2, 0), 0.5, 0, kPi);
+         },
          0, kPi, 9.688448220547675 / 2, AcGePoint3d(0, 2, 0), AcGePoint3d(0, -2, 0), kPi / 3,
          AcGePoint3d(-s3 / 2, 1, 0)},
         // ∫ √(4 + (4 − 8t)²) dt over [0, 1].
-        {"bezier spline", [] { return makeBezierSpline(); }, 0, 1, 0.5 * (std::sqrt(20.0) + std::log((4 + std::sqrt(20.0)) / 2)),
-         AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0), 0.5, AcGePoint3d(1, 1, 0)},
-        {"rational spline", [] { return makeRationalQuarter(); }, 0, 1, kPi / 2, AcGePoint3d(1, 0, 0),
-         AcGePoint3d(0, 1, 0), 0.5, AcGePoint3d(std::sqrt(0.5), std::sqrt(0.5), 0)},
+        {"bezier spline", [] { return makeBezierSpline(); }, 0, 1,
+         0.5 * (std::sqrt(20.0) + std::log((4 + std::sqrt(20.0)) / 2)), AcGePoint3d(0, 0, 0),
+         AcGePoint3d(2, 0, 0), 0.5, AcGePoint3d(1, 1, 0)},
+        {"rational spline", [] { return makeRationalQuarter(); }, 0, 1, kPi / 2,
+         AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0), 0.5,
+         AcGePoint3d(std::sqrt(0.5), std::sqrt(0.5), 0)},
     };
 }
 } // namespace
@@ -115,7 +131,8 @@ TEST(CurveClosedForms, EllipseQuarterLengthEndsOnTheMinorAxis)
     ASSERT_EQ(e.getParamAtDist(len / 4, t), Acad::eOk);
     EXPECT_NEAR(t, kPi / 2, 1e-9);
     // Start and end angles are polar angles, converted to parameters.
-    AcDbEllipse arc(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5, kPi / 4, kPi / 2);
+    AcDbEllipse arc(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5, kPi / 4,
+                    kPi / 2);
     AcGePoint3d p = startOf(arc);
     EXPECT_NEAR(std::atan2(p.y, p.x), kPi / 4, 1e-12);
     EXPECT_NEAR(arc.startAngle(), kPi / 4, 1e-12);
@@ -149,10 +166,26 @@ TEST(CurveSplits, PiecesAreContiguousInParameterOrder)
         int pieces;
     };
     const std::vector<SplitCase> cases = {
-        {"line", [] { return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)); }, {0.7, 0.2}, 3},
-        {"arc over zero", [] { return new AcDbArc(AcGePoint3d(0, 0, 0), 1, 3 * kPi / 2, kPi / 2); }, {0.25, 0.5, 0.75}, 4},
-        {"circle", [] { return new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 2); }, {0.5}, 2},
-        {"ellipse", [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5, 1.0, 0.5); }, {0.3, 0.6}, 3},
+        {"line",
+         [] { return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)); },
+         {0.7, 0.2},
+         3},
+        {"arc over zero",
+         [] { return new AcDbArc(AcGePoint3d(0, 0, 0), 1, 3 * kPi / 2, kPi / 2); },
+         {0.25, 0.5, 0.75},
+         4},
+        {"circle",
+         [] { return new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 2); },
+         {0.5},
+         2},
+        {"ellipse",
+         []
+         {
+             return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis,
+                                    AcGeVector3d(2, 0, 0), 0.5, 1.0, 0.5);
+         },
+         {0.3, 0.6},
+         3},
         {"spline", [] { return makeBezierSpline(); }, {0.5}, 2},
         {"rational spline", [] { return makeRationalQuarter(); }, {0.1, 0.9}, 3},
     };
@@ -202,7 +235,8 @@ TEST(CurveSplits, ParametersAtTheEndsOrOutsideAreNoSplit)
     EXPECT_EQ(own(out).size(), 3u);
     // Split at points on the curve.
     AcDbVoidPtrArray byPoints;
-    ASSERT_EQ(line.getSplitCurves(points({AcGePoint3d(3, 0, 0), AcGePoint3d(1, 0, 0)}), byPoints), Acad::eOk);
+    ASSERT_EQ(line.getSplitCurves(points({AcGePoint3d(3, 0, 0), AcGePoint3d(1, 0, 0)}), byPoints),
+              Acad::eOk);
     auto pieces = own(byPoints);
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_PT_NEAR(endOf(*AcDbCurve::cast(pieces[0].get())), AcGePoint3d(1, 0, 0), 1e-12);
@@ -215,8 +249,9 @@ TEST(CurveProjection, TiltedCircleBecomesEllipse)
     const AcGeVector3d n(0, -std::sin(tilt), std::cos(tilt));
     AcDbCircle circle(AcGePoint3d(1, 2, 3), n, 2);
     AcDbCurve* proj = nullptr;
-    ASSERT_EQ(circle.getOrthoProjectedCurve(AcGePlane(AcGePoint3d(0, 0, -1), AcGeVector3d::kZAxis), proj),
-              Acad::eOk);
+    ASSERT_EQ(
+        circle.getOrthoProjectedCurve(AcGePlane(AcGePoint3d(0, 0, -1), AcGeVector3d::kZAxis), proj),
+        Acad::eOk);
     std::unique_ptr<AcDbCurve> owned(proj);
     AcDbEllipse* e = AcDbEllipse::cast(proj);
     ASSERT_NE(e, nullptr);
@@ -244,10 +279,11 @@ TEST(CurveProjection, ArcsSplinesAndLinesKeepTheirProjectedPoints)
     const double s2 = std::sqrt(0.5);
     std::vector<std::unique_ptr<AcDbCurve>> curves;
     curves.emplace_back(new AcDbArc(AcGePoint3d(1, 0, 0), AcGeVector3d(0, s2, s2), 3, 0.3, 2.5));
-    curves.emplace_back(new AcDbEllipse(AcGePoint3d(0, 0, 1), AcGeVector3d(s2, 0, s2), AcGeVector3d(0, 4, 0), 0.3, 0.5, 4));
+    curves.emplace_back(new AcDbEllipse(AcGePoint3d(0, 0, 1), AcGeVector3d(s2, 0, s2),
+                                        AcGeVector3d(0, 4, 0), 0.3, 0.5, 4));
     curves.emplace_back(new AcDbSpline(3, false, false, false,
-                                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 3, 2), AcGePoint3d(4, 3, -1),
-                                               AcGePoint3d(5, 0, 4)}),
+                                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 3, 2),
+                                               AcGePoint3d(4, 3, -1), AcGePoint3d(5, 0, 4)}),
                                        params({0, 0, 0, 0, 2, 2, 2, 2}), AcGeDoubleArray()));
     curves.emplace_back(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 2, 3)));
     for (auto& c : curves)
@@ -311,10 +347,13 @@ TEST(CurveTransforms, NonUniformScaleTurnsCirclesAndArcsIntoEllipses)
 
 TEST(CurveTransforms, RotationAndMirrorKeepArcPoints)
 {
-    const AcGeMatrix3d rot = AcGeMatrix3d::rotation(0.7, AcGeVector3d(1, 2, 3), AcGePoint3d(1, 0, 0));
-    const AcGeMatrix3d mirror = AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d(2, 0, 0), AcGeVector3d::kXAxis));
+    const AcGeMatrix3d rot =
+        AcGeMatrix3d::rotation(0.7, AcGeVector3d(1, 2, 3), AcGePoint3d(1, 0, 0));
+    const AcGeMatrix3d mirror =
+        AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d(2, 0, 0), AcGeVector3d::kXAxis));
     const AcGeMatrix3d scale = AcGeMatrix3d::scaling(2.5, AcGePoint3d(1, 1, 1));
-    const AcGeMatrix3d shear = [] {
+    const AcGeMatrix3d shear = []
+    {
         AcGeMatrix3d m;
         m.entry[0][1] = 0.8;
         m.entry[2][0] = 0.3;
@@ -339,7 +378,8 @@ TEST(CurveTransforms, RotationAndMirrorKeepArcPoints)
     // Ellipses and splines take any affine map.
     for (const AcGeMatrix3d& m : {rot, mirror, scale, shear})
     {
-        AcDbEllipse ell(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 1, 0), 0.4, 0.3, 2.0);
+        AcDbEllipse ell(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 1, 0), 0.4, 0.3,
+                        2.0);
         std::unique_ptr<AcDbSpline> spl(makeBezierSpline());
         for (AcDbCurve* c : std::vector<AcDbCurve*>{&ell, spl.get()})
         {
@@ -395,7 +435,8 @@ TEST(CurvePlanes, PlanarityOfEachKind)
     EXPECT_TRUE(plane.normal().isParallelTo(AcGeVector3d(0, -std::sin(0.5), std::cos(0.5))));
     EXPECT_TRUE(tilted->isPlanar());
     AcDbSpline twisted(3, false, false, false,
-                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(1, 1, 1)}),
+                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0),
+                               AcGePoint3d(1, 1, 1)}),
                        params({0, 0, 0, 0, 1, 1, 1, 1}), AcGeDoubleArray());
     EXPECT_NE(twisted.getPlane(plane, planarity), Acad::eOk);
     EXPECT_EQ(planarity, AcDb::kNonPlanar);
@@ -423,7 +464,9 @@ TEST(CurveSplines, NurbsDataRoundTripsAndFitPointsAreInterpolated)
     AcGePoint3dArray cps;
     AcGeDoubleArray knots, weights;
     double ctol = -1, ktol = -1;
-    ASSERT_EQ(spl->getNurbsData(degree, rational, closed, periodic, cps, knots, weights, ctol, ktol), Acad::eOk);
+    ASSERT_EQ(
+        spl->getNurbsData(degree, rational, closed, periodic, cps, knots, weights, ctol, ktol),
+        Acad::eOk);
     EXPECT_EQ(degree, 2);
     EXPECT_TRUE(rational);
     EXPECT_FALSE(closed);
@@ -433,8 +476,8 @@ TEST(CurveSplines, NurbsDataRoundTripsAndFitPointsAreInterpolated)
     ASSERT_EQ(weights.length(), 3);
     EXPECT_NEAR(weights[1], std::sqrt(0.5), 1e-15);
 
-    const AcGePoint3dArray fit = points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0.5), AcGePoint3d(3, 0, 1),
-                                         AcGePoint3d(4, 2, 0)});
+    const AcGePoint3dArray fit = points(
+        {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0.5), AcGePoint3d(3, 0, 1), AcGePoint3d(4, 2, 0)});
     AcDbSpline byFit(fit);
     ASSERT_FALSE(byFit.isNull());
     EXPECT_TRUE(byFit.hasFitData());
@@ -481,19 +524,31 @@ TEST(CurveBadGeometry, NeverCrashesAndReportsFailure)
     bad.emplace_back(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, nan));
     bad.emplace_back(new AcDbArc(AcGePoint3d(0, nan, 0), 1, 0, 1));
     bad.emplace_back(new AcDbArc(AcGePoint3d(0, 0, 0), 0, 0, 1));
-    bad.emplace_back(new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(0, 0, 0), 0.5));
-    bad.emplace_back(new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(1, 0, 0), nan));
+    bad.emplace_back(
+        new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(0, 0, 0), 0.5));
+    bad.emplace_back(
+        new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(1, 0, 0), nan));
     // Knots that decrease, a knot vector of the wrong size, all knots equal.
-    bad.emplace_back(new AcDbSpline(2, false, false, false, points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0)}),
-                                    params({0, 0, 1, 0.5, 1, 1}), AcGeDoubleArray()));
-    bad.emplace_back(new AcDbSpline(2, false, false, false, points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0)}),
-                                    params({0, 0, 1, 1}), AcGeDoubleArray()));
-    bad.emplace_back(new AcDbSpline(2, false, false, false, points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0)}),
-                                    params({1, 1, 1, 1, 1, 1}), AcGeDoubleArray()));
-    bad.emplace_back(new AcDbSpline(2, true, false, false, points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0)}),
-                                    params({0, 0, 0, 1, 1, 1}), params({1, -1, 1})));
-    bad.emplace_back(new AcDbSpline(2, false, false, false, points({AcGePoint3d(0, 0, 0), AcGePoint3d(nan, 1, 0), AcGePoint3d(2, 0, 0)}),
-                                    params({0, 0, 0, 1, 1, 1}), AcGeDoubleArray()));
+    bad.emplace_back(
+        new AcDbSpline(2, false, false, false,
+                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0)}),
+                       params({0, 0, 1, 0.5, 1, 1}), AcGeDoubleArray()));
+    bad.emplace_back(
+        new AcDbSpline(2, false, false, false,
+                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0)}),
+                       params({0, 0, 1, 1}), AcGeDoubleArray()));
+    bad.emplace_back(
+        new AcDbSpline(2, false, false, false,
+                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0)}),
+                       params({1, 1, 1, 1, 1, 1}), AcGeDoubleArray()));
+    bad.emplace_back(
+        new AcDbSpline(2, true, false, false,
+                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(2, 0, 0)}),
+                       params({0, 0, 0, 1, 1, 1}), params({1, -1, 1})));
+    bad.emplace_back(
+        new AcDbSpline(2, false, false, false,
+                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(nan, 1, 0), AcGePoint3d(2, 0, 0)}),
+                       params({0, 0, 0, 1, 1, 1}), AcGeDoubleArray()));
     for (size_t i = 0; i < bad.size(); ++i)
     {
         SCOPED_TRACE(i);

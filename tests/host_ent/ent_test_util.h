@@ -13,9 +13,9 @@
     do                                                                                             \
     {                                                                                              \
         const AcGePoint3d pa_ = (a), pb_ = (b);                                                    \
-        EXPECT_LE(pa_.distanceTo(pb_), tol) << "(" << pa_.x << ", " << pa_.y << ", " << pa_.z      \
-                                            << ") vs (" << pb_.x << ", " << pb_.y << ", " << pb_.z \
-                                            << ")";                                                \
+        EXPECT_LE(pa_.distanceTo(pb_), tol)                                                        \
+            << "(" << pa_.x << ", " << pa_.y << ", " << pa_.z << ") vs (" << pb_.x << ", "         \
+            << pb_.y << ", " << pb_.z << ")";                                                      \
     } while (0)
 
 // Takes ownership of the entities in an array the host filled.
@@ -71,7 +71,8 @@ struct TestDrawing
     AcDbDatabase db;
 
     // A block of the given entities (the block owns them afterwards).
-    AcDbObjectId makeBlock(const ACHAR* name, const AcGePoint3d& origin, std::vector<AcDbEntity*> entities)
+    AcDbObjectId makeBlock(const ACHAR* name, const AcGePoint3d& origin,
+                           std::vector<AcDbEntity*> entities)
     {
         AcDbBlockTable* table = nullptr;
         EXPECT_EQ(db.getBlockTable(table, AcDb::kForWrite), Acad::eOk);

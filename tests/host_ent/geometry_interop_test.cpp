@@ -42,13 +42,15 @@ std::unique_ptr<AcGeNurbCurve2d> nurbOf(const AcDbSpline& s)
     AcGePoint3dArray cps;
     AcGeDoubleArray knots, weights;
     double ct = 0, kt = 0;
-    EXPECT_EQ(s.getNurbsData(degree, rational, closed, periodic, cps, knots, weights, ct, kt), Acad::eOk);
+    EXPECT_EQ(s.getNurbsData(degree, rational, closed, periodic, cps, knots, weights, ct, kt),
+              Acad::eOk);
     AcGePoint2dArray pts;
     for (const AcGePoint3d& p : cps)
         pts.append(AcGePoint2d(p.x, p.y));
     const AcGeKnotVector kv(knots, AcGeKnotVector::globalKnotTolerance);
-    std::unique_ptr<AcGeNurbCurve2d> c(rational ? new AcGeNurbCurve2d(degree, kv, pts, weights, periodic)
-                                                : new AcGeNurbCurve2d(degree, kv, pts, periodic));
+    std::unique_ptr<AcGeNurbCurve2d> c(rational
+                                           ? new AcGeNurbCurve2d(degree, kv, pts, weights, periodic)
+                                           : new AcGeNurbCurve2d(degree, kv, pts, periodic));
     if (closed)
         c->makeClosed();
     c->setInterval(paramRange(s));
@@ -58,22 +60,26 @@ std::unique_ptr<AcGeNurbCurve2d> nurbOf(const AcDbSpline& s)
 
 TEST(GeometryInterop, ArcsAndEllipsesKeepTheirParameters)
 {
-    for (const AcDbArc& arc : {AcDbArc(AcGePoint3d(1, 2, 0), 3, 0.5, 2.0), AcDbArc(AcGePoint3d(0, 0, 0), 1, 5.5, 0.5)})
+    for (const AcDbArc& arc :
+         {AcDbArc(AcGePoint3d(1, 2, 0), 3, 0.5, 2.0), AcDbArc(AcGePoint3d(0, 0, 0), 1, 5.5, 0.5)})
     {
-        AcGeCircArc2d ge(AcGePoint2d(arc.center().x, arc.center().y), arc.radius(), arc.startAngle(), arc.endAngle(),
-                         AcGeVector2d::kXAxis, false);
+        AcGeCircArc2d ge(AcGePoint2d(arc.center().x, arc.center().y), arc.radius(),
+                         arc.startAngle(), arc.endAngle(), AcGeVector2d::kXAxis, false);
         ge.setInterval(paramRange(arc));
         expectSamePoints(arc, ge);
     }
     const AcDbEllipse ellipses[] = {
-        AcDbEllipse(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 4, 0), 0.4, 0.7, 2.9),
-        AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(0, 2, 0), 0.25, 5.0, 1.0),
+        AcDbEllipse(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 4, 0), 0.4, 0.7,
+                    2.9),
+        AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(0, 2, 0), 0.25, 5.0,
+                    1.0),
         AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5)};
     for (const AcDbEllipse& e : ellipses)
     {
         const AcGeVector3d ma = e.majorAxis(), mi = e.minorAxis();
-        AcGeEllipArc2d ge(AcGePoint2d(e.center().x, e.center().y), AcGeVector2d(ma.x, ma.y), AcGeVector2d(mi.x, mi.y),
-                          ma.length(), mi.length(), e.startAngle(), e.endAngle());
+        AcGeEllipArc2d ge(AcGePoint2d(e.center().x, e.center().y), AcGeVector2d(ma.x, ma.y),
+                          AcGeVector2d(mi.x, mi.y), ma.length(), mi.length(), e.startAngle(),
+                          e.endAngle());
         ge.setInterval(paramRange(e));
         expectSamePoints(e, ge);
     }
@@ -82,19 +88,23 @@ TEST(GeometryInterop, ArcsAndEllipsesKeepTheirParameters)
 TEST(GeometryInterop, SplinesKeepTheirParameters)
 {
     std::vector<std::unique_ptr<AcDbSpline>> splines;
-    splines.emplace_back(new AcDbSpline(3, false, false, false,
-                                        points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 3, 0), AcGePoint3d(4, 3, 0),
-                                                AcGePoint3d(5, 0, 0), AcGePoint3d(7, 1, 0)}),
-                                        params({0, 0, 0, 0, 1.5, 4, 4, 4, 4}), AcGeDoubleArray()));
-    splines.emplace_back(new AcDbSpline(2, true, false, false,
-                                        points({AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(0, 1, 0)}),
-                                        params({0, 0, 0, 1, 1, 1}), params({1, std::sqrt(0.5), 1})));
+    splines.emplace_back(
+        new AcDbSpline(3, false, false, false,
+                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 3, 0), AcGePoint3d(4, 3, 0),
+                               AcGePoint3d(5, 0, 0), AcGePoint3d(7, 1, 0)}),
+                       params({0, 0, 0, 0, 1.5, 4, 4, 4, 4}), AcGeDoubleArray()));
+    splines.emplace_back(
+        new AcDbSpline(2, true, false, false,
+                       points({AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(0, 1, 0)}),
+                       params({0, 0, 0, 1, 1, 1}), params({1, std::sqrt(0.5), 1})));
     AcGePoint3dArray hexagon;
     for (int i = 0; i < 6; ++i)
         hexagon.append(AcGePoint3d(std::cos(i * kPi / 3), std::sin(i * kPi / 3), 0));
-    splines.emplace_back(new AcDbSpline(3, false, true, true, hexagon, params({0, 1, 2, 3, 4, 5, 6}), AcGeDoubleArray()));
-    splines.emplace_back(new AcDbSpline(points({AcGePoint3d(0, 0, 0), AcGePoint3d(3, 1, 0), AcGePoint3d(2, 4, 0),
-                                                AcGePoint3d(-1, 2, 0), AcGePoint3d(0, 0, 0)})));
+    splines.emplace_back(new AcDbSpline(3, false, true, true, hexagon,
+                                        params({0, 1, 2, 3, 4, 5, 6}), AcGeDoubleArray()));
+    splines.emplace_back(
+        new AcDbSpline(points({AcGePoint3d(0, 0, 0), AcGePoint3d(3, 1, 0), AcGePoint3d(2, 4, 0),
+                               AcGePoint3d(-1, 2, 0), AcGePoint3d(0, 0, 0)})));
     for (const auto& s : splines)
     {
         ASSERT_FALSE(s->isNull());

@@ -10,8 +10,8 @@ TEST(Polyline2d, CurveFollowsTheVerticesInTheirPlane)
 {
     AcGeDoubleArray bulges = params({0, 1, 0});
     AcDb2dPolyline p(AcDb::k2dSimplePoly,
-                     points({AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0), AcGePoint3d(2, 2, 0)}), 1.5, true, 0, 0,
-                     &bulges);
+                     points({AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0), AcGePoint3d(2, 2, 0)}),
+                     1.5, true, 0, 0, &bulges);
     EXPECT_EQ(p.numVertices(), 3);
     double e = 0;
     ASSERT_EQ(p.getEndParam(e), Acad::eOk);
@@ -43,8 +43,9 @@ TEST(Polyline2d, CurveFollowsTheVerticesInTheirPlane)
 TEST(Polyline2d, ExplodeSplitAndTransformKeepTheClass)
 {
     AcGeDoubleArray bulges = params({1, 0});
-    AcDb2dPolyline p(AcDb::k2dSimplePoly, points({AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0), AcGePoint3d(2, 3, 0)}),
-                     0, false, 0, 0, &bulges);
+    AcDb2dPolyline p(AcDb::k2dSimplePoly,
+                     points({AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0), AcGePoint3d(2, 3, 0)}), 0,
+                     false, 0, 0, &bulges);
     AcDbVoidPtrArray out;
     ASSERT_EQ(p.explode(out), Acad::eOk);
     auto pieces = own(out);
@@ -61,7 +62,8 @@ TEST(Polyline2d, ExplodeSplitAndTransformKeepTheClass)
     EXPECT_PT_NEAR(endOf(*AcDbCurve::cast(parts[0].get())), AcGePoint3d(1, -1, 0), 1e-12);
     EXPECT_PT_NEAR(startOf(*AcDbCurve::cast(parts[2].get())), AcGePoint3d(2, 1.5, 0), 1e-12);
 
-    const AcGeMatrix3d m = AcGeMatrix3d::rotation(1.0, AcGeVector3d(1, 0, 0)) * AcGeMatrix3d::translation(AcGeVector3d(1, 2, 3));
+    const AcGeMatrix3d m = AcGeMatrix3d::rotation(1.0, AcGeVector3d(1, 0, 0)) *
+                           AcGeMatrix3d::translation(AcGeVector3d(1, 2, 3));
     AcGePoint3d before;
     p.getPointAtParam(0.3, before);
     ASSERT_EQ(p.transformBy(m), Acad::eOk);
@@ -93,8 +95,9 @@ TEST(Polyline3d, StraightSegmentsThroughWorldPoints)
     ASSERT_EQ(p.getPlane(plane, planarity), Acad::eOk);
     EXPECT_EQ(planarity, AcDb::kPlanar);
     // A fourth point off that plane.
-    AcDb3dPolyline twisted(AcDb::k3dSimplePoly, points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0),
-                                                        AcGePoint3d(1, 1, 0), AcGePoint3d(1, 1, 1)}));
+    AcDb3dPolyline twisted(AcDb::k3dSimplePoly,
+                           points({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0),
+                                   AcGePoint3d(1, 1, 1)}));
     EXPECT_NE(twisted.getPlane(plane, planarity), Acad::eOk);
     EXPECT_EQ(planarity, AcDb::kNonPlanar);
     EXPECT_FALSE(twisted.isPlanar());
@@ -106,7 +109,9 @@ TEST(Polyline3d, StraightSegmentsThroughWorldPoints)
     EXPECT_NEAR(curveLength(*AcDbCurve::cast(parts[1].get())), 2.5 + 3, 1e-12);
 
     AcDbCurve* proj = nullptr;
-    ASSERT_EQ(p.getOrthoProjectedCurve(AcGePlane(AcGePoint3d(0, 0, -1), AcGeVector3d::kZAxis), proj), Acad::eOk);
+    ASSERT_EQ(
+        p.getOrthoProjectedCurve(AcGePlane(AcGePoint3d(0, 0, -1), AcGeVector3d::kZAxis), proj),
+        Acad::eOk);
     std::unique_ptr<AcDbCurve> owned(proj);
     EXPECT_PT_NEAR(endOf(*proj), AcGePoint3d(3, 4, -1), 1e-12);
     EXPECT_NEAR(curveLength(*proj), 5, 1e-12);
@@ -114,7 +119,8 @@ TEST(Polyline3d, StraightSegmentsThroughWorldPoints)
     AcDbVoidPtrArray lines;
     ASSERT_EQ(p.explode(lines), Acad::eOk);
     EXPECT_EQ(own(lines).size(), 2u);
-    AcDb3dPolyline bad(AcDb::k3dSimplePoly, points({AcGePoint3d(0, 0, 0), AcGePoint3d(std::nan(""), 0, 0)}));
+    AcDb3dPolyline bad(AcDb::k3dSimplePoly,
+                       points({AcGePoint3d(0, 0, 0), AcGePoint3d(std::nan(""), 0, 0)}));
     double d = 0;
     EXPECT_NE(bad.getDistAtParam(0.5, d), Acad::eOk);
     EXPECT_NE(bad.explode(lines), Acad::eOk);

@@ -214,7 +214,9 @@ TEST(Polyline, TransformsKeepShapesOnly)
 {
     auto p = roundedSquare(1.0);
     // Mirror in x = 0: points map, the half circle still bulges outward (bulge negated).
-    ASSERT_EQ(p->transformBy(AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d(), AcGeVector3d::kXAxis))), Acad::eOk);
+    ASSERT_EQ(
+        p->transformBy(AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d(), AcGeVector3d::kXAxis))),
+        Acad::eOk);
     AcGePoint3d q;
     p->getPointAtParam(1.5, q);
     EXPECT_PT_NEAR(q, AcGePoint3d(-3, 1, 0), 1e-12);
@@ -222,7 +224,8 @@ TEST(Polyline, TransformsKeepShapesOnly)
     p->getArea(area);
     EXPECT_NEAR(area, 4 + kPi / 2, 1e-12);
     // A rotation about the x axis tilts the plane; the points follow.
-    const AcGeMatrix3d rot = AcGeMatrix3d::rotation(0.6, AcGeVector3d::kXAxis, AcGePoint3d(0, 0, 1));
+    const AcGeMatrix3d rot =
+        AcGeMatrix3d::rotation(0.6, AcGeVector3d::kXAxis, AcGePoint3d(0, 0, 1));
     AcGePoint3d before;
     p->getPointAtParam(2.3, before);
     ASSERT_EQ(p->transformBy(rot), Acad::eOk);
@@ -238,7 +241,9 @@ TEST(Polyline, ProjectionOntoParallelAndTiltedPlanes)
     auto p = roundedSquare(1.0);
     p->setElevation(2);
     AcDbCurve* proj = nullptr;
-    ASSERT_EQ(p->getOrthoProjectedCurve(AcGePlane(AcGePoint3d(0, 0, -1), -AcGeVector3d::kZAxis), proj), Acad::eOk);
+    ASSERT_EQ(
+        p->getOrthoProjectedCurve(AcGePlane(AcGePoint3d(0, 0, -1), -AcGeVector3d::kZAxis), proj),
+        Acad::eOk);
     std::unique_ptr<AcDbCurve> flat(proj);
     ASSERT_NE(AcDbPolyline::cast(proj), nullptr);
     EXPECT_PT_NEAR(startOf(*proj), AcGePoint3d(0, 0, -1), 1e-12);

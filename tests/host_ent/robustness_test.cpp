@@ -14,7 +14,8 @@ public:
 
     double value()
     {
-        static const double pool[] = {0.0, 1.0, -1.0, 1e-300, 1e300, -1e300, 1e-9, std::nan(""), HUGE_VAL, -HUGE_VAL};
+        static const double pool[] = {0.0,    1.0,  -1.0,         1e-300,   1e300,
+                                      -1e300, 1e-9, std::nan(""), HUGE_VAL, -HUGE_VAL};
         std::uniform_int_distribution<int> pick(0, 19);
         const int k = pick(m_Rng);
         if (k < 10)
@@ -35,7 +36,8 @@ std::vector<std::unique_ptr<AcDbEntity>> hostileEntities(Hostile& h)
     v.emplace_back(new AcDbLine(h.point(), h.point()));
     v.emplace_back(new AcDbCircle(h.point(), h.vector(), h.value()));
     v.emplace_back(new AcDbArc(h.point(), h.vector(), h.value(), h.value(), h.value()));
-    v.emplace_back(new AcDbEllipse(h.point(), h.vector(), h.vector(), h.value(), h.value(), h.value()));
+    v.emplace_back(
+        new AcDbEllipse(h.point(), h.vector(), h.vector(), h.value(), h.value(), h.value()));
     AcGePoint3dArray pts;
     AcGeDoubleArray knots, weights, bulges;
     const int n = h.count(6);
@@ -47,7 +49,8 @@ std::vector<std::unique_ptr<AcDbEntity>> hostileEntities(Hostile& h)
     }
     for (int i = 0; i < h.count(12); ++i)
         knots.append(h.value());
-    v.emplace_back(new AcDbSpline(h.count(4), h.count(1) == 1, h.count(1) == 1, h.count(1) == 1, pts, knots, weights));
+    v.emplace_back(new AcDbSpline(h.count(4), h.count(1) == 1, h.count(1) == 1, h.count(1) == 1,
+                                  pts, knots, weights));
     v.emplace_back(new AcDbSpline(pts));
     AcDbPolyline* lw = new AcDbPolyline();
     for (int i = 0; i < n; ++i)
@@ -56,7 +59,8 @@ std::vector<std::unique_ptr<AcDbEntity>> hostileEntities(Hostile& h)
     lw->setNormal(h.vector());
     lw->setElevation(h.value());
     v.emplace_back(lw);
-    v.emplace_back(new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, h.value(), h.count(1) == 1, 0, 0, &bulges));
+    v.emplace_back(
+        new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, h.value(), h.count(1) == 1, 0, 0, &bulges));
     v.emplace_back(new AcDb3dPolyline(AcDb::k3dSimplePoly, pts, h.count(1) == 1));
     v.emplace_back(new AcDbPoint(h.point()));
     AcDbHatch* hatch = new AcDbHatch();
