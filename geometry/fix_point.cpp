@@ -50,63 +50,70 @@ int MarkRedundantFixPoints(std::vector<FixPoint>& records)
         return kResultOk;
 
     // The grid moves the records into its own frame. Keeping the world points
-    // lets them come back exactly (no rounding through the grid origin), and
-    // intact even when a non-finite point has spoiled that origin.
+    // lets them come back exactly (no rounding through the grid origin).
     std::vector<AcGePoint2d> world;
     world.reserve(records.size());
+    bool allFinite = true;
     for (const FixPoint& record : records)
+    {
         world.push_back(record.m_Point);
-    auto restore = [&records, &world]() {
-        for (size_t i = 0; i < records.size() && i < world.size(); ++i)
-            records[i].m_Point = world[i];
+        allFinite = allFinite && IsFinitePoint(record.m_Point);
+    }
+    // A non-finite point is near nothing, not even itself, but an infinite one
+    // would stretch the grid over everything; such records stay out of the
+    // grid, which then holds copies of the others that name their records.
+    std::vector<FixPoint> finite;
+    if (!allFinite)
+        for (size_t i = 0; i < records.size(); ++i)
+            if (IsFinitePoint(world[i]))
+                finite.push_back(FixPoint{world[i], boost::any(i)});
+    std::vector<FixPoint>& gridRecords = allFinite ? records : finite;
+    auto recordOf = [&](GridPoint* hit) -> size_t {
+        if (allFinite)
+            return static_cast<size_t>(hit - records.data());
+        return boost::any_cast<size_t>(hit->m_Payload);
     };
 
     const double elementalFuzz = CFuzzData::m_ElementalFuzz;
     const double subFuzz = CFuzzData::m_SubFuzz;
     try
     {
-        CQndPointGrid grid(records);
+        CQndPointGrid grid(gridRecords);
         std::vector<GridPoint> query(1);
         grid.SetQueryPoints(query);
         std::list<GridPointList> results;
         for (size_t i = 0; i < records.size(); ++i)
         {
-            FixPoint& record = records[i];
-            FixPointPayload* payload = FixPointPayloadOf(record);
+            FixPointPayload* payload = FixPointPayloadOf(records[i]);
             if (payload == nullptr)
                 OutputDebugStringA("\nError 12-12");
-            // A non-finite point is near nothing, not even itself; asking the
-            // grid would only raise its no-hit warning.
             else if (!boost::get<0>(*payload) && IsFinitePoint(world[i]))
             {
-                query[0].m_Point = record.m_Point;
+                query[0].m_Point.set(world[i].x - grid.m_Origin.x, world[i].y - grid.m_Origin.y);
                 grid.QueryAll(results, elementalFuzz);
                 const bool pointQuery = IsPointFixPoint(*payload);
                 for (GridPoint* hit : results.front())
                 {
-                    if (hit->m_Payload.empty())
+                    const size_t h = recordOf(hit);
+                    FixPoint& other = records[h];
+                    if (other.m_Payload.empty())
                     {
                         OutputDebugStringA("\nError 12-12");
                         continue;
                     }
-                    FixPointPayload* other = FixPointPayloadOf(*hit);
-                    if (other == nullptr)
+                    FixPointPayload* otherPayload = FixPointPayloadOf(other);
+                    if (otherPayload == nullptr)
                     {
                         OutputDebugStringA("\nError 12-11");
                         continue;
                     }
                     // The two ends of one element never mark each other.
-                    if (boost::get<1>(*other) == boost::get<1>(*payload))
+                    if (boost::get<1>(*otherPayload) == boost::get<1>(*payload))
                         continue;
-                    const bool pointHit = IsPointFixPoint(*other);
-                    if (pointHit)
-                        boost::get<0>(*other) = true;
-                    else if (!pointQuery)
-                    {
-                        const size_t h = static_cast<size_t>(hit - records.data());
-                        if (world[i].distanceTo(world[h]) < subFuzz)
-                            boost::get<0>(*other) = true;
-                    }
+                    if (IsPointFixPoint(*otherPayload))
+                        boost::get<0>(*otherPayload) = true;
+                    else if (!pointQuery && world[i].distanceTo(world[h]) < subFuzz)
+                        boost::get<0>(*otherPayload) = true;
                 }
             }
             CancelPoll();
@@ -120,6 +127,7 @@ int MarkRedundantFixPoints(std::vector<FixPoint>& records)
             throw;
         }
     }
-    restore();
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].m_Point = world[i];
     return kResultOk;
 }

@@ -278,12 +278,24 @@ void MarkRepeatedBridges(BridgeDirectionMap& directions, MarkedBridgeSet& marked
     }
 }
 
-// Step 5: of bridges leaving one point in the same direction only the
-// shortest stays.
-void RemoveDuplicateBridges(ElementList& bridges)
+} // namespace
+
+double HullBoxArea(const CQndConvexHull& hull)
+{
+    const BoostBox box = HullBox(hull);
+    return (bg::get<bg::max_corner, 0>(box) - bg::get<bg::min_corner, 0>(box)) *
+           (bg::get<bg::max_corner, 1>(box) - bg::get<bg::min_corner, 1>(box));
+}
+
+bool HullBoxAreaLess(const CQndConvexHull* a, const CQndConvexHull* b)
+{
+    return HullBoxArea(*a) < HullBoxArea(*b);
+}
+
+int RemoveDuplicateBridges(ElementList& bridges)
 {
     if (bridges.size() < 2)
-        return;
+        return kResultNone;
     std::vector<BridgeEnd> ends;
     ends.reserve(bridges.size() * 2);
     std::deque<AcGePoint2d> points;
@@ -298,7 +310,7 @@ void RemoveDuplicateBridges(ElementList& bridges)
         ends.push_back(BridgeEnd{e, BridgeEndPayload(false, it, s - e)});
     }
     if (ends.empty())
-        return;
+        return kResultNone;
 
     MarkedBridgeSet marked;
     CQndPointGrid grid(ends);
@@ -334,20 +346,7 @@ void RemoveDuplicateBridges(ElementList& bridges)
         bridges.erase(position);
         delete bridge;
     }
-}
-
-} // namespace
-
-double HullBoxArea(const CQndConvexHull& hull)
-{
-    const BoostBox box = HullBox(hull);
-    return (bg::get<bg::max_corner, 0>(box) - bg::get<bg::min_corner, 0>(box)) *
-           (bg::get<bg::max_corner, 1>(box) - bg::get<bg::min_corner, 1>(box));
-}
-
-bool HullBoxAreaLess(const CQndConvexHull* a, const CQndConvexHull* b)
-{
-    return HullBoxArea(*a) < HullBoxArea(*b);
+    return kResultOk;
 }
 
 int ProcessHulls(HullList& hulls, ElementList& elements, ElementList& bridges, SplitMap& splits)

@@ -28,6 +28,11 @@ const double kHullGroupFactor = 1.3;
 // hull list, else 100. Runs no cancel poll of its own; lets kCancelCode through.
 int ProcessHulls(HullList& hulls, ElementList& elements, ElementList& bridges, SplitMap& splits);
 
+// Of bridges leaving one point (within m_ElementalFuzz) in the same
+// direction only the shortest stays; the others are destroyed. 700 with fewer
+// than two bridges, else 100.
+int RemoveDuplicateBridges(ElementList& bridges);
+
 // True when the box area of a is less than that of b.
 bool HullBoxAreaLess(const CQndConvexHull* a, const CQndConvexHull* b);
 // The area of a hull's box, taken as it comes.

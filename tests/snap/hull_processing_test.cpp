@@ -1,0 +1,242 @@
+// Hull processing: elements cut by ring outlines, bridges between hulls,
+// repeated bridges and the order the element list is left in.
+#include "snap_support.h"
+
+#include "geometry/element_passes.h"
+#include "geometry/hull_processing.h"
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+
+class HullProcessingTest : public SnapTest
+{
+protected:
+    void TearDown() override
+    {
+        DeleteElements(m_Bridges);
+        g_HullMap.clear();
+        SnapTest::TearDown();
+    }
+
+    CQndConvexHull* Hull(const std::vector<AcGePoint2d>& points)
+    {
+        ClusterMembers members;
+        for (const AcGePoint2d& p : points)
+            members.push_back(m_Slots.Add(p.x, p.y));
+        CQndConvexHull* hull = new CQndConvexHull(members);
+        m_Hulls.push_back(hull);
+        return hull;
+    }
+
+    // The ring of the square of this side with its lower left corner at (x, y).
+    CQndConvexHull* Square(double x, double y, double side)
+    {
+        return Hull({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}});
+    }
+
+    int Process() { return ProcessHulls(m_Hulls, m_Elements.m_List, m_Bridges, m_Splits); }
+
+    std::list<double> ParamsOf(CQndElement* element)
+    {
+        for (auto& entry : m_Splits)
+            if (*entry.first == element)
+                return boost::any_cast<std::list<double>>(entry.second);
+        return {};
+    }
+
+    static bool RingHasVertex(const CQndConvexHull& hull, const AcGePoint2d& p)
+    {
+        for (const BoostPoint& v : hull.m_Polygon.outer())
+            if (AcGePoint2d(bg::get<0>(v), bg::get<1>(v)).distanceTo(p) < 1e-9)
+                return true;
+        return false;
+    }
+
+    Slots m_Slots;
+    HullList m_Hulls;
+    Elements m_Elements;
+    ElementList m_Bridges;
+    SplitMap m_Splits;
+};
+
+TEST_F(HullProcessingTest, NoHullsChangeNothing)
+{
+    CQndElement* a = m_Elements.Line(0, 0, 1, 0);
+    CQndElement* p = m_Elements.Point(5, 5);
+    CQndElement* b = m_Elements.Line(0, 0, 0, 1);
+    EXPECT_EQ(700, Process());
+    EXPECT_EQ((ElementList{a, p, b}), m_Elements.m_List);
+    EXPECT_TRUE(m_Bridges.empty());
+    EXPECT_TRUE(m_Splits.empty());
+}
+
+TEST_F(HullProcessingTest, LineThroughARingIsMarkedWhereItCrossesAndTheRingGainsThosePoints)
+{
+    CQndConvexHull* ring = Square(0, 0, 0.008);
+    CQndElement* line = m_Elements.Line(-1, 0.004, 1, 0.004);
+    EXPECT_EQ(100, Process());
+
+    const std::list<double> params = ParamsOf(line);
+    ASSERT_EQ(2u, params.size());
+    std::vector<AcGePoint2d> cuts;
+    for (double param : params)
+        cuts.push_back(line->GetPointAtParam(param));
+    EXPECT_NEAR(0.0, std::min(cuts[0].x, cuts[1].x), 1e-12);
+    EXPECT_NEAR(0.008, std::max(cuts[0].x, cuts[1].x), 1e-12);
+
+    EXPECT_EQ(7u, ring->m_Polygon.outer().size());
+    EXPECT_TRUE(RingHasVertex(*ring, {0, 0.004}));
+    EXPECT_TRUE(RingHasVertex(*ring, {0.008, 0.004}));
+    EXPECT_TRUE(bg::is_valid(ring->m_Polygon));
+    EXPECT_TRUE(m_Bridges.empty());
+}
+
+TEST_F(HullProcessingTest, CrossingNearAVertexIsReportedButAddsNoVertex)
+{
+    CQndConvexHull* ring = Square(0, 0, 0.008);
+    // Crosses the left and right sides 3e-6 above the lower corners.
+    CQndElement* line = m_Elements.Line(-1, 3e-6, 1, 3e-6);
+    Process();
+    EXPECT_EQ(2u, ParamsOf(line).size());
+    EXPECT_EQ(5u, ring->m_Polygon.outer().size());
+}
+
+TEST_F(HullProcessingTest, ChainsCutNothing)
+{
+    CQndConvexHull* chain = Hull({{0, 0}, {0.004, 0}, {0.008, 0}});
+    ASSERT_EQ(kHullChain, chain->m_Kind);
+    m_Elements.Line(0.004, -1, 0.004, 1);
+    Process();
+    EXPECT_TRUE(m_Splits.empty());
+    EXPECT_EQ(3u, chain->m_Chain.size());
+}
+
+// An arc meets the hull's box with more than one of its chords: each chord
+// reports the crossings again, the ring takes each point once.
+TEST_F(HullProcessingTest, ArcCrossingsRepeatPerChordButTheRingTakesThemOnce)
+{
+    CQndConvexHull* ring = Square(0, 0, 0.008);
+    const double r = 1.0;
+    CQndElement* arc = m_Elements.Add(new CQndElement(
+        new AcGeCircArc2d(AcGePoint2d(0.0041, 0.004 - r), r, kPi * 0.5 - 0.006, kPi * 0.5 + 0.006), kArc));
+    Process();
+    const std::list<double> params = ParamsOf(arc);
+    ASSERT_GE(params.size(), 4u);
+    std::set<long long> distinct;
+    for (double param : params)
+        distinct.insert(std::llround(param * 1e9));
+    EXPECT_EQ(2u, distinct.size());
+    EXPECT_EQ(7u, ring->m_Polygon.outer().size());
+}
+
+TEST_F(HullProcessingTest, CloseHullsAreBridgedBetweenNearestVertices)
+{
+    const double join = CFuzzData::m_MainFuzz + CFuzzData::m_ElementalFuzz;
+    struct Case
+    {
+        const char* name;
+        double offset; // of the second square's left side from the first one's right side
+        int bridges;
+        double length;
+    };
+    const std::vector<Case> cases = {
+        {"sides touching", 0.0, 0, 0},
+        {"apart by half the main tolerance", 0.005, 1, 0.005},
+        {"overlapping", -0.004, 1, 0.004},
+        {"apart by exactly the joining distance", join, 0, 0},
+        {"farther apart", 2 * join, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Square(-0.008, 0, 0.008);
+        Square(c.offset, 0, 0.008);
+        Process();
+        ASSERT_EQ(static_cast<size_t>(c.bridges), m_Bridges.size()) << c.name;
+        if (c.bridges == 1)
+        {
+            const CQndElement* bridge = m_Bridges.front();
+            EXPECT_NEAR(c.length, bridge->m_Length, 1e-12) << c.name;
+            // From the second square's vertex to a vertex of the first.
+            EXPECT_NEAR(c.offset, bridge->GetStartPoint().x, 1e-12) << c.name;
+            EXPECT_NEAR(c.length, std::fabs(bridge->GetEndPoint().x - c.offset), 1e-12)
+                << c.name;
+        }
+        DeleteElements(m_Bridges);
+        m_Hulls.clear();
+        g_HullMap.clear();
+    }
+}
+
+TEST_F(HullProcessingTest, HullsAreSortedByBoxArea)
+{
+    CQndConvexHull* big = Square(0, 0, 0.009);
+    CQndConvexHull* small = Square(1, 0, 0.002);
+    CQndConvexHull* line = Hull({{2, 0}, {2.005, 0}});
+    CQndConvexHull* middle = Square(3, 0, 0.005);
+    Process();
+    EXPECT_EQ((HullList{line, small, middle, big}), m_Hulls);
+}
+
+TEST_F(HullProcessingTest, PointsAndCirclesWaitBehindTheOthers)
+{
+    CQndElement* c1 = m_Elements.Add(new CQndElement(new AcGeCircArc2d({5, 5}, 1), kCircle));
+    CQndElement* p1 = m_Elements.Point(0.004, 0.004);
+    CQndElement* big = m_Elements.Line(-1, -1, 1, 1);
+    CQndElement* c2 = m_Elements.Add(new CQndElement(new AcGeCircArc2d({0, 0}, 0.004), kCircle));
+    CQndElement* p2 = m_Elements.Point(9, 9);
+    CQndElement* small = m_Elements.Line(3, 3, 3.5, 3.2);
+    Square(0, 0, 0.008);
+    Process();
+    EXPECT_EQ((ElementList{small, big, p1, p2, c1, c2}), m_Elements.m_List);
+    // The circle through the ring is not cut; the diagonal is.
+    EXPECT_EQ(1u, m_Splits.size());
+    EXPECT_EQ(big, *m_Splits.begin()->first);
+}
+
+TEST_F(HullProcessingTest, OfBridgesLeavingAPointTogetherOnlyTheShortestStays)
+{
+    typedef std::pair<AcGePoint2d, AcGePoint2d> Segment;
+    struct Case
+    {
+        const char* name;
+        std::vector<Segment> bridges;
+        std::vector<double> kept; // lengths, in list order
+    };
+    const AcGePoint2d o(0, 0);
+    const std::vector<Case> cases = {
+        {"three the same way",
+         {{o, {0.003, 0}}, {o, {0.001, 0}}, {o, {0.002, 0}}},
+         {0.001}},
+        {"the same way, meeting at their far ends",
+         {{{0.003, 0}, o}, {o, {0.001, 0}}},
+         {0.001}},
+        {"opposite ways", {{o, {0.003, 0}}, {o, {-0.002, 0}}}, {0.003, 0.002}},
+        {"two the same way and one across",
+         {{o, {0, 0.002}}, {o, {0.002, 0.002}}, {o, {0.001, 0.001}}},
+         {0.002, std::sqrt(2.0) * 0.001}},
+        {"the same way from points farther apart than the elemental tolerance",
+         {{o, {0.003, 0}}, {{0, 2e-5}, {0.002, 2e-5}}},
+         {0.003, 0.002}},
+    };
+    auto rounded = [](double length) { return std::round(length * 1e12) / 1e12; };
+    for (const Case& c : cases)
+    {
+        ElementList bridges;
+        for (const Segment& b : c.bridges)
+            bridges.push_back(new CQndElement(std::vector<AcGePoint2d>{b.first, b.second}));
+        RemoveDuplicateBridges(bridges);
+        std::vector<double> kept;
+        for (const CQndElement* bridge : bridges)
+            kept.push_back(rounded(bridge->m_Length));
+        std::vector<double> expected;
+        for (double length : c.kept)
+            expected.push_back(rounded(length));
+        EXPECT_EQ(expected, kept) << c.name;
+        DeleteElements(bridges);
+    }
+}
+
+} // namespace
