@@ -374,8 +374,21 @@ Acad::ErrorStatus AcDb2dPolyline::getArea(double& area) const
 Acad::ErrorStatus AcDb2dPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
                                                          AcDbCurve*& projCrv) const
 {
+    return getProjectedCurve(plane, plane.normal(), projCrv);
+}
+
+Acad::ErrorStatus AcDb2dPolyline::getProjectedCurve(const AcGePlane& plane,
+                                                    const AcGeVector3d& projDir,
+                                                    AcDbCurve*& projCrv) const
+{
+    AcGeMatrix3d proj;
+    if (!projection(plane, projDir, proj))
+    {
+        projCrv = nullptr;
+        return Acad::eInvalidInput;
+    }
     const std::unique_ptr<AcDbPolyline> lw(toPolyline());
-    const Acad::ErrorStatus es = lw->getOrthoProjectedCurve(plane, projCrv);
+    const Acad::ErrorStatus es = lw->getProjectedCurve(plane, projDir, projCrv);
     if (es == Acad::eOk && AcDbPolyline::cast(projCrv) != nullptr)
     {
         // Stays the class it was.

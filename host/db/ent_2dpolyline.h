@@ -118,6 +118,8 @@ public:
     using AcDbCurve::getClosestPointTo;
     Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
                                              AcDbCurve*& projCrv) const override;
+    Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
+                                        AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSpline(AcDbSpline*& spline) const override;
     // 2-D polylines between the parameters.
     Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,

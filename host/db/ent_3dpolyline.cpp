@@ -349,12 +349,25 @@ Acad::ErrorStatus AcDb3dPolyline::getClosestPointTo(const AcGePoint3d& givenPoin
 Acad::ErrorStatus AcDb3dPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
                                                          AcDbCurve*& projCrv) const
 {
+    return getProjectedCurve(plane, plane.normal(), projCrv);
+}
+
+Acad::ErrorStatus AcDb3dPolyline::getProjectedCurve(const AcGePlane& plane,
+                                                    const AcGeVector3d& projDir,
+                                                    AcDbCurve*& projCrv) const
+{
+    AcGeMatrix3d proj;
+    if (!projection(plane, projDir, proj))
+    {
+        projCrv = nullptr;
+        return Acad::eInvalidInput;
+    }
     projCrv = nullptr;
     const std::vector<AcGePoint3d> pts = points();
     if (!allFinite(pts) || plane.normal().isZeroLength())
         return Acad::eInvalidInput;
     AcDb3dPolyline* p = new AcDb3dPolyline(*this);
-    p->transformBy(orthoProjection(plane));
+    p->transformBy(proj);
     projCrv = p;
     return Acad::eOk;
 }

@@ -88,6 +88,8 @@ public:
     using AcDbCurve::getClosestPointTo;
     Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
                                              AcDbCurve*& projCrv) const override;
+    Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
+                                        AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
                                      AcDbVoidPtrArray& curveSegments) const override;
     using AcDbCurve::getSplitCurves;

@@ -227,10 +227,22 @@ Acad::ErrorStatus AcDbCircle::getClosestPointTo(const AcGePoint3d& givenPoint,
 Acad::ErrorStatus AcDbCircle::getOrthoProjectedCurve(const AcGePlane& plane,
                                                      AcDbCurve*& projCrv) const
 {
+    return getProjectedCurve(plane, plane.normal(), projCrv);
+}
+
+Acad::ErrorStatus AcDbCircle::getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
+                                                AcDbCurve*& projCrv) const
+{
+    AcGeMatrix3d proj;
+    if (!projection(plane, projDir, proj))
+    {
+        projCrv = nullptr;
+        return Acad::eInvalidInput;
+    }
     projCrv = nullptr;
     if (!valid() || plane.normal().isZeroLength())
         return Acad::eInvalidInput;
-    const AcGeMatrix3d p = orthoProjection(plane);
+    const AcGeMatrix3d& p = proj;
     if (m_Normal.isParallelTo(plane.normal()))
     {
         AcDbCircle* c = new AcDbCircle(*this);

@@ -52,6 +52,8 @@ public:
     // A circle on a parallel plane, an ellipse on a tilted one.
     Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
                                              AcDbCurve*& projCrv) const override;
+    Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
+                                        AcDbCurve*& projCrv) const override;
     // Arcs between the parameters.
     Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
                                      AcDbVoidPtrArray& curveSegments) const override;

@@ -301,10 +301,23 @@ Acad::ErrorStatus AcDbEllipse::getClosestPointTo(const AcGePoint3d& givenPoint,
 Acad::ErrorStatus AcDbEllipse::getOrthoProjectedCurve(const AcGePlane& plane,
                                                       AcDbCurve*& projCrv) const
 {
+    return getProjectedCurve(plane, plane.normal(), projCrv);
+}
+
+Acad::ErrorStatus AcDbEllipse::getProjectedCurve(const AcGePlane& plane,
+                                                 const AcGeVector3d& projDir,
+                                                 AcDbCurve*& projCrv) const
+{
+    AcGeMatrix3d proj;
+    if (!projection(plane, projDir, proj))
+    {
+        projCrv = nullptr;
+        return Acad::eInvalidInput;
+    }
     projCrv = nullptr;
     if (!valid() || plane.normal().isZeroLength())
         return Acad::eInvalidInput;
-    AcDbEllipse* e = mapConic(ELLIPSE_CONIC, orthoProjection(plane), this);
+    AcDbEllipse* e = mapConic(ELLIPSE_CONIC, proj, this);
     if (e == nullptr)
         return Acad::eDegenerateGeometry;
     projCrv = e;

@@ -195,10 +195,22 @@ Acad::ErrorStatus AcDbLine::getClosestPointTo(const AcGePoint3d& givenPoint,
 Acad::ErrorStatus AcDbLine::getOrthoProjectedCurve(const AcGePlane& plane,
                                                    AcDbCurve*& projCrv) const
 {
+    return getProjectedCurve(plane, plane.normal(), projCrv);
+}
+
+Acad::ErrorStatus AcDbLine::getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
+                                              AcDbCurve*& projCrv) const
+{
+    AcGeMatrix3d proj;
+    if (!projection(plane, projDir, proj))
+    {
+        projCrv = nullptr;
+        return Acad::eInvalidInput;
+    }
     projCrv = nullptr;
     if (!valid() || !isFinite(plane.normal()) || plane.normal().isZeroLength())
         return Acad::eInvalidInput;
-    const AcGeMatrix3d p = orthoProjection(plane);
+    const AcGeMatrix3d& p = proj;
     const AcGePoint3d s = p * m_Start, e = p * m_End;
     // A line along the plane's normal has no length left.
     if (s.distanceTo(e) <= pointTol(m_Start.distanceTo(m_End)))

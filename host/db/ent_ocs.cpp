@@ -132,6 +132,23 @@ void extendConic(AcDbExtents& ext, const AcGePoint3d& c, const AcGeVector3d& a,
     }
 }
 
+bool projection(const AcGePlane& plane, const AcGeVector3d& dir, AcGeMatrix3d& m)
+{
+    const AcGeVector3d n = plane.normal().normal(), d = dir.normal();
+    if (n.isZeroLength() || d.isZeroLength() || !isFinite(plane.pointOnPlane()) || !isFinite(dir))
+        return false;
+    const double dn = d.dotProduct(n);
+    if (std::fabs(dn) <= 1e-12)
+        return false;
+    // x - d ((x - o)·n) / (d·n)
+    m.setToIdentity();
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            m.entry[r][k] -= d[r] * n[k] / dn;
+    m.setTranslation(d * (plane.pointOnPlane().asVector().dotProduct(n) / dn));
+    return true;
+}
+
 AcDb::Planarity fitPlane(const std::vector<AcGePoint3d>& pts, AcGePlane& plane)
 {
     if (pts.empty())

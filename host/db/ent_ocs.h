@@ -25,6 +25,9 @@ bool isAffine(const AcGeMatrix3d& m);
 bool isMirror(const AcGeMatrix3d& m);
 // The projection along the plane's normal onto the plane.
 AcGeMatrix3d orthoProjection(const AcGePlane& plane);
+// The projection along dir onto the plane; false for a direction in the
+// plane (or no plane or direction at all).
+bool projection(const AcGePlane& plane, const AcGeVector3d& dir, AcGeMatrix3d& m);
 
 // The conic c + cos t A + sin t B (A, B perpendicular or not) in its
 // principal form c + cos s U + sin s V with |U| >= |V| and U ⟂ V, s = t - shift.

@@ -371,13 +371,28 @@ Acad::ErrorStatus AcDbPolyline::getClosestPointTo(const AcGePoint3d& givenPoint,
 Acad::ErrorStatus AcDbPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
                                                        AcDbCurve*& projCrv) const
 {
+    return getProjectedCurve(plane, plane.normal(), projCrv);
+}
+
+Acad::ErrorStatus AcDbPolyline::getProjectedCurve(const AcGePlane& plane,
+                                                  const AcGeVector3d& projDir,
+                                                  AcDbCurve*& projCrv) const
+{
+    AcGeMatrix3d proj;
+    if (!projection(plane, projDir, proj))
+    {
+        projCrv = nullptr;
+        return Acad::eInvalidInput;
+    }
     projCrv = nullptr;
     if (!m_Path->valid() || plane.normal().isZeroLength() || !isFinite(plane.pointOnPlane()))
         return Acad::eInvalidInput;
     if (m_Path->normal.isParallelTo(plane.normal()))
     {
+        // Between parallel planes the projection is a move.
         AcDbPolyline* p = new AcDbPolyline(*this);
-        p->m_Path->elevation = plane.pointOnPlane().asVector().dotProduct(m_Path->normal.normal());
+        const AcGePoint3d o = m_Path->toWcs(0.0, 0.0);
+        p->m_Path->transform(AcGeMatrix3d::translation(proj * o - o));
         projCrv = p;
         return Acad::eOk;
     }
@@ -385,7 +400,7 @@ Acad::ErrorStatus AcDbPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
     Acad::ErrorStatus es = getSpline(s);
     if (es != Acad::eOk)
         return es;
-    es = s->getOrthoProjectedCurve(plane, projCrv);
+    es = s->getProjectedCurve(plane, projDir, projCrv);
     delete s;
     return es;
 }

@@ -89,6 +89,8 @@ public:
     // A polyline on a parallel plane, otherwise a spline.
     Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
                                              AcDbCurve*& projCrv) const override;
+    Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
+                                        AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSpline(AcDbSpline*& spline) const override;
     Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
                                      AcDbVoidPtrArray& curveSegments) const override;

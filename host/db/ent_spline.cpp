@@ -388,6 +388,18 @@ Acad::ErrorStatus AcDbSpline::getClosestPointTo(const AcGePoint3d& givenPoint,
 Acad::ErrorStatus AcDbSpline::getOrthoProjectedCurve(const AcGePlane& plane,
                                                      AcDbCurve*& projCrv) const
 {
+    return getProjectedCurve(plane, plane.normal(), projCrv);
+}
+
+Acad::ErrorStatus AcDbSpline::getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
+                                                AcDbCurve*& projCrv) const
+{
+    AcGeMatrix3d proj;
+    if (!projection(plane, projDir, proj))
+    {
+        projCrv = nullptr;
+        return Acad::eInvalidInput;
+    }
     projCrv = nullptr;
     if (!m_Curve)
         return Acad::eDegenerateGeometry;
@@ -395,7 +407,7 @@ Acad::ErrorStatus AcDbSpline::getOrthoProjectedCurve(const AcGePlane& plane,
         return Acad::eInvalidInput;
     AcDbSpline* s = new AcDbSpline(*this);
     s->purgeFitData();
-    s->transformBy(orthoProjection(plane));
+    s->transformBy(proj);
     // A spline seen edge-on collapses to a point.
     AcDbExtents box;
     if (s->isNull() || s->getGeomExtents(box) != Acad::eOk ||

@@ -81,6 +81,8 @@ public:
     // The spline of the projected control points (exact: projection is affine).
     Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
                                              AcDbCurve*& projCrv) const override;
+    Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
+                                        AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSpline(AcDbSpline*& spline) const override;
     Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
                                      AcDbVoidPtrArray& curveSegments) const override;

@@ -590,3 +590,48 @@ TEST(CurveBadGeometry, NeverCrashesAndReportsFailure)
     EXPECT_NE(line.transformBy(m), Acad::eOk);
     EXPECT_PT_NEAR(line.startPoint(), AcGePoint3d(0, 0, 0), 0);
 }
+
+TEST(CurveProjection, AlongADirection)
+{
+    const AcGePlane xy(AcGePoint3d::kOrigin, AcGeVector3d::kZAxis);
+    const AcGeVector3d dir(1, 0, 1);
+    // x − d ((x − o)·n) / (d·n): the point dropped along dir onto z = 0.
+    auto drop = [&](const AcGePoint3d& p) { return AcGePoint3d(p.x - p.z, p.y, 0); };
+    AcDbCircle flat(AcGePoint3d(0, 0, 5), AcGeVector3d::kZAxis, 2);
+    AcDbCurve* proj = nullptr;
+    ASSERT_EQ(flat.getProjectedCurve(xy, dir, proj), Acad::eOk);
+    std::unique_ptr<AcDbCurve> c1(proj);
+    ASSERT_NE(AcDbCircle::cast(proj), nullptr);
+    EXPECT_PT_NEAR(AcDbCircle::cast(proj)->center(), AcGePoint3d(-5, 0, 0), 1e-12);
+
+    std::vector<std::unique_ptr<AcDbCurve>> curves;
+    curves.emplace_back(new AcDbCircle(AcGePoint3d(1, 1, 1), AcGeVector3d(0, 1, 1), 1));
+    curves.emplace_back(new AcDbArc(AcGePoint3d(1, 1, 1), AcGeVector3d(1, 2, 2), 1, 0.5, 2));
+    curves.emplace_back(makeBezierSpline());
+    curves.back()->transformBy(AcGeMatrix3d::rotation(0.3, AcGeVector3d::kYAxis));
+    AcDbPolyline* pl = new AcDbPolyline();
+    pl->addVertexAt(0, AcGePoint2d(0, 0), 0.5);
+    pl->addVertexAt(1, AcGePoint2d(2, 0));
+    pl->addVertexAt(2, AcGePoint2d(2, 2));
+    pl->setElevation(3);
+    curves.emplace_back(pl);
+    for (auto& c : curves)
+    {
+        SCOPED_TRACE(c->isA()->name());
+        ASSERT_EQ(c->getProjectedCurve(xy, dir, proj), Acad::eOk);
+        std::unique_ptr<AcDbCurve> owned(proj);
+        double s = 0, e = 0;
+        c->getStartParam(s);
+        c->getEndParam(e);
+        for (double f = 0; f <= 1.0; f += 0.125)
+        {
+            AcGePoint3d p, q;
+            c->getPointAtParam(s + f * (e - s), p);
+            ASSERT_EQ(proj->getClosestPointTo(drop(p), q), Acad::eOk);
+            EXPECT_PT_NEAR(q, drop(p), 1e-9);
+        }
+    }
+    // A direction within the plane projects nowhere.
+    EXPECT_EQ(flat.getProjectedCurve(xy, AcGeVector3d::kXAxis, proj), Acad::eInvalidInput);
+    EXPECT_EQ(proj, nullptr);
+}
