@@ -178,6 +178,26 @@ BENCHMARK(BM_RandomPlanar)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+// The node map alone, to tell its share of the growth from the walk's.
+void BM_BuildNodeMap(benchmark::State& state)
+{
+    RunContext();
+    OwnedElements e;
+    BuildRandomPlanar(e, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        benchmark::DoNotOptimize(nodes.size());
+        DestroyNodeMap(nodes);
+    }
+    state.counters["edges"] = static_cast<double>(e.m_List.size());
+    state.SetComplexityN(static_cast<int64_t>(e.m_List.size()));
+}
+BENCHMARK(BM_BuildNodeMap)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 } // namespace
 
 BENCHMARK_MAIN();
