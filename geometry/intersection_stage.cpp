@@ -8,9 +8,8 @@
 #include "shell/cancel_poll.h"
 #include "shell/result_codes.h"
 
-#include <boost/function_output_iterator.hpp>
-
 #include <algorithm>
+#include <iterator>
 #include <list>
 
 namespace
@@ -27,12 +26,25 @@ BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin
                     BoostPoint(high.x + margin, high.y + margin));
 }
 
-// Every hit of the tree into candidates.
-void CollectCandidates(const SegmentTree& tree, const BoostBox& box, CandidateSet& candidates)
+bool SameElement(const SegmentValue& a, const SegmentValue& b)
 {
-    tree.query(bgi::intersects(box),
-               boost::make_function_output_iterator([&candidates](const SegmentValue& value)
-                                                    { candidates.insert(value); }));
+    return ElementOf(a) == ElementOf(b);
+}
+
+// One hit per element, in ascending element id: what the search walks.
+void KeepOneHitPerElement(CandidateList& candidates)
+{
+    std::sort(candidates.begin(), candidates.end(), SegmentHitIdLess());
+    candidates.erase(std::unique(candidates.begin(), candidates.end(), SameElement),
+                     candidates.end());
+}
+
+// The elements with a segment in box, one hit each, by id.
+void CollectCandidates(const SegmentTree& tree, const BoostBox& box, CandidateList& candidates)
+{
+    candidates.clear();
+    tree.query(bgi::intersects(box), std::back_inserter(candidates));
+    KeepOneHitPerElement(candidates);
 }
 
 // The split parameter of a closest-point result: the parameter it carries, or
@@ -117,7 +129,7 @@ void TestPair(ElementList::iterator first, ElementList::iterator second,
 
 void PointPhase(ElementList& points, const SegmentTree& all)
 {
-    CandidateSet candidates;
+    CandidateList candidates;
     for (CQndElement* point : points)
     {
         const AcGePoint2d at = point->m_Point != nullptr ? *point->m_Point : AcGePoint2d::kOrigin;
@@ -135,7 +147,7 @@ void PointPhase(ElementList& points, const SegmentTree& all)
 void PairPhase(MainTreeList& trees, SegmentTree& remaining, const ElementEntryDeque& entries,
                std::vector<GridPoint>& crossings)
 {
-    CandidateSet candidates;
+    CandidateList candidates;
     std::vector<SegmentValue> own;
     std::vector<bool> taken(entries.size(), false);
     while (!trees.empty())
@@ -151,14 +163,17 @@ void PairPhase(MainTreeList& trees, SegmentTree& remaining, const ElementEntryDe
             const CQndElement& a = **element;
             const BoostBox box = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
             own.clear();
-            remaining.query(bgi::intersects(box), boost::make_function_output_iterator(
-                                                      [&](const SegmentValue& value)
-                                                      {
-                                                          if (ElementOf(value) == element)
-                                                              own.push_back(value);
-                                                          else
-                                                              candidates.insert(value);
-                                                      }));
+            candidates.clear();
+            remaining.query(bgi::intersects(box), std::back_inserter(candidates));
+            // The element's own segments leave the search with it.
+            for (const SegmentValue& value : candidates)
+                if (ElementOf(value) == element)
+                    own.push_back(value);
+            candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                            [element](const SegmentValue& value)
+                                            { return ElementOf(value) == element; }),
+                             candidates.end());
+            KeepOneHitPerElement(candidates);
             for (const SegmentValue& hit : candidates)
                 TestPair(element, ElementOf(hit), crossings);
             candidates.clear();
@@ -176,7 +191,7 @@ void PairPhase(MainTreeList& trees, SegmentTree& remaining, const ElementEntryDe
 void CrossingPhase(std::vector<GridPoint>& crossings, const SegmentTree& all)
 {
     MergeNearIntersectionPoints(crossings);
-    CandidateSet candidates;
+    CandidateList candidates;
     for (const GridPoint& crossing : crossings)
     {
         const ElementSet* members = boost::any_cast<ElementSet>(&crossing.m_Payload);

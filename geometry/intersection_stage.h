@@ -13,8 +13,8 @@
 // The elements meeting at one crossing, by id.
 typedef std::set<ElementList::iterator, CQndElement::ElementComparator2> ElementSet;
 
-// Orders segment hits by the id of the element they belong to, so a set of
-// hits keeps one hit per element.
+// Orders segment hits by the id of the element they belong to; the search
+// keeps one hit per element and walks them in this order.
 struct SegmentHitIdLess
 {
     bool operator()(const SegmentValue& a, const SegmentValue& b) const
@@ -22,7 +22,8 @@ struct SegmentHitIdLess
         return (*boost::get<0>(*a.second))->m_Id < (*boost::get<0>(*b.second))->m_Id;
     }
 };
-typedef std::set<SegmentValue, SegmentHitIdLess> CandidateSet;
+// The candidates of one query, one hit per element, ascending id.
+typedef std::vector<SegmentValue> CandidateList;
 
 // Runs the whole stage on elements in place. 100; lets kCancelCode through.
 int SplitElementsAtIntersections(ElementList& elements);
