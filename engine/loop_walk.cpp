@@ -173,7 +173,6 @@ int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& t
             if (!inserted)
             {
                 repeated = next;
-                closed = true;
                 break;
             }
             current = next;
