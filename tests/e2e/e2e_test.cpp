@@ -1,0 +1,364 @@
+// End-to-end runs of tolvane-e2e over the drawings of tests/data and the
+// corpus: what the driver prints of the created objects, and what the saved
+// drawing holds when it is read back.
+#include "arx.h"
+#include "dxf/dxf_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const double kPi = 3.14159265358979323846;
+
+struct Vertex
+{
+    double x = 0, y = 0, z = 0, bulge = 0;
+};
+
+struct Created
+{
+    std::string kind; // polyline or hatch
+    std::string layer;
+    std::string color;
+    int group = 0;
+    double width = 0.0;
+    double area = 0.0;
+    int hatchLoops = 0;
+    std::vector<Vertex> vertices;
+};
+
+struct DriverRun
+{
+    int status = -1;
+    std::string output;
+    int loops = -1;
+    int groups = -1;
+    std::vector<Created> created;
+    std::string saved;
+
+    std::vector<double> Areas(const std::string& kind) const
+    {
+        std::vector<double> areas;
+        for (const Created& c : created)
+            if (c.kind == kind)
+                areas.push_back(c.area);
+        std::sort(areas.begin(), areas.end());
+        return areas;
+    }
+};
+
+std::string Field(const std::string& line, const std::string& name)
+{
+    const std::string key = " " + name + "=";
+    size_t at = line.find(key);
+    if (at == std::string::npos)
+        return "";
+    at += key.size();
+    if (line[at] == '"')
+        return line.substr(at + 1, line.find('"', at + 1) - at - 1);
+    return line.substr(at, line.find(' ', at) - at);
+}
+
+DriverRun Parse(const std::string& output)
+{
+    DriverRun run;
+    run.output = output;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("loops: ", 0) == 0)
+            run.loops = std::atoi(line.c_str() + 7);
+        else if (line.rfind("groups: ", 0) == 0)
+            run.groups = std::atoi(line.c_str() + 8);
+        else if (line.rfind("polyline ", 0) == 0 || line.rfind("hatch ", 0) == 0)
+        {
+            Created c;
+            c.kind = line.substr(0, line.find(' '));
+            c.layer = Field(line, "layer");
+            c.color = Field(line, "color");
+            c.group = std::atoi(Field(line, "group").c_str());
+            c.width = std::atof(Field(line, "width").c_str());
+            c.area = std::atof(Field(line, "area").c_str());
+            c.hatchLoops = std::atoi(Field(line, "loops").c_str());
+            run.created.push_back(c);
+        }
+        else if (line.rfind("  vertex ", 0) == 0 && !run.created.empty())
+        {
+            Vertex v;
+            std::sscanf(line.c_str(), "  vertex %lf,%lf,%lf bulge=%lf", &v.x, &v.y, &v.z, &v.bulge);
+            run.created.back().vertices.push_back(v);
+        }
+        else if (line.rfind("saved: ", 0) == 0)
+            run.saved = line.substr(7);
+    }
+    return run;
+}
+
+std::string TempFolder()
+{
+    static std::string folder;
+    if (folder.empty())
+    {
+        char pattern[] = "/tmp/tolvane-e2e-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        folder = made ? made : "/tmp";
+        // The run's settings folder goes there, not into the user's.
+        setenv("APPDATA", folder.c_str(), 1);
+    }
+    return folder;
+}
+
+// Runs the driver; stdout and stderr together.
+DriverRun Drive(const std::string& arguments)
+{
+    const std::string command =
+        std::string(TOLVANE_BIN_DIR) + "/tolvane-e2e " + arguments + " 2>&1";
+    TempFolder();
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return DriverRun();
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    DriverRun run = Parse(output);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Data(const std::string& name)
+{
+    return std::string(TOLVANE_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+std::string Out(const std::string& name)
+{
+    return TempFolder() + "/" + name;
+}
+
+// Polylines and hatches of the saved drawing's model space, read back.
+struct SavedObjects
+{
+    int polylines = 0;
+    int hatches = 0;
+    int groups = 0;
+    std::vector<double> areas;
+};
+
+SavedObjects ReadBack(const std::string& path)
+{
+    SavedObjects saved;
+    std::unique_ptr<dxf::Drawing> drawing;
+    try
+    {
+        drawing = dxf::Drawing::Open(path);
+    }
+    catch (const dxf::Error& e)
+    {
+        ADD_FAILURE() << path << ": " << e.message;
+        return saved;
+    }
+    AcDbDatabase* db = drawing->Database();
+    AcDbBlockTable* table = nullptr;
+    EXPECT_EQ(Acad::eOk, db->getBlockTable(table, AcDb::kForRead));
+    AcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(Acad::eOk, table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForRead));
+    table->close();
+    AcDbBlockTableRecordIterator* it = nullptr;
+    space->newIterator(it);
+    for (; !it->done(); it->step())
+    {
+        AcDbEntity* entity = nullptr;
+        if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk)
+            continue;
+        double area = 0.0;
+        if (AcDbPolyline* polyline = AcDbPolyline::cast(entity))
+        {
+            ++saved.polylines;
+            polyline->getArea(area);
+            saved.areas.push_back(area);
+        }
+        else if (AcDbHatch* hatch = AcDbHatch::cast(entity))
+        {
+            ++saved.hatches;
+            hatch->getArea(area);
+            saved.areas.push_back(area);
+        }
+        entity->close();
+    }
+    delete it;
+    space->close();
+    AcDbDictionary* groups = nullptr;
+    if (db->getGroupDictionary(groups, AcDb::kForRead) == Acad::eOk)
+    {
+        saved.groups = static_cast<int>(groups->numEntries());
+        groups->close();
+    }
+    std::sort(saved.areas.begin(), saved.areas.end());
+    return saved;
+}
+
+void ExpectAreas(const std::vector<double>& expected, const std::vector<double>& actual,
+                 double tolerance)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(expected[i], actual[i], tolerance) << i;
+}
+} // namespace
+
+TEST(EndToEnd, DrawingsGiveTheirBoundaries)
+{
+    // Hatch areas are the host's, with arcs sampled; hence the looser tolerance.
+    struct Case
+    {
+        const char* options;
+        const char* drawing;
+        int loops;
+        int groups;
+        const char* kind;
+        std::vector<double> areas;
+        double tolerance;
+    } cases[] = {
+        {"", "square_in_square.dxf", 2, 1, "polyline", {4, 4, 100}, 1e-6},
+        {"--no-groups", "square_in_square.dxf", 2, 0, "polyline", {4, 4, 100}, 1e-6},
+        {"--hatch", "square_in_square.dxf", 2, 0, "hatch", {4, 96}, 1e-6},
+        {"--no-islands --hatch", "square_in_square.dxf", 2, 0, "hatch", {4, 100}, 1e-6},
+        {"--custom-tolerance 0.01", "square_in_square.dxf", 2, 1, "polyline", {4, 4, 100}, 1e-6},
+        {"", "rooms.dxf", 3, 1, "polyline", {kPi, kPi, 80, 120}, 1e-5},
+        {"--hatch", "rooms.dxf", 3, 0, "hatch", {kPi, 80, 120 - kPi}, 0.01},
+        {"", "board.dxf", 9, 0, "polyline", {9, 9, 9, 9, 9, 9, 9, 9, 9}, 1e-6},
+        {"", "tilted.dxf", 3, 0, "polyline", {kPi, 30, 30}, 1e-5},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.options) + " " + c.drawing);
+        const std::string out = Out("out" + std::to_string(index++) + ".dxf");
+        const DriverRun run = Drive(std::string(c.options) + " " + Data(c.drawing) + " " + out);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(c.loops, run.loops) << run.output;
+        EXPECT_EQ(c.groups, run.groups);
+        ExpectAreas(c.areas, run.Areas(c.kind), c.tolerance);
+        for (const Created& created : run.created)
+        {
+            EXPECT_EQ(c.kind, created.kind);
+            EXPECT_EQ("Tolvane", created.layer);
+            EXPECT_EQ("rgb(255,173,91)", created.color);
+            if (created.kind == "polyline")
+                EXPECT_DOUBLE_EQ(0.1, created.width);
+        }
+        // Grouped objects come in pairs of outline and island.
+        int grouped = 0;
+        for (const Created& created : run.created)
+            grouped += created.group > 0 ? 1 : 0;
+        EXPECT_EQ(2 * c.groups, grouped);
+
+        const SavedObjects saved = ReadBack(out);
+        EXPECT_EQ(c.kind == std::string("hatch") ? 0 : int(c.areas.size()), saved.polylines);
+        EXPECT_EQ(c.kind == std::string("hatch") ? int(c.areas.size()) : 0, saved.hatches);
+        EXPECT_EQ(c.groups, saved.groups);
+        ExpectAreas(c.areas, saved.areas, c.tolerance);
+    }
+}
+
+TEST(EndToEnd, HatchHasItsIslandAsAHole)
+{
+    const DriverRun run = Drive("--hatch " + Data("rooms.dxf") + " " + Out("rooms_hatch.dxf"));
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(3u, run.created.size());
+    // Loose objects arrive from the largest loop to the smallest.
+    EXPECT_EQ(2, run.created[0].hatchLoops);
+    EXPECT_EQ(1, run.created[1].hatchLoops);
+    EXPECT_EQ(1, run.created[2].hatchLoops);
+    EXPECT_NE(std::string::npos, run.output.find("loop inner vertices=2")) << run.output;
+}
+
+TEST(EndToEnd, TiltedDrawingBoundariesLieOnItsPlane)
+{
+    const DriverRun run = Drive(Data("tilted.dxf") + " " + Out("tilted.dxf"));
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(3u, run.created.size());
+    // The plane through (5, -3, 7) turned 30 degrees about (1, 1, 0).
+    const double s = std::sin(kPi / 6) / std::sqrt(2.0), n[3] = {s, -s, std::cos(kPi / 6)};
+    for (const Created& created : run.created)
+        for (const Vertex& v : created.vertices)
+            EXPECT_NEAR(0.0, (v.x - 5) * n[0] + (v.y + 3) * n[1] + (v.z - 7) * n[2], 1e-5);
+    EXPECT_NE(std::string::npos, run.output.find("normal=0.353553,-0.353553,0.866025"))
+        << run.output;
+}
+
+TEST(EndToEnd, OpenCurvesFindNoClosedArea)
+{
+    const std::string out = Out("open.dxf");
+    const DriverRun run = Drive(Data("open_lines.dxf") + " " + out);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0, run.loops);
+    EXPECT_TRUE(run.created.empty());
+    EXPECT_NE(std::string::npos, run.output.find("Closed area was not found!")) << run.output;
+    const SavedObjects saved = ReadBack(out);
+    EXPECT_EQ(0, saved.polylines + saved.hatches);
+}
+
+TEST(EndToEnd, CorpusLoopOfLinesAndArcs)
+{
+    // The outline of 9 lines and 2 arcs crosses itself once: two faces, one
+    // of them bounded by both arcs.
+    const std::string drawing = std::string(TOLVANE_CORPUS_DIR) + "/6_closed_loop_with_arcs.dxf";
+    const DriverRun polylines = Drive(drawing + " " + Out("corpus6.dxf"));
+    ASSERT_EQ(0, polylines.status) << polylines.output;
+    EXPECT_EQ(2, polylines.loops);
+    ASSERT_EQ(2u, polylines.created.size());
+    int arcs = 0;
+    double total = 0.0;
+    for (const Created& created : polylines.created)
+    {
+        total += created.area;
+        for (const Vertex& v : created.vertices)
+            arcs += v.bulge != 0.0 ? 1 : 0;
+    }
+    EXPECT_EQ(2, arcs) << polylines.output;
+    const DriverRun hatch = Drive("--hatch " + drawing + " " + Out("corpus6_hatch.dxf"));
+    ASSERT_EQ(2u, hatch.created.size());
+    EXPECT_GT(total, 0.0);
+    EXPECT_NEAR(total, hatch.created[0].area + hatch.created[1].area, total * 1e-3);
+}
+
+TEST(EndToEnd, BadArgumentsAndMissingDrawings)
+{
+    struct Case
+    {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"", 2},
+        {Data("rooms.dxf"), 2},
+        {"--frobnicate " + Data("rooms.dxf") + " " + Out("x.dxf"), 2},
+        {"--custom-tolerance " + Data("rooms.dxf") + " " + Out("x.dxf"), 2},
+        {"--custom-tolerance -1 " + Data("rooms.dxf") + " " + Out("x.dxf"), 2},
+        {Data("no_such.dxf") + " " + Out("x.dxf"), 1},
+        {std::string(TOLVANE_CORPUS_DIR) + "/bin_dxf_r2000.dxf " + Out("x.dxf"), 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const DriverRun run = Drive(c.arguments);
+        EXPECT_EQ(c.status, run.status) << run.output;
+        EXPECT_TRUE(run.created.empty());
+    }
+}
