@@ -19,6 +19,8 @@
 #include "geometry/element_split.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/intersection_stage.h"
+#include "geometry/snap_and_clean.h"
+#include "geometry/snap_and_clean.h"
 #include "shell/app_context.h"
 #include "shell/cancel_poll.h"
 #include "shell/message_box.h"
@@ -307,10 +309,7 @@ int CDivData::FindBoundaries()
             SplitElementsAtIntersections(m_Elements);
             MoveClosedElements(m_Elements, m_ClosedElements);
             RemoveCoincidentClosedElements(m_ClosedElements);
-            // The snap-and-clean stage that bridges small gaps between end
-            // points goes here once it lands; until then only curves that
-            // meet at their ends (within the elemental tolerance) or cross
-            // form loops.
+            SnapAndCleanElements(m_Elements);
         }
         catch (int code)
         {
