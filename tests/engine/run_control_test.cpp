@@ -255,6 +255,32 @@ TEST_F(RunControlTest, SearchWorkerEndsFoundOrEmptyAndTheCollectedCurvesAreGone)
     }
 }
 
+TEST_F(RunControlTest, CancelledBuildAllWorkerStillEndsItsTurn)
+{
+    Append(NewLine(0, 0, 10, 0));
+    Append(NewLine(10, 0, 10, 10));
+    Append(NewLine(10, 10, 0, 10));
+    Append(NewLine(0, 10, 0, 0));
+    CDivData engine;
+    Answer({L"ALL", L""});
+    engine.SelectObjects();
+    StartFindBoundaries();
+    engine.m_FindThread.join();
+    ASSERT_EQ(kDivFound, engine.m_State);
+    const size_t before = EntitiesOf(ModelSpaceId()).size();
+
+    // The next poll throws the cancel code.
+    g_AbortRequested = true;
+    g_AppContext->m_StepCounter = kCancelPollInterval - 1;
+    engine.m_Running = true;
+    StartCreateAll();
+    engine.m_CreateThread.join();
+    g_AbortRequested = false;
+    EXPECT_FALSE(engine.m_Running);
+    EXPECT_EQ(kDivEmpty, engine.m_State);
+    EXPECT_EQ(before, EntitiesOf(ModelSpaceId()).size()) << "nothing is appended after a cancel";
+}
+
 namespace
 {
 std::atomic<CDivData*> g_SeenEngine(nullptr);
