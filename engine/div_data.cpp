@@ -4,6 +4,7 @@
 #include "engine/div_data.h"
 
 #include "arx.h"
+#include "geometry/element_passes.h"
 #include "shell/app_context.h"
 #include "shell/cancel_poll.h"
 #include "shell/message_ids.h"
@@ -17,16 +18,6 @@ CDivData* g_pDivData = NULL;
 
 namespace
 {
-// Deletes the elements from the last to the first.
-void DeleteAllElements(ElementList& elements)
-{
-    while (!elements.empty())
-    {
-        delete elements.back();
-        elements.pop_back();
-    }
-}
-
 // boost::thread's native handle is the thread's HANDLE on the host platform.
 HANDLE ThreadHandle(boost::thread& thread)
 {
@@ -72,8 +63,8 @@ CDivData::~CDivData()
 void CDivData::ClearSearchResults()
 {
     m_Loops.clear();
-    DeleteAllElements(m_Elements);
-    DeleteAllElements(m_ClosedElements);
+    DeleteElements(m_Elements);
+    DeleteElements(m_ClosedElements);
 }
 
 void CDivData::RecordOwnerBlock(const ads_name selection)
