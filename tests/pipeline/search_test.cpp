@@ -230,3 +230,35 @@ TEST_F(SearchTest, CrossingLinesAreCutIntoLoops)
   for (double area : areas)
     EXPECT_NEAR(9.0, area, 1e-9);
 }
+
+TEST_F(SearchTest, SmallGapsAreBridgedByTheTolerance)
+{
+  // One corner of the square left open by `gap`: closed by the automatic
+  // tolerance when small, by a custom one when larger, else no loop.
+  struct Case
+  {
+    double gap;
+    int mode;
+    double custom;
+    size_t loops;
+  } cases[] = {{1e-4, kToleranceAuto, 0.0, 1u},
+               {0.5, kToleranceAuto, 0.0, 0u},
+               {0.5, kToleranceCustom, 1.0, 1u}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.gap);
+    m_Engine.reset();
+    m_Drawing.reset();
+    m_Drawing.reset(new tolvane_test::DrawingBuilder);
+    g_Settings->m_ToleranceMode = ToleranceMode(c.mode);
+    g_Settings->m_CustomTolerance = c.custom;
+    Append(NewLine(0, 0, 10, 0));
+    Append(NewLine(10, 0, 10, 10));
+    Append(NewLine(10, 10, 0, 10));
+    Append(NewLine(0, 10, 0, c.gap));
+    Search();
+    ASSERT_EQ(c.loops, m_Engine->m_Loops.size());
+    if (c.loops)
+      EXPECT_NEAR(100.0, m_Engine->m_Loops.front().m_Area, 10 * c.gap);
+  }
+}
