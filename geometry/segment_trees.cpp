@@ -170,7 +170,19 @@ int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDe
         OutputDebugStringA("\nError!");
         return kResultOk;
     }
-    elements.sort(ElementBoxAreaLess);
+    // Stable sort by box area, each area computed once.
+    std::vector<std::pair<double, ElementList::iterator>> keyed;
+    keyed.reserve(elements.size());
+    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
+        keyed.push_back(std::make_pair(ElementBoxArea(**it), it));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<double, ElementList::iterator>& a,
+                        const std::pair<double, ElementList::iterator>& b)
+                     { return a.first < b.first; });
+    ElementList sorted;
+    for (const auto& entry : keyed)
+        sorted.splice(sorted.end(), elements, entry.second);
+    elements.swap(sorted);
 
     // Entries first: tree values keep iterators into the deque, and appending
     // to a deque would invalidate iterators taken before.
@@ -178,14 +190,15 @@ int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDe
     for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
         entries.push_back(ElementEntry(it, boost::any()));
 
-    double limit = kSegmentGroupFactor * ElementBoxArea(*elements.front());
+    double limit = kSegmentGroupFactor * keyed.front().first;
+    std::vector<std::pair<double, ElementList::iterator>>::const_iterator key = keyed.begin();
     std::vector<SegmentValue> buffer;
     std::deque<BoostSegment> segments;
     ElementEntryDeque::iterator entry = entries.begin() + static_cast<std::ptrdiff_t>(firstEntry);
-    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it, ++entry)
+    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it, ++entry, ++key)
     {
         CQndElement& element = **it;
-        const double area = ElementBoxArea(element);
+        const double area = key->first;
         if (area > limit)
         {
             trees.push_back(SegmentTree(buffer.begin(), buffer.end()));
