@@ -14,6 +14,7 @@
 
 #include <boost/tuple/tuple.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -81,6 +82,13 @@ BoostBox HullBox(const CQndConvexHull& hull)
     return box;
 }
 
+// Taken as it comes: an inverted box gives what its corners give.
+double BoxArea(const BoostBox& box)
+{
+    return (bg::get<bg::max_corner, 0>(box) - bg::get<bg::min_corner, 0>(box)) *
+           (bg::get<bg::max_corner, 1>(box) - bg::get<bg::min_corner, 1>(box));
+}
+
 // The outline of a ring (its outer ring) or the points of a chain.
 const std::deque<BoostPoint>& VerticesOf(const CQndConvexHull& hull)
 {
@@ -108,6 +116,22 @@ template <typename Shape> bool TouchesChain(const Shape& shape, const BoostChain
     return false;
 }
 
+// Stable sort by HullBoxAreaLess with each area computed once rather than
+// per comparison.
+void SortHullsByBoxArea(HullList& hulls)
+{
+    std::vector<std::pair<double, CQndConvexHull*>> keyed;
+    keyed.reserve(hulls.size());
+    for (CQndConvexHull* hull : hulls)
+        keyed.push_back(std::make_pair(HullBoxArea(*hull), hull));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<double, CQndConvexHull*>& a,
+                        const std::pair<double, CQndConvexHull*>& b) { return a.first < b.first; });
+    HullList::iterator position = hulls.begin();
+    for (const auto& entry : keyed)
+        *position++ = entry.second;
+}
+
 // Step 2: hulls in ascending box area, one tree per area group.
 void GroupHulls(const HullList& hulls, HullRefDeque& refs, HullTreeList& trees)
 {
@@ -115,7 +139,8 @@ void GroupHulls(const HullList& hulls, HullRefDeque& refs, HullTreeList& trees)
     double limit = kHullGroupFactor * HullBoxArea(*hulls.front());
     for (CQndConvexHull* hull : hulls)
     {
-        const double area = HullBoxArea(*hull);
+        const BoostBox box = HullBox(*hull);
+        const double area = BoxArea(box);
         if (area > limit)
         {
             trees.emplace_back(group.begin(), group.end());
@@ -123,7 +148,7 @@ void GroupHulls(const HullList& hulls, HullRefDeque& refs, HullTreeList& trees)
             limit = kHullGroupFactor * area;
         }
         refs.push_back(boost::any(hull->m_MapPos));
-        group.push_back(HullBoxValue(HullBox(*hull), &refs.back()));
+        group.push_back(HullBoxValue(box, &refs.back()));
     }
     if (!group.empty())
         trees.emplace_back(group.begin(), group.end());
@@ -282,9 +307,7 @@ void MarkRepeatedBridges(BridgeDirectionMap& directions, MarkedBridgeSet& marked
 
 double HullBoxArea(const CQndConvexHull& hull)
 {
-    const BoostBox box = HullBox(hull);
-    return (bg::get<bg::max_corner, 0>(box) - bg::get<bg::min_corner, 0>(box)) *
-           (bg::get<bg::max_corner, 1>(box) - bg::get<bg::min_corner, 1>(box));
+    return BoxArea(HullBox(hull));
 }
 
 bool HullBoxAreaLess(const CQndConvexHull* a, const CQndConvexHull* b)
@@ -358,7 +381,7 @@ int ProcessHulls(HullList& hulls, ElementList& elements, ElementList& bridges, S
     ElementList made;
     try
     {
-        hulls.sort(HullBoxAreaLess);
+        SortHullsByBoxArea(hulls);
         GroupHulls(hulls, refs, trees);
         CutElements(trees, elements, splits);
         JoinHulls(trees, made);
