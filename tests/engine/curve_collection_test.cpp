@@ -136,6 +136,10 @@ TEST_F(CurveCollectionTest, SourcesAndCurvesAreCountedPerSelectedObject)
          1,
          {L"AcDbSpline"}},
         {"a point", [] { Append(new AcDbPoint(AcGePoint3d(1, 1, 0))); }, 0, {}},
+        {"a class derived from the spline class",
+         [] { Append(new DerivedSpline(WavePoints())); },
+         0,
+         {}},
         {"an invisible line",
          []
          {

@@ -183,6 +183,14 @@ TEST_F(ElementBuildingTest, ClosedSplineChainEndsWhereItStarts)
     EXPECT_TRUE(StartOf(built.back()).isEqualTo(origin) || EndOf(built.back()).isEqualTo(origin));
 }
 
+TEST_F(ElementBuildingTest, CurveOfADerivedSplineClassIsNoSplineChain)
+{
+    m_Curves.push_back(new DerivedSpline(WavePoints()));
+    const std::vector<CQndElement*> built = Build(kSplineStandard);
+    ASSERT_EQ(1u, built.size());
+    EXPECT_TRUE(built[0]->IsLinked());
+}
+
 TEST_F(ElementBuildingTest, EmptyListGivesNothing)
 {
     EXPECT_TRUE(Build(kSplineStandard).empty());

@@ -176,3 +176,17 @@ std::vector<std::wstring> TakeWarnings()
         texts.push_back(box.text);
     return texts;
 }
+
+AcRxClass* DerivedSpline::isA() const
+{
+    static AcRxClass* const s_Class = new AcRxClass(L"TolvaneTestHelix", AcDbSpline::desc());
+    return s_Class;
+}
+
+AcGePoint3dArray WavePoints()
+{
+    AcGePoint3dArray fit;
+    for (int i = 0; i <= 4; ++i)
+        fit.append(AcGePoint3d(i, i % 2 == 1 ? 0.5 : 0.0, 0.0));
+    return fit;
+}

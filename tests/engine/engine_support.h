@@ -61,6 +61,16 @@ struct HostOutput
 };
 HostOutput CaptureHostOutput(const std::function<void()>& action);
 
+// A class derived from the spline class, as a helix is: exact-class rules must
+// not take it for a spline.
+class DerivedSpline : public AcDbSpline
+{
+public:
+    explicit DerivedSpline(const AcGePoint3dArray& fit) : AcDbSpline(fit) {}
+    AcRxClass* isA() const override;
+};
+AcGePoint3dArray WavePoints();
+
 // Texts of the message boxes shown since the last call, oldest first.
 std::vector<std::wstring> TakeWarnings();
 
