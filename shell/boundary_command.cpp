@@ -7,6 +7,7 @@
 #include <boost/format.hpp>
 
 #include "arx.h"
+#include "engine/div_data.h"
 #include "shell/app_context.h"
 #include "shell/message_box.h"
 #include "shell/module_info.h"
@@ -45,15 +46,19 @@ void BoundaryCommand()
     acutPrintf(L"\n%s v. %s started...", productName.c_str(), version.c_str());
     acutPrintf(L"\n%s", notice.c_str());
 
-    // NOT YET WIRED: the engine (CDivData, published as g_pDivData) and the main
-    // dialog (CMainDlg) are created here on zero-filled storage, and the dialog
-    // is shown modally, owned by GetActiveWindow(), until it ends with 1 or 2;
-    // kResultSelectObjects runs CDivData::SelectObjects and kResultPickPoint
-    // CDivData::PickInternalPoints between two showings. They come with the
-    // engine and the dialogs; until then a run goes from the start line to the save.
+    // The engine of this run, published in g_pDivData; it takes the implied
+    // selection, if any. The main dialog that drives SELECT, START, BUILD ALL
+    // and PICK POINT (shown modally, owned by GetActiveWindow(), until it ends
+    // with 1 or 2; kResultSelectObjects runs CDivData::SelectObjects and
+    // kResultPickPoint CDivData::PickInternalPoints between two showings) does
+    // not exist yet, so its loop is left out: a run goes from the start line
+    // through the engine's construction to the save.
+    CDivData* engine = new CDivData;
 
     SaveRunSettings();
 
-    // Teardown order: dialog, engine (both above, once wired), then the context.
+    // Teardown order: dialog (once it exists), engine, then the context.
+    delete engine;
+    g_pDivData = NULL;
     DeleteZeroFilled(context);
 }
