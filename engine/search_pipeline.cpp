@@ -266,6 +266,14 @@ static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, N
 
 int CDivData::FindBoundaries()
 {
+    // Nothing selected: nothing to vote on, no tolerance to derive, and no
+    // layer worth creating.
+    if (m_MainMap.empty())
+    {
+        m_Loops.clear();
+        ShowWarningById(kMsgNoClosedArea);
+        return kResultOk;
+    }
     SplitSplinesOfMap(m_MainMap);
     ChooseOutputLayer(m_LayerId);
 

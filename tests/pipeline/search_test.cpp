@@ -262,3 +262,19 @@ TEST_F(SearchTest, SmallGapsAreBridgedByTheTolerance)
       EXPECT_NEAR(100.0, m_Engine->m_Loops.front().m_Area, 10 * c.gap);
   }
 }
+
+TEST_F(SearchTest, EmptySelectionFindsNothingAndMakesNoLayer)
+{
+  g_Settings->m_LayerMode = kLayerFavorite;
+  g_Settings->m_FavoriteLayer = L"Never";
+  m_Engine.reset(new CDivData);
+  TakeWarnings();
+  FindOnWorker(*m_Engine);
+  EXPECT_EQ(kDivEmpty, m_Engine->m_State);
+  EXPECT_TRUE(m_Engine->m_Loops.empty());
+  EXPECT_EQ(std::vector<std::wstring>({L"Closed area was not found!"}), TakeWarnings());
+  AcDbLayerTable* layers = nullptr;
+  ASSERT_EQ(Acad::eOk, m_Db->getLayerTable(layers, AcDb::kForRead));
+  EXPECT_FALSE(layers->has(L"Never"));
+  layers->close();
+}
