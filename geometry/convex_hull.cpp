@@ -62,8 +62,8 @@ template <typename Geometry> bool TryCentroid(const Geometry& geometry, BoostPoi
 void AppendLineElements(const std::deque<BoostPoint>& points, ElementList& out)
 {
     for (size_t i = 1; i < points.size(); ++i)
-        out.push_back(new CQndElement(
-            std::vector<AcGePoint2d>{ToAcGe(points[i - 1]), ToAcGe(points[i])}));
+        out.push_back(
+            new CQndElement(std::vector<AcGePoint2d>{ToAcGe(points[i - 1]), ToAcGe(points[i])}));
 }
 
 } // namespace

@@ -68,7 +68,8 @@ int MarkRedundantFixPoints(std::vector<FixPoint>& records)
             if (IsFinitePoint(world[i]))
                 finite.push_back(FixPoint{world[i], boost::any(i)});
     std::vector<FixPoint>& gridRecords = allFinite ? records : finite;
-    auto recordOf = [&](GridPoint* hit) -> size_t {
+    auto recordOf = [&](GridPoint* hit) -> size_t
+    {
         if (allFinite)
             return static_cast<size_t>(hit - records.data());
         return boost::any_cast<size_t>(hit->m_Payload);

@@ -46,10 +46,7 @@ struct DirectionAngleLess
         const double angle = v.angle();
         return angle == 8.0 * std::atan(1.0) ? 0.0 : angle;
     }
-    bool operator()(const AcGeVector2d& a, const AcGeVector2d& b) const
-    {
-        return Key(a) < Key(b);
-    }
+    bool operator()(const AcGeVector2d& a, const AcGeVector2d& b) const { return Key(a) < Key(b); }
 };
 typedef std::multimap<AcGeVector2d, ElementList::iterator, DirectionAngleLess> BridgeDirectionMap;
 

@@ -248,7 +248,8 @@ TEST_F(HullTest, ChainNeverEndsAtAMemberAHullHolds)
 TEST_F(HullTest, SmallInnerRingsGoLargeOnesStay)
 {
     CQndConvexHull* hull = Build({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    auto diamond = [](double cx, double cy, double r) {
+    auto diamond = [](double cx, double cy, double r)
+    {
         // Clockwise, as inner rings are.
         return BoostRing{{cx, cy + r}, {cx + r, cy}, {cx, cy - r}, {cx - r, cy}, {cx, cy + r}};
     };

@@ -16,8 +16,8 @@ protected:
     {
         std::vector<FixPoint> records;
         std::deque<AcGePoint2d> ends;
-        for (ElementList::const_iterator it = elements.m_List.begin();
-             it != elements.m_List.end(); ++it)
+        for (ElementList::const_iterator it = elements.m_List.begin(); it != elements.m_List.end();
+             ++it)
         {
             (*it)->GetEndPoints(ends);
             for (const AcGePoint2d& end : ends)
@@ -47,25 +47,29 @@ TEST_F(FixPointTest, MarksOnlyWhatRepeatsAnotherElement)
     const double e = 1e-5; // m_ElementalFuzz
     const std::vector<MarkCase> cases = {
         {"two lines meeting exactly: the later end goes",
-         [](Elements& l) {
+         [](Elements& l)
+         {
              l.Line(0, 0, 1, 0);
              l.Line(1, 0, 1, 1);
          },
          {false, false, true, false}},
         {"a point on a line end goes, even when it comes first",
-         [](Elements& l) {
+         [](Elements& l)
+         {
              l.Point(1, 0);
              l.Line(0, 0, 1, 0);
          },
          {true, false, false}},
         {"two points on one spot: the second goes",
-         [](Elements& l) {
+         [](Elements& l)
+         {
              l.Point(3, 3);
              l.Point(3, 3);
          },
          {false, true}},
         {"a point near a line end within the elemental tolerance goes",
-         [e](Elements& l) {
+         [e](Elements& l)
+         {
              l.Line(0, 0, 1, 0);
              l.Point(1 + 0.5 * e, 0);
          },
@@ -74,13 +78,15 @@ TEST_F(FixPointTest, MarksOnlyWhatRepeatsAnotherElement)
          [e](Elements& l) { l.Line(0, 0, 0.5 * e, 0); },
          {false, false}},
         {"ends of different lines beyond the elemental tolerance stay",
-         [e](Elements& l) {
+         [e](Elements& l)
+         {
              l.Line(0, 0, 1, 0);
              l.Line(1 + 2 * e, 0, 2, 0);
          },
          {false, false, false, false}},
         {"three ends on one spot: the first stays, both others go",
-         [](Elements& l) {
+         [](Elements& l)
+         {
              l.Line(0, 0, 1, 1);
              l.Line(1, 1, 2, 0);
              l.Line(1, 1, 1, 5);

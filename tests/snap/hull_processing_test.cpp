@@ -121,7 +121,8 @@ TEST_F(HullProcessingTest, ArcCrossingsRepeatPerChordButTheRingTakesThemOnce)
     CQndConvexHull* ring = Square(0, 0, 0.008);
     const double r = 1.0;
     CQndElement* arc = m_Elements.Add(new CQndElement(
-        new AcGeCircArc2d(AcGePoint2d(0.0041, 0.004 - r), r, kPi * 0.5 - 0.006, kPi * 0.5 + 0.006), kArc));
+        new AcGeCircArc2d(AcGePoint2d(0.0041, 0.004 - r), r, kPi * 0.5 - 0.006, kPi * 0.5 + 0.006),
+        kArc));
     Process();
     const std::list<double> params = ParamsOf(arc);
     ASSERT_GE(params.size(), 4u);
@@ -143,10 +144,8 @@ TEST_F(HullProcessingTest, CloseHullsAreBridgedBetweenNearestVertices)
         double length;
     };
     const std::vector<Case> cases = {
-        {"sides touching", 0.0, 0, 0},
-        {"apart by half the main tolerance", 0.005, 1, 0.005},
-        {"overlapping", -0.004, 1, 0.004},
-        {"apart by exactly the joining distance", join, 0, 0},
+        {"sides touching", 0.0, 0, 0},     {"apart by half the main tolerance", 0.005, 1, 0.005},
+        {"overlapping", -0.004, 1, 0.004}, {"apart by exactly the joining distance", join, 0, 0},
         {"farther apart", 2 * join, 0, 0},
     };
     for (const Case& c : cases)
@@ -161,8 +160,7 @@ TEST_F(HullProcessingTest, CloseHullsAreBridgedBetweenNearestVertices)
             EXPECT_NEAR(c.length, bridge->m_Length, 1e-12) << c.name;
             // From the second square's vertex to a vertex of the first.
             EXPECT_NEAR(c.offset, bridge->GetStartPoint().x, 1e-12) << c.name;
-            EXPECT_NEAR(c.length, std::fabs(bridge->GetEndPoint().x - c.offset), 1e-12)
-                << c.name;
+            EXPECT_NEAR(c.length, std::fabs(bridge->GetEndPoint().x - c.offset), 1e-12) << c.name;
         }
         DeleteElements(m_Bridges);
         m_Hulls.clear();
@@ -207,12 +205,8 @@ TEST_F(HullProcessingTest, OfBridgesLeavingAPointTogetherOnlyTheShortestStays)
     };
     const AcGePoint2d o(0, 0);
     const std::vector<Case> cases = {
-        {"three the same way",
-         {{o, {0.003, 0}}, {o, {0.001, 0}}, {o, {0.002, 0}}},
-         {0.001}},
-        {"the same way, meeting at their far ends",
-         {{{0.003, 0}, o}, {o, {0.001, 0}}},
-         {0.001}},
+        {"three the same way", {{o, {0.003, 0}}, {o, {0.001, 0}}, {o, {0.002, 0}}}, {0.001}},
+        {"the same way, meeting at their far ends", {{{0.003, 0}, o}, {o, {0.001, 0}}}, {0.001}},
         {"opposite ways", {{o, {0.003, 0}}, {o, {-0.002, 0}}}, {0.003, 0.002}},
         {"two the same way and one across",
          {{o, {0, 0.002}}, {o, {0.002, 0.002}}, {o, {0.001, 0.001}}},

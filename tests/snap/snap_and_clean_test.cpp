@@ -210,12 +210,12 @@ TEST_F(SnapAndCleanTest, ElementCrossingARingIsSplitAndJoined)
 
     Snap();
     EXPECT_FALSE(HasElementWithId(m_Elements.m_List, crossingId));
-    const std::set<Edge> expected = {
-        // the pieces of the crossing line
-        MakeEdge({-1, 0.003}, left), MakeEdge(left, right), MakeEdge(right, {1, 0.003}),
-        // the ring with the crossing points
-        MakeEdge(a, b), MakeEdge(b, right), MakeEdge(right, c), MakeEdge(c, left),
-        MakeEdge(left, a)};
+    const std::set<Edge> expected = {// the pieces of the crossing line
+                                     MakeEdge({-1, 0.003}, left), MakeEdge(left, right),
+                                     MakeEdge(right, {1, 0.003}),
+                                     // the ring with the crossing points
+                                     MakeEdge(a, b), MakeEdge(b, right), MakeEdge(right, c),
+                                     MakeEdge(c, left), MakeEdge(left, a)};
     EXPECT_EQ(WithSpokes(expected), AllEdges());
     EXPECT_EQ(11u, m_Elements.m_List.size());
     EXPECT_EQ(4, Ends(left));
@@ -235,14 +235,11 @@ TEST_F(SnapAndCleanTest, NonFiniteEndsAreTracedAndKept)
         bool arc;
     };
     const std::vector<Case> cases = {
-        {"line with a NaN end",
-         [nan](Elements& l) { return l.Line(5, 5, nan, 5); }, false},
-        {"line with an infinite end",
-         [inf](Elements& l) { return l.Line(5, 5, -inf, 5); }, false},
+        {"line with a NaN end", [nan](Elements& l) { return l.Line(5, 5, nan, 5); }, false},
+        {"line with an infinite end", [inf](Elements& l) { return l.Line(5, 5, -inf, 5); }, false},
         {"arc of a NaN centre",
-         [nan](Elements& l) {
-             return l.Add(new CQndElement(new AcGeCircArc2d(AcGePoint2d(nan, 5), 1, 0, 1), kArc));
-         },
+         [nan](Elements& l)
+         { return l.Add(new CQndElement(new AcGeCircArc2d(AcGePoint2d(nan, 5), 1, 0, 1), kArc)); },
          true},
     };
     for (const Case& c : cases)
@@ -250,9 +247,8 @@ TEST_F(SnapAndCleanTest, NonFiniteEndsAreTracedAndKept)
         m_Elements.Line(0, 0, 1, 0);
         m_Elements.Line(1, 0.005, 1, 1);
         const CQndElement* spoiled = c.make(m_Elements);
-        const std::string expected = "\n---Type: <" + std::to_string(spoiled->m_Type) +
-                                     ">, Id: <" + std::to_string(spoiled->m_Id) +
-                                     ">, DequeSize: <2>";
+        const std::string expected = "\n---Type: <" + std::to_string(spoiled->m_Type) + ">, Id: <" +
+                                     std::to_string(spoiled->m_Id) + ">, DequeSize: <2>";
         std::set<Edge> made;
         const std::string traces = CaptureTraces([&] { made = Snap(); });
         EXPECT_NE(std::string::npos, traces.find(expected)) << c.name << traces;
