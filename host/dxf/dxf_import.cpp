@@ -68,9 +68,24 @@ public:
         MakeTables();
         ReadLayers();
         ReadBlocks();
+        MakeModelSpaceCurrent();
         ReadEntities();
         ReadGroups();
         ResolveXrefs();
+    }
+
+    // The tables were registered before any block record existed, so the
+    // database could not pick its current space then; prompts select from it.
+    void MakeModelSpaceCurrent()
+    {
+        AcDbBlockTable* blocks = nullptr;
+        if (acdbOpenObject(blocks, m_BlockTable, AcDb::kForRead) != Acad::eOk)
+            return;
+        AcDbObjectId modelSpace;
+        blocks->getAt(ACDB_MODEL_SPACE, modelSpace);
+        blocks->close();
+        if (!modelSpace.isNull())
+            m_Db->setCurrentSpaceId(modelSpace);
     }
 
     // Reads `m_Doc` (an external reference) into the block `target` of `host`.

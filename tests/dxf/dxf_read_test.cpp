@@ -79,6 +79,23 @@ TEST(DxfRead, EveryKindOf2018WithItsClassAndCount)
     EXPECT_EQ(ForEach<AcDbLine>(db, L"*Paper_Space"), 1);
 }
 
+TEST(DxfRead, ModelSpaceIsTheCurrentSpaceOfAnOpenedDrawing)
+{
+    // Prompted selection takes its objects from the current space.
+    for (const char* file : {"kinds_2018.dxf", "kinds_r12.dxf"})
+    {
+        Opened o = Open(Data(file));
+        ASSERT_TRUE(o.d);
+        AcDbBlockTable* blocks = nullptr;
+        ASSERT_EQ(o.db()->getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+        AcDbObjectId modelSpace;
+        ASSERT_EQ(blocks->getAt(ACDB_MODEL_SPACE, modelSpace), Acad::eOk);
+        blocks->close();
+        EXPECT_FALSE(modelSpace.isNull());
+        EXPECT_EQ(o.db()->currentSpaceId(), modelSpace) << file;
+    }
+}
+
 TEST(DxfRead, LinesArcsAndPropertiesOf2018)
 {
     Opened o = Open(Data("kinds_2018.dxf"));
