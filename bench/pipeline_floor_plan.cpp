@@ -149,9 +149,17 @@ void BuildAllFloorPlan(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(SearchFloorPlan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(SearchFloorPlan)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BuildAllFloorPlan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BuildAllFloorPlan)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -267,9 +267,9 @@ int CDivData::PickInternalPoints()
                 for (std::list<double>::iterator it = ++areas.begin(); it != areas.end(); ++it)
                     area -= *it;
             }
-            report = boost::str(boost::wformat(L"\n%s\n%s %f\n%s %d\n") %
-                                Text(kMsgPolylineCreated) % Text(kMsgArea) % area %
-                                Text(kMsgIslandCount) % islandCount);
+            report =
+                boost::str(boost::wformat(L"\n%s\n%s %f\n%s %d\n") % Text(kMsgPolylineCreated) %
+                           Text(kMsgArea) % area % Text(kMsgIslandCount) % islandCount);
         }
         acutPrintf(_T("%s"), report.c_str());
     }

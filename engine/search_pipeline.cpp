@@ -6,11 +6,10 @@
 #include "engine/div_data.h"
 
 #include "arx.h"
-#include "win.h"
+#include "engine/database_services.h"
 #include "engine/element_building.h"
 #include "engine/graph_pruning.h"
 #include "engine/islands.h"
-#include "engine/database_services.h"
 #include "engine/loop_walk.h"
 #include "engine/node_graph.h"
 #include "engine/work_plane.h"
@@ -20,13 +19,13 @@
 #include "geometry/fuzz_data.h"
 #include "geometry/intersection_stage.h"
 #include "geometry/snap_and_clean.h"
-#include "geometry/snap_and_clean.h"
 #include "shell/app_context.h"
 #include "shell/cancel_poll.h"
 #include "shell/message_box.h"
 #include "shell/message_ids.h"
 #include "shell/result_codes.h"
 #include "shell/settings_data.h"
+#include "win.h"
 
 #include <boost/format.hpp>
 
@@ -101,7 +100,8 @@ static void SplitSplinesOfMap(EntityMap& map)
                 delete *piece;
         }
     }
-    for (std::list<EntityMap::left_iterator>::iterator it = marked.begin(); it != marked.end(); ++it)
+    for (std::list<EntityMap::left_iterator>::iterator it = marked.begin(); it != marked.end();
+         ++it)
     {
         delete (*it)->second;
         map.left.erase(*it);
@@ -180,8 +180,8 @@ static AcGePlane VoteWorkPlane(const MapEntryList& candidates)
 }
 
 // Step 6: the curves off the work plane, group by group, projected onto it.
-static void ProjectOffPlaneGroups(EntityMap& map, MapEntryList& candidates,
-                                  MapEntryList& onPlane, const AcGePlane& workPlane)
+static void ProjectOffPlaneGroups(EntityMap& map, MapEntryList& candidates, MapEntryList& onPlane,
+                                  const AcGePlane& workPlane)
 {
     while (!candidates.empty())
     {
@@ -282,7 +282,8 @@ int CDivData::FindBoundaries()
     for (EntityMap::left_iterator it = m_MainMap.left.begin(); it != m_MainMap.left.end(); ++it)
     {
         const AcDbEntity* curve = it->second;
-        if (curve != NULL && (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc()))
+        if (curve != NULL &&
+            (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc()))
             candidates.push_front(it);
         else
             candidates.push_back(it);
@@ -330,7 +331,8 @@ int CDivData::FindBoundaries()
         }
 
         m_Loops.clear();
-        for (ElementList::iterator it = m_ClosedElements.begin(); it != m_ClosedElements.end(); ++it)
+        for (ElementList::iterator it = m_ClosedElements.begin(); it != m_ClosedElements.end();
+             ++it)
             m_Loops.push_back(CQndClosedLoop(*it));
         // Links go before the list they point into.
         ReleaseSources(m_Elements);

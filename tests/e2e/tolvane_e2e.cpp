@@ -192,9 +192,10 @@ void PrintObject(AcDbObjectId id, int group)
         polyline->getArea(area);
         polyline->getConstantWidth(width);
         const AcGeVector3d normal = polyline->normal();
-        std::printf("polyline %s width=%.6f closed=%d vertices=%u area=%.6f normal=%.6f,%.6f,%.6f\n",
-                    common.c_str(), width, polyline->isClosed() ? 1 : 0, polyline->numVerts(),
-                    area, normal.x, normal.y, normal.z);
+        std::printf(
+            "polyline %s width=%.6f closed=%d vertices=%u area=%.6f normal=%.6f,%.6f,%.6f\n",
+            common.c_str(), width, polyline->isClosed() ? 1 : 0, polyline->numVerts(), area,
+            normal.x, normal.y, normal.z);
         for (unsigned int i = 0; i < polyline->numVerts(); ++i)
         {
             AcGePoint3d point;

@@ -13,71 +13,174 @@ namespace
 class CreateTest : public PipelineTest
 {
 protected:
-  // Selected and searched on the worker: two loops, the small one an island.
-  void SearchSquareInSquare()
-  {
-    AddSquare(0, 0, 10);
-    AddSquare(4, 4, 2);
-    m_Before = EntitiesOf(ModelSpaceId());
-    m_Engine.reset(new CDivData);
-    SelectAll(*m_Engine);
-    FindOnWorker(*m_Engine);
-    ASSERT_EQ(kDivFound, m_Engine->m_State);
-    ASSERT_EQ(2u, m_Engine->m_Loops.size());
-  }
+    // Selected and searched on the worker: two loops, the small one an island.
+    void SearchSquareInSquare()
+    {
+        AddSquare(0, 0, 10);
+        AddSquare(4, 4, 2);
+        m_Before = EntitiesOf(ModelSpaceId());
+        m_Engine.reset(new CDivData);
+        SelectAll(*m_Engine);
+        FindOnWorker(*m_Engine);
+        ASSERT_EQ(kDivFound, m_Engine->m_State);
+        ASSERT_EQ(2u, m_Engine->m_Loops.size());
+    }
 
-  // The engine goes before the drawing it refers to.
-  void FreshDrawing()
-  {
-    m_Engine.reset();
-    m_Drawing.reset();
-    m_Drawing.reset(new tolvane_test::DrawingBuilder);
-    m_Db = m_Drawing->db();
-  }
+    // The engine goes before the drawing it refers to.
+    void FreshDrawing()
+    {
+        m_Engine.reset();
+        m_Drawing.reset();
+        m_Drawing.reset(new tolvane_test::DrawingBuilder);
+        m_Db = m_Drawing->db();
+    }
 
-  std::string Pick(const std::vector<std::wstring>& points)
-  {
-    std::vector<std::wstring> lines(points);
-    lines.push_back(L"");
-    Answer(lines);
-    return CaptureHostOutput([this] { m_Engine->PickInternalPoints(); }).boxes;
-  }
+    std::string Pick(const std::vector<std::wstring>& points)
+    {
+        std::vector<std::wstring> lines(points);
+        lines.push_back(L"");
+        Answer(lines);
+        return CaptureHostOutput([this] { m_Engine->PickInternalPoints(); }).boxes;
+    }
 
-  void TearDown() override
-  {
-    m_Engine.reset();
-    PipelineTest::TearDown();
-  }
+    void TearDown() override
+    {
+        m_Engine.reset();
+        PipelineTest::TearDown();
+    }
 
-  std::vector<AcDbObjectId> m_Before;
-  std::unique_ptr<CDivData> m_Engine;
+    std::vector<AcDbObjectId> m_Before;
+    std::unique_ptr<CDivData> m_Engine;
 };
 
 std::string Narrow(const std::wstring& text)
 {
-  return std::string(text.begin(), text.end());
+    return std::string(text.begin(), text.end());
 }
 
 int CountOf(const std::string& text, const std::string& part)
 {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }
 } // namespace
 
 TEST_F(CreateTest, BuildAllMakesPolylinesGroupedPerLoopWithIslands)
 {
-  for (int grouping : {1, 0})
-  {
-    SCOPED_TRACE(grouping);
-    FreshDrawing();
-    g_Settings->m_GroupPolylines = grouping;
+    for (int grouping : {1, 0})
+    {
+        SCOPED_TRACE(grouping);
+        FreshDrawing();
+        g_Settings->m_GroupPolylines = grouping;
+        SearchSquareInSquare();
+        CreateAllOnWorker(*m_Engine);
+
+        EXPECT_EQ(kDivEmpty, m_Engine->m_State);
+        EXPECT_TRUE(m_Engine->m_Loops.empty());
+        const std::vector<OutputObject> made = NewObjects(m_Before);
+        ASSERT_EQ(3u, made.size());
+        const std::vector<double> areas = SortedAreas(made);
+        EXPECT_NEAR(4.0, areas[0], 1e-9);
+        EXPECT_NEAR(4.0, areas[1], 1e-9);
+        EXPECT_NEAR(100.0, areas[2], 1e-9);
+        const std::vector<std::vector<AcDbObjectId>> groups = Groups();
+        if (grouping)
+        {
+            ASSERT_EQ(1u, groups.size());
+            ASSERT_EQ(2u, groups[0].size());
+            std::vector<OutputObject> grouped = NewObjects({});
+            double groupArea = 0.0;
+            for (const OutputObject& object : grouped)
+                if (object.id == groups[0][0] || object.id == groups[0][1])
+                    groupArea += object.area;
+            EXPECT_NEAR(104.0, groupArea, 1e-9) << "the outline and its island form the group";
+        }
+        else
+            EXPECT_TRUE(groups.empty());
+        for (const OutputObject& object : made)
+        {
+            EXPECT_FALSE(object.hatch);
+            EXPECT_EQ(m_Db->clayer(), object.layer);
+            EXPECT_EQ(0.0, object.width);
+            EXPECT_TRUE(object.normal.isEqualTo(AcGeVector3d(0, 0, 1)));
+        }
+    }
+}
+
+TEST_F(CreateTest, BuildAllWithHatchOutputMakesOneHatchWithAHoleAndOneFillingIt)
+{
+    g_Settings->m_OutputKind = kOutputSolidFill;
     SearchSquareInSquare();
     CreateAllOnWorker(*m_Engine);
 
-    EXPECT_EQ(kDivEmpty, m_Engine->m_State);
+    std::vector<OutputObject> made = NewObjects(m_Before);
+    ASSERT_EQ(2u, made.size());
+    EXPECT_TRUE(made[0].hatch && made[1].hatch);
+    // Loose objects arrive from the largest loop to the smallest.
+    EXPECT_EQ(2, made[0].loops);
+    EXPECT_NEAR(96.0, made[0].area, 1e-9);
+    EXPECT_EQ(1, made[1].loops);
+    EXPECT_NEAR(4.0, made[1].area, 1e-9);
+    EXPECT_TRUE(Groups().empty());
+}
+
+TEST_F(CreateTest, FavouriteLayerColourAndWidthDressEveryObject)
+{
+    g_Settings->m_LayerMode = kLayerFavorite;
+    g_Settings->m_FavoriteLayer = L"Rooms";
+    g_Settings->m_ColorMode = kColorFavorite;
+    g_Settings->m_FavoriteColor = 0x00102030;
+    g_Settings->m_PolylineWidth = 0.25;
+    SearchSquareInSquare();
+    CreateAllOnWorker(*m_Engine);
+
+    const std::vector<OutputObject> made = NewObjects(m_Before);
+    ASSERT_EQ(3u, made.size());
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(Acad::eOk, m_Db->getLayerTable(layers, AcDb::kForRead));
+    AcDbObjectId rooms;
+    EXPECT_EQ(Acad::eOk, layers->getAt(L"Rooms", rooms));
+    layers->close();
+    for (const OutputObject& object : made)
+    {
+        EXPECT_EQ(rooms, object.layer);
+        EXPECT_EQ(GetFavoriteColor(), object.color);
+        EXPECT_DOUBLE_EQ(0.25, object.width);
+    }
+}
+
+TEST_F(CreateTest, RandomColoursAreDrawnPerLoop)
+{
+    g_Settings->m_ColorMode = kColorRandom;
+    g_Settings->m_GroupPolylines = 1;
+    SearchSquareInSquare();
+    CreateAllOnWorker(*m_Engine);
+    const std::vector<OutputObject> made = NewObjects(m_Before);
+    ASSERT_EQ(3u, made.size());
+    const std::vector<AcDbObjectId> group = Groups().at(0);
+    AcCmColor grouped[2];
+    int n = 0;
+    for (const OutputObject& object : made)
+    {
+        EXPECT_TRUE(object.color.isByColor());
+        if (object.id == group[0] || object.id == group[1])
+            grouped[n++] = object.color;
+    }
+    ASSERT_EQ(2, n);
+    EXPECT_EQ(grouped[0], grouped[1]) << "one loop's objects share one colour";
+}
+
+TEST_F(CreateTest, BuildAllAfterAPickMakesOnlyTheOtherLoops)
+{
+    SearchSquareInSquare();
+    Pick({L"5,5"});
+    EXPECT_EQ(1u, NewObjects(m_Before).size());
+    EXPECT_EQ(kDivFound, m_Engine->m_State);
+    EXPECT_EQ(2u, m_Engine->m_Loops.size()) << "picking keeps its loops";
+
+    CreateAllOnWorker(*m_Engine);
     EXPECT_TRUE(m_Engine->m_Loops.empty());
     const std::vector<OutputObject> made = NewObjects(m_Before);
     ASSERT_EQ(3u, made.size());
@@ -85,200 +188,98 @@ TEST_F(CreateTest, BuildAllMakesPolylinesGroupedPerLoopWithIslands)
     EXPECT_NEAR(4.0, areas[0], 1e-9);
     EXPECT_NEAR(4.0, areas[1], 1e-9);
     EXPECT_NEAR(100.0, areas[2], 1e-9);
-    const std::vector<std::vector<AcDbObjectId>> groups = Groups();
-    if (grouping)
-    {
-      ASSERT_EQ(1u, groups.size());
-      ASSERT_EQ(2u, groups[0].size());
-      std::vector<OutputObject> grouped = NewObjects({});
-      double groupArea = 0.0;
-      for (const OutputObject& object : grouped)
-        if (object.id == groups[0][0] || object.id == groups[0][1])
-          groupArea += object.area;
-      EXPECT_NEAR(104.0, groupArea, 1e-9) << "the outline and its island form the group";
-    }
-    else
-      EXPECT_TRUE(groups.empty());
-    for (const OutputObject& object : made)
-    {
-      EXPECT_FALSE(object.hatch);
-      EXPECT_EQ(m_Db->clayer(), object.layer);
-      EXPECT_EQ(0.0, object.width);
-      EXPECT_TRUE(object.normal.isEqualTo(AcGeVector3d(0, 0, 1)));
-    }
-  }
-}
-
-TEST_F(CreateTest, BuildAllWithHatchOutputMakesOneHatchWithAHoleAndOneFillingIt)
-{
-  g_Settings->m_OutputKind = kOutputSolidFill;
-  SearchSquareInSquare();
-  CreateAllOnWorker(*m_Engine);
-
-  std::vector<OutputObject> made = NewObjects(m_Before);
-  ASSERT_EQ(2u, made.size());
-  EXPECT_TRUE(made[0].hatch && made[1].hatch);
-  // Loose objects arrive from the largest loop to the smallest.
-  EXPECT_EQ(2, made[0].loops);
-  EXPECT_NEAR(96.0, made[0].area, 1e-9);
-  EXPECT_EQ(1, made[1].loops);
-  EXPECT_NEAR(4.0, made[1].area, 1e-9);
-  EXPECT_TRUE(Groups().empty());
-}
-
-TEST_F(CreateTest, FavouriteLayerColourAndWidthDressEveryObject)
-{
-  g_Settings->m_LayerMode = kLayerFavorite;
-  g_Settings->m_FavoriteLayer = L"Rooms";
-  g_Settings->m_ColorMode = kColorFavorite;
-  g_Settings->m_FavoriteColor = 0x00102030;
-  g_Settings->m_PolylineWidth = 0.25;
-  SearchSquareInSquare();
-  CreateAllOnWorker(*m_Engine);
-
-  const std::vector<OutputObject> made = NewObjects(m_Before);
-  ASSERT_EQ(3u, made.size());
-  AcDbLayerTable* layers = nullptr;
-  ASSERT_EQ(Acad::eOk, m_Db->getLayerTable(layers, AcDb::kForRead));
-  AcDbObjectId rooms;
-  EXPECT_EQ(Acad::eOk, layers->getAt(L"Rooms", rooms));
-  layers->close();
-  for (const OutputObject& object : made)
-  {
-    EXPECT_EQ(rooms, object.layer);
-    EXPECT_EQ(GetFavoriteColor(), object.color);
-    EXPECT_DOUBLE_EQ(0.25, object.width);
-  }
-}
-
-TEST_F(CreateTest, RandomColoursAreDrawnPerLoop)
-{
-  g_Settings->m_ColorMode = kColorRandom;
-  g_Settings->m_GroupPolylines = 1;
-  SearchSquareInSquare();
-  CreateAllOnWorker(*m_Engine);
-  const std::vector<OutputObject> made = NewObjects(m_Before);
-  ASSERT_EQ(3u, made.size());
-  const std::vector<AcDbObjectId> group = Groups().at(0);
-  AcCmColor grouped[2];
-  int n = 0;
-  for (const OutputObject& object : made)
-  {
-    EXPECT_TRUE(object.color.isByColor());
-    if (object.id == group[0] || object.id == group[1])
-      grouped[n++] = object.color;
-  }
-  ASSERT_EQ(2, n);
-  EXPECT_EQ(grouped[0], grouped[1]) << "one loop's objects share one colour";
-}
-
-TEST_F(CreateTest, BuildAllAfterAPickMakesOnlyTheOtherLoops)
-{
-  SearchSquareInSquare();
-  Pick({L"5,5"});
-  EXPECT_EQ(1u, NewObjects(m_Before).size());
-  EXPECT_EQ(kDivFound, m_Engine->m_State);
-  EXPECT_EQ(2u, m_Engine->m_Loops.size()) << "picking keeps its loops";
-
-  CreateAllOnWorker(*m_Engine);
-  EXPECT_TRUE(m_Engine->m_Loops.empty());
-  const std::vector<OutputObject> made = NewObjects(m_Before);
-  ASSERT_EQ(3u, made.size());
-  const std::vector<double> areas = SortedAreas(made);
-  EXPECT_NEAR(4.0, areas[0], 1e-9);
-  EXPECT_NEAR(4.0, areas[1], 1e-9);
-  EXPECT_NEAR(100.0, areas[2], 1e-9);
 }
 
 TEST_F(CreateTest, PickReportsByWhereThePointLies)
 {
-  const std::string noBoundary = Narrow(GetAppMessageText(kMsgNoBoundary));
-  const std::string exists = Narrow(GetAppMessageText(kMsgPolylineExists));
-  const std::string created = Narrow(GetAppMessageText(kMsgPolylineCreated));
-  const std::string area = Narrow(GetAppMessageText(kMsgArea));
-  const std::string islands = Narrow(GetAppMessageText(kMsgIslandCount));
-  SearchSquareInSquare();
+    const std::string noBoundary = Narrow(GetAppMessageText(kMsgNoBoundary));
+    const std::string exists = Narrow(GetAppMessageText(kMsgPolylineExists));
+    const std::string created = Narrow(GetAppMessageText(kMsgPolylineCreated));
+    const std::string area = Narrow(GetAppMessageText(kMsgArea));
+    const std::string islands = Narrow(GetAppMessageText(kMsgIslandCount));
+    SearchSquareInSquare();
 
-  // On the outer outline, and outside everything: no loop strictly contains it.
-  std::string out = Pick({L"0,5", L"20,20"});
-  EXPECT_EQ(2, CountOf(out, noBoundary)) << out;
-  EXPECT_TRUE(NewObjects(m_Before).empty());
+    // On the outer outline, and outside everything: no loop strictly contains it.
+    std::string out = Pick({L"0,5", L"20,20"});
+    EXPECT_EQ(2, CountOf(out, noBoundary)) << out;
+    EXPECT_TRUE(NewObjects(m_Before).empty());
 
-  // Inside the island picks the island; in the ring picks the outer loop.
-  out = Pick({L"5,5"});
-  EXPECT_NE(std::string::npos, out.find(area + " 4.000000")) << out;
-  EXPECT_NE(std::string::npos, out.find(islands + " 0")) << out;
-  out = Pick({L"1,1"});
-  EXPECT_NE(std::string::npos, out.find(created)) << out;
-  EXPECT_NE(std::string::npos, out.find(area + " 96.000000")) << out;
-  EXPECT_NE(std::string::npos, out.find(islands + " 1")) << out;
-  EXPECT_EQ(3u, NewObjects(m_Before).size());
-  EXPECT_EQ(1u, Groups().size());
+    // Inside the island picks the island; in the ring picks the outer loop.
+    out = Pick({L"5,5"});
+    EXPECT_NE(std::string::npos, out.find(area + " 4.000000")) << out;
+    EXPECT_NE(std::string::npos, out.find(islands + " 0")) << out;
+    out = Pick({L"1,1"});
+    EXPECT_NE(std::string::npos, out.find(created)) << out;
+    EXPECT_NE(std::string::npos, out.find(area + " 96.000000")) << out;
+    EXPECT_NE(std::string::npos, out.find(islands + " 1")) << out;
+    EXPECT_EQ(3u, NewObjects(m_Before).size());
+    EXPECT_EQ(1u, Groups().size());
 
-  // The same loops again: nothing new.
-  out = Pick({L"1,1", L"5.5,5.5"});
-  EXPECT_EQ(2, CountOf(out, exists)) << out;
-  EXPECT_EQ(3u, NewObjects(m_Before).size());
-  EXPECT_EQ(kDivFound, m_Engine->m_State);
+    // The same loops again: nothing new.
+    out = Pick({L"1,1", L"5.5,5.5"});
+    EXPECT_EQ(2, CountOf(out, exists)) << out;
+    EXPECT_EQ(3u, NewObjects(m_Before).size());
+    EXPECT_EQ(kDivFound, m_Engine->m_State);
 }
 
 TEST_F(CreateTest, PickWithHatchOutputCountsTheHatchLoops)
 {
-  g_Settings->m_OutputKind = kOutputSolidFill;
-  AddSquare(0, 0, 10);
-  AddSquare(1, 1, 2);
-  AddSquare(6, 6, 2);
-  m_Before = EntitiesOf(ModelSpaceId());
-  m_Engine.reset(new CDivData);
-  SelectAll(*m_Engine);
-  FindOnWorker(*m_Engine);
-  const std::string out = Pick({L"5,5", L"5,5"});
-  EXPECT_NE(std::string::npos, out.find(Narrow(GetAppMessageText(kMsgSolidCreated)))) << out;
-  EXPECT_NE(std::string::npos, out.find(Narrow(GetAppMessageText(kMsgIslandCount)) + " 2")) << out;
-  EXPECT_NE(std::string::npos, out.find(Narrow(GetAppMessageText(kMsgSolidExists)))) << out;
-  const std::vector<OutputObject> made = NewObjects(m_Before);
-  ASSERT_EQ(1u, made.size());
-  EXPECT_EQ(3, made[0].loops);
-  EXPECT_NEAR(92.0, made[0].area, 1e-9);
+    g_Settings->m_OutputKind = kOutputSolidFill;
+    AddSquare(0, 0, 10);
+    AddSquare(1, 1, 2);
+    AddSquare(6, 6, 2);
+    m_Before = EntitiesOf(ModelSpaceId());
+    m_Engine.reset(new CDivData);
+    SelectAll(*m_Engine);
+    FindOnWorker(*m_Engine);
+    const std::string out = Pick({L"5,5", L"5,5"});
+    EXPECT_NE(std::string::npos, out.find(Narrow(GetAppMessageText(kMsgSolidCreated)))) << out;
+    EXPECT_NE(std::string::npos, out.find(Narrow(GetAppMessageText(kMsgIslandCount)) + " 2"))
+        << out;
+    EXPECT_NE(std::string::npos, out.find(Narrow(GetAppMessageText(kMsgSolidExists)))) << out;
+    const std::vector<OutputObject> made = NewObjects(m_Before);
+    ASSERT_EQ(1u, made.size());
+    EXPECT_EQ(3, made[0].loops);
+    EXPECT_NEAR(92.0, made[0].area, 1e-9);
 }
 
 TEST_F(CreateTest, PickingRestoresSnapAndObjectSnap)
 {
-  struct Case
-  {
-    short snap;
-    short osnap;
-  } cases[] = {{1, 37}, {0, 4133}};
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.snap);
-    resbuf value;
-    value.rbnext = nullptr;
-    value.restype = RTSHORT;
-    value.resval.rint = c.snap;
-    ASSERT_EQ(RTNORM, acedSetVar(_T("SNAPMODE"), &value));
-    value.resval.rint = c.osnap;
-    ASSERT_EQ(RTNORM, acedSetVar(_T("OSMODE"), &value));
-    FreshDrawing();
-    SearchSquareInSquare();
-    Pick({L"5,5"});
-    resbuf after;
-    ASSERT_EQ(RTNORM, acedGetVar(_T("SNAPMODE"), &after));
-    EXPECT_EQ(c.snap, after.resval.rint);
-    ASSERT_EQ(RTNORM, acedGetVar(_T("OSMODE"), &after));
-    EXPECT_EQ(c.osnap, after.resval.rint);
-  }
+    struct Case
+    {
+        short snap;
+        short osnap;
+    } cases[] = {{1, 37}, {0, 4133}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.snap);
+        resbuf value;
+        value.rbnext = nullptr;
+        value.restype = RTSHORT;
+        value.resval.rint = c.snap;
+        ASSERT_EQ(RTNORM, acedSetVar(_T("SNAPMODE"), &value));
+        value.resval.rint = c.osnap;
+        ASSERT_EQ(RTNORM, acedSetVar(_T("OSMODE"), &value));
+        FreshDrawing();
+        SearchSquareInSquare();
+        Pick({L"5,5"});
+        resbuf after;
+        ASSERT_EQ(RTNORM, acedGetVar(_T("SNAPMODE"), &after));
+        EXPECT_EQ(c.snap, after.resval.rint);
+        ASSERT_EQ(RTNORM, acedGetVar(_T("OSMODE"), &after));
+        EXPECT_EQ(c.osnap, after.resval.rint);
+    }
 }
 
 TEST_F(CreateTest, PickingKeepsTheLoopMarkedCreated)
 {
-  AddSquare(0, 0, 10);
-  m_Engine.reset(new CDivData);
-  SelectAll(*m_Engine);
-  FindOnWorker(*m_Engine);
-  Pick({L"5,5"});
-  // The loop stays in the list, marked created.
-  EXPECT_EQ(kDivFound, m_Engine->m_State);
-  ASSERT_EQ(1u, m_Engine->m_Loops.size());
-  EXPECT_TRUE(m_Engine->m_Loops.front().m_Created);
+    AddSquare(0, 0, 10);
+    m_Engine.reset(new CDivData);
+    SelectAll(*m_Engine);
+    FindOnWorker(*m_Engine);
+    Pick({L"5,5"});
+    // The loop stays in the list, marked created.
+    EXPECT_EQ(kDivFound, m_Engine->m_State);
+    ASSERT_EQ(1u, m_Engine->m_Loops.size());
+    EXPECT_TRUE(m_Engine->m_Loops.front().m_Created);
 }

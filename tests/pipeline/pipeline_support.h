@@ -13,7 +13,7 @@
 class PipelineTest : public EngineTest
 {
 protected:
-  void SetUp() override;
+    void SetUp() override;
 };
 
 // Four lines from (x, y) with the side; z is the elevation.
@@ -29,16 +29,16 @@ void CreateAllOnWorker(CDivData& engine);
 // One created object as the tests compare it.
 struct OutputObject
 {
-  AcDbObjectId id;
-  bool hatch = false;
-  double area = 0.0;
-  int loops = 0;                       // hatch loops
-  std::vector<AcGePoint3d> vertices;   // polyline vertices, world coordinates
-  std::vector<double> bulges;
-  double width = 0.0;
-  AcGeVector3d normal;
-  AcDbObjectId layer;
-  AcCmColor color;
+    AcDbObjectId id;
+    bool hatch = false;
+    double area = 0.0;
+    int loops = 0;                     // hatch loops
+    std::vector<AcGePoint3d> vertices; // polyline vertices, world coordinates
+    std::vector<double> bulges;
+    double width = 0.0;
+    AcGeVector3d normal;
+    AcDbObjectId layer;
+    AcCmColor color;
 };
 
 // Polylines and hatches of the space that are not in `before`, in order of appending.

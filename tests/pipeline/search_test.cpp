@@ -15,266 +15,266 @@ namespace
 class SearchTest : public PipelineTest
 {
 protected:
-  CDivData& Search()
-  {
-    m_Before = EntitiesOf(ModelSpaceId());
-    m_Engine.reset(new CDivData);
-    SelectAll(*m_Engine);
-    EXPECT_EQ(kDivSelected, m_Engine->m_State);
-    FindOnWorker(*m_Engine);
-    return *m_Engine;
-  }
+    CDivData& Search()
+    {
+        m_Before = EntitiesOf(ModelSpaceId());
+        m_Engine.reset(new CDivData);
+        SelectAll(*m_Engine);
+        EXPECT_EQ(kDivSelected, m_Engine->m_State);
+        FindOnWorker(*m_Engine);
+        return *m_Engine;
+    }
 
-  void TearDown() override
-  {
-    m_Engine.reset();
-    PipelineTest::TearDown();
-  }
+    void TearDown() override
+    {
+        m_Engine.reset();
+        PipelineTest::TearDown();
+    }
 
-  std::vector<AcDbObjectId> m_Before;
-  std::unique_ptr<CDivData> m_Engine;
+    std::vector<AcDbObjectId> m_Before;
+    std::unique_ptr<CDivData> m_Engine;
 };
 
 AcDbCircle* NewCircle(const AcGePoint3d& centre, const AcGeVector3d& normal, double radius)
 {
-  return new AcDbCircle(centre, normal.normal(), radius);
+    return new AcDbCircle(centre, normal.normal(), radius);
 }
 
 std::vector<double> LoopAreas(const CDivData& engine)
 {
-  std::vector<double> areas;
-  for (const CQndClosedLoop& loop : engine.m_Loops)
-    areas.push_back(loop.m_Area);
-  return areas;
+    std::vector<double> areas;
+    for (const CQndClosedLoop& loop : engine.m_Loops)
+        areas.push_back(loop.m_Area);
+    return areas;
 }
 } // namespace
 
 TEST_F(SearchTest, EqualVotesGoToThePlaneFoundLast)
 {
-  // Arcs and circles are voted first in reverse map order (ascending source
-  // id), so of two lone circles the one first in map order is voted last and
-  // wins the tie.
-  const AcGeVector3d normals[2] = {AcGeVector3d(0, 0, 1), AcGeVector3d(0, 1, 1).normal()};
-  for (int order = 0; order < 2; ++order)
-  {
-    SCOPED_TRACE(order);
-    m_Engine.reset();
-    m_Drawing.reset();
-    m_Drawing.reset(new tolvane_test::DrawingBuilder);
-    const AcGeVector3d& first = normals[order];
-    const AcGeVector3d& second = normals[1 - order];
-    const AcDbObjectId a = Append(NewCircle(AcGePoint3d(0, 0, 0), first, 1.0));
-    // Apart in height too, so neither circle's sample points lie on the other's plane.
-    const AcDbObjectId b = Append(NewCircle(AcGePoint3d(10, 0, 5), second, 1.0));
-    const AcGeVector3d& winner = a < b ? first : second;
-    Search();
-    EXPECT_TRUE(m_Engine->m_WorkPlane.normal().isEqualTo(winner));
-    EXPECT_TRUE(g_WorkPlane.normal().isEqualTo(winner));
-    // The loser is projected onto the winner's plane: both still make loops.
-    EXPECT_EQ(2u, m_Engine->m_Loops.size());
-  }
+    // Arcs and circles are voted first in reverse map order (ascending source
+    // id), so of two lone circles the one first in map order is voted last and
+    // wins the tie.
+    const AcGeVector3d normals[2] = {AcGeVector3d(0, 0, 1), AcGeVector3d(0, 1, 1).normal()};
+    for (int order = 0; order < 2; ++order)
+    {
+        SCOPED_TRACE(order);
+        m_Engine.reset();
+        m_Drawing.reset();
+        m_Drawing.reset(new tolvane_test::DrawingBuilder);
+        const AcGeVector3d& first = normals[order];
+        const AcGeVector3d& second = normals[1 - order];
+        const AcDbObjectId a = Append(NewCircle(AcGePoint3d(0, 0, 0), first, 1.0));
+        // Apart in height too, so neither circle's sample points lie on the other's plane.
+        const AcDbObjectId b = Append(NewCircle(AcGePoint3d(10, 0, 5), second, 1.0));
+        const AcGeVector3d& winner = a < b ? first : second;
+        Search();
+        EXPECT_TRUE(m_Engine->m_WorkPlane.normal().isEqualTo(winner));
+        EXPECT_TRUE(g_WorkPlane.normal().isEqualTo(winner));
+        // The loser is projected onto the winner's plane: both still make loops.
+        EXPECT_EQ(2u, m_Engine->m_Loops.size());
+    }
 }
 
 TEST_F(SearchTest, DownwardWorkPlaneIsTurnedOverAndVerticalOneStays)
 {
-  struct Case
-  {
-    AcGeVector3d normal, expected;
-  } cases[] = {{AcGeVector3d(0, 0, -1), AcGeVector3d(0, 0, 1)},
-               {AcGeVector3d(0, -1, -1), AcGeVector3d(0, 1, 1)},
-               {AcGeVector3d(-1, 0, 0), AcGeVector3d(-1, 0, 0)}};
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.normal.z);
-    m_Engine.reset();
-    m_Drawing.reset();
-    m_Drawing.reset(new tolvane_test::DrawingBuilder);
-    Append(NewCircle(AcGePoint3d(1, 2, 3), c.normal, 2.0));
-    Search();
-    EXPECT_TRUE(m_Engine->m_WorkPlane.normal().isEqualTo(c.expected.normal()));
-    ASSERT_EQ(1u, m_Engine->m_Loops.size());
-    CreateAllOnWorker(*m_Engine);
-    const std::vector<OutputObject> made = NewObjects(m_Before);
-    ASSERT_EQ(1u, made.size());
-    // The circle's polyline lies where the circle was.
-    ASSERT_EQ(2u, made[0].vertices.size());
-    for (const AcGePoint3d& vertex : made[0].vertices)
-      EXPECT_NEAR(2.0, vertex.distanceTo(AcGePoint3d(1, 2, 3)), 1e-9);
-    EXPECT_NEAR(4.0 * kPi, made[0].area, 1e-9);
-  }
+    struct Case
+    {
+        AcGeVector3d normal, expected;
+    } cases[] = {{AcGeVector3d(0, 0, -1), AcGeVector3d(0, 0, 1)},
+                 {AcGeVector3d(0, -1, -1), AcGeVector3d(0, 1, 1)},
+                 {AcGeVector3d(-1, 0, 0), AcGeVector3d(-1, 0, 0)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.normal.z);
+        m_Engine.reset();
+        m_Drawing.reset();
+        m_Drawing.reset(new tolvane_test::DrawingBuilder);
+        Append(NewCircle(AcGePoint3d(1, 2, 3), c.normal, 2.0));
+        Search();
+        EXPECT_TRUE(m_Engine->m_WorkPlane.normal().isEqualTo(c.expected.normal()));
+        ASSERT_EQ(1u, m_Engine->m_Loops.size());
+        CreateAllOnWorker(*m_Engine);
+        const std::vector<OutputObject> made = NewObjects(m_Before);
+        ASSERT_EQ(1u, made.size());
+        // The circle's polyline lies where the circle was.
+        ASSERT_EQ(2u, made[0].vertices.size());
+        for (const AcGePoint3d& vertex : made[0].vertices)
+            EXPECT_NEAR(2.0, vertex.distanceTo(AcGePoint3d(1, 2, 3)), 1e-9);
+        EXPECT_NEAR(4.0 * kPi, made[0].area, 1e-9);
+    }
 }
 
 TEST_F(SearchTest, TiltedDrawingComesBackOnItsPlane)
 {
-  // A 10 x 6 rectangle with a diagonal and a circle beside it, on a plane
-  // through (5, -3, 7) tilted 30 degrees about a skew axis. The circle carries
-  // the plane; the lines lie on it.
-  const AcGeMatrix3d onPlane =
-    AcGeMatrix3d::translation(AcGeVector3d(5, -3, 7)) *
-    AcGeMatrix3d::rotation(kPi / 6, AcGeVector3d(1, 1, 0).normal(), AcGePoint3d::kOrigin);
-  const AcGePoint3d corners[4] = {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0),
-                                  AcGePoint3d(10, 6, 0), AcGePoint3d(0, 6, 0)};
-  for (int i = 0; i < 4; ++i)
-    Append(new AcDbLine(onPlane * corners[i], onPlane * corners[(i + 1) % 4]));
-  Append(new AcDbLine(onPlane * corners[0], onPlane * corners[2]));
-  Append(NewCircle(onPlane * AcGePoint3d(20, 0, 0), onPlane * AcGeVector3d::kZAxis, 1.0));
-  Search();
-  ASSERT_EQ(3u, m_Engine->m_Loops.size());
-  CreateAllOnWorker(*m_Engine);
+    // A 10 x 6 rectangle with a diagonal and a circle beside it, on a plane
+    // through (5, -3, 7) tilted 30 degrees about a skew axis. The circle carries
+    // the plane; the lines lie on it.
+    const AcGeMatrix3d onPlane =
+        AcGeMatrix3d::translation(AcGeVector3d(5, -3, 7)) *
+        AcGeMatrix3d::rotation(kPi / 6, AcGeVector3d(1, 1, 0).normal(), AcGePoint3d::kOrigin);
+    const AcGePoint3d corners[4] = {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0),
+                                    AcGePoint3d(10, 6, 0), AcGePoint3d(0, 6, 0)};
+    for (int i = 0; i < 4; ++i)
+        Append(new AcDbLine(onPlane * corners[i], onPlane * corners[(i + 1) % 4]));
+    Append(new AcDbLine(onPlane * corners[0], onPlane * corners[2]));
+    Append(NewCircle(onPlane * AcGePoint3d(20, 0, 0), onPlane * AcGeVector3d::kZAxis, 1.0));
+    Search();
+    ASSERT_EQ(3u, m_Engine->m_Loops.size());
+    CreateAllOnWorker(*m_Engine);
 
-  const std::vector<OutputObject> made = NewObjects(m_Before);
-  ASSERT_EQ(3u, made.size());
-  const AcGePlane plane(onPlane * AcGePoint3d::kOrigin, onPlane * AcGeVector3d::kZAxis);
-  for (const OutputObject& object : made)
-  {
-    if (object.vertices.size() == 2)
+    const std::vector<OutputObject> made = NewObjects(m_Before);
+    ASSERT_EQ(3u, made.size());
+    const AcGePlane plane(onPlane * AcGePoint3d::kOrigin, onPlane * AcGeVector3d::kZAxis);
+    for (const OutputObject& object : made)
     {
-      EXPECT_NEAR(kPi, object.area, 1e-9);
-      for (const AcGePoint3d& vertex : object.vertices)
-        EXPECT_NEAR(1.0, vertex.distanceTo(onPlane * AcGePoint3d(20, 0, 0)), 1e-9);
-      continue;
+        if (object.vertices.size() == 2)
+        {
+            EXPECT_NEAR(kPi, object.area, 1e-9);
+            for (const AcGePoint3d& vertex : object.vertices)
+                EXPECT_NEAR(1.0, vertex.distanceTo(onPlane * AcGePoint3d(20, 0, 0)), 1e-9);
+            continue;
+        }
+        EXPECT_NEAR(30.0, object.area, 1e-6);
+        EXPECT_TRUE(object.normal.isParallelTo(plane.normal()));
+        ASSERT_EQ(3u, object.vertices.size());
+        for (const AcGePoint3d& vertex : object.vertices)
+        {
+            EXPECT_NEAR(0.0, plane.distanceTo(vertex), 1e-6);
+            double nearest = 1e9;
+            for (const AcGePoint3d& corner : corners)
+                nearest = std::min(nearest, vertex.distanceTo(onPlane * corner));
+            EXPECT_NEAR(0.0, nearest, 1e-6);
+        }
     }
-    EXPECT_NEAR(30.0, object.area, 1e-6);
-    EXPECT_TRUE(object.normal.isParallelTo(plane.normal()));
-    ASSERT_EQ(3u, object.vertices.size());
-    for (const AcGePoint3d& vertex : object.vertices)
-    {
-      EXPECT_NEAR(0.0, plane.distanceTo(vertex), 1e-6);
-      double nearest = 1e9;
-      for (const AcGePoint3d& corner : corners)
-        nearest = std::min(nearest, vertex.distanceTo(onPlane * corner));
-      EXPECT_NEAR(0.0, nearest, 1e-6);
-    }
-  }
 }
 
 TEST_F(SearchTest, CurvesOnAParallelPlaneAreProjected)
 {
-  // Three sides at elevation 0 carry the vote; the fourth, at 5, closes the
-  // square only once projected.
-  Append(NewLine(0, 0, 0, 10, 0, 0));
-  Append(NewLine(10, 0, 0, 10, 10, 0));
-  Append(NewLine(10, 10, 0, 0, 10, 0));
-  Append(NewLine(0, 10, 5, 0, 0, 5));
-  Search();
-  EXPECT_NEAR(0.0, m_Engine->m_WorkPlane.distanceTo(AcGePoint3d::kOrigin), 1e-12);
-  ASSERT_EQ(1u, m_Engine->m_Loops.size());
-  EXPECT_NEAR(100.0, m_Engine->m_Loops.front().m_Area, 1e-9);
+    // Three sides at elevation 0 carry the vote; the fourth, at 5, closes the
+    // square only once projected.
+    Append(NewLine(0, 0, 0, 10, 0, 0));
+    Append(NewLine(10, 0, 0, 10, 10, 0));
+    Append(NewLine(10, 10, 0, 0, 10, 0));
+    Append(NewLine(0, 10, 5, 0, 0, 5));
+    Search();
+    EXPECT_NEAR(0.0, m_Engine->m_WorkPlane.distanceTo(AcGePoint3d::kOrigin), 1e-12);
+    ASSERT_EQ(1u, m_Engine->m_Loops.size());
+    EXPECT_NEAR(100.0, m_Engine->m_Loops.front().m_Area, 1e-9);
 }
 
 TEST_F(SearchTest, NonPlanarSplineTakesNoPart)
 {
-  AddSquare(0, 0, 10);
-  // Its shadow on the square's plane would cross the square twice.
-  AcGePoint3dArray points;
-  points.append(AcGePoint3d(5, -2, 0));
-  points.append(AcGePoint3d(4, 3, 3));
-  points.append(AcGePoint3d(6, 7, -3));
-  points.append(AcGePoint3d(5, 12, 1));
-  Append(new AcDbSpline(3, false, false, false, points, AcGeDoubleArray(), AcGeDoubleArray()));
-  Search();
-  ASSERT_EQ(1u, m_Engine->m_Loops.size());
-  EXPECT_NEAR(100.0, m_Engine->m_Loops.front().m_Area, 1e-9);
+    AddSquare(0, 0, 10);
+    // Its shadow on the square's plane would cross the square twice.
+    AcGePoint3dArray points;
+    points.append(AcGePoint3d(5, -2, 0));
+    points.append(AcGePoint3d(4, 3, 3));
+    points.append(AcGePoint3d(6, 7, -3));
+    points.append(AcGePoint3d(5, 12, 1));
+    Append(new AcDbSpline(3, false, false, false, points, AcGeDoubleArray(), AcGeDoubleArray()));
+    Search();
+    ASSERT_EQ(1u, m_Engine->m_Loops.size());
+    EXPECT_NEAR(100.0, m_Engine->m_Loops.front().m_Area, 1e-9);
 }
 
 TEST_F(SearchTest, SelectionWithoutClosedAreaShowsTheMessage)
 {
-  Append(NewLine(0, 0, 10, 0));
-  Append(NewLine(10, 0, 10, 10));
-  TakeWarnings();
-  Search();
-  EXPECT_EQ(kDivEmpty, m_Engine->m_State);
-  EXPECT_TRUE(m_Engine->m_Loops.empty());
-  EXPECT_TRUE(m_Engine->m_MainMap.empty());
-  const std::vector<std::wstring> warnings = TakeWarnings();
-  ASSERT_EQ(1u, warnings.size());
-  EXPECT_EQ(GetAppMessageText(kMsgNoClosedArea), warnings[0]);
-  EXPECT_EQ(L"Closed area was not found!", warnings[0]);
+    Append(NewLine(0, 0, 10, 0));
+    Append(NewLine(10, 0, 10, 10));
+    TakeWarnings();
+    Search();
+    EXPECT_EQ(kDivEmpty, m_Engine->m_State);
+    EXPECT_TRUE(m_Engine->m_Loops.empty());
+    EXPECT_TRUE(m_Engine->m_MainMap.empty());
+    const std::vector<std::wstring> warnings = TakeWarnings();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(GetAppMessageText(kMsgNoClosedArea), warnings[0]);
+    EXPECT_EQ(L"Closed area was not found!", warnings[0]);
 }
 
 TEST_F(SearchTest, LoopsComeSortedByAreaAndTheCurvesAreGone)
 {
-  // Three cells of different widths side by side, and a lone circle.
-  Append(NewLine(0, 0, 6, 0));
-  Append(NewLine(0, 1, 6, 1));
-  for (double x : {0.0, 3.0, 4.0, 6.0})
-    Append(NewLine(x, 0, x, 1));
-  Append(NewCircle(AcGePoint3d(20, 0, 0), AcGeVector3d::kZAxis, 0.5));
-  Search();
-  EXPECT_EQ(kDivFound, m_Engine->m_State);
-  EXPECT_TRUE(m_Engine->m_MainMap.empty());
-  const std::vector<double> areas = LoopAreas(*m_Engine);
-  ASSERT_EQ(4u, areas.size());
-  EXPECT_NEAR(0.25 * kPi, areas[0], 0.01);
-  EXPECT_NEAR(1.0, areas[1], 1e-9);
-  EXPECT_NEAR(2.0, areas[2], 1e-9);
-  EXPECT_NEAR(3.0, areas[3], 1e-9);
-  for (const CQndElement* element : m_Engine->m_Elements)
-    EXPECT_FALSE(element->IsLinked());
-  for (const CQndElement* element : m_Engine->m_ClosedElements)
-    EXPECT_FALSE(element->IsLinked());
+    // Three cells of different widths side by side, and a lone circle.
+    Append(NewLine(0, 0, 6, 0));
+    Append(NewLine(0, 1, 6, 1));
+    for (double x : {0.0, 3.0, 4.0, 6.0})
+        Append(NewLine(x, 0, x, 1));
+    Append(NewCircle(AcGePoint3d(20, 0, 0), AcGeVector3d::kZAxis, 0.5));
+    Search();
+    EXPECT_EQ(kDivFound, m_Engine->m_State);
+    EXPECT_TRUE(m_Engine->m_MainMap.empty());
+    const std::vector<double> areas = LoopAreas(*m_Engine);
+    ASSERT_EQ(4u, areas.size());
+    EXPECT_NEAR(0.25 * kPi, areas[0], 0.01);
+    EXPECT_NEAR(1.0, areas[1], 1e-9);
+    EXPECT_NEAR(2.0, areas[2], 1e-9);
+    EXPECT_NEAR(3.0, areas[3], 1e-9);
+    for (const CQndElement* element : m_Engine->m_Elements)
+        EXPECT_FALSE(element->IsLinked());
+    for (const CQndElement* element : m_Engine->m_ClosedElements)
+        EXPECT_FALSE(element->IsLinked());
 }
 
 TEST_F(SearchTest, CrossingLinesAreCutIntoLoops)
 {
-  // A tic-tac-toe board inside a square: the inner lines cross each other
-  // and end on the square's sides.
-  AddSquare(0, 0, 9);
-  Append(NewLine(3, 0, 3, 9));
-  Append(NewLine(6, 0, 6, 9));
-  Append(NewLine(0, 3, 9, 3));
-  Append(NewLine(0, 6, 9, 6));
-  Search();
-  const std::vector<double> areas = LoopAreas(*m_Engine);
-  ASSERT_EQ(9u, areas.size());
-  for (double area : areas)
-    EXPECT_NEAR(9.0, area, 1e-9);
+    // A tic-tac-toe board inside a square: the inner lines cross each other
+    // and end on the square's sides.
+    AddSquare(0, 0, 9);
+    Append(NewLine(3, 0, 3, 9));
+    Append(NewLine(6, 0, 6, 9));
+    Append(NewLine(0, 3, 9, 3));
+    Append(NewLine(0, 6, 9, 6));
+    Search();
+    const std::vector<double> areas = LoopAreas(*m_Engine);
+    ASSERT_EQ(9u, areas.size());
+    for (double area : areas)
+        EXPECT_NEAR(9.0, area, 1e-9);
 }
 
 TEST_F(SearchTest, SmallGapsAreBridgedByTheTolerance)
 {
-  // One corner of the square left open by `gap`: closed by the automatic
-  // tolerance when small, by a custom one when larger, else no loop.
-  struct Case
-  {
-    double gap;
-    int mode;
-    double custom;
-    size_t loops;
-  } cases[] = {{1e-4, kToleranceAuto, 0.0, 1u},
-               {0.5, kToleranceAuto, 0.0, 0u},
-               {0.5, kToleranceCustom, 1.0, 1u}};
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.gap);
-    m_Engine.reset();
-    m_Drawing.reset();
-    m_Drawing.reset(new tolvane_test::DrawingBuilder);
-    g_Settings->m_ToleranceMode = ToleranceMode(c.mode);
-    g_Settings->m_CustomTolerance = c.custom;
-    Append(NewLine(0, 0, 10, 0));
-    Append(NewLine(10, 0, 10, 10));
-    Append(NewLine(10, 10, 0, 10));
-    Append(NewLine(0, 10, 0, c.gap));
-    Search();
-    ASSERT_EQ(c.loops, m_Engine->m_Loops.size());
-    if (c.loops)
-      EXPECT_NEAR(100.0, m_Engine->m_Loops.front().m_Area, 10 * c.gap);
-  }
+    // One corner of the square left open by `gap`: closed by the automatic
+    // tolerance when small, by a custom one when larger, else no loop.
+    struct Case
+    {
+        double gap;
+        int mode;
+        double custom;
+        size_t loops;
+    } cases[] = {{1e-4, kToleranceAuto, 0.0, 1u},
+                 {0.5, kToleranceAuto, 0.0, 0u},
+                 {0.5, kToleranceCustom, 1.0, 1u}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gap);
+        m_Engine.reset();
+        m_Drawing.reset();
+        m_Drawing.reset(new tolvane_test::DrawingBuilder);
+        g_Settings->m_ToleranceMode = ToleranceMode(c.mode);
+        g_Settings->m_CustomTolerance = c.custom;
+        Append(NewLine(0, 0, 10, 0));
+        Append(NewLine(10, 0, 10, 10));
+        Append(NewLine(10, 10, 0, 10));
+        Append(NewLine(0, 10, 0, c.gap));
+        Search();
+        ASSERT_EQ(c.loops, m_Engine->m_Loops.size());
+        if (c.loops)
+            EXPECT_NEAR(100.0, m_Engine->m_Loops.front().m_Area, 10 * c.gap);
+    }
 }
 
 TEST_F(SearchTest, EmptySelectionFindsNothingAndMakesNoLayer)
 {
-  g_Settings->m_LayerMode = kLayerFavorite;
-  g_Settings->m_FavoriteLayer = L"Never";
-  m_Engine.reset(new CDivData);
-  TakeWarnings();
-  FindOnWorker(*m_Engine);
-  EXPECT_EQ(kDivEmpty, m_Engine->m_State);
-  EXPECT_TRUE(m_Engine->m_Loops.empty());
-  EXPECT_EQ(std::vector<std::wstring>({L"Closed area was not found!"}), TakeWarnings());
-  AcDbLayerTable* layers = nullptr;
-  ASSERT_EQ(Acad::eOk, m_Db->getLayerTable(layers, AcDb::kForRead));
-  EXPECT_FALSE(layers->has(L"Never"));
-  layers->close();
+    g_Settings->m_LayerMode = kLayerFavorite;
+    g_Settings->m_FavoriteLayer = L"Never";
+    m_Engine.reset(new CDivData);
+    TakeWarnings();
+    FindOnWorker(*m_Engine);
+    EXPECT_EQ(kDivEmpty, m_Engine->m_State);
+    EXPECT_TRUE(m_Engine->m_Loops.empty());
+    EXPECT_EQ(std::vector<std::wstring>({L"Closed area was not found!"}), TakeWarnings());
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(Acad::eOk, m_Db->getLayerTable(layers, AcDb::kForRead));
+    EXPECT_FALSE(layers->has(L"Never"));
+    layers->close();
 }
