@@ -259,7 +259,9 @@ TEST_F(SearchTest, SmallGapsAreBridgedByTheTolerance)
         Search();
         ASSERT_EQ(c.loops, m_Engine->m_Loops.size());
         if (c.loops)
+        {
             EXPECT_NEAR(100.0, m_Engine->m_Loops.front().m_Area, 10 * c.gap);
+        }
     }
 }
 
