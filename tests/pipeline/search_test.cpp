@@ -280,3 +280,29 @@ TEST_F(SearchTest, EmptySelectionFindsNothingAndMakesNoLayer)
     EXPECT_FALSE(layers->has(L"Never"));
     layers->close();
 }
+
+TEST_F(SearchTest, SelfCrossingSplineIsSplitIntoItsLobes)
+{
+    // A clamped cubic whose ends cross over once (x(t) = -x(1 - t)), closed
+    // below by a line between its ends: the lobe above the crossing and the
+    // region under it.
+    AcGePoint3dArray points;
+    points.append(AcGePoint3d(-1, 0, 0));
+    points.append(AcGePoint3d(2, 2, 0));
+    points.append(AcGePoint3d(-2, 2, 0));
+    points.append(AcGePoint3d(1, 0, 0));
+    AcGeDoubleArray knots;
+    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0})
+        knots.append(k);
+    Append(new AcDbSpline(3, false, false, false, points, knots, AcGeDoubleArray()));
+    Append(NewLine(-1, 0, 1, 0));
+    for (int search = 0; search < 2; ++search)
+    {
+        SCOPED_TRACE(search);
+        Search();
+        EXPECT_EQ(2u, m_Engine->m_Loops.size());
+        EXPECT_TRUE(m_Engine->m_MainMap.empty());
+        for (const CQndClosedLoop& loop : m_Engine->m_Loops)
+            EXPECT_GT(loop.m_Area, 0.1);
+    }
+}
