@@ -35,6 +35,8 @@ function(tolvane_add_test name)
     ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
     Threads::Threads)
+  # GoogleTest's assertion macros expand to if/else and trip this warning inside a plain if.
+  target_compile_options(${name} PRIVATE -Wno-dangling-else)
   target_compile_definitions(${name} PRIVATE
     TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TOLVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
