@@ -1,5 +1,6 @@
 #include "engine/graph_pruning.h"
 
+#include "engine/loop_walk.h"
 #include "shell/cancel_poll.h"
 #include "shell/message_box.h"
 #include "shell/result_codes.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <queue>
+#include <vector>
 
 namespace
 {
@@ -26,13 +28,20 @@ AcGePoint3d PointAtOwnNode(const CQndBoundaryNode& entry)
 }
 } // namespace
 
-int PruneDanglingChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied)
+namespace
+{
+// The pruning of one chain; changed, when given, receives the id of every
+// node whose set it changed.
+int PruneChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied,
+               std::vector<int>* changed)
 {
     for (;;)
     {
         NodeEdgeSet& entries = node->second;
         if (entries.empty())
         {
+            if (changed)
+                changed->push_back(node->first);
             emptied.insert(node);
             return kResultOk;
         }
@@ -42,6 +51,8 @@ int PruneDanglingChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& e
         if (edge.m_NeighbourId == node->first)
         {
             // An entry naming its own node has no reverse entry to erase.
+            if (changed)
+                changed->push_back(node->first);
             entries.clear();
             emptied.insert(node);
             return kResultOk;
@@ -64,12 +75,26 @@ int PruneDanglingChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& e
         entries.clear();
         emptied.insert(node);
         neighbour->second.erase(reverse);
+        if (changed)
+        {
+            changed->push_back(node->first);
+            changed->push_back(neighbour->first);
+        }
         node = neighbour;
     }
 }
 
+} // namespace
+
+int PruneDanglingChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied)
+{
+    ForgetLastWalk();
+    return PruneChain(nodes, node, emptied, nullptr);
+}
+
 int PruneDanglingNodes(NodeMap& nodes)
 {
+    ForgetLastWalk();
     EmptiedNodeSet emptied;
     try
     {
@@ -103,27 +128,37 @@ int RemoveStartEdge(NodeMap& nodes, const boost::any& nodeRef, const CQndBoundar
     NodeMap::iterator base;
     NodeMap::iterator other;
     if (nodes.empty() || !GetNodeRef(nodeRef, base) || !GetNodeRef(edge.m_NodeRef, other))
+    {
+        ForgetLastWalk();
         return kResultOk;
+    }
     if (other == base)
         other = nodes.find(edge.m_NeighbourId);
+    std::vector<int> changed{base->first};
     bool otherExists = other != nodes.end();
     if (otherExists)
+    {
+        changed.push_back(other->first);
         other->second.erase(edge);
+    }
     else
         ShowWarning(L"Internal Error #131-2");
     if (base->second.erase(edge) == 0)
         ShowWarning(L"Internal Error #131-3");
 
     EmptiedNodeSet emptied;
-    PruneDanglingChain(nodes, base, emptied);
+    PruneChain(nodes, base, emptied, &changed);
     if (otherExists)
-        PruneDanglingChain(nodes, other, emptied);
+        PruneChain(nodes, other, emptied, &changed);
     EraseEmptied(nodes, emptied);
+    // The next walk takes over what this removal left unchanged.
+    NoteStartEdgeRemoval(nodes, changed);
     return kResultOk;
 }
 
 int RemoveOutlineEdges(NodeMap& nodes, const LoopChain& chain)
 {
+    ForgetLastWalk();
     if (chain.empty())
     {
         ShowWarning(L"Internal Error #338");
@@ -176,6 +211,7 @@ int RemoveOutlineEdges(NodeMap& nodes, const LoopChain& chain)
 
 int RemoveNodesInside(NodeMap& nodes, const std::list<PointMap>& rings)
 {
+    ForgetLastWalk();
     while (!nodes.empty())
     {
         const NodeEdgeSet& entries = nodes.begin()->second;
@@ -200,6 +236,7 @@ int RemoveNodesInside(NodeMap& nodes, const std::list<PointMap>& rings)
 
 bool EraseComponent(NodeMap& nodes)
 {
+    ForgetLastWalk();
     if (nodes.empty())
         return false;
     size_t before = nodes.size();

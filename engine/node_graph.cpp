@@ -1,6 +1,7 @@
 #include "engine/node_graph.h"
 
 #include "engine/graph_pruning.h"
+#include "engine/loop_walk.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/point_grid.h"
 #include "shell/cancel_poll.h"
@@ -194,6 +195,7 @@ bool GetNodeRef(const boost::any& ref, NodeMap::iterator& node)
 
 NodeMap BuildNodeMap(const ElementList& elements)
 {
+    ForgetLastWalk();
     NodeMap nodes;
     if (elements.empty())
         return nodes;
@@ -267,6 +269,7 @@ NodeMap BuildNodeMap(const ElementList& elements)
 
 int DropSelfReferences(NodeMap& nodes)
 {
+    ForgetLastWalk();
     try
     {
         for (NodeMap::iterator node = nodes.begin(); node != nodes.end(); ++node)
@@ -295,6 +298,7 @@ int DropSelfReferences(NodeMap& nodes)
 
 int ClearNodeMap(NodeMap& nodes)
 {
+    ForgetLastWalk();
     for (NodeMap::iterator node = nodes.begin(); node != nodes.end();)
     {
         node->second.clear();
