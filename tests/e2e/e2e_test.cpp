@@ -261,7 +261,9 @@ TEST(EndToEnd, DrawingsGiveTheirBoundaries)
             EXPECT_EQ("Tolvane", created.layer);
             EXPECT_EQ("rgb(255,173,91)", created.color);
             if (created.kind == "polyline")
+            {
                 EXPECT_DOUBLE_EQ(0.1, created.width);
+            }
         }
         // Grouped objects come in pairs of outline and island.
         int grouped = 0;
