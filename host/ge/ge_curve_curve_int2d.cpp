@@ -21,10 +21,16 @@ bool finite2(const AcGePoint2d& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-Span effectiveSpan(const AcGeCurve2d& c, const AcGeInterval& range)
+Span effectiveSpan(const AcGeCurve2d& c, AcGe::EntityId type, const AcGeInterval& range)
 {
     AcGeInterval iv;
-    c.getInterval(iv);
+    // The common final classes are asked directly, sparing a virtual call each.
+    if (type == AcGe::kLineSeg2d)
+        static_cast<const AcGeLineSeg2d&>(c).AcGeLineSeg2d::getInterval(iv);
+    else if (type == AcGe::kCircArc2d)
+        static_cast<const AcGeCircArc2d&>(c).AcGeCircArc2d::getInterval(iv);
+    else
+        c.getInterval(iv);
     Span s{iv.isBoundedBelow() ? iv.lowerBound() : -1e300,
            iv.isBoundedAbove() ? iv.upperBound() : 1e300};
     if (range.isBoundedBelow())
@@ -39,27 +45,65 @@ double clampTo(double t, const Span& s)
     return t < s.lo ? s.lo : (t > s.hi ? s.hi : t);
 }
 
-// The parameter of the arc at the angle of pnt, held to the span when it lies within angTol
-// of it; false when the angle lies outside the span.
-bool arcParam(const AcGeCircArc2d& arc, const Span& span, const AcGePoint2d& pnt, double angTol,
-              double& t)
+// An arc's span prepared for many angle look-ups: the start angle reduced to [0, 2*pi) once,
+// so that each point costs one atan2 and no division.
+struct ArcSweep
 {
-    double r = arc.rawAngle(pnt) - span.lo;
-    r -= AcGe::kTwoPi * std::floor(r / AcGe::kTwoPi); // cheaper than fmod
-    if (!(r >= 0.0 && r < AcGe::kTwoPi))
-        r = 0.0;
-    t = span.lo + r;
-    if (t <= span.hi + angTol)
+    const AcGeCircArc2d& arc;
+    Span span;
+    double radius;
+    double tol;
+    double startRed;
+
+    ArcSweep(const AcGeCircArc2d& a, const Span& s, double pointTol)
+        : arc(a), span(s), radius(a.radius()), tol(pointTol), startRed(s.lo)
     {
-        t = clampTo(t, span);
-        return true;
+        // Most arcs start within the first turn already.
+        if (!(startRed >= 0.0 && startRed < AcGe::kTwoPi))
+        {
+            startRed = s.lo - AcGe::kTwoPi * std::floor(s.lo * (1.0 / AcGe::kTwoPi));
+            if (!(startRed >= 0.0 && startRed < AcGe::kTwoPi))
+                startRed = 0.0;
+        }
     }
-    if (t >= span.lo + AcGe::kTwoPi - angTol)
+    double sweep() const { return span.hi - span.lo; }
+
+    // The parameter of the arc at the angle of pnt, held to the span when it lies within the
+    // tolerance of it (as a length along the arc); false when the angle lies outside the span.
+    bool param(const AcGePoint2d& pnt, double& t) const
     {
-        t = span.lo;
-        return true;
+        double r = arc.rawAngle(pnt) - startRed;
+        if (r < 0.0)
+            r += AcGe::kTwoPi;
+        t = span.lo + r;
+        if (t <= span.hi || (t - span.hi) * radius <= tol)
+        {
+            t = clampTo(t, span);
+            return true;
+        }
+        if ((span.lo + AcGe::kTwoPi - t) * radius <= tol)
+        {
+            t = span.lo;
+            return true;
+        }
+        return false;
     }
-    return false;
+};
+
+bool isLinear(const AcGeCurve2d& c, AcGe::EntityId type)
+{
+    switch (type)
+    {
+    case AcGe::kLineSeg2d:
+    case AcGe::kLine2d:
+        return true;
+    case AcGe::kCircArc2d:
+    case AcGe::kEllipArc2d:
+    case AcGe::kNurbCurve2d:
+        return false;
+    default:
+        return c.isKindOf(AcGe::kLinearEnt2d);
+    }
 }
 
 // Identical definitions: the pair is a curve against a copy of itself.
@@ -104,12 +148,18 @@ struct CurveIntersector2d
 {
     typedef AcGeCurveCurveInt2d::Overlap Overlap;
 
+    // No subclass changes how a straight curve evaluates: call it directly, not virtually.
+    static AcGePoint2d at(const AcGeLinearEnt2d& l, double t)
+    {
+        return l.AcGeLinearEnt2d::evalPoint(t);
+    }
+
     static void lineLine(AcGeCurveCurveInt2d& x, const AcGeLinearEnt2d& l1, const Span& s1,
                          const AcGeLinearEnt2d& l2, const Span& s2, bool swapped)
     {
         const double tol = x.m_tol.equalPoint();
-        AcGePoint2d a = l1.evalPoint(0.0), b = l2.evalPoint(0.0);
-        AcGeVector2d u = l1.evalPoint(1.0) - a, v = l2.evalPoint(1.0) - b;
+        AcGePoint2d a = at(l1, 0.0), b = at(l2, 0.0);
+        AcGeVector2d u = at(l1, 1.0) - a, v = at(l2, 1.0) - b;
         double lu = u.length(), lv = v.length();
         if (!finite2(a) || !finite2(b) || !std::isfinite(lu) || !std::isfinite(lv))
             return;
@@ -230,8 +280,8 @@ struct CurveIntersector2d
                         const AcGeCircArc2d& arc, const Span& sa, bool swapped)
     {
         const double tol = x.m_tol.equalPoint();
-        AcGePoint2d a = l.evalPoint(0.0);
-        AcGeVector2d u = l.evalPoint(1.0) - a;
+        AcGePoint2d a = at(l, 0.0);
+        AcGeVector2d u = at(l, 1.0) - a;
         double lu = u.length(), r = arc.radius();
         AcGePoint2d c = arc.center();
         if (!finite2(a) || !finite2(c) || !std::isfinite(lu) || !std::isfinite(r))
@@ -246,7 +296,8 @@ struct CurveIntersector2d
         double h = std::fabs(e.crossProduct(f));
         if (h > r + tol)
             return;
-        const double ptol = tol / lu, angTol = tol / r;
+        const double ptol = tol / lu;
+        const ArcSweep sweep(arc, sa, tol);
         auto accept = [&](double len, bool tangent)
         {
             double s = len / lu;
@@ -255,7 +306,7 @@ struct CurveIntersector2d
             s = clampTo(s, sl);
             AcGePoint2d p = a + u * (len / lu);
             double t;
-            if (!arcParam(arc, sa, p, angTol, t))
+            if (!sweep.param(p, t))
                 return;
             x.addHit(s, t, a + u * s, tangent, swapped);
         };
@@ -293,10 +344,15 @@ struct CurveIntersector2d
         if (dist > r1 + r2 + tol || dist < std::fabs(r1 - r2) - tol)
             return;
         AcGeVector2d e = d / dist;
+        const ArcSweep w1(a1, s1, tol), w2(a2, s2, tol);
+        // The shorter arc first: it is the likelier to reject the point, sparing the other atan2.
+        const bool firstFirst = w1.sweep() <= w2.sweep();
         auto accept = [&](const AcGePoint2d& p, bool tangent)
         {
             double t1, t2;
-            if (arcParam(a1, s1, p, tol / r1, t1) && arcParam(a2, s2, p, tol / r2, t2))
+            bool on = firstFirst ? w1.param(p, t1) && w2.param(p, t2)
+                                 : w2.param(p, t2) && w1.param(p, t1);
+            if (on)
                 x.addHit(t1, t2, p, tangent, false);
         };
         if (std::fabs(dist - (r1 + r2)) <= tol)
@@ -531,11 +587,12 @@ void AcGeCurveCurveInt2d::compute()
         return;
     const AcGeCurve2d& c1 = *m_curve1;
     const AcGeCurve2d& c2 = *m_curve2;
-    const Span s1 = effectiveSpan(c1, m_range1), s2 = effectiveSpan(c2, m_range2);
+    const AcGe::EntityId type1 = c1.type(), type2 = c2.type();
+    const Span s1 = effectiveSpan(c1, type1, m_range1), s2 = effectiveSpan(c2, type2, m_range2);
     if (!(s1.hi >= s1.lo) || !(s2.hi >= s2.lo))
         return;
-    const bool line1 = c1.isKindOf(AcGe::kLinearEnt2d), line2 = c2.isKindOf(AcGe::kLinearEnt2d);
-    const bool arc1 = c1.type() == AcGe::kCircArc2d, arc2 = c2.type() == AcGe::kCircArc2d;
+    const bool arc1 = type1 == AcGe::kCircArc2d, arc2 = type2 == AcGe::kCircArc2d;
+    const bool line1 = isLinear(c1, type1), line2 = isLinear(c2, type2);
     typedef CurveIntersector2d I;
     if (line1 && line2)
         I::lineLine(*this, static_cast<const AcGeLinearEnt2d&>(c1), s1,
@@ -557,7 +614,13 @@ void AcGeCurveCurveInt2d::compute()
     if (n < 2)
         return;
     Hit* h = m_moreHits.empty() ? m_hits : m_moreHits.data();
-    std::sort(h, h + n, [](const Hit& a, const Hit& b) { return a.param1 < b.param1; });
+    if (n == 2)
+    {
+        if (h[1].param1 < h[0].param1)
+            std::swap(h[0], h[1]);
+    }
+    else
+        std::sort(h, h + n, [](const Hit& a, const Hit& b) { return a.param1 < b.param1; });
     int k = 1;
     for (int i = 1; i < n; ++i)
     {
@@ -574,24 +637,6 @@ void AcGeCurveCurveInt2d::compute()
         m_moreHits.resize(static_cast<size_t>(k));
 }
 
-int AcGeCurveCurveInt2d::numIntPoints() const
-{
-    return m_moreHits.empty() ? m_numHits : static_cast<int>(m_moreHits.size());
-}
-
-const AcGeCurveCurveInt2d::Hit* AcGeCurveCurveInt2d::hitAt(int intNum) const
-{
-    if (intNum < 0 || intNum >= numIntPoints())
-        return nullptr;
-    return m_moreHits.empty() ? &m_hits[intNum] : &m_moreHits[static_cast<size_t>(intNum)];
-}
-
-AcGePoint2d AcGeCurveCurveInt2d::intPoint(int intNum) const
-{
-    const Hit* h = hitAt(intNum);
-    return h ? h->point : AcGePoint2d();
-}
-
 void AcGeCurveCurveInt2d::getIntParams(int intNum, double& param1, double& param2) const
 {
     if (const Hit* h = hitAt(intNum))
@@ -599,12 +644,6 @@ void AcGeCurveCurveInt2d::getIntParams(int intNum, double& param1, double& param
         param1 = h->param1;
         param2 = h->param2;
     }
-}
-
-bool AcGeCurveCurveInt2d::isTangential(int intNum) const
-{
-    const Hit* h = hitAt(intNum);
-    return h && h->tangent;
 }
 
 int AcGeCurveCurveInt2d::overlapCount() const

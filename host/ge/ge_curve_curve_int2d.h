@@ -41,10 +41,23 @@ public:
 
     // Isolated intersection points, ordered by their parameter on the first curve. Where the
     // curves overlap, the common stretch is an overlap range and adds no point.
-    int numIntPoints() const;
-    AcGePoint2d intPoint(int intNum) const;
+    // Inline: the plug-in reads the results of many small pairs through these.
+    int numIntPoints() const
+    {
+        return m_moreHits.empty() ? m_numHits : static_cast<int>(m_moreHits.size());
+    }
+    AcGePoint2d intPoint(int intNum) const
+    {
+        const Hit* h = hitAt(intNum);
+        return h ? h->point : AcGePoint2d();
+    }
+    // Out of line: inlined, it makes callers' compilers warn of outputs left unset on a bad index.
     void getIntParams(int intNum, double& param1, double& param2) const;
-    bool isTangential(int intNum) const;
+    bool isTangential(int intNum) const
+    {
+        const Hit* h = hitAt(intNum);
+        return h && h->tangent;
+    }
     bool isTransversal(int intNum) const { return !isTangential(intNum); }
     int overlapCount() const;
     void getOverlapRanges(int overlapNum, AcGeInterval& range1, AcGeInterval& range2) const;
@@ -70,7 +83,12 @@ private:
     void addHit(double p1, double p2, const AcGePoint2d& pnt, bool tangent, bool swapped);
     void addOverlap(double lo1, double hi1, double lo2, double hi2, bool sameDirection,
                     bool swapped);
-    const Hit* hitAt(int intNum) const;
+    const Hit* hitAt(int intNum) const
+    {
+        if (intNum < 0 || intNum >= numIntPoints())
+            return nullptr;
+        return m_moreHits.empty() ? &m_hits[intNum] : &m_moreHits[static_cast<size_t>(intNum)];
+    }
 
     const AcGeCurve2d* m_curve1 = nullptr;
     const AcGeCurve2d* m_curve2 = nullptr;

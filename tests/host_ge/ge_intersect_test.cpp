@@ -1,7 +1,9 @@
 // Intersections of every pair of curve kinds of the plane, against closed forms.
 #include "ge_test_util.h"
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -193,6 +195,87 @@ TEST(GeCurveCurveInt2d, ArcArc)
     EXPECT_NEAR(h[0].p1, kPi / 3, 1e-14);
     EXPECT_NEAR(h[1].p1, 5 * kPi / 3, 1e-14);
     EXPECT_NEAR(h[0].p2, 2 * kPi / 3, 1e-14);
+}
+
+// One arc of the plane written several ways (start angle shifted by whole turns, clockwise,
+// another reference vector) meets a line and a circle at the same points, with parameters
+// inside the arc's own interval; crossings a hair past either end are held to that end.
+TEST(GeCurveCurveInt2d, ArcWrittenAnyWayMeetsAtTheSamePoints)
+{
+    // The arc from 30 to 150 degrees of the unit circle.
+    struct Form
+    {
+        const char* name;
+        AcGeCircArc2d arc;
+    } forms[] = {
+        {"plain", AcGeCircArc2d(AcGePoint2d(0, 0), 1.0, kPi / 6, 5 * kPi / 6)},
+        {"two turns on",
+         AcGeCircArc2d(AcGePoint2d(0, 0), 1.0, kPi / 6 + 4 * kPi, 5 * kPi / 6 + 4 * kPi)},
+        {"three turns back",
+         AcGeCircArc2d(AcGePoint2d(0, 0), 1.0, kPi / 6 - 6 * kPi, 5 * kPi / 6 - 6 * kPi)},
+        {"clockwise",
+         AcGeCircArc2d(AcGePoint2d(0, 0), 1.0, -5 * kPi / 6, -kPi / 6, AcGeVector2d::kXAxis, true)},
+        {"reference along y",
+         AcGeCircArc2d(AcGePoint2d(0, 0), 1.0, -kPi / 3, kPi / 3, AcGeVector2d(0, 1))},
+    };
+    const double sq3 = std::sqrt(3.0);
+    struct Partner
+    {
+        const char* name;
+        std::unique_ptr<AcGeCurve2d> curve;
+        std::vector<AcGePoint2d> points; // ordered by x
+    };
+    Partner partners[3];
+    partners[0] = {"line at y 0.8",
+                   std::unique_ptr<AcGeCurve2d>(new AcGeLineSeg2d(seg(-2, 0.8, 2, 0.8))),
+                   {AcGePoint2d(-0.6, 0.8), AcGePoint2d(0.6, 0.8)}};
+    // y = 1/2 meets the unit circle exactly at the arc's ends; the line is lifted by less
+    // than the tolerance so that the crossings fall a hair outside the arc.
+    partners[1] = {
+        "line through both ends",
+        std::unique_ptr<AcGeCurve2d>(new AcGeLineSeg2d(seg(-2, 0.5 - 2e-11, 2, 0.5 - 2e-11))),
+        {AcGePoint2d(-sq3 / 2, 0.5), AcGePoint2d(sq3 / 2, 0.5)}};
+    // A circle about (1, 1) of radius 1 meets the unit circle at (1, 0) (off the arc) and
+    // (0, 1) (on it).
+    partners[2] = {"circle",
+                   std::unique_ptr<AcGeCurve2d>(new AcGeCircArc2d(AcGePoint2d(1, 1), 1.0)),
+                   {AcGePoint2d(0, 1)}};
+    for (const Form& f : forms)
+    {
+        AcGeInterval iv;
+        f.arc.getInterval(iv);
+        for (const Partner& p : partners)
+        {
+            for (int order = 0; order < 2; ++order)
+            {
+                const AcGeCurve2d& c1 =
+                    order == 0 ? static_cast<const AcGeCurve2d&>(f.arc) : *p.curve;
+                const AcGeCurve2d& c2 =
+                    order == 0 ? *p.curve : static_cast<const AcGeCurve2d&>(f.arc);
+                AcGeCurveCurveInt2d x(c1, c2);
+                ASSERT_EQ(x.numIntPoints(), static_cast<int>(p.points.size()))
+                    << f.name << " / " << p.name << " order " << order;
+                std::vector<AcGePoint2d> got;
+                for (int i = 0; i < x.numIntPoints(); ++i)
+                {
+                    double p1, p2;
+                    x.getIntParams(i, p1, p2);
+                    const double onArc = order == 0 ? p1 : p2;
+                    EXPECT_GE(onArc, iv.lowerBound()) << f.name << " / " << p.name;
+                    EXPECT_LE(onArc, iv.upperBound()) << f.name << " / " << p.name;
+                    EXPECT_PT2_NEAR(f.arc.evalPoint(onArc), x.intPoint(i), 1e-9);
+                    got.push_back(x.intPoint(i));
+                }
+                std::sort(got.begin(), got.end(),
+                          [](const AcGePoint2d& a, const AcGePoint2d& b) { return a.x < b.x; });
+                SCOPED_TRACE(std::string(f.name) + " / " + p.name);
+                for (size_t i = 0; i < got.size(); ++i)
+                {
+                    EXPECT_PT2_NEAR(got[i], p.points[i], 1e-9);
+                }
+            }
+        }
+    }
 }
 
 TEST(GeCurveCurveInt2d, ArcsOfOneCircle)
