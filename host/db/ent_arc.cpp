@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "db/ent_circular.h"
 #include "db/ent_conic.h"
 #include "db/ent_ellipse.h"
 #include "db/ent_ocs.h"
@@ -280,28 +281,10 @@ Acad::ErrorStatus AcDbArc::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCu
 Acad::ErrorStatus AcDbArc::getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
                                              AcDbCurve*& projCrv) const
 {
-    AcGeMatrix3d proj;
-    if (!projection(plane, projDir, proj))
-    {
-        projCrv = nullptr;
-        return Acad::eInvalidInput;
-    }
     projCrv = nullptr;
-    if (!valid() || plane.normal().isZeroLength())
+    if (!valid())
         return Acad::eInvalidInput;
-    const AcGeMatrix3d& p = proj;
-    if (m_Normal.isParallelTo(plane.normal()))
-    {
-        AcDbArc* a = new AcDbArc(*this);
-        a->m_Center = p * m_Center;
-        projCrv = a;
-        return Acad::eOk;
-    }
-    AcDbEllipse* e = mapConic(ARC_CONIC, p, this);
-    if (e == nullptr)
-        return Acad::eDegenerateGeometry;
-    projCrv = e;
-    return Acad::eOk;
+    return projectCircular(*this, ARC_CONIC, plane, projDir, projCrv);
 }
 
 Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params,

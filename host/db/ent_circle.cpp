@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "db/ent_arc.h"
+#include "db/ent_circular.h"
 #include "db/ent_conic.h"
 #include "db/ent_ellipse.h"
 #include "db/ent_ocs.h"
@@ -233,28 +234,10 @@ Acad::ErrorStatus AcDbCircle::getOrthoProjectedCurve(const AcGePlane& plane,
 Acad::ErrorStatus AcDbCircle::getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
                                                 AcDbCurve*& projCrv) const
 {
-    AcGeMatrix3d proj;
-    if (!projection(plane, projDir, proj))
-    {
-        projCrv = nullptr;
-        return Acad::eInvalidInput;
-    }
     projCrv = nullptr;
-    if (!valid() || plane.normal().isZeroLength())
+    if (!valid())
         return Acad::eInvalidInput;
-    const AcGeMatrix3d& p = proj;
-    if (m_Normal.isParallelTo(plane.normal()))
-    {
-        AcDbCircle* c = new AcDbCircle(*this);
-        c->m_Center = p * m_Center;
-        projCrv = c;
-        return Acad::eOk;
-    }
-    AcDbEllipse* e = mapConic(circleConic(m_Center, m_Normal, m_Radius, 0.0, 2.0 * M_PI), p, this);
-    if (e == nullptr)
-        return Acad::eDegenerateGeometry;
-    projCrv = e;
-    return Acad::eOk;
+    return projectCircular(*this, circleConic(m_Center, m_Normal, m_Radius, 0.0, 2.0 * M_PI), plane, projDir, projCrv);
 }
 
 Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params,

@@ -273,6 +273,33 @@ TEST(CurveProjection, TiltedCircleBecomesEllipse)
     }
 }
 
+TEST(CurveProjection, CirclesAndArcsParallelToThePlaneMoveOntoItAndKeepTheirKind)
+{
+    const AcGePlane plane(AcGePoint3d(0, 0, -4), AcGeVector3d::kZAxis);
+    std::vector<std::unique_ptr<AcDbCurve>> curves;
+    curves.emplace_back(new AcDbCircle(AcGePoint3d(1, 2, 3), AcGeVector3d::kZAxis, 2));
+    curves.emplace_back(new AcDbArc(AcGePoint3d(1, 2, 3), -AcGeVector3d::kZAxis, 2, 0.5, 2.0));
+    for (auto& c : curves)
+    {
+        SCOPED_TRACE(c->isA()->name());
+        AcDbCurve* proj = nullptr;
+        ASSERT_EQ(c->getOrthoProjectedCurve(plane, proj), Acad::eOk);
+        std::unique_ptr<AcDbCurve> owned(proj);
+        EXPECT_EQ(proj->isA(), c->isA());
+        for (double f = 0.0; f <= 1.0; f += 0.25)
+        {
+            double s = 0, e = 0, t = 0;
+            c->getStartParam(s);
+            c->getEndParam(e);
+            t = s + f * (e - s);
+            AcGePoint3d p, q;
+            c->getPointAtParam(t, p);
+            ASSERT_EQ(proj->getPointAtParam(t, q), Acad::eOk);
+            EXPECT_PT_NEAR(q, AcGePoint3d(p.x, p.y, -4), 1e-12);
+        }
+    }
+}
+
 TEST(CurveProjection, ArcsSplinesAndLinesKeepTheirProjectedPoints)
 {
     const AcGePlane plane(AcGePoint3d(0, 0, 5), AcGeVector3d(0.2, 0.1, 1));
