@@ -8,17 +8,66 @@
 #include "shell/cancel_poll.h"
 #include "shell/result_codes.h"
 
+#include <boost/iterator/function_output_iterator.hpp>
+
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <list>
+#include <utility>
 
 namespace
 {
 
-ElementList::iterator ElementOf(const SegmentValue& value)
+// What the phases read of one element, fetched once before they start: the
+// elements do not change shape until the split, only their split parameters.
+struct ElementInfo
 {
-    return boost::get<0>(*value.second);
-}
+    ElementList::iterator m_Position;
+    int32_t m_Id = 0;
+    // Open elements cut others with their ends.
+    bool m_Open = false;
+    // Set when the pair phase takes the element: it then leaves the search.
+    bool m_Taken = false;
+    int m_EndCount = 0;
+    AcGePoint2d m_Ends[2];
+};
+
+typedef std::vector<ElementInfo> ElementInfoVector;
+
+// A query hit reduced to what the search walks: the element's id and index.
+typedef std::pair<int32_t, uint32_t> Candidate;
+typedef std::vector<Candidate> CandidateVector;
+
+// A value of the reference tree: a segment (or a piece of one), its box,
+// which the tree indexes so that its nodes and leaves compare boxes only, and
+// the index of its element. A hit on the box is confirmed on the segment.
+struct ReferenceValue
+{
+    BoostBox m_Box;
+    BoostSegment m_Segment;
+    uint32_t m_Index;
+};
+
+struct ReferenceValueBox
+{
+    typedef const BoostBox& result_type;
+    result_type operator()(const ReferenceValue& value) const { return value.m_Box; }
+};
+
+struct ReferenceValueEqual
+{
+    typedef bool result_type;
+    bool operator()(const ReferenceValue& a, const ReferenceValue& b) const
+    {
+        return a.m_Index == b.m_Index && bg::equals(a.m_Box, b.m_Box);
+    }
+};
+
+typedef bgi::rtree<ReferenceValue, bgi::quadratic<16, 4>, ReferenceValueBox, ReferenceValueEqual>
+    ReferenceTree;
 
 BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin)
 {
@@ -26,25 +75,48 @@ BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin
                     BoostPoint(high.x + margin, high.y + margin));
 }
 
-bool SameElement(const SegmentValue& a, const SegmentValue& b)
+ElementInfoVector MakeInfos(const ElementEntryDeque& entries)
 {
-    return ElementOf(a) == ElementOf(b);
+    ElementInfoVector infos(entries.size());
+    std::deque<AcGePoint2d> ends;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        ElementInfo& info = infos[i];
+        info.m_Position = boost::get<0>(entries[i]);
+        const CQndElement& element = **info.m_Position;
+        info.m_Id = element.m_Id;
+        info.m_Open = !element.IsClosed();
+        if (info.m_Open)
+        {
+            element.GetEndPoints(ends);
+            for (const AcGePoint2d& end : ends)
+                if (info.m_EndCount < 2)
+                    info.m_Ends[info.m_EndCount++] = end;
+        }
+    }
+    return infos;
 }
 
-// One hit per element, in ascending element id: what the search walks.
-void KeepOneHitPerElement(CandidateList& candidates)
-{
-    std::sort(candidates.begin(), candidates.end(), SegmentHitIdLess());
-    candidates.erase(std::unique(candidates.begin(), candidates.end(), SameElement),
-                     candidates.end());
-}
-
-// The elements with a segment in box, one hit each, by id.
-void CollectCandidates(const SegmentTree& tree, const BoostBox& box, CandidateList& candidates)
+// The elements with a segment in box, one entry each, in ascending id; with
+// skipTaken, only those the pair phase has not taken yet.
+void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
+                       const ElementInfoVector& infos, bool skipTaken,
+                       CandidateVector& candidates)
 {
     candidates.clear();
-    tree.query(bgi::intersects(box), std::back_inserter(candidates));
-    KeepOneHitPerElement(candidates);
+    tree.query(bgi::intersects(box),
+               boost::make_function_output_iterator(
+                   [&](const ReferenceValue& value)
+                   {
+                       const ElementInfo& info = infos[value.m_Index];
+                       if ((!skipTaken || !info.m_Taken) && bg::intersects(value.m_Segment, box))
+                           candidates.push_back(Candidate(info.m_Id, value.m_Index));
+                   }));
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                                 [](const Candidate& a, const Candidate& b)
+                                 { return a.first == b.first; }),
+                     candidates.end());
 }
 
 // The split parameter of a closest-point result: the parameter it carries, or
@@ -63,30 +135,41 @@ void InsertClosestParam(CQndElement& element, const ClosestPointResult& closest)
         element.m_SplitParams.insert(*param);
 }
 
+// True when point lies so far outside the element's box that no point of the
+// element can come within distance of it. The margin is widened a little so
+// that rounding in the closest-point search never turns a hit into a miss.
+bool IsBeyondBox(const CQndElement& element, const AcGePoint2d& point, double distance)
+{
+    const double margin = distance * (1.0 + 1e-6) +
+                          1e-12 * (std::fabs(point.x) + std::fabs(point.y)) + 1e-300;
+    return point.x < element.m_BoxMin.x - margin || point.x > element.m_BoxMax.x + margin ||
+           point.y < element.m_BoxMin.y - margin || point.y > element.m_BoxMax.y + margin;
+}
+
 // Splits target where it passes strictly within m_MainFuzz of point.
 void SplitNearPoint(CQndElement& target, const AcGePoint2d& point)
 {
+    if (target.m_Type != kPoint && IsBeyondBox(target, point, CFuzzData::m_MainFuzz))
+        return;
     const ClosestPointResult closest = target.GetClosestPoint(point);
     if (IsPointNear(closest.first, point, CFuzzData::m_MainFuzz))
         InsertClosestParam(target, closest);
 }
 
 // The ends of an open element cut the other element where they come near it.
-void SplitAtEndsOf(const CQndElement& source, CQndElement& target)
+void SplitAtEndsOf(const ElementInfo& source, CQndElement& target)
 {
-    if (source.IsClosed())
+    if (!source.m_Open)
         return;
-    std::deque<AcGePoint2d> ends;
-    source.GetEndPoints(ends);
-    for (const AcGePoint2d& end : ends)
-        SplitNearPoint(target, end);
+    for (int i = 0; i < source.m_EndCount; ++i)
+        SplitNearPoint(target, source.m_Ends[i]);
 }
 
-void TestPair(ElementList::iterator first, ElementList::iterator second,
+void TestPair(const ElementInfo& first, const ElementInfo& second,
               std::vector<GridPoint>& crossings)
 {
-    CQndElement& a = **first;
-    CQndElement& b = **second;
+    CQndElement& a = **first.m_Position;
+    CQndElement& b = **second.m_Position;
     std::list<double> mine;
     std::list<double> theirs;
     const bool crossed = a.IntersectWith(b, mine, theirs);
@@ -102,13 +185,14 @@ void TestPair(ElementList::iterator first, ElementList::iterator second,
                 a.m_SplitParams.insert(*pa);
                 b.m_SplitParams.insert(*pb);
                 ElementSet pair;
-                pair.insert(first);
-                pair.insert(second);
-                crossings.push_back(GridPoint{a.GetPointAtParam(*pa), boost::any(pair)});
+                pair.insert(first.m_Position);
+                pair.insert(second.m_Position);
+                crossings.push_back(
+                    GridPoint{a.GetPointAtParam(*pa), boost::any(std::move(pair))});
             }
         }
     }
-    else if ((a.IsClosed() || b.IsClosed()) && a.m_Curve != nullptr && b.m_Curve != nullptr)
+    else if (a.m_Curve != nullptr && b.m_Curve != nullptr && (!first.m_Open || !second.m_Open))
     {
         // A closed curve that only grazes the other one: both are cut at
         // their mutually closest points.
@@ -123,92 +207,142 @@ void TestPair(ElementList::iterator first, ElementList::iterator second,
                 b.m_SplitParams.insert(param);
         }
     }
-    SplitAtEndsOf(a, b);
-    SplitAtEndsOf(b, a);
+    SplitAtEndsOf(first, b);
+    SplitAtEndsOf(second, a);
 }
 
-void PointPhase(ElementList& points, const SegmentTree& all)
+void PointPhase(ElementList& points, const ReferenceTree& reference,
+                const ElementEntryDeque& entries, const ElementInfoVector& infos)
 {
-    CandidateList candidates;
+    CandidateVector candidates;
     for (CQndElement* point : points)
     {
         const AcGePoint2d at = point->m_Point != nullptr ? *point->m_Point : AcGePoint2d::kOrigin;
-        CollectCandidates(all, GrownBox(at, at, CFuzzData::m_MainFuzz), candidates);
-        for (const SegmentValue& hit : candidates)
-            SplitNearPoint(**ElementOf(hit), at);
-        candidates.clear();
+        CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, false,
+                          candidates);
+        for (const Candidate& hit : candidates)
+            SplitNearPoint(**infos[hit.second].m_Position, at);
         CancelPoll();
     }
 }
 
 // The groups give the order in which elements are taken; the queries go to
-// one tree of the values of every element not yet taken, which holds what the
-// group trees still hold but answers in one search instead of one per group.
-void PairPhase(MainTreeList& trees, SegmentTree& remaining, const ElementEntryDeque& entries,
+// the reference tree of every element, and an element taken leaves the search
+// by its mark, so every unordered pair is tested once, from the side of the
+// element taken first.
+void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
+               const ElementEntryDeque& entries, ElementInfoVector& infos,
                std::vector<GridPoint>& crossings)
 {
-    CandidateList candidates;
-    std::vector<SegmentValue> own;
-    std::vector<bool> taken(entries.size(), false);
-    while (!trees.empty())
+    CandidateVector candidates;
+    const ElementEntryDeque::const_iterator firstEntry = entries.begin();
+    for (const SegmentTree& tree : trees)
     {
-        const SegmentTree& tree = trees.front();
         for (const SegmentValue& first : tree)
         {
-            const size_t index = static_cast<size_t>(first.second - entries.begin());
-            if (taken[index])
+            ElementInfo& info = infos[static_cast<size_t>(first.second - firstEntry)];
+            if (info.m_Taken)
                 continue;
-            taken[index] = true;
-            const ElementList::iterator element = ElementOf(first);
-            const CQndElement& a = **element;
-            const BoostBox box = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
-            own.clear();
-            candidates.clear();
-            remaining.query(bgi::intersects(box), std::back_inserter(candidates));
-            // The element's own segments leave the search with it.
-            for (const SegmentValue& value : candidates)
-                if (ElementOf(value) == element)
-                    own.push_back(value);
-            candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                            [element](const SegmentValue& value)
-                                            { return ElementOf(value) == element; }),
-                             candidates.end());
-            KeepOneHitPerElement(candidates);
-            for (const SegmentValue& hit : candidates)
-                TestPair(element, ElementOf(hit), crossings);
-            candidates.clear();
-            // The value taken first goes in any case, so the element leaves
-            // the search even should a segment miss its grown box.
-            remaining.remove(first);
-            for (const SegmentValue& value : own)
-                remaining.remove(value);
+            info.m_Taken = true;
+            const CQndElement& a = **info.m_Position;
+            CollectCandidates(reference, GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz),
+                              infos, true, candidates);
+            for (const Candidate& hit : candidates)
+                TestPair(info, infos[hit.second], crossings);
         }
-        trees.pop_front();
         CancelPoll();
     }
 }
 
-void CrossingPhase(std::vector<GridPoint>& crossings, const SegmentTree& all)
+void CrossingPhase(std::vector<GridPoint>& crossings, const ReferenceTree& reference,
+                   const ElementEntryDeque& entries, const ElementInfoVector& infos)
 {
     MergeNearIntersectionPoints(crossings);
-    CandidateList candidates;
+    CandidateVector candidates;
     for (const GridPoint& crossing : crossings)
     {
         const ElementSet* members = boost::any_cast<ElementSet>(&crossing.m_Payload);
         if (members != nullptr)
         {
             const AcGePoint2d& at = crossing.m_Point;
-            CollectCandidates(all, GrownBox(at, at, CFuzzData::m_MainFuzz), candidates);
-            for (const SegmentValue& hit : candidates)
+            CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, false,
+                              candidates);
+            for (const Candidate& hit : candidates)
             {
-                const ElementList::iterator element = ElementOf(hit);
+                const ElementList::iterator element = infos[hit.second].m_Position;
                 if (members->find(element) == members->end())
                     SplitNearPoint(**element, at);
             }
-            candidates.clear();
         }
         CancelPoll();
     }
+}
+
+// Long segments make every node box of a tree cover most of the drawing (a
+// grid of long lines is the worst case), and then each small query visits
+// most of the tree. The reference tree therefore holds segments cut into
+// pieces no longer than a few times the mean spacing of the segments; a
+// piece names its element like the whole segment did, and neighbouring
+// pieces share their cut point exactly. At most about kCutPieceFactor times
+// as many pieces as segments are made.
+const double kSpacingFactor = 2.0;
+const double kCutPieceFactor = 32.0;
+
+std::vector<ReferenceValue> MakeReferenceValues(const MainTreeList& trees,
+                                                const ElementEntryDeque& entries)
+{
+    std::vector<ReferenceValue> values;
+    size_t count = 0;
+    double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+    double totalLength = 0.0;
+    for (const SegmentTree& tree : trees)
+        for (const SegmentValue& value : tree)
+        {
+            const BoostPoint& p = value.first.first;
+            const BoostPoint& q = value.first.second;
+            minX = std::min(minX, std::min(p.get<0>(), q.get<0>()));
+            minY = std::min(minY, std::min(p.get<1>(), q.get<1>()));
+            maxX = std::max(maxX, std::max(p.get<0>(), q.get<0>()));
+            maxY = std::max(maxY, std::max(p.get<1>(), q.get<1>()));
+            totalLength += std::hypot(q.get<0>() - p.get<0>(), q.get<1>() - p.get<1>());
+            ++count;
+        }
+    double limit = 0.0;
+    if (count > 1)
+    {
+        const double area = (maxX - minX) * (maxY - minY);
+        limit = std::max(kSpacingFactor * std::sqrt(area / count),
+                         totalLength / (kCutPieceFactor * count));
+        if (!std::isfinite(limit) || !std::isfinite(totalLength) || limit <= 0.0)
+            limit = 0.0;
+    }
+    values.reserve(count);
+    const ElementEntryDeque::const_iterator firstEntry = entries.begin();
+    for (const SegmentTree& tree : trees)
+        for (const SegmentValue& value : tree)
+        {
+            const uint32_t index = static_cast<uint32_t>(value.second - firstEntry);
+            const BoostPoint& p = value.first.first;
+            const BoostPoint& q = value.first.second;
+            const double dx = q.get<0>() - p.get<0>();
+            const double dy = q.get<1>() - p.get<1>();
+            const double pieces = limit > 0.0 ? std::ceil(std::hypot(dx, dy) / limit) : 1.0;
+            const int n = pieces > 1.0 ? static_cast<int>(pieces) : 1;
+            BoostPoint from = p;
+            for (int k = 1; k <= n; ++k)
+            {
+                const double t = static_cast<double>(k) / n;
+                const BoostPoint to =
+                    k == n ? q : BoostPoint(p.get<0>() + dx * t, p.get<1>() + dy * t);
+                ReferenceValue piece;
+                piece.m_Segment = BoostSegment(from, to);
+                bg::envelope(piece.m_Segment, piece.m_Box);
+                piece.m_Index = index;
+                values.push_back(piece);
+                from = to;
+            }
+        }
+    return values;
 }
 
 // Runs one phase; an int other than the cancel code only ends that phase.
@@ -300,22 +434,21 @@ int IntersectElements(ElementList& elements)
         std::vector<GridPoint> crossings;
         if (!elements.empty())
             BuildSegmentTrees(elements, trees, entries);
-        // Every value of every group in one tree: the reference that the
-        // point and crossing phases query, and the start of the pair phase's
-        // tree of elements not yet taken.
-        std::vector<SegmentValue> values;
-        for (const SegmentTree& tree : trees)
-            values.insert(values.end(), tree.begin(), tree.end());
-        const SegmentTree all(values.begin(), values.end());
-        SegmentTree remaining(values.begin(), values.end());
-        values.clear();
-        values.shrink_to_fit();
-        RunPhase([&]() { PointPhase(points, all); });
-        RunPhase([&]() { PairPhase(trees, remaining, entries, crossings); });
-        RunPhase([&]() { CrossingPhase(crossings, all); });
+        // The reference tree holds every value of every group, long segments
+        // cut into pieces: the point, pair and crossing phases all query it.
+        ReferenceTree reference;
+        {
+            std::vector<ReferenceValue> values = MakeReferenceValues(trees, entries);
+            ReferenceTree(values.begin(), values.end()).swap(reference);
+        }
+        ElementInfoVector infos = MakeInfos(entries);
+        RunPhase([&]() { PointPhase(points, reference, entries, infos); });
+        RunPhase([&]() { PairPhase(trees, reference, entries, infos, crossings); });
+        RunPhase([&]() { CrossingPhase(crossings, reference, entries, infos); });
         crossings.clear();
+        reference.clear();
         trees.clear();
-        remaining.clear();
+        infos.clear();
         entries.clear();
 
         for (ElementList::iterator it = elements.begin(); it != elements.end();)

@@ -299,3 +299,46 @@ TEST_F(IntersectionStageTest, CancelLosesNoPointElementAndReachesTheCaller)
     m_Context->m_StepCounter = kCancelPollInterval - 1;
     EXPECT_THROW(SplitElementsAtIntersections(e.m_List), int);
 }
+
+// A line far longer than the spacing of the others: the search indexes it in
+// many short pieces, and every crossing, every end coming within main of it
+// and every point element on it must still find it, also where a crossing or
+// an end falls on the border between two of its pieces.
+TEST_F(IntersectionStageTest, LongLineAmongShortOnesIsCutEverywhere)
+{
+    Elements e;
+    e.Line(0, 0, 1000, 0);
+    // Crossings at every integer x from 1 to 999 but the multiples of 7,
+    // where instead a segment ends just below the line, within main.
+    int crossings = 0;
+    int ends = 0;
+    for (int x = 1; x < 1000; ++x)
+    {
+        if (x % 7 == 0)
+        {
+            e.Line(x + 0.5, -2, x + 0.5, -0.4 * kMain);
+            ++ends;
+        }
+        else
+        {
+            e.Line(x, -1, x, 1);
+            ++crossings;
+        }
+    }
+    e.Point(999.75, 0.3 * kMain);
+    ASSERT_EQ(SplitElementsAtIntersections(e.m_List), kResultOk);
+
+    int longPieces = 0;
+    double longLength = 0.0;
+    for (const CQndElement* element : e.m_List)
+        if (element->m_Type == kLine && std::fabs(element->m_BoxMax.y - element->m_BoxMin.y) < kMain)
+        {
+            ++longPieces;
+            longLength += element->m_Length;
+        }
+    // Cut at each crossing, at each end near it and at the point element.
+    EXPECT_EQ(longPieces, crossings + ends + 2);
+    EXPECT_NEAR(longLength, 1000.0, 1e-6);
+    // Each crossing line is cut in two; the lines ending near it are not cut.
+    EXPECT_EQ(CountType(e.m_List, kLine), longPieces + 2 * crossings + ends);
+}
