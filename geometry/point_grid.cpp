@@ -27,6 +27,50 @@ void TracePoints(const std::vector<GridPoint>& points)
     }
 }
 
+void WarnNothingFound(const AcGePoint2d& point)
+{
+    wchar_t text[200];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]),
+                  L"ERROR: querying out in rings found no points at all. Point: (%f, %f).", point.x,
+                  point.y);
+    ShowWarning(text);
+}
+
+// Appends the buckets from first to end that lie within distance of point.
+template <class Sink>
+void ScanBuckets(const CQndPointGrid& grid, uint64_t first, uint64_t end, const AcGePoint2d& point,
+                 double distance, Sink& out)
+{
+    GridPoint* const* const buckets = grid.m_Buckets.data();
+    for (GridPoint* const* k = buckets + first; k != buckets + end; ++k)
+        if ((*k)->m_Point.distanceTo(point) <= distance)
+            out.push_back(*k);
+}
+
+// The own cell, then ring 1 in QueryRing's order, straight into out: no list
+// per cell and no copy of the query point.
+void ScanRingOrder(const CQndPointGrid& grid, const AcGePoint2d& point, double distance,
+                   GridPointList& out)
+{
+    static const int kRingSteps[8][2] = {{-1, -1}, {-1, 1}, {0, -1}, {0, 1},
+                                         {1, -1},  {1, 1},  {-1, 0}, {1, 0}};
+    const std::vector<uint64_t>& offsets = grid.m_CellOffsets;
+    const uint64_t cell = grid.GetCellIndex(point);
+    ScanBuckets(grid, offsets[cell], offsets[cell + 1], point, distance, out);
+    const int64_t side = static_cast<int64_t>(grid.m_Side);
+    const int64_t column = static_cast<int64_t>(cell / grid.m_Side);
+    const int64_t row = static_cast<int64_t>(cell % grid.m_Side);
+    for (const int* step : kRingSteps)
+    {
+        const int64_t i = column + step[0];
+        const int64_t j = row + step[1];
+        if (i < 0 || i >= side || j < 0 || j >= side)
+            continue;
+        const size_t ringCell = static_cast<size_t>(i * side + j);
+        ScanBuckets(grid, offsets[ringCell], offsets[ringCell + 1], point, distance, out);
+    }
+}
+
 } // namespace
 
 int MovePointsToOrigin(std::vector<GridPoint>& points, const AcGePoint2d& origin)
@@ -114,13 +158,16 @@ int CQndPointGrid::Build()
         m_CellOffsets.assign(m_CellCount + 1, 0);
         std::vector<uint64_t> counts(m_CellCount, 0);
 
+        // Each point's cell is computed once, for the count and the placing.
         std::vector<GridPoint>& points = *m_pPoints;
-        for (const GridPoint& p : points)
+        std::vector<uint64_t> cells(points.size());
+        for (size_t k = 0; k < points.size(); ++k)
         {
-            const uint64_t cell = GetCellIndex(p.m_Point);
+            const uint64_t cell = GetCellIndex(points[k].m_Point);
             if (cell > m_CellCount)
                 ShowWarning(L"Error: BIG!");
             ++counts.at(cell);
+            cells[k] = cell;
         }
         for (uint64_t i = 0; i < m_CellCount; ++i)
             m_CellOffsets[i + 1] = m_CellOffsets[i] + counts[i];
@@ -129,10 +176,10 @@ int CQndPointGrid::Build()
 
         std::fill(counts.begin(), counts.end(), 0);
         m_Buckets.assign(static_cast<size_t>(n), nullptr);
-        for (GridPoint& p : points)
+        for (size_t k = 0; k < points.size(); ++k)
         {
-            const uint64_t cell = GetCellIndex(p.m_Point);
-            m_Buckets.at(m_CellOffsets.at(cell) + counts.at(cell)) = &p;
+            const uint64_t cell = cells[k];
+            m_Buckets.at(m_CellOffsets[cell] + counts[cell]) = &points[k];
             ++counts[cell];
         }
     }
@@ -150,12 +197,13 @@ uint64_t CQndPointGrid::GetCellIndex(const AcGePoint2d& point) const
     const double side = static_cast<double>(m_Side);
     // Left of or below the grid (and NaN) counts as a huge unsigned index and
     // lands in the last column or row, like everything beyond the far border.
-    auto limit = [this](double value) -> uint64_t
+    // The floor lies in [0, m_Side) exactly when the value does, and there
+    // truncation is the floor: no floor call per point.
+    auto limit = [this, side](double value) -> uint64_t
     {
-        const double cell = std::floor(value);
-        if (!(cell >= 0.0) || cell >= static_cast<double>(m_Side))
+        if (!(value >= 0.0) || value >= side)
             return m_Side - 1;
-        return static_cast<uint64_t>(cell);
+        return static_cast<uint64_t>(value);
     };
     const uint64_t column = limit(side * point.x / m_Width);
     const uint64_t row = limit(side * point.y / m_Height);
@@ -184,23 +232,47 @@ uint64_t CQndPointGrid::QueryPoint(uint64_t query, const double& distance, GridP
         if (m_CellCount == 0 || m_Buckets.empty() || m_pQueries == nullptr)
             return 0;
         const AcGePoint2d& point = m_pQueries->at(static_cast<size_t>(query)).m_Point;
-        const uint64_t cell = GetCellIndex(point);
-        QueryCell(cell, query, distance, out);
-        QueryRing(1, cell, query, out, distance);
+        ScanRingOrder(*this, point, distance, out);
         if (out.empty())
-        {
-            wchar_t text[200];
-            std::swprintf(text, sizeof(text) / sizeof(text[0]),
-                          L"ERROR: querying out in rings found no points at all. Point: (%f, %f).",
-                          point.x, point.y);
-            ShowWarning(text);
-        }
+            WarnNothingFound(point);
     }
     catch (...)
     {
         ShowWarning(L"Error #PO05");
     }
     return out.size();
+}
+
+void CQndPointGrid::CollectNear(const AcGePoint2d& localPoint, double distance,
+                                std::vector<GridPoint*>& out) const
+{
+    try
+    {
+        out.clear();
+        if (m_CellCount == 0 || m_Buckets.empty())
+            return;
+        const uint64_t cell = GetCellIndex(localPoint);
+        const uint64_t column = cell / m_Side;
+        const uint64_t row = cell % m_Side;
+        const uint64_t firstColumn = column > 0 ? column - 1 : 0;
+        const uint64_t lastColumn = column + 1 < m_Side ? column + 1 : column;
+        const uint64_t firstRow = row > 0 ? row - 1 : 0;
+        const uint64_t lastRow = row + 1 < m_Side ? row + 1 : row;
+        for (uint64_t i = firstColumn; i <= lastColumn; ++i)
+        {
+            // Cells are numbered column by column: the rows of one column
+            // are one run of buckets.
+            const uint64_t base = i * m_Side;
+            ScanBuckets(*this, m_CellOffsets[base + firstRow], m_CellOffsets[base + lastRow + 1],
+                        localPoint, distance, out);
+        }
+        if (out.empty())
+            WarnNothingFound(localPoint);
+    }
+    catch (...)
+    {
+        ShowWarning(L"Error #PO05");
+    }
 }
 
 uint64_t CQndPointGrid::QueryCell(uint64_t cell, uint64_t query, const double& distance,

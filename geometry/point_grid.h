@@ -38,6 +38,16 @@ public:
     uint64_t GetCellIndex(const AcGePoint2d& point) const;
     void Clear();
 
+    // The grid points within distance of localPoint (given in the grid's local
+    // frame): the same points QueryPoint lists for a query at localPoint, but
+    // in bucket order (column by column, row by row, vector order within a
+    // cell). out is cleared first; QueryPoint's warning shows when nothing is
+    // found. For passes whose outcome does not depend on the hit order: the
+    // three cells of a column are scanned as one run, and out's storage is
+    // reused, so a query allocates nothing.
+    void CollectNear(const AcGePoint2d& localPoint, double distance,
+                     std::vector<GridPoint*>& out) const;
+
     uint64_t m_Side = 0;
     uint64_t m_CellCount = 0;
     int64_t m_PointCount = 0;
