@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -22,34 +23,49 @@ bool EndPointLess(const AcGePoint2d& a, const AcGePoint2d& b)
     return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
 
-std::deque<AcGePoint2d> SortedEnds(const CQndElement& element)
+// An element's end points sorted by x, then y: first and last, or none.
+struct SortedEnds
 {
-    std::deque<AcGePoint2d> ends;
-    element.GetEndPoints(ends);
-    std::sort(ends.begin(), ends.end(), EndPointLess);
+    AcGePoint2d m_First;
+    AcGePoint2d m_Last;
+    bool m_Known = false;
+    bool m_Empty = true;
+};
+
+// The sorted ends of the element of record r, asked of the element once.
+const SortedEnds& SortedEndsOf(size_t r, const std::vector<ElementList::iterator>& owners,
+                               std::vector<SortedEnds>& cache, std::deque<AcGePoint2d>& scratch)
+{
+    SortedEnds& ends = cache[r];
+    if (!ends.m_Known)
+    {
+        (*owners[r])->GetEndPoints(scratch);
+        ends.m_Known = true;
+        ends.m_Empty = scratch.empty();
+        if (scratch.size() > 2)
+            std::sort(scratch.begin(), scratch.end(), EndPointLess);
+        if (!ends.m_Empty)
+        {
+            // Two points sort by one comparison.
+            ends.m_First = scratch.front();
+            ends.m_Last = scratch.back();
+            if (EndPointLess(ends.m_Last, ends.m_First))
+                std::swap(ends.m_First, ends.m_Last);
+        }
+    }
     return ends;
 }
 
-MidRecordPayload& MidPayloadOf(GridPoint& record)
-{
-    return *boost::any_cast<MidRecordPayload>(&record.m_Payload);
-}
-
-ElementList::iterator SampleElementOf(const GridPoint& record)
-{
-    return *boost::any_cast<ElementList::iterator>(&record.m_Payload);
-}
-
 // Removes the elements whose records are marked, in record order.
-void RemoveMarked(ElementList& elements, std::vector<MidRecord>& records)
+void RemoveMarked(ElementList& elements, const std::vector<ElementList::iterator>& owners,
+                  const std::vector<char>& duplicate)
 {
-    for (MidRecord& record : records)
+    for (size_t r = 0; r < owners.size(); ++r)
     {
-        MidRecordPayload& payload = MidPayloadOf(record);
-        if (!boost::get<1>(payload))
+        if (!duplicate[r])
             continue;
-        CQndElement* element = *boost::get<0>(payload);
-        elements.erase(boost::get<0>(payload));
+        CQndElement* element = *owners[r];
+        elements.erase(owners[r]);
         delete element;
     }
 }
@@ -66,40 +82,45 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
     if (count == 0)
         return 0;
 
-    std::vector<MidRecord> records;
+    // Mid points in the grid; element, mark and sorted ends beside it, by
+    // record index, so that no record carries a payload to allocate or copy.
+    std::vector<GridPoint> records;
+    std::vector<ElementList::iterator> owners;
     records.reserve(count);
+    owners.reserve(count);
     for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
         if ((*it)->m_Type != kPoint)
-            records.push_back(MidRecord{(*it)->GetMidPoint(), MidRecordPayload(it, false)});
+        {
+            records.push_back(GridPoint{(*it)->GetMidPoint(), boost::any()});
+            owners.push_back(it);
+        }
+    std::vector<char> duplicate(count, 0);
 
     try
     {
+        std::vector<SortedEnds> ends(count);
+        std::deque<AcGePoint2d> scratch;
         CQndPointGrid grid(records);
-        std::vector<GridPoint> query(1);
-        std::list<GridPointList> hits;
-        for (MidRecord& record : records)
+        std::vector<GridPoint*> near;
+        for (size_t r = 0; r < count; ++r)
         {
-            MidRecordPayload& payload = MidPayloadOf(record);
-            if (!boost::get<1>(payload))
+            if (!duplicate[r])
             {
-                query[0] = record;
-                grid.SetQueryPoints(query);
-                grid.QueryAll(hits, tol);
-                const ElementList::iterator own = boost::get<0>(payload);
-                const std::deque<AcGePoint2d> mine = SortedEnds(**own);
-                for (GridPoint* hit : hits.front())
+                grid.CollectNear(records[r].m_Point, tol, near);
+                const ElementList::iterator own = owners[r];
+                const SortedEnds& mine = SortedEndsOf(r, owners, ends, scratch);
+                for (const GridPoint* hit : near)
                 {
-                    MidRecordPayload& other = MidPayloadOf(*hit);
-                    if (boost::get<0>(other) == own)
+                    const size_t h = static_cast<size_t>(hit - records.data());
+                    if (owners[h] == own)
                         continue;
-                    const std::deque<AcGePoint2d> theirs = SortedEnds(**boost::get<0>(other));
-                    if (mine.empty() || theirs.empty())
+                    const SortedEnds& theirs = SortedEndsOf(h, owners, ends, scratch);
+                    if (mine.m_Empty || theirs.m_Empty)
                         continue;
-                    if (mine.front().distanceTo(theirs.front()) < tol &&
-                        mine.back().distanceTo(theirs.back()) < tol)
-                        boost::get<1>(other) = true;
+                    if (mine.m_First.distanceTo(theirs.m_First) < tol &&
+                        mine.m_Last.distanceTo(theirs.m_Last) < tol)
+                        duplicate[h] = 1;
                 }
-                hits.clear();
             }
             CancelPoll();
         }
@@ -109,12 +130,12 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
     {
         if (code == kCancelCode)
         {
-            RemoveMarked(elements, records);
+            RemoveMarked(elements, owners, duplicate);
             throw;
         }
         return 0;
     }
-    RemoveMarked(elements, records);
+    RemoveMarked(elements, owners, duplicate);
     return static_cast<int>(sizeBefore - elements.size());
 }
 
@@ -129,8 +150,11 @@ int RemoveCoincidentClosedElements(ElementList& elements)
     if (closedCount == 0)
         return 0;
 
-    std::vector<SampleRecord> records;
+    // Sample points in the grid, each with its element beside it.
+    std::vector<GridPoint> records;
+    std::vector<ElementList::iterator> owners;
     records.reserve(closedCount * kClosedSampleCount);
+    owners.reserve(closedCount * kClosedSampleCount);
     std::list<AcGePoint2d> samples;
     for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
     {
@@ -141,7 +165,10 @@ int RemoveCoincidentClosedElements(ElementList& elements)
         if (!samples.empty())
             samples.pop_back();
         for (const AcGePoint2d& point : samples)
-            records.push_back(SampleRecord{point, boost::any(it)});
+        {
+            records.push_back(GridPoint{point, boost::any()});
+            owners.push_back(it);
+        }
     }
 
     typedef std::set<ElementList::iterator, CQndElement::ElementComparator2> MarkedSet;
@@ -149,31 +176,28 @@ int RemoveCoincidentClosedElements(ElementList& elements)
     try
     {
         CQndPointGrid grid(records);
-        std::vector<GridPoint> query(1);
-        std::list<GridPointList> hits;
+        std::vector<GridPoint*> near;
         // Hits per other element, in ascending id.
         std::map<ElementList::iterator, int, CQndElement::ElementComparator2> hitCounts;
         size_t runStart = 0;
         while (runStart < records.size())
         {
-            const ElementList::iterator own = SampleElementOf(records[runStart]);
+            const ElementList::iterator own = owners[runStart];
             size_t runEnd = runStart;
-            while (runEnd < records.size() && SampleElementOf(records[runEnd]) == own)
+            while (runEnd < records.size() && owners[runEnd] == own)
                 ++runEnd;
             if (marked.find(own) == marked.end())
             {
                 for (size_t i = runStart; i < runEnd; ++i)
                 {
-                    query[0] = records[i];
-                    grid.SetQueryPoints(query);
-                    grid.QueryAll(hits, CFuzzData::m_ElementalFuzz);
-                    for (GridPoint* hit : hits.front())
+                    grid.CollectNear(records[i].m_Point, CFuzzData::m_ElementalFuzz, near);
+                    for (const GridPoint* hit : near)
                     {
-                        const ElementList::iterator other = SampleElementOf(*hit);
+                        const ElementList::iterator other =
+                            owners[static_cast<size_t>(hit - records.data())];
                         if (other != own)
                             ++hitCounts[other];
                     }
-                    hits.clear();
                 }
                 const int runLength = static_cast<int>(runEnd - runStart);
                 for (const auto& entry : hitCounts)

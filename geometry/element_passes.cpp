@@ -7,6 +7,7 @@
 #include "shell/cancel_poll.h"
 #include "shell/result_codes.h"
 
+#include <deque>
 #include <iterator>
 #include <vector>
 
@@ -19,9 +20,96 @@ void AppendAll(ElementList& to, ElementList& from)
     to.splice(to.end(), from);
 }
 
-EndRecordPayload& PayloadOf(GridPoint& record)
+const char kStartEnd = 1;
+const char kEndEnd = 2;
+const char kPointEnd = 4;
+
+// An end record's element, kind and mark. They live beside the grid points,
+// which carry no payload: nothing to allocate per record or copy per query.
+struct EndMark
 {
-    return *boost::any_cast<EndRecordPayload>(&record.m_Payload);
+    ElementList::iterator m_Element;
+    char m_Kind;
+    bool m_Marked;
+};
+
+// Puts the point elements behind the curves, makes one record per curve end
+// and point element and marks the records lying within distance of an end or
+// point of another element; marks is filled in record order. The number of
+// records the list allows for (two per curve, one per point element).
+size_t MarkPointsNearEnds(ElementList& elements, const double& distance,
+                          std::vector<EndMark>& marks)
+{
+    // Point elements behind the curves, so that curve ends query first.
+    ElementList pointElements;
+    ExtractElementsByType(elements, kPoint, pointElements);
+    AppendAll(elements, pointElements);
+
+    size_t count = 0;
+    for (const CQndElement* element : elements)
+        count += element->m_Type == kPoint ? 1 : 2;
+    if (count == 0)
+        return 0;
+
+    std::vector<GridPoint> records;
+    records.reserve(count);
+    marks.reserve(count);
+    std::deque<AcGePoint2d> ends;
+    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
+    {
+        const CQndElement* element = *it;
+        if (element->m_Type == kPoint)
+        {
+            if (element->m_Point != nullptr)
+            {
+                records.push_back(GridPoint{*element->m_Point, boost::any()});
+                marks.push_back(EndMark{it, kPointEnd, false});
+            }
+            continue;
+        }
+        if (element->m_Type == kCircle)
+            continue;
+        element->GetEndPoints(ends);
+        if (ends.empty())
+            continue;
+        records.push_back(GridPoint{ends.front(), boost::any()});
+        marks.push_back(EndMark{it, kStartEnd, false});
+        records.push_back(GridPoint{ends.back(), boost::any()});
+        marks.push_back(EndMark{it, kEndEnd, false});
+    }
+
+    try
+    {
+        CQndPointGrid grid(records);
+        std::vector<GridPoint*> near;
+        for (size_t r = 0; r < records.size(); ++r)
+        {
+            // A marked record skips its query: a cluster of coincident ends
+            // costs one.
+            if (!marks[r].m_Marked)
+            {
+                grid.CollectNear(records[r].m_Point, distance, near);
+                const ElementList::iterator own = marks[r].m_Element;
+                for (const GridPoint* hit : near)
+                {
+                    EndMark& other = marks[static_cast<size_t>(hit - records.data())];
+                    if (other.m_Element != own)
+                        other.m_Marked = true;
+                }
+            }
+            CancelPoll();
+        }
+        grid.Clear();
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            marks.clear();
+            throw;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -187,15 +275,16 @@ int CollapseTinyElements(ElementList& elements)
 
 int RemovePointsOnElements(ElementList& elements)
 {
-    EndRecordSet marked;
-    CollectPointsNearEnds(elements, 3.0 * CFuzzData::m_ElementalFuzz, marked);
-    for (const EndRecordPayload& entry : marked)
+    std::vector<EndMark> marks;
+    MarkPointsNearEnds(elements, 3.0 * CFuzzData::m_ElementalFuzz, marks);
+    // A point element has one record, of the point kind. Taken in record
+    // order rather than by id: the list ends up the same.
+    for (const EndMark& mark : marks)
     {
-        ElementList::iterator position = boost::get<0>(entry);
-        CQndElement* element = *position;
-        if (element->m_Type != kPoint)
+        if (!mark.m_Marked || mark.m_Kind != kPointEnd)
             continue;
-        elements.erase(position);
+        CQndElement* element = *mark.m_Element;
+        elements.erase(mark.m_Element);
         delete element;
     }
     return kResultOk;
@@ -203,79 +292,19 @@ int RemovePointsOnElements(ElementList& elements)
 
 int CollectPointsNearEnds(ElementList& elements, const double& distance, EndRecordSet& out)
 {
-    // Point elements behind the curves, so that curve ends query first.
-    ElementList pointElements;
-    ExtractElementsByType(elements, kPoint, pointElements);
-    AppendAll(elements, pointElements);
-
+    std::vector<EndMark> marks;
     size_t count = 0;
-    for (const CQndElement* element : elements)
-        count += element->m_Type == kPoint ? 1 : 2;
-    if (count == 0)
-        return 0;
-
-    std::vector<EndRecord> records;
-    records.reserve(count);
-    std::deque<AcGePoint2d> ends;
-    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
-    {
-        const CQndElement* element = *it;
-        if (element->m_Type == kPoint)
-        {
-            if (element->m_Point != nullptr)
-                records.push_back(EndRecord{*element->m_Point, EndRecordPayload(it, 4, false)});
-            continue;
-        }
-        if (element->m_Type == kCircle)
-            continue;
-        element->GetEndPoints(ends);
-        if (ends.empty())
-            continue;
-        records.push_back(EndRecord{ends.front(), EndRecordPayload(it, 1, false)});
-        records.push_back(EndRecord{ends.back(), EndRecordPayload(it, 2, false)});
-    }
-
     try
     {
-        CQndPointGrid grid(records);
-        std::vector<GridPoint> query(1);
-        std::list<GridPointList> hits;
-        for (EndRecord& record : records)
-        {
-            EndRecordPayload& payload = PayloadOf(record);
-            if (!boost::get<2>(payload))
-            {
-                query[0] = record;
-                grid.SetQueryPoints(query);
-                grid.QueryAll(hits, distance);
-                const ElementList::iterator own = boost::get<0>(payload);
-                for (GridPoint* hit : hits.front())
-                {
-                    EndRecordPayload& other = PayloadOf(*hit);
-                    if (boost::get<0>(other) != own)
-                        boost::get<2>(other) = true;
-                }
-                hits.clear();
-            }
-            CancelPoll();
-        }
-        grid.Clear();
+        count = MarkPointsNearEnds(elements, distance, marks);
     }
-    catch (int code)
+    catch (int)
     {
-        if (code == kCancelCode)
-        {
-            records.clear();
-            out.clear();
-            throw;
-        }
+        out.clear();
+        throw;
     }
-
-    for (EndRecord& record : records)
-    {
-        const EndRecordPayload& payload = PayloadOf(record);
-        if (boost::get<2>(payload))
-            out.insert(payload);
-    }
+    for (const EndMark& mark : marks)
+        if (mark.m_Marked)
+            out.insert(EndRecordPayload(mark.m_Element, mark.m_Kind, true));
     return static_cast<int>(count - out.size());
 }
