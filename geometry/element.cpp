@@ -16,6 +16,15 @@ namespace
 
 const double kIntervalTol = 1e-12;
 
+// ComputeLengthAndParamTol for a segment, called without virtual dispatch.
+void LineLengthAndParamTol(const AcGeLineSeg2d& line, double& length, double& paramTol)
+{
+    const double lower = line.lowerParam();
+    const double upper = line.upperParam();
+    length = line.length(lower, upper, g_ElementalTol.equalPoint());
+    paramTol = CFuzzData::m_ElementalFuzz / length * (upper - lower) * 0.45;
+}
+
 void SetInvertedBox(AcGePoint2d& boxMin, AcGePoint2d& boxMax)
 {
     boxMin.set(DBL_MAX, DBL_MAX);
@@ -32,6 +41,14 @@ void ExtendBox(AcGePoint2d& boxMin, AcGePoint2d& boxMax, const AcGePoint2d& p)
         boxMax.x = p.x;
     if (p.y > boxMax.y)
         boxMax.y = p.y;
+}
+
+// The box of a segment's end points, as ComputeBox makes it from GetEndPoints.
+void SetLineBox(const AcGeLineSeg2d& line, AcGePoint2d& boxMin, AcGePoint2d& boxMax)
+{
+    SetInvertedBox(boxMin, boxMax);
+    ExtendBox(boxMin, boxMax, line.evalPoint(line.lowerParam()));
+    ExtendBox(boxMin, boxMax, line.evalPoint(line.upperParam()));
 }
 
 } // namespace
@@ -266,9 +283,33 @@ CQndElement::CQndElement(const std::vector<AcGePoint2d>& points)
 {
     if (points.empty())
         return;
+    if (points.size() == 2)
+    {
+        MakeLine(points[0], points[1]);
+        return;
+    }
     SetFromPoints(points);
     ComputeBox();
     ComputeLengthAndParamTol(m_Curve, m_Length, m_ParamTol);
+}
+
+CQndElement::CQndElement(const AcGePoint2d& start, const AcGePoint2d& end)
+{
+    MakeLine(start, end);
+}
+
+void CQndElement::MakeLine(const AcGePoint2d& start, const AcGePoint2d& end)
+{
+    // SetFromPoints, ComputeBox and ComputeLengthAndParamTol for two points,
+    // without asking the new segment what it is.
+    m_Invalid = !std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) ||
+                !std::isfinite(end.y);
+    AcGeLineSeg2d* line = new AcGeLineSeg2d(start, end);
+    m_Curve = line;
+    m_Type = kLine;
+    m_Id = ++g_ElementCounter;
+    SetLineBox(*line, m_BoxMin, m_BoxMax);
+    LineLengthAndParamTol(*line, m_Length, m_ParamTol);
 }
 
 CQndElement::CQndElement(const AcGePoint2d& point)
@@ -380,17 +421,22 @@ int CQndElement::ComputeBox()
     {
     case kLine:
     {
-        std::deque<AcGePoint2d> ends;
-        GetEndPoints(ends);
+        AcGePoint2d ends[2];
+        int count = 0;
+        GetEndPoints(ends, count);
         SetInvertedBox(m_BoxMin, m_BoxMax);
-        for (const AcGePoint2d& p : ends)
-            ExtendBox(m_BoxMin, m_BoxMax, p);
+        for (int i = 0; i < count; ++i)
+            ExtendBox(m_BoxMin, m_BoxMax, ends[i]);
         break;
     }
     case kArc:
     {
-        std::deque<AcGePoint2d> points;
-        GetEndPoints(points);
+        AcGePoint2d ends[2];
+        int count = 0;
+        GetEndPoints(ends, count);
+        SetInvertedBox(m_BoxMin, m_BoxMax);
+        for (int i = 0; i < count; ++i)
+            ExtendBox(m_BoxMin, m_BoxMax, ends[i]);
         if (m_Curve != nullptr)
         {
             const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(m_Curve);
@@ -399,13 +445,13 @@ int CQndElement::ComputeBox()
             const AcGePoint2d axisPoints[4] = {AcGePoint2d(c.x - r, c.y), AcGePoint2d(c.x + r, c.y),
                                                AcGePoint2d(c.x, c.y - r),
                                                AcGePoint2d(c.x, c.y + r)};
+            // An arc element always holds a circular arc; asked directly, its
+            // final class answers without virtual calls.
+            const bool circular = CircularArc() != nullptr;
             for (const AcGePoint2d& p : axisPoints)
-                if (m_Curve->isOn(p, g_ElementalTol))
-                    points.push_back(p);
+                if (circular ? arc->isOn(p, g_ElementalTol) : m_Curve->isOn(p, g_ElementalTol))
+                    ExtendBox(m_BoxMin, m_BoxMax, p);
         }
-        SetInvertedBox(m_BoxMin, m_BoxMax);
-        for (const AcGePoint2d& p : points)
-            ExtendBox(m_BoxMin, m_BoxMax, p);
         break;
     }
     case kCircle:
@@ -444,6 +490,11 @@ int ComputeLengthAndParamTol(const AcGeCurve2d* curve, double& length, double& p
     paramTol = 0.0;
     if (curve == nullptr)
         return kResultOk;
+    if (curve->type() == AcGe::kLineSeg2d)
+    {
+        LineLengthAndParamTol(*static_cast<const AcGeLineSeg2d*>(curve), length, paramTol);
+        return kResultOk;
+    }
     AcGeInterval interval(kIntervalTol);
     curve->getInterval(interval);
     const double lower = interval.lowerBound();

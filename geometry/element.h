@@ -10,6 +10,7 @@
 #include "geometry/geometry_types.h"
 
 #include <boost/any.hpp>
+#include <boost/container/deque.hpp>
 
 #include <cstdint>
 #include <deque>
@@ -39,7 +40,10 @@ typedef std::list<CQndElement*> ElementList;
 // A sample: its curve parameter and, in the any, the SampleTree::const_iterator
 // of the tree value that carries its point.
 typedef std::pair<double, boost::any> ElementSample;
-typedef std::deque<ElementSample> SampleDeque;
+// A deque keeps its samples in place as it grows, so tree values can name
+// them; this one allocates nothing while empty, which every element other than
+// a NURBS or elliptical one stays.
+typedef boost::container::deque<ElementSample> SampleDeque;
 typedef std::pair<BoostPoint, SampleDeque::iterator> SampleValue;
 typedef bgi::rtree<SampleValue, bgi::rstar<16, 4, 4, 32>> SampleTree;
 
@@ -84,12 +88,19 @@ public:
     AcGePoint2d GetEndPoint() const;
     AcGePoint2d GetMidPoint() const;
     int GetEndPoints(std::deque<AcGePoint2d>& out) const;
+    // What GetEndPoints gives, without a container: count (0, 1 or 2) points
+    // are written to ends, start first; the result is that of GetEndPoints.
+    int GetEndPoints(AcGePoint2d (&ends)[2], int& count) const;
     AcGeInterval GetInterval() const;
     bool IsClosed() const;
     bool IsParamInside(double param) const;
     double GetBulge() const;
     bool IntersectWith(const CQndElement& other, std::list<double>& mine,
                        std::list<double>& theirs) const;
+    // The same parameters appended to vectors, which a caller can reuse
+    // from one pair to the next instead of allocating a node per parameter.
+    bool IntersectWith(const CQndElement& other, std::vector<double>& mine,
+                       std::vector<double>& theirs) const;
     ClosestPointResult GetClosestPoint(const AcGePoint2d& query) const;
     int GetExtremePoints(std::list<AcGePoint3d>& out) const;
     int GetSamplePoints(std::deque<AcGePoint2d>& out) const;
@@ -132,8 +143,18 @@ public:
     boost::any m_Source;
 
 private:
+    // A line segment from two points, as the points constructor makes it.
+    CQndElement(const AcGePoint2d& start, const AcGePoint2d& end);
+
+    void MakeLine(const AcGePoint2d& start, const AcGePoint2d& end);
     void FinishConstruction();
     bool TestValidity(double value);
+    // The curve as a line segment or circular arc when it is one, else null:
+    // the hot queries call these final classes directly.
+    const AcGeLineSeg2d* LineSegment() const;
+    const AcGeCircArc2d* CircularArc() const;
+    template <class Sink> bool Intersect(const CQndElement& other, Sink sink) const;
+    template <class Params> int SplitLineAt(const Params& params, ElementList& out);
 };
 
 struct CQndElement::ElementComparator2

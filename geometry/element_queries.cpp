@@ -34,6 +34,21 @@ AcGePoint2d ToPoint(const BoostPoint& p)
 
 } // namespace
 
+const AcGeLineSeg2d* CQndElement::LineSegment() const
+{
+    if (m_Type != kLine || m_Curve == nullptr || m_Curve->type() != AcGe::kLineSeg2d)
+        return nullptr;
+    return static_cast<const AcGeLineSeg2d*>(m_Curve);
+}
+
+const AcGeCircArc2d* CQndElement::CircularArc() const
+{
+    if ((m_Type != kArc && m_Type != kCircle) || m_Curve == nullptr ||
+        m_Curve->type() != AcGe::kCircArc2d)
+        return nullptr;
+    return static_cast<const AcGeCircArc2d*>(m_Curve);
+}
+
 AcDbCurve* CQndElement::GetSourceCurve() const
 {
     const CurveList::iterator* position = boost::any_cast<CurveList::iterator>(&m_Source);
@@ -79,6 +94,25 @@ bool CQndElement::GetParamAtPoint(const AcGePoint2d& point, double& param) const
         param = found;
         return true;
     }
+    // Segments and arcs find the foot of a point without using the
+    // tolerance: the on-curve test and the parameter share one foot.
+    const double pointTol = AcGeContext::gTol.equalPoint();
+    if (const AcGeLineSeg2d* line = LineSegment())
+    {
+        const double t = line->paramOf(point, g_ElementalTol);
+        if (!(point.distanceTo(line->evalPoint(t)) <= pointTol))
+            return false;
+        param = t;
+        return true;
+    }
+    if (const AcGeCircArc2d* arc = CircularArc())
+    {
+        const double t = arc->paramOf(point, g_ElementalTol);
+        if (!(point.distanceTo(arc->evalPoint(t)) <= pointTol))
+            return false;
+        param = t;
+        return true;
+    }
     if (!m_Curve->isOn(point, AcGeContext::gTol))
         return false;
     param = m_Curve->paramOf(point, g_ElementalTol);
@@ -91,6 +125,10 @@ AcGePoint2d CQndElement::GetStartPoint() const
         return *m_Point;
     if (m_Curve == nullptr)
         return AcGePoint2d::kOrigin;
+    if (const AcGeLineSeg2d* line = LineSegment())
+        return line->evalPoint(line->lowerParam());
+    if (const AcGeCircArc2d* arc = CircularArc())
+        return arc->evalPoint(arc->startAng());
     const AcGeInterval interval = GetInterval();
     return m_Curve->evalPoint(interval.lowerBound());
 }
@@ -101,6 +139,10 @@ AcGePoint2d CQndElement::GetEndPoint() const
         return *m_Point;
     if (m_Curve == nullptr)
         return AcGePoint2d::kOrigin;
+    if (const AcGeLineSeg2d* line = LineSegment())
+        return line->evalPoint(line->upperParam());
+    if (const AcGeCircArc2d* arc = CircularArc())
+        return arc->evalPoint(arc->endAng());
     const AcGeInterval interval = GetInterval();
     return m_Curve->evalPoint(interval.upperBound());
 }
@@ -160,6 +202,16 @@ AcGePoint2d CQndElement::GetMidPoint() const
 int CQndElement::GetEndPoints(std::deque<AcGePoint2d>& out) const
 {
     out.clear();
+    AcGePoint2d ends[2];
+    int count = 0;
+    const int result = GetEndPoints(ends, count);
+    out.insert(out.end(), ends, ends + count);
+    return result;
+}
+
+int CQndElement::GetEndPoints(AcGePoint2d (&ends)[2], int& count) const
+{
+    count = 0;
     if (m_Curve != nullptr)
     {
         if (IsLinked())
@@ -171,18 +223,32 @@ int CQndElement::GetEndPoints(std::deque<AcGePoint2d>& out) const
             AcGePoint3d end = AcGePoint3d::kOrigin;
             source->getStartPoint(start);
             source->getEndPoint(end);
-            out.push_back(AcGePoint2d(start.x, start.y));
-            out.push_back(AcGePoint2d(end.x, end.y));
-            return kResultOk;
+            ends[0].set(start.x, start.y);
+            ends[1].set(end.x, end.y);
         }
-        const AcGeInterval interval = GetInterval();
-        out.push_back(m_Curve->evalPoint(interval.lowerBound()));
-        out.push_back(m_Curve->evalPoint(interval.upperBound()));
+        else if (const AcGeLineSeg2d* line = LineSegment())
+        {
+            ends[0] = line->evalPoint(line->lowerParam());
+            ends[1] = line->evalPoint(line->upperParam());
+        }
+        else if (const AcGeCircArc2d* arc = CircularArc())
+        {
+            ends[0] = arc->evalPoint(arc->startAng());
+            ends[1] = arc->evalPoint(arc->endAng());
+        }
+        else
+        {
+            const AcGeInterval interval = GetInterval();
+            ends[0] = m_Curve->evalPoint(interval.lowerBound());
+            ends[1] = m_Curve->evalPoint(interval.upperBound());
+        }
+        count = 2;
         return kResultOk;
     }
     if (m_Type == kPoint && m_Point != nullptr)
     {
-        out.push_back(*m_Point);
+        ends[0] = *m_Point;
+        count = 1;
         return kResultNone;
     }
     return kResultOk;
@@ -191,7 +257,9 @@ int CQndElement::GetEndPoints(std::deque<AcGePoint2d>& out) const
 AcGeInterval CQndElement::GetInterval() const
 {
     AcGeInterval interval(kIntervalTol);
-    if (m_Curve != nullptr)
+    if (const AcGeLineSeg2d* line = LineSegment())
+        interval.set(line->lowerParam(), line->upperParam());
+    else if (m_Curve != nullptr)
         m_Curve->getInterval(interval);
     return interval;
 }
@@ -203,9 +271,14 @@ bool CQndElement::IsClosed() const
         const AcDbCurve* source = GetSourceCurve();
         return source != nullptr && source->isClosed();
     }
-    if (m_Curve != nullptr)
-        return m_Curve->isClosed(g_FineTol);
-    return false;
+    if (m_Curve == nullptr)
+        return false;
+    // A segment is never closed; an arc answers without virtual calls.
+    if (LineSegment() != nullptr)
+        return false;
+    if (const AcGeCircArc2d* arc = CircularArc())
+        return arc->isClosed(g_FineTol);
+    return m_Curve->isClosed(g_FineTol);
 }
 
 bool CQndElement::IsParamInside(double param) const
@@ -222,9 +295,10 @@ double CQndElement::GetBulge() const
 {
     if (m_Type != kArc || m_Curve == nullptr)
         return 0.0;
-    std::deque<AcGePoint2d> ends;
-    GetEndPoints(ends);
-    if (ends.size() < 2)
+    AcGePoint2d ends[2];
+    int count = 0;
+    GetEndPoints(ends, count);
+    if (count < 2)
         return 0.0;
     const AcGePoint2d centre = static_cast<const AcGeCircArc2d*>(m_Curve)->center();
     const AcGeVector3d toStart(ends[0].x - centre.x, ends[0].y - centre.y, 0.0);
@@ -235,6 +309,31 @@ double CQndElement::GetBulge() const
 
 bool CQndElement::IntersectWith(const CQndElement& other, std::list<double>& mine,
                                 std::list<double>& theirs) const
+{
+    return Intersect(other,
+                     [&](bool both, double own, double their)
+                     {
+                         mine.push_back(own);
+                         if (both)
+                             theirs.push_back(their);
+                     });
+}
+
+bool CQndElement::IntersectWith(const CQndElement& other, std::vector<double>& mine,
+                                std::vector<double>& theirs) const
+{
+    return Intersect(other,
+                     [&](bool both, double own, double their)
+                     {
+                         mine.push_back(own);
+                         if (both)
+                             theirs.push_back(their);
+                     });
+}
+
+// sink(both, own, their) takes each parameter pair; both is false for the
+// foot on this curve of a point element, which has no parameter of its own.
+template <class Sink> bool CQndElement::Intersect(const CQndElement& other, Sink sink) const
 {
     if (m_Type == kPoint)
     {
@@ -248,7 +347,7 @@ bool CQndElement::IntersectWith(const CQndElement& other, std::list<double>& min
         if (other.m_Point == nullptr)
             return false;
         const AcGePoint2d foot = m_Curve->closestPointTo(*other.m_Point, AcGeContext::gTol);
-        mine.push_back(m_Curve->paramOf(foot, AcGeContext::gTol));
+        sink(false, m_Curve->paramOf(foot, AcGeContext::gTol), 0.0);
         return true;
     }
     if (other.m_Curve == nullptr)
@@ -260,8 +359,7 @@ bool CQndElement::IntersectWith(const CQndElement& other, std::list<double>& min
         double own = 0.0;
         double their = 0.0;
         intersector.getIntParams(i, own, their);
-        mine.push_back(own);
-        theirs.push_back(their);
+        sink(true, own, their);
     }
     return count > 0;
 }

@@ -29,6 +29,128 @@ void DeletePieces(CurveList& pieces)
     pieces.clear();
 }
 
+// Room for the bounds and the split parameters of almost every element
+// without a heap allocation.
+const size_t kInlineParams = 32;
+
+// A row of parameters on the stack while it is short.
+class ParamRow
+{
+public:
+    explicit ParamRow(size_t capacity)
+    {
+        if (capacity > kInlineParams)
+        {
+            m_Spill.resize(capacity);
+            m_Data = m_Spill.data();
+        }
+    }
+    ParamRow(const ParamRow&) = delete;
+    ParamRow& operator=(const ParamRow&) = delete;
+
+    double* Data() { return m_Data; }
+
+private:
+    double m_Inline[kInlineParams];
+    std::vector<double> m_Spill;
+    double* m_Data = m_Inline;
+};
+
+// Sorts ascending and keeps equal values in their order, as the stable sort
+// of a list does. The rows met here are nearly sorted already (the bounds at
+// either end of ascending parameters), so an insertion sort is linear.
+void StableSortRow(double* values, size_t count)
+{
+    for (size_t i = 1; i < count; ++i)
+    {
+        const double value = values[i];
+        size_t j = i;
+        while (j > 0 && value < values[j - 1])
+        {
+            values[j] = values[j - 1];
+            --j;
+        }
+        values[j] = value;
+    }
+}
+
+// The thinning of SortAndThinParams fed one sorted value at a time: each
+// neighbour pair that stays goes to the sink as soon as both its ends are
+// final. Only the entry kept last can still give way (to the last entry), so
+// a pair is handed on when the entry after it is kept.
+template <class Sink> class ParamThinner
+{
+public:
+    ParamThinner(double tol, Sink sink) : m_Tol(tol), m_Sink(sink) {}
+
+    void Add(double value, bool last)
+    {
+        if (m_Count == 0)
+        {
+            m_Back = value;
+            m_Count = 1;
+        }
+        else if (value - m_Back < m_Tol)
+        {
+            if (!last)
+                return;
+            // The last entry is a bound the caller relies on; the one before
+            // it gives way, unless that is the first bound too.
+            if (m_Count > 1)
+                m_Back = value;
+            else
+                Keep(value);
+        }
+        else
+            Keep(value);
+        if (last && m_Count > 1)
+            m_Sink(m_Front, m_Back);
+    }
+
+private:
+    void Keep(double value)
+    {
+        if (m_Count > 1)
+            m_Sink(m_Front, m_Back);
+        m_Front = m_Back;
+        m_Back = value;
+        ++m_Count;
+    }
+
+    double m_Tol;
+    Sink m_Sink;
+    size_t m_Count = 0;
+    double m_Front = 0.0;
+    double m_Back = 0.0;
+};
+
+template <class Sink> ParamThinner<Sink> MakeParamThinner(double tol, Sink sink)
+{
+    return ParamThinner<Sink>(tol, sink);
+}
+
+// True when params ascend (equal neighbours allowed) and lie within
+// [lower, upper], none of them, nor a bound, being NaN.
+template <class Params> bool IsAscendingWithin(const Params& params, double lower, double upper)
+{
+    double previous = lower;
+    for (double param : params)
+    {
+        if (!(previous <= param))
+            return false;
+        previous = param;
+    }
+    return previous <= upper;
+}
+
+bool HasNaN(const double* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (std::isnan(values[i]))
+            return true;
+    return false;
+}
+
 } // namespace
 
 int SortAndThinParams(std::list<double>& params, double tol)
@@ -66,6 +188,11 @@ int CQndElement::SplitAtParams(std::list<double>& params, ElementList& out)
 {
     if (m_Curve == nullptr || params.empty() || (IsClosed() && params.size() < 2))
         return kResultNone;
+    if (SplitLineAt(params, out) == kResultOk)
+    {
+        params.clear();
+        return kResultOk;
+    }
     const AcGeInterval interval = GetInterval();
     const double lower = interval.lowerBound();
     const double upper = interval.upperBound();
@@ -186,10 +313,66 @@ int CQndElement::SplitAtParams(std::list<double>& params, ElementList& out)
     }
 }
 
+// A line segment holding an AcGeLineSeg2d, unlinked, is cut along its
+// parameters with the bounds added, sorted and thinned as SplitAtParams does,
+// without list nodes; the point between two pieces is evaluated once.
+// Returns 700 without doing anything for any other element, or when a
+// parameter is not a number (the list path decides those).
+template <class Params> int CQndElement::SplitLineAt(const Params& params, ElementList& out)
+{
+    const AcGeLineSeg2d* line = LineSegment();
+    if (line == nullptr || IsLinked())
+        return kResultNone;
+    const double lower = line->lowerParam();
+    const double upper = line->upperParam();
+    AcGePoint2d from;
+    double fromParam = 0.0;
+    bool started = false;
+    auto thinner = MakeParamThinner(m_ParamTol,
+                                    [&](double a, double b)
+                                    {
+                                        // Pieces meet at their shared point.
+                                        if (!started || a != fromParam)
+                                            from = line->evalPoint(a);
+                                        const AcGePoint2d to = line->evalPoint(b);
+                                        out.push_back(new CQndElement(from, to));
+                                        from = to;
+                                        fromParam = b;
+                                        started = true;
+                                    });
+    if (IsAscendingWithin(params, lower, upper))
+    {
+        // Already in the order the sort would give: lower before entries
+        // equal to it, upper after them.
+        thinner.Add(lower, false);
+        for (double param : params)
+            thinner.Add(param, false);
+        thinner.Add(upper, true);
+        return kResultOk;
+    }
+    const size_t count = params.size() + 2;
+    ParamRow row(count);
+    double* values = row.Data();
+    values[0] = lower;
+    std::copy(params.begin(), params.end(), values + 1);
+    values[count - 1] = upper;
+    if (HasNaN(values, count))
+        return kResultNone;
+    StableSortRow(values, count);
+    for (size_t i = 0; i < count; ++i)
+        thinner.Add(values[i], i + 1 == count);
+    return kResultOk;
+}
+
 int CQndElement::SplitAtSplitParams(ElementList& out)
 {
     if (m_Curve == nullptr || m_SplitParams.empty())
         return kResultNone;
+    if (SplitLineAt(m_SplitParams, out) == kResultOk)
+    {
+        m_SplitParams.clear();
+        return kResultOk;
+    }
     std::list<double> params(m_SplitParams.begin(), m_SplitParams.end());
     const int result = SplitAtParams(params, out);
     m_SplitParams.clear();

@@ -575,14 +575,23 @@ void AcGeCurveCurveInt2d::addOverlap(double lo1, double hi1, double lo2, double 
         std::swap(lo1, lo2);
         std::swap(hi1, hi2);
     }
-    m_overlaps.push_back(Overlap{lo1, hi1, lo2, hi2, same});
+    const Overlap o{lo1, hi1, lo2, hi2, same};
+    if (m_moreOverlaps.empty() && m_numOverlaps < 1)
+    {
+        m_overlap[m_numOverlaps++] = o;
+        return;
+    }
+    if (m_moreOverlaps.empty())
+        m_moreOverlaps.assign(m_overlap, m_overlap + m_numOverlaps);
+    m_moreOverlaps.push_back(o);
 }
 
 void AcGeCurveCurveInt2d::compute()
 {
     m_numHits = 0;
     m_moreHits.clear();
-    m_overlaps.clear();
+    m_numOverlaps = 0;
+    m_moreOverlaps.clear();
     if (!m_curve1 || !m_curve2)
         return;
     const AcGeCurve2d& c1 = *m_curve1;
@@ -646,24 +655,18 @@ void AcGeCurveCurveInt2d::getIntParams(int intNum, double& param1, double& param
     }
 }
 
-int AcGeCurveCurveInt2d::overlapCount() const
-{
-    return static_cast<int>(m_overlaps.size());
-}
-
 void AcGeCurveCurveInt2d::getOverlapRanges(int overlapNum, AcGeInterval& range1,
                                            AcGeInterval& range2) const
 {
-    if (overlapNum < 0 || overlapNum >= overlapCount())
+    const Overlap* o = overlapAt(overlapNum);
+    if (o == nullptr)
         return;
-    const Overlap& o = m_overlaps[static_cast<size_t>(overlapNum)];
-    range1.set(o.lower1, o.upper1);
-    range2.set(o.lower2, o.upper2);
+    range1.set(o->lower1, o->upper1);
+    range2.set(o->lower2, o->upper2);
 }
 
 bool AcGeCurveCurveInt2d::overlapDirection(int overlapNum) const
 {
-    if (overlapNum < 0 || overlapNum >= overlapCount())
-        return false;
-    return m_overlaps[static_cast<size_t>(overlapNum)].sameDirection;
+    const Overlap* o = overlapAt(overlapNum);
+    return o != nullptr && o->sameDirection;
 }

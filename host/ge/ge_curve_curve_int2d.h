@@ -59,7 +59,10 @@ public:
         return h && h->tangent;
     }
     bool isTransversal(int intNum) const { return !isTangential(intNum); }
-    int overlapCount() const;
+    int overlapCount() const
+    {
+        return m_moreOverlaps.empty() ? m_numOverlaps : static_cast<int>(m_moreOverlaps.size());
+    }
     void getOverlapRanges(int overlapNum, AcGeInterval& range1, AcGeInterval& range2) const;
     // Counts the two curves' directions agreeing along an overlap.
     bool overlapDirection(int overlapNum) const;
@@ -89,6 +92,13 @@ private:
             return nullptr;
         return m_moreHits.empty() ? &m_hits[intNum] : &m_moreHits[static_cast<size_t>(intNum)];
     }
+    const Overlap* overlapAt(int overlapNum) const
+    {
+        if (overlapNum < 0 || overlapNum >= overlapCount())
+            return nullptr;
+        return m_moreOverlaps.empty() ? &m_overlap[overlapNum]
+                                      : &m_moreOverlaps[static_cast<size_t>(overlapNum)];
+    }
 
     const AcGeCurve2d* m_curve1 = nullptr;
     const AcGeCurve2d* m_curve2 = nullptr;
@@ -99,7 +109,11 @@ private:
     int m_numHits = 0;
     Hit m_hits[2];
     std::vector<Hit> m_moreHits;
-    std::vector<Overlap> m_overlaps;
+    // Likewise the one overlap of two collinear segments or two arcs of one
+    // circle stays in place.
+    int m_numOverlaps = 0;
+    Overlap m_overlap[1];
+    std::vector<Overlap> m_moreOverlaps;
 
     friend struct CurveIntersector2d;
 };

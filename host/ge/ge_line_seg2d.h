@@ -198,6 +198,25 @@ public:
     }
 
     void getInterval(AcGeInterval& range) const override { range.set(m_lower, m_upper); }
+    // The inherited formulas with the clamp to the interval written in: the
+    // class is final, so a caller that holds a segment makes no virtual call.
+    double paramOf(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override
+    {
+        double len2 = m_dir.lengthSqrd();
+        double t = len2 > 0.0 ? (pnt - m_base).dotProduct(m_dir) / len2 : 0.0;
+        return t < m_lower ? m_lower : (t > m_upper ? m_upper : t);
+    }
+    AcGePoint2d closestPointTo(const AcGePoint2d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override
+    {
+        return evalPoint(paramOf(pnt, tol));
+    }
+    using AcGeLinearEnt2d::closestPointTo;
+    using AcGeLinearEnt2d::isOn;
+    bool isOn(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override
+    {
+        return pnt.distanceTo(closestPointTo(pnt, tol)) <= tol.equalPoint();
+    }
     // Moves the end points along the carrier; a reversed range is refused.
     bool setInterval(const AcGeInterval& range) override
     {

@@ -2,11 +2,14 @@
 // non-finite values; which constructions consume ids; which elements stay
 // linked; the boxes of arcs, splines and ellipses.
 #include "geometry/element.h"
+#include "geometry/element_split.h"
 #include "geometry_support.h"
 #include "support/drawing_builder.h"
 
 #include <cfloat>
+#include <cmath>
 #include <limits>
+#include <list>
 #include <memory>
 
 namespace
@@ -411,6 +414,130 @@ TEST(ElementsFromADrawing, PreparedCopiesOfModelSpaceCurves)
     EXPECT_TRUE(elements.front()->m_Source.empty());
     for (CQndElement* e : elements)
         delete e;
+}
+
+// Equal bit for bit, NaN equal to NaN.
+bool SameValue(double a, double b)
+{
+    return a == b ? std::signbit(a) == std::signbit(b) : std::isnan(a) && std::isnan(b);
+}
+
+bool SamePoint(const AcGePoint2d& a, const AcGePoint2d& b)
+{
+    return SameValue(a.x, b.x) && SameValue(a.y, b.y);
+}
+
+// The 2-D points constructor builds a segment on its own; the 3-D one goes
+// through SetFromPoints, ComputeBox and ComputeLengthAndParamTol. Both must
+// give the same element.
+TEST_F(ElementConstruction, BothPointsConstructorsGiveTheSameSegment)
+{
+    const struct
+    {
+        AcGePoint2d a, b;
+    } cases[] = {
+        {{1, 2}, {7, -3}},   {{-4.25, 0.1}, {-4.25, 9}}, {{3, 3}, {3, 3}},
+        {{0, 0}, {kInf, 1}}, {{kNaN, 0}, {1, 1}},        {{1e300, -1e300}, {-1e300, 1e300}},
+    };
+    for (const auto& c : cases)
+    {
+        const CQndElement flat(std::vector<AcGePoint2d>{c.a, c.b});
+        const CQndElement lifted(
+            std::vector<AcGePoint3d>{AcGePoint3d(c.a.x, c.a.y, 5), AcGePoint3d(c.b.x, c.b.y, -5)});
+        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y);
+        EXPECT_EQ(kLine, flat.m_Type);
+        EXPECT_EQ(lifted.m_Type, flat.m_Type);
+        EXPECT_EQ(flat.m_Id + 1, lifted.m_Id);
+        EXPECT_EQ(lifted.m_Invalid, flat.m_Invalid);
+        EXPECT_EQ(!std::isfinite(c.a.x + c.a.y + c.b.x + c.b.y), flat.m_Invalid);
+        EXPECT_TRUE(SamePoint(lifted.m_BoxMin, flat.m_BoxMin));
+        EXPECT_TRUE(SamePoint(lifted.m_BoxMax, flat.m_BoxMax));
+        EXPECT_TRUE(SameValue(lifted.m_Length, flat.m_Length));
+        EXPECT_TRUE(SameValue(lifted.m_ParamTol, flat.m_ParamTol));
+        ASSERT_NE(nullptr, flat.m_Curve);
+        EXPECT_TRUE(SamePoint(lifted.GetStartPoint(), flat.GetStartPoint()));
+        EXPECT_TRUE(SamePoint(lifted.GetEndPoint(), flat.GetEndPoint()));
+        EXPECT_TRUE(flat.m_Samples.empty());
+    }
+}
+
+// Pieces of a split line are segments from two points: they must run between
+// the points of the parameters that SortAndThinParams keeps once the bounds
+// are added, whichever way the parameters come in.
+TEST_F(ElementConstruction, LinePiecesRunBetweenTheSortedAndThinnedParameters)
+{
+    const CQndElement line(std::vector<AcGePoint2d>{{1, 2}, {7, -3}});
+    const double tol = line.m_ParamTol;
+    ASSERT_GT(tol, 0.0);
+    std::vector<double> many;
+    for (int k = 40; k >= 1; --k)
+        many.push_back(k / 41.0);
+    const struct
+    {
+        const char* name;
+        std::vector<double> params;
+        bool asSet; // also through m_SplitParams
+    } cases[] = {
+        {"one", {0.5}, true},
+        {"unsorted", {0.75, 0.25, 0.5}, true},
+        {"near twin dropped", {0.3, 0.3 + tol / 2, 0.6}, true},
+        {"twins", {0.5, 0.5}, true},
+        {"near both ends: one whole piece", {tol / 3, 1 - tol / 3}, true},
+        {"near the end: the one before gives way", {0.4, 1 - tol / 2}, true},
+        {"only near the end", {1 - tol / 2}, true},
+        {"at the bounds", {0.0, 1.0}, true},
+        {"outside the interval", {1.5, -0.5, 0.5}, true},
+        {"more than fit on the stack", many, true},
+        {"not a number", {0.5, kNaN, 0.25}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::list<double> expected(c.params.begin(), c.params.end());
+        expected.push_front(line.GetInterval().lowerBound());
+        expected.push_back(line.GetInterval().upperBound());
+        SortAndThinParams(expected, tol);
+        std::vector<AcGePoint2d> points;
+        for (double t : expected)
+            points.push_back(line.GetPointAtParam(t));
+
+        std::vector<ElementList> outputs(2);
+        CQndElement byList(line);
+        std::list<double> params(c.params.begin(), c.params.end());
+        const int before = g_ElementCounter;
+        ASSERT_EQ(kResultOk, byList.SplitAtParams(params, outputs[0]));
+        EXPECT_TRUE(params.empty());
+        if (!outputs[0].empty())
+            EXPECT_EQ(before + 1, outputs[0].front()->m_Id);
+        if (c.asSet)
+        {
+            CQndElement bySet(line);
+            bySet.m_SplitParams.insert(c.params.begin(), c.params.end());
+            ASSERT_EQ(kResultOk, bySet.SplitAtSplitParams(outputs[1]));
+            EXPECT_TRUE(bySet.m_SplitParams.empty());
+        }
+        for (size_t o = 0; o < (c.asSet ? 2u : 1u); ++o)
+        {
+            ElementList& pieces = outputs[o];
+            ASSERT_EQ(points.size() - 1, pieces.size());
+            size_t i = 0;
+            int previousId = 0;
+            for (const CQndElement* piece : pieces)
+            {
+                EXPECT_EQ(kLine, piece->m_Type);
+                EXPECT_GT(piece->m_Id, previousId);
+                previousId = piece->m_Id;
+                const AcGeLineSeg2d segment(points[i], points[i + 1]);
+                EXPECT_TRUE(SamePoint(segment.startPoint(), piece->GetStartPoint()))
+                    << o << " piece " << i;
+                EXPECT_TRUE(SamePoint(segment.endPoint(), piece->GetEndPoint()))
+                    << o << " piece " << i;
+                ++i;
+            }
+            for (CQndElement* piece : pieces)
+                delete piece;
+        }
+    }
 }
 
 } // namespace

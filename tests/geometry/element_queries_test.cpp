@@ -330,4 +330,146 @@ TEST_F(ElementQueries, ClosedElementWithoutSamplesHasNoExtremePoints)
     EXPECT_EQ(1u, samples.size());
 }
 
+// The end points without a container are those of GetEndPoints, with its
+// result, for every kind of element and link.
+TEST_F(ElementQueries, EndPointsWithoutAContainerMatchTheDeque)
+{
+    std::vector<std::unique_ptr<CQndElement>> elements;
+    elements.emplace_back(new CQndElement(std::vector<AcGePoint2d>{{1, 2}, {7, -3}}));
+    elements.emplace_back(Build(new AcDbArc(AcGePoint3d(1, 1, 0), 2.0, 0.5, 4.0)));
+    elements.emplace_back(Build(new AcDbArc(AcGePoint3d(1, 1, 0), 2.0, 0.5, 4.0)));
+    elements.back()->ReleaseSource();
+    elements.emplace_back(Build(new AcDbArc(AcGePoint3d(1, 1, 0), 2.0, 0.5, 4.0)));
+    elements.back()->m_Source = 7; // linked, but not to a curve
+    elements.emplace_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(0, 0), 2.0), kCircle));
+    elements.emplace_back(Build(MakeParabola()));
+    elements.emplace_back(new CQndElement(AcGePoint2d(4, 5)));
+    elements.emplace_back(
+        new CQndElement(std::vector<AcGePoint2d>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    // A line element holding a curve of another class answers all the same.
+    elements.emplace_back(
+        new CQndElement(new AcGeCircArc2d(AcGePoint2d(0, 0), 1.0, 0.0, kPi / 2), kLine));
+    for (size_t i = 0; i < elements.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const CQndElement& e = *elements[i];
+        std::deque<AcGePoint2d> expected{AcGePoint2d(9, 9)};
+        const int expectedResult = e.GetEndPoints(expected);
+        AcGePoint2d ends[2] = {AcGePoint2d(9, 9), AcGePoint2d(9, 9)};
+        int count = -1;
+        EXPECT_EQ(expectedResult, e.GetEndPoints(ends, count));
+        ASSERT_EQ(expected.size(), static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            EXPECT_EQ(expected[k], ends[k]);
+        if (count == 2 && !e.IsLinked())
+        {
+            EXPECT_EQ(ends[0], e.GetStartPoint());
+            EXPECT_EQ(ends[1], e.GetEndPoint());
+        }
+    }
+    AcGePoint2d ends[2];
+    int count = 0;
+    EXPECT_EQ(kResultOk, elements[1]->GetEndPoints(ends, count));
+    ExpectPoint(1 + 2 * std::cos(0.5), 1 + 2 * std::sin(0.5), ends[0]);
+    EXPECT_EQ(kResultNone, elements[3]->GetEndPoints(ends, count));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(kResultNone, elements[6]->GetEndPoints(ends, count));
+    EXPECT_EQ(1, count);
+    ExpectPoint(4, 5, ends[0], 0.0);
+    EXPECT_EQ(kResultOk, elements[7]->GetEndPoints(ends, count));
+    EXPECT_EQ(0, count);
+}
+
+// Vectors receive the same parameters as lists, appended to what they hold.
+TEST_F(ElementQueries, IntersectionParametersInVectorsMatchTheLists)
+{
+    CQndElement horizontal(std::vector<AcGePoint2d>{{-5, 0}, {5, 0}});
+    CQndElement slanted(std::vector<AcGePoint2d>{{-1, -3}, {2, 4}});
+    CQndElement along(std::vector<AcGePoint2d>{{2, 0}, {9, 0}});
+    CQndElement circle(new AcGeCircArc2d(AcGePoint2d(0, 0), 2.0), kCircle);
+    auto arc = Build(new AcDbArc(AcGePoint3d(0, -1, 0), 2.0, 0.0, kPi));
+    CQndElement point(AcGePoint2d(1, 1));
+    const struct
+    {
+        const CQndElement* a;
+        const CQndElement* b;
+        size_t pairs;
+    } cases[] = {
+        {&horizontal, &slanted, 1},  {&horizontal, &circle, 2}, {&circle, &slanted, 2},
+        {arc.get(), &horizontal, 2}, {&horizontal, &along, 0},  {&slanted, &point, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.a->m_Id << " x " << c.b->m_Id);
+        std::list<double> mineList{-1.0};
+        std::list<double> theirsList;
+        std::vector<double> mine{-1.0};
+        std::vector<double> theirs;
+        const bool found = c.a->IntersectWith(*c.b, mineList, theirsList);
+        EXPECT_EQ(found, c.a->IntersectWith(*c.b, mine, theirs));
+        EXPECT_EQ(c.pairs > 0, found);
+        EXPECT_EQ(std::vector<double>(mineList.begin(), mineList.end()), mine);
+        EXPECT_EQ(std::vector<double>(theirsList.begin(), theirsList.end()), theirs);
+        ASSERT_EQ(c.pairs + 1, mine.size());
+        EXPECT_EQ(-1.0, mine.front());
+    }
+    // A point element has no parameter of its own: only the curve's side.
+    std::vector<double> mine;
+    std::vector<double> theirs;
+    EXPECT_TRUE(slanted.IntersectWith(point, mine, theirs));
+    EXPECT_TRUE(theirs.empty());
+    ASSERT_EQ(1u, mine.size());
+    EXPECT_NEAR(34.0 / 58.0, mine.front(), 1e-15); // the foot of (1, 1)
+    HostOutput out =
+        CaptureHostOutput([&] { EXPECT_FALSE(point.IntersectWith(slanted, mine, theirs)); });
+    EXPECT_EQ(1, CountOf(out.boxes, "Critical elemental error!"));
+    EXPECT_EQ(1u, mine.size());
+}
+
+// Segments and arcs find the parameter of a point on their own; the answer
+// is that of the curve's on-test with the host's tolerance and its
+// parameter with the elemental one.
+TEST_F(ElementQueries, ParamAtPointOfSegmentsAndArcsAgreesWithTheCurve)
+{
+    CQndElement line(std::vector<AcGePoint2d>{{1, 2}, {7, -3}});
+    CQndElement arc(new AcGeCircArc2d(AcGePoint2d(1, 1), 2.0, 0.5, 4.0), kArc);
+    CQndElement circle(new AcGeCircArc2d(AcGePoint2d(-3, 0), 0.5), kCircle);
+    const double eps = AcGeContext::gTol.equalPoint();
+    const AcGePoint2d onLine = line.GetPointAtParam(0.3);
+    const AcGePoint2d onArc = arc.GetPointAtParam(2.0);
+    const AcGePoint2d queries[] = {
+        onLine,
+        onLine + AcGeVector2d(0.0, eps / 2),
+        onLine + AcGeVector2d(0.0, eps * 20),
+        AcGePoint2d(1, 2),
+        AcGePoint2d(13, -8), // on the carrier beyond the end
+        onArc,
+        onArc + AcGeVector2d(eps / 3, 0.0),
+        onArc + AcGeVector2d(0.0, 1e-6),
+        AcGePoint2d(1, 1), // the centre
+        AcGePoint2d(-3.5, 0),
+        AcGePoint2d(std::nan(""), 0),
+    };
+    for (const CQndElement* e : {&line, &arc, &circle})
+        for (const AcGePoint2d& q : queries)
+        {
+            SCOPED_TRACE(testing::Message() << e->m_Type << " at " << q.x << "," << q.y);
+            const AcGeCurve2d& curve = *e->m_Curve;
+            double param = -99.0;
+            const bool found = e->GetParamAtPoint(q, param);
+            EXPECT_EQ(curve.isOn(q, AcGeContext::gTol), found);
+            if (found)
+                EXPECT_EQ(curve.paramOf(q, g_ElementalTol), param);
+            else
+                EXPECT_EQ(-99.0, param);
+        }
+    double param = 0.0;
+    ASSERT_TRUE(line.GetParamAtPoint(onLine, param));
+    EXPECT_NEAR(0.3, param, 1e-15);
+    ASSERT_TRUE(arc.GetParamAtPoint(onArc, param));
+    EXPECT_NEAR(2.0, param, 1e-15);
+    EXPECT_FALSE(line.GetParamAtPoint(onLine + AcGeVector2d(0.0, eps * 20), param));
+    EXPECT_FALSE(arc.GetParamAtPoint(AcGePoint2d(1, 1), param));
+}
+
 } // namespace

@@ -90,6 +90,40 @@ TEST(GeLineSeg2d, ParametersLengthAndClosestPoint)
     expectContiguousSplits(l, {0.25, 0.5, 0.9});
 }
 
+// A segment whose interval was narrowed holds its feet to the new ends,
+// asked directly or through the curve interface.
+TEST(GeLineSeg2d, FeetAreHeldToAChangedInterval)
+{
+    AcGeLineSeg2d l(AcGePoint2d(0, 0), AcGePoint2d(10, 0));
+    ASSERT_TRUE(l.setInterval(AcGeInterval(0.2, 0.7)));
+    const AcGeCurve2d& c = l;
+    struct Case
+    {
+        AcGePoint2d q;
+        double t;
+        bool on;
+    } cases[] = {{AcGePoint2d(-3, 1), 0.2, false},   {AcGePoint2d(1, 0), 0.2, false},
+                 {AcGePoint2d(2, 0), 0.2, true},     {AcGePoint2d(4.5, 0), 0.45, true},
+                 {AcGePoint2d(4.5, 2), 0.45, false}, {AcGePoint2d(7, 5e-11), 0.7, true},
+                 {AcGePoint2d(9, 0), 0.7, false}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.q.x << "," << k.q.y);
+        EXPECT_DOUBLE_EQ(k.t, l.paramOf(k.q));
+        EXPECT_EQ(l.paramOf(k.q), c.paramOf(k.q));
+        EXPECT_PT2_NEAR(l.closestPointTo(k.q), AcGePoint2d(10 * k.t, 0), 1e-12);
+        EXPECT_PT2_NEAR(c.closestPointTo(k.q), l.closestPointTo(k.q), 0.0);
+        EXPECT_EQ(k.on, l.isOn(k.q));
+        EXPECT_EQ(k.on, c.isOn(k.q));
+    }
+    EXPECT_TRUE(std::isnan(l.paramOf(AcGePoint2d(NAN, 0))));
+    EXPECT_FALSE(l.isOn(AcGePoint2d(NAN, 0)));
+    // A zero-length segment has its start as the foot of every point.
+    AcGeLineSeg2d dot(AcGePoint2d(3, 4), AcGePoint2d(3, 4));
+    EXPECT_EQ(0.0, dot.paramOf(AcGePoint2d(8, 8)));
+    EXPECT_PT2_NEAR(dot.closestPointTo(AcGePoint2d(8, 8)), AcGePoint2d(3, 4), 0.0);
+}
+
 TEST(GeLineSeg2d, SplitAtOrBeyondTheEndsGivesOneCopy)
 {
     AcGeLineSeg2d l(AcGePoint2d(0, 0), AcGePoint2d(1, 0));

@@ -278,6 +278,38 @@ TEST(GeCurveCurveInt2d, ArcWrittenAnyWayMeetsAtTheSamePoints)
     }
 }
 
+// Two arcs of one circle can share two stretches; a copy of the intersector
+// keeps both, and an index past them leaves the ranges alone.
+TEST(GeCurveCurveInt2d, TwoCommonStretchesOfOneCircle)
+{
+    AcGeCircArc2d a(AcGePoint2d(0, 0), 1.0, 0.0, 3 * kPi / 2);
+    AcGeCircArc2d b(AcGePoint2d(0, 0), 1.0, kPi, 5 * kPi / 2);
+    AcGeCurveCurveInt2d found(a, b);
+    const AcGeCurveCurveInt2d copy(found);
+    found.set(a, AcGeCircArc2d(AcGePoint2d(5, 5), 1.0));
+    EXPECT_EQ(found.overlapCount(), 0);
+    EXPECT_EQ(copy.numIntPoints(), 0);
+    ASSERT_EQ(copy.overlapCount(), 2);
+    const double expected[2][4] = {{0.0, kPi / 2, 2 * kPi, 5 * kPi / 2},
+                                   {kPi, 3 * kPi / 2, kPi, 3 * kPi / 2}};
+    for (int i = 0; i < 2; ++i)
+    {
+        AcGeInterval r1, r2;
+        copy.getOverlapRanges(i, r1, r2);
+        EXPECT_NEAR(r1.lowerBound(), expected[i][0], 1e-12) << i;
+        EXPECT_NEAR(r1.upperBound(), expected[i][1], 1e-12) << i;
+        EXPECT_NEAR(r2.lowerBound(), expected[i][2], 1e-12) << i;
+        EXPECT_NEAR(r2.upperBound(), expected[i][3], 1e-12) << i;
+        EXPECT_TRUE(copy.overlapDirection(i)) << i;
+    }
+    AcGeInterval r1(7.0, 8.0), r2(7.0, 8.0);
+    copy.getOverlapRanges(2, r1, r2);
+    EXPECT_EQ(r1.lowerBound(), 7.0);
+    EXPECT_EQ(r2.upperBound(), 8.0);
+    EXPECT_FALSE(copy.overlapDirection(2));
+    EXPECT_FALSE(copy.overlapDirection(-1));
+}
+
 TEST(GeCurveCurveInt2d, ArcsOfOneCircle)
 {
     AcGeCircArc2d a(AcGePoint2d(0, 0), 1.0, 0.0, kPi);
