@@ -1,14 +1,19 @@
 // The search's graph stage on large element lists: building the node map and
-// peeling every face into a closed loop. A grid of 100 x 100 rooms, and
-// random planar graphs (a jittered lattice cut into triangles with walls
-// removed at random) from 10^4 to 10^5 edges to show the growth.
+// peeling every face into a closed loop. A grid of 100 x 100 rooms, random
+// planar graphs (a jittered lattice cut into triangles with walls removed at
+// random) from 10^4 to 10^5 edges to show the growth, and the pieces the
+// intersection stage leaves of random segments and of a line grid (the walk
+// alone, the stage run once beforehand).
 #include "arx.h"
 #include "engine/closed_loop.h"
 #include "engine/graph_pruning.h"
 #include "engine/loop_walk.h"
 #include "engine/node_graph.h"
+#include "geometry/duplicate_removal.h"
 #include "geometry/element.h"
+#include "geometry/element_passes.h"
 #include "geometry/fuzz_data.h"
+#include "geometry/intersection_stage.h"
 #include "shell/app_context.h"
 #include "shell/cancel_poll.h"
 #include "shell/settings_data.h"
@@ -18,10 +23,12 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_real_distribution.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <list>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <unistd.h>
@@ -198,6 +205,76 @@ BENCHMARK(BM_BuildNodeMap)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+
+// Random directions and lengths 10 to 60 over a square that grows with the
+// count (0), or n vertical and n horizontal lines crossing each other (1); the
+// tolerances a search derives from the longest line; then the stage and the
+// passes the search runs before the walk.
+void BuildStagePieces(OwnedElements& e, ElementList& closed, int kind, int size)
+{
+    double longest = 0.0;
+    if (kind == 0)
+    {
+        std::mt19937 random(11);
+        const double side = 600.0 * std::sqrt(size / 2000.0);
+        std::uniform_real_distribution<double> position(0.0, side);
+        std::uniform_real_distribution<double> length(10.0, 60.0);
+        std::uniform_real_distribution<double> angle(0.0, 2 * 3.14159265358979323846);
+        for (int i = 0; i < size; ++i)
+        {
+            const double x = position(random), y = position(random);
+            const double l = length(random), a = angle(random);
+            e.Line(x, y, x + l * std::cos(a), y + l * std::sin(a));
+            longest = std::max(longest, l);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < size; ++i)
+        {
+            e.Line(i, -0.5, i, size - 0.5);
+            e.Line(-0.5, i, size - 0.5, i);
+        }
+        longest = size;
+    }
+    CSettingsData settings;
+    settings.m_ToleranceMode = kToleranceCustom;
+    settings.m_CustomTolerance = longest / 1800.0;
+    CurveList none;
+    CFuzzData fuzz(none);
+    fuzz.Calculate(none, settings);
+    SplitElementsAtIntersections(e.m_List);
+    MoveClosedElements(e.m_List, closed);
+    RemoveDuplicateElements(e.m_List, CFuzzData::m_SubFuzz);
+}
+
+void BM_FacesAfterStage(benchmark::State& state)
+{
+    RunContext();
+    OwnedElements e;
+    ElementList closed;
+    BuildStagePieces(e, closed, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    size_t loops = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loops = PeelAll(e.m_List));
+    DeleteElements(closed);
+    state.counters["edges"] = static_cast<double>(e.m_List.size());
+    state.counters["loops"] = static_cast<double>(loops);
+    // Back to the tolerances the other cases run with.
+    CSettingsData settings;
+    settings.m_ToleranceMode = kToleranceCustom;
+    settings.m_CustomTolerance = 0.001;
+    CurveList none;
+    CFuzzData fuzz(none);
+    fuzz.Calculate(none, settings);
+}
+// (kind, size): random segments 10^4 and 10^5, the 300 x 300 line grid.
+BENCHMARK(BM_FacesAfterStage)
+    ->Args({0, 10000})
+    ->Args({0, 100000})
+    ->Args({1, 300})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 } // namespace
 
 BENCHMARK_MAIN();

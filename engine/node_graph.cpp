@@ -5,30 +5,17 @@
 #include "geometry/fuzz_data.h"
 #include "geometry/point_grid.h"
 #include "shell/cancel_poll.h"
-#include "shell/message_box.h"
 #include "shell/result_codes.h"
 #include "win.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <list>
 #include <vector>
 
 namespace
 {
-// One end of one element while the ends are clustered into nodes.
-struct EndRecord
-{
-    int m_NodeId;
-    ElementList::const_iterator m_Element;
-    short m_End;
-};
-typedef std::list<EndRecord> EndRecordList;
-// One record per element, keyed by the element's identity.
-typedef std::map<const CQndElement*, EndRecordList::iterator> EndRecordIndex;
-
 bool IsFinitePoint(const AcGePoint2d& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -39,110 +26,111 @@ void Trace(const char* text)
     OutputDebugStringA(text);
 }
 
-// Creates the node when missing and gives it the entry of one element end.
-void AddEntry(NodeMap& nodes, int nodeId, int neighbourId, ElementList::const_iterator element,
-              short neighbourEnd)
+// One element end while the ends are sorted: end index 2k + e is end e of the
+// k-th element that has ends.
+struct EndKey
 {
-    NodeMap::iterator node = nodes.insert(std::make_pair(nodeId, NodeEdgeSet())).first;
-    CQndBoundaryNode entry;
-    entry.m_NodeRef = node;
-    entry.m_NeighbourId = neighbourId;
-    entry.m_Element = element;
-    entry.m_NeighbourEnd = neighbourEnd;
-    node->second.insert(entry);
-}
+    AcGePoint2d m_Point;
+    uint32_t m_End;
+};
 
-// Gives every end record the id of the node it falls into.
-void ClusterEnds(std::vector<GridPoint>& points)
+// Gives every grid point (in sorted order) the id of the node it falls into.
+void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
 {
     if (points.empty())
         return;
     CQndPointGrid grid(points);
-    std::vector<GridPoint> query(1);
-    std::list<GridPointList> results;
+    std::vector<GridPoint*> hits;
     int nodeCounter = 0;
-    for (const GridPoint& point : points)
+    for (size_t i = 0; i < points.size(); ++i)
     {
-        EndRecordList::iterator seed = boost::any_cast<EndRecordList::iterator>(point.m_Payload);
-        if (seed->m_NodeId == -1)
+        if (nodeOfPoint[i] == -1)
         {
-            query[0].m_Point = point.m_Point;
-            grid.SetQueryPoints(query);
-            grid.QueryAll(results, CFuzzData::m_ElementalFuzz);
+            grid.CollectNear(points[i].m_Point, CFuzzData::m_ElementalFuzz, hits);
             // The seed is its own node even when the grid cannot find it again.
-            seed->m_NodeId = nodeCounter;
-            for (const GridPointList& hits : results)
-                for (const GridPoint* hit : hits)
-                {
-                    EndRecordList::iterator record =
-                        boost::any_cast<EndRecordList::iterator>(hit->m_Payload);
-                    if (record->m_NodeId == -1)
-                        record->m_NodeId = nodeCounter;
-                }
+            nodeOfPoint[i] = nodeCounter;
+            for (const GridPoint* hit : hits)
+            {
+                int& node = nodeOfPoint[static_cast<size_t>(hit - points.data())];
+                if (node == -1)
+                    node = nodeCounter;
+            }
             ++nodeCounter;
         }
         CancelPoll();
     }
-    results.clear();
     grid.Clear();
 }
 
-// Turns the paired end records into the two entries of each edge.
-void PairEnds(const std::vector<GridPoint>& points, NodeMap& nodes)
+// One entry to be: the element's end at the neighbour node, and the element's
+// id copied out for the ordering.
+struct EntrySeed
 {
-    EndRecordIndex starts;
-    EndRecordIndex ends;
-    for (const GridPoint& point : points)
+    int m_NodeId;
+    int m_NeighbourId;
+    int32_t m_ElementId;
+    uint32_t m_Element;
+    short m_NeighbourEnd;
+};
+
+// Turns the clustered ends into the two entries of each edge. The map gets its
+// nodes in id order and each node its entries in element id order, each
+// appended at the end: no search per insertion, and neighbouring nodes lie
+// close in memory for the walk.
+void PairEnds(const std::vector<ElementList::const_iterator>& elements,
+              const std::vector<uint32_t>& sortedEnds, const std::vector<int>& nodeOfPoint,
+              NodeMap& nodes)
+{
+    // The node of each element end, from the sorted points.
+    std::vector<int> nodeOf(sortedEnds.size(), -1);
+    for (size_t i = 0; i < sortedEnds.size(); ++i)
     {
-        EndRecordList::iterator record = boost::any_cast<EndRecordList::iterator>(point.m_Payload);
-        (record->m_End == 0 ? starts : ends)[*record->m_Element] = record;
+        nodeOf[sortedEnds[i]] = nodeOfPoint[i];
         CancelPoll();
     }
-    for (EndRecordIndex::iterator s = starts.begin(); s != starts.end();)
+    std::vector<EntrySeed> seeds;
+    seeds.reserve(sortedEnds.size());
+    for (size_t k = 0; k < elements.size(); ++k)
     {
-        EndRecordIndex::iterator e = ends.find(s->first);
-        if (e == ends.end())
-        {
-            ShowWarning(L"Error 19.001");
-            throw kCancelCode;
-        }
-        const EndRecord& start = *s->second;
-        const EndRecord& end = *e->second;
-        if (start.m_NodeId == -1 || end.m_NodeId == -1)
-        {
-            // Clustering ended early: an unclustered end makes no edge.
-            ends.erase(e);
-            s = starts.erase(s);
-        }
-        else if (start.m_NodeId == end.m_NodeId)
+        const int start = nodeOf[2 * k];
+        const int end = nodeOf[2 * k + 1];
+        // Clustering ended early: an unclustered end makes no edge.
+        if (start != -1 && end != -1)
         {
             // A closed element, or one shorter than the clustering distance.
-            Trace("\nCriticalNode Error1!");
-            ends.erase(e);
-            s = starts.erase(s);
-        }
-        else
-        {
-            AddEntry(nodes, start.m_NodeId, end.m_NodeId, start.m_Element, 1);
-            ++s;
+            if (start == end)
+                Trace("\nCriticalNode Error1!");
+            else
+                seeds.push_back(EntrySeed{start, end, (*elements[k])->m_Id,
+                                          static_cast<uint32_t>(k), 1});
         }
         CancelPoll();
     }
-    for (EndRecordIndex::iterator e = ends.begin(); e != ends.end(); ++e)
+    const size_t edges = seeds.size();
+    for (size_t i = 0; i < edges; ++i)
     {
-        EndRecordIndex::iterator s = starts.find(e->first);
-        if (s == starts.end())
-        {
-            ShowWarning(L"Error 19.002");
-            throw kCancelCode;
-        }
-        const EndRecord& start = *s->second;
-        const EndRecord& end = *e->second;
-        if (start.m_NodeId == end.m_NodeId)
-            Trace("\nCriticalNode Error2!");
-        else
-            AddEntry(nodes, end.m_NodeId, start.m_NodeId, end.m_Element, 0);
+        const EntrySeed start = seeds[i];
+        seeds.push_back(
+            EntrySeed{start.m_NeighbourId, start.m_NodeId, start.m_ElementId, start.m_Element, 0});
         CancelPoll();
+    }
+    std::sort(seeds.begin(), seeds.end(),
+              [](const EntrySeed& a, const EntrySeed& b)
+              {
+                  return a.m_NodeId < b.m_NodeId ||
+                         (a.m_NodeId == b.m_NodeId && a.m_ElementId < b.m_ElementId);
+              });
+    NodeMap::iterator node = nodes.end();
+    for (const EntrySeed& seed : seeds)
+    {
+        if (node == nodes.end() || node->first != seed.m_NodeId)
+            node = nodes.emplace_hint(nodes.end(), seed.m_NodeId, NodeEdgeSet());
+        CQndBoundaryNode entry;
+        entry.m_NodeRef = node;
+        entry.m_NeighbourId = seed.m_NeighbourId;
+        entry.m_Element = elements[seed.m_Element];
+        entry.m_NeighbourEnd = seed.m_NeighbourEnd;
+        node->second.emplace_hint(node->second.end(), std::move(entry));
     }
 }
 } // namespace
@@ -200,13 +188,13 @@ NodeMap BuildNodeMap(const ElementList& elements)
     if (elements.empty())
         return nodes;
 
-    EndRecordList records;
-    std::vector<GridPoint> points;
-    points.reserve(elements.size() * 2);
+    std::vector<ElementList::const_iterator> withEnds;
+    std::vector<EndKey> keys;
     for (ElementList::const_iterator it = elements.begin(); it != elements.end(); ++it)
     {
-        std::deque<AcGePoint2d> ends;
-        if ((*it)->GetEndPoints(ends) != kResultOk)
+        AcGePoint2d ends[2];
+        int count = 0;
+        if ((*it)->GetEndPoints(ends, count) != kResultOk)
         {
             char text[64];
             std::snprintf(text, sizeof text, "\n--- Element Type: %d", int((*it)->m_Type));
@@ -215,35 +203,39 @@ NodeMap BuildNodeMap(const ElementList& elements)
         }
         // An element without curve has no ends, and a non-finite end would
         // break the point order; neither can become an edge.
-        if (ends.empty() || !IsFinitePoint(ends.front()) || !IsFinitePoint(ends.back()))
+        if (count == 0 || !IsFinitePoint(ends[0]) || !IsFinitePoint(ends[count - 1]))
             continue;
-        records.push_front(EndRecord{-1, it, 0});
-        GridPoint start;
-        start.m_Point = ends.front();
-        start.m_Payload = records.begin();
-        records.push_front(EndRecord{-1, it, 1});
-        GridPoint end;
-        end.m_Point = ends.back();
-        end.m_Payload = records.begin();
-        points.push_back(start);
-        points.push_back(end);
+        const uint32_t index = static_cast<uint32_t>(withEnds.size());
+        withEnds.push_back(it);
+        keys.push_back(EndKey{ends[0], 2 * index});
+        keys.push_back(EndKey{ends[count - 1], 2 * index + 1});
     }
-    std::sort(points.begin(), points.end(), PointLess());
+    std::sort(keys.begin(), keys.end(), PointLess());
+    std::vector<GridPoint> points(keys.size());
+    std::vector<uint32_t> sortedEnds(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        points[i].m_Point = keys[i].m_Point;
+        sortedEnds[i] = keys[i].m_End;
+    }
+    std::vector<EndKey>().swap(keys);
+    std::vector<int> nodeOfPoint(points.size(), -1);
 
     try
     {
         try
         {
-            ClusterEnds(points);
+            ClusterEnds(points, nodeOfPoint);
         }
         catch (int code)
         {
             if (code == kCancelCode)
                 throw;
         }
+        std::vector<GridPoint>().swap(points);
         try
         {
-            PairEnds(points, nodes);
+            PairEnds(withEnds, sortedEnds, nodeOfPoint, nodes);
         }
         catch (int code)
         {
@@ -253,14 +245,9 @@ NodeMap BuildNodeMap(const ElementList& elements)
     }
     catch (int)
     {
-        points.clear();
-        records.clear();
         ClearNodeMap(nodes);
         throw;
     }
-    points.clear();
-    points.shrink_to_fit();
-    records.clear();
 
     DropSelfReferences(nodes);
     PruneDanglingNodes(nodes);
