@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <new>
 
 int32_t g_ElementCounter = 0;
 
@@ -99,7 +100,8 @@ CQndElement::CQndElement(CurveList::iterator source)
             const AcGePoint3d start = line->startPoint();
             const AcGePoint3d end = line->endPoint();
             m_Type = kLine;
-            m_Curve = new AcGeLineSeg2d(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y));
+            m_Curve = NewLineSegment(
+                AcGeLineSeg2d(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y)));
             m_Source = boost::any();
         }
     }
@@ -146,8 +148,8 @@ CQndElement::CQndElement(CurveList::iterator source)
                 spline->getStartPoint(start);
                 spline->getEndPoint(end);
                 m_Type = kLine;
-                m_Curve =
-                    new AcGeLineSeg2d(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y));
+                m_Curve = NewLineSegment(
+                    AcGeLineSeg2d(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y)));
                 m_Source = boost::any();
             }
             else
@@ -304,7 +306,7 @@ void CQndElement::MakeLine(const AcGePoint2d& start, const AcGePoint2d& end)
     // without asking the new segment what it is.
     m_Invalid = !std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) ||
                 !std::isfinite(end.y);
-    AcGeLineSeg2d* line = new AcGeLineSeg2d(start, end);
+    AcGeLineSeg2d* line = NewLineSegment(AcGeLineSeg2d(start, end));
     m_Curve = line;
     m_Type = kLine;
     m_Id = ++g_ElementCounter;
@@ -334,7 +336,9 @@ CQndElement::CQndElement(const CQndElement& other)
     case kCircle:
     case kNurbs:
     case kEllipse:
-        if (other.m_Curve != nullptr)
+        if (const AcGeLineSeg2d* line = other.LineSegment())
+            m_Curve = NewLineSegment(*line);
+        else if (other.m_Curve != nullptr)
             m_Curve = static_cast<AcGeCurve2d*>(other.m_Curve->copy());
         break;
     case kPoint:
@@ -362,12 +366,27 @@ CQndElement::CQndElement(const CQndElement& other)
 
 CQndElement::~CQndElement()
 {
-    delete m_Curve;
+    DeleteCurve();
     delete m_Point;
     m_SampleTree.clear();
     m_Samples.clear();
     m_Source = boost::any();
     m_SplitParams.clear();
+}
+
+AcGeLineSeg2d* CQndElement::NewLineSegment(const AcGeLineSeg2d& line)
+{
+    return new (&m_LineStorage) AcGeLineSeg2d(line);
+}
+
+void CQndElement::DeleteCurve()
+{
+    AcGeCurve2d* inPlace = reinterpret_cast<AcGeLineSeg2d*>(&m_LineStorage);
+    if (m_Curve == inPlace)
+        m_Curve->~AcGeCurve2d();
+    else
+        delete m_Curve;
+    m_Curve = nullptr;
 }
 
 void CQndElement::FinishConstruction()
@@ -395,13 +414,13 @@ void CQndElement::SetFromPoints(const std::vector<AcGePoint2d>& points)
     }
     if (points.size() == 2)
     {
-        delete m_Curve;
-        m_Curve = new AcGeLineSeg2d(points[0], points[1]);
+        DeleteCurve();
+        m_Curve = NewLineSegment(AcGeLineSeg2d(points[0], points[1]));
         m_Type = kLine;
     }
     else if (points.size() == 3)
     {
-        delete m_Curve;
+        DeleteCurve();
         m_Curve = new AcGeCircArc2d(points[0], points[1], points[2]);
         m_Type = kArc;
     }

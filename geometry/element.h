@@ -17,6 +17,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,14 @@ public:
     boost::any m_Source;
 
 private:
+    // Room for the segment of a line element, so that the commonest element
+    // takes one allocation instead of two; m_Curve points here while it
+    // holds one (see NewLineSegment, DeleteCurve).
+    typedef std::aligned_storage<sizeof(AcGeLineSeg2d), alignof(AcGeLineSeg2d)>::type LineStorage;
+    LineStorage m_LineStorage;
+
+    AcGeLineSeg2d* NewLineSegment(const AcGeLineSeg2d& line);
+    void DeleteCurve();
     // A line segment from two points, as the points constructor makes it.
     CQndElement(const AcGePoint2d& start, const AcGePoint2d& end);
 
@@ -156,6 +165,21 @@ private:
     template <class Sink> bool Intersect(const CQndElement& other, Sink sink) const;
     template <class Params> int SplitLineAt(const Params& params, ElementList& out);
 };
+
+inline const AcGeLineSeg2d* CQndElement::LineSegment() const
+{
+    if (m_Type != kLine || m_Curve == nullptr || m_Curve->type() != AcGe::kLineSeg2d)
+        return nullptr;
+    return static_cast<const AcGeLineSeg2d*>(m_Curve);
+}
+
+inline const AcGeCircArc2d* CQndElement::CircularArc() const
+{
+    if ((m_Type != kArc && m_Type != kCircle) || m_Curve == nullptr ||
+        m_Curve->type() != AcGe::kCircArc2d)
+        return nullptr;
+    return static_cast<const AcGeCircArc2d*>(m_Curve);
+}
 
 struct CQndElement::ElementComparator2
 {

@@ -34,21 +34,6 @@ AcGePoint2d ToPoint(const BoostPoint& p)
 
 } // namespace
 
-const AcGeLineSeg2d* CQndElement::LineSegment() const
-{
-    if (m_Type != kLine || m_Curve == nullptr || m_Curve->type() != AcGe::kLineSeg2d)
-        return nullptr;
-    return static_cast<const AcGeLineSeg2d*>(m_Curve);
-}
-
-const AcGeCircArc2d* CQndElement::CircularArc() const
-{
-    if ((m_Type != kArc && m_Type != kCircle) || m_Curve == nullptr ||
-        m_Curve->type() != AcGe::kCircArc2d)
-        return nullptr;
-    return static_cast<const AcGeCircArc2d*>(m_Curve);
-}
-
 AcDbCurve* CQndElement::GetSourceCurve() const
 {
     const CurveList::iterator* position = boost::any_cast<CurveList::iterator>(&m_Source);
@@ -283,6 +268,10 @@ bool CQndElement::IsClosed() const
 
 bool CQndElement::IsParamInside(double param) const
 {
+    // An unlinked segment is never closed and its interval is at hand.
+    const AcGeLineSeg2d* line = LineSegment();
+    if (line != nullptr && !IsLinked())
+        return line->lowerParam() + m_ParamTol < param && param < line->upperParam() - m_ParamTol;
     if (m_Curve == nullptr)
         return false;
     if (IsClosed())
