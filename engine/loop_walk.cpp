@@ -316,6 +316,63 @@ private:
 
 thread_local WalkMemo t_Memo;
 
+// Node id -> the node's set, for the map walked last: a walk step would
+// otherwise search the whole map for its arrival node. Start edge removals
+// patch it with the nodes they changed; any other change to a map drops it.
+class NodeSetCache
+{
+public:
+    const NodeEdgeSet* Find(const NodeMap& nodes, int id)
+    {
+        if (m_Map != &nodes || m_Size != nodes.size())
+        {
+            Invalidate();
+            m_Map = &nodes;
+            m_Size = nodes.size();
+        }
+        const bool cacheable = id >= 0 && static_cast<size_t>(id) < 4 * m_Size + 1024;
+        if (cacheable && static_cast<size_t>(id) < m_Slots.size() &&
+            m_Slots[static_cast<size_t>(id)].m_Generation == m_Generation)
+            return m_Slots[static_cast<size_t>(id)].m_Set;
+        NodeMap::const_iterator node = nodes.find(id);
+        const NodeEdgeSet* set = node == nodes.end() ? nullptr : &node->second;
+        if (cacheable && set)
+        {
+            if (static_cast<size_t>(id) >= m_Slots.size())
+                m_Slots.resize(static_cast<size_t>(id) + 1, Slot{nullptr, 0});
+            m_Slots[static_cast<size_t>(id)] = Slot{set, m_Generation};
+        }
+        return set;
+    }
+    void Invalidate()
+    {
+        m_Map = nullptr;
+        ++m_Generation;
+    }
+    void Forget(const NodeMap& nodes, const std::vector<int>& ids)
+    {
+        if (m_Map != &nodes)
+            return;
+        for (int id : ids)
+            if (id >= 0 && static_cast<size_t>(id) < m_Slots.size())
+                m_Slots[static_cast<size_t>(id)].m_Generation = 0;
+        m_Size = nodes.size();
+    }
+
+private:
+    struct Slot
+    {
+        const NodeEdgeSet* m_Set;
+        uint64_t m_Generation;
+    };
+    const NodeMap* m_Map = nullptr;
+    size_t m_Size = 0;
+    uint64_t m_Generation = 1;
+    std::vector<Slot> m_Slots;
+};
+
+thread_local NodeSetCache t_NodeSets;
+
 void ForgetSteps()
 {
     WalkMemo& memo = t_Memo;
@@ -358,11 +415,20 @@ size_t ReusableSteps(const NodeMap& nodes, WalkMode mode)
 }
 
 // The arrival node's set of step, or null after the warnings of a missing node.
-const NodeEdgeSet* ArrivalSet(const NodeMap& nodes, const CQndBoundaryNode& step)
+// The cache serves the walk, whose map changes only between walks.
+const NodeEdgeSet* ArrivalSet(const NodeMap& nodes, const CQndBoundaryNode& step, bool cached)
 {
-    NodeMap::const_iterator arrival = nodes.find(step.m_NeighbourId);
-    if (arrival != nodes.end())
-        return &arrival->second;
+    const NodeEdgeSet* set = nullptr;
+    if (cached)
+        set = t_NodeSets.Find(nodes, step.m_NeighbourId);
+    else
+    {
+        NodeMap::const_iterator arrival = nodes.find(step.m_NeighbourId);
+        if (arrival != nodes.end())
+            set = &arrival->second;
+    }
+    if (set)
+        return set;
     char text[64];
     std::snprintf(text, sizeof text, "\nErr TrueNode: %i", step.m_NeighbourId);
     OutputDebugStringA(text);
@@ -385,6 +451,7 @@ const CQndBoundaryNode* NextStep(const NodeEdgeSet& entries, const CQndBoundaryN
 
 void NoteStartEdgeRemoval(const NodeMap& nodes, const std::vector<int>& changedNodes)
 {
+    t_NodeSets.Forget(nodes, changedNodes);
     if (!t_Memo.m_Armed || t_Memo.m_Map != &nodes)
     {
         ForgetSteps();
@@ -399,6 +466,7 @@ void NoteStartEdgeRemoval(const NodeMap& nodes, const std::vector<int>& changedN
 void ForgetLastWalk()
 {
     ForgetSteps();
+    t_NodeSets.Invalidate();
 }
 
 int ChooseStartEdge(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first,
@@ -417,7 +485,7 @@ int ChooseStartEdge(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first
 int ChooseNextEdge(const NodeMap& nodes, const CQndBoundaryNode& current, WalkMode mode,
                    CQndBoundaryNode& next)
 {
-    const NodeEdgeSet* entries = ArrivalSet(nodes, current);
+    const NodeEdgeSet* entries = ArrivalSet(nodes, current, false);
     if (!entries)
         return kNodeMissing;
     const CQndBoundaryNode* chosen = NextStep(*entries, current, mode);
@@ -465,7 +533,7 @@ int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& t
         while (repeatedAt < 0)
         {
             const CQndBoundaryNode& current = *memo.m_Steps.back().m_Entry;
-            const NodeEdgeSet* entries = ArrivalSet(nodes, current);
+            const NodeEdgeSet* entries = ArrivalSet(nodes, current, true);
             if (!entries && memo.m_Steps.size() == 2)
             {
                 // No earlier step to repeat: the walk ends without steps.
