@@ -16,15 +16,12 @@ namespace
 
 const int kResultNoPoints = -111;
 
-void TracePoints(const std::vector<GridPoint>& points)
+void TracePoint(const AcGePoint2d& point)
 {
-    for (const GridPoint& p : points)
-    {
-        if (!std::isfinite(p.m_Point.x))
-            OutputDebugString(L"\nQNAN_1!");
-        if (!std::isfinite(p.m_Point.y))
-            OutputDebugString(L"\nQNAN!_2");
-    }
+    if (!std::isfinite(point.x))
+        OutputDebugString(L"\nQNAN_1!");
+    if (!std::isfinite(point.y))
+        OutputDebugString(L"\nQNAN!_2");
 }
 
 void WarnNothingFound(const AcGePoint2d& point)
@@ -101,6 +98,8 @@ CQndPointGrid::CQndPointGrid(std::vector<GridPoint>& points)
         double minY = DBL_MAX;
         double maxX = -DBL_MAX;
         double maxY = -DBL_MAX;
+        // The traces of the points before and after the move ride along with
+        // the extent and the move: two passes over the points instead of four.
         for (const GridPoint& p : points)
         {
             if (p.m_Point.x < minX)
@@ -111,16 +110,20 @@ CQndPointGrid::CQndPointGrid(std::vector<GridPoint>& points)
                 minY = p.m_Point.y;
             if (p.m_Point.y > maxY)
                 maxY = p.m_Point.y;
+            TracePoint(p.m_Point);
         }
         const double margin = CFuzzData::m_GridMargin;
         m_Origin.set(minX - margin, minY - margin);
         g_GridOrigin = m_Origin;
-        TracePoints(points);
-        MovePointsToOrigin(points, m_Origin);
+        for (GridPoint& p : points)
+        {
+            p.m_Point.x -= m_Origin.x;
+            p.m_Point.y -= m_Origin.y;
+            TracePoint(p.m_Point);
+        }
         m_Width = (maxX - minX) + 2 * margin;
         m_Height = (maxY - minY) + 2 * margin;
         m_PointCount = static_cast<int64_t>(points.size());
-        TracePoints(points);
         Build();
     }
     catch (...)
@@ -188,26 +191,6 @@ int CQndPointGrid::Build()
         ShowWarning(L"Error #PO03");
     }
     return kResultOk;
-}
-
-uint64_t CQndPointGrid::GetCellIndex(const AcGePoint2d& point) const
-{
-    if (m_Side == 0)
-        return 0;
-    const double side = static_cast<double>(m_Side);
-    // Left of or below the grid (and NaN) counts as a huge unsigned index and
-    // lands in the last column or row, like everything beyond the far border.
-    // The floor lies in [0, m_Side) exactly when the value does, and there
-    // truncation is the floor: no floor call per point.
-    auto limit = [this, side](double value) -> uint64_t
-    {
-        if (!(value >= 0.0) || value >= side)
-            return m_Side - 1;
-        return static_cast<uint64_t>(value);
-    };
-    const uint64_t column = limit(side * point.x / m_Width);
-    const uint64_t row = limit(side * point.y / m_Height);
-    return m_Side * column + row;
 }
 
 int CQndPointGrid::QueryAll(std::list<GridPointList>& results, double distance)

@@ -62,3 +62,24 @@ public:
 };
 
 int MovePointsToOrigin(std::vector<GridPoint>& points, const AcGePoint2d& origin);
+
+// Inline: every point of a build and every query asks it.
+inline uint64_t CQndPointGrid::GetCellIndex(const AcGePoint2d& point) const
+{
+    if (m_Side == 0)
+        return 0;
+    const double side = static_cast<double>(m_Side);
+    // Left of or below the grid (and NaN) counts as a huge unsigned index and
+    // lands in the last column or row, like everything beyond the far border.
+    // The floor lies in [0, m_Side) exactly when the value does, and there
+    // truncation is the floor: no floor call per point.
+    auto limit = [this, side](double value) -> uint64_t
+    {
+        if (!(value >= 0.0) || value >= side)
+            return m_Side - 1;
+        return static_cast<uint64_t>(value);
+    };
+    const uint64_t column = limit(side * point.x / m_Width);
+    const uint64_t row = limit(side * point.y / m_Height);
+    return m_Side * column + row;
+}
