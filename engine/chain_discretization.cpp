@@ -28,6 +28,18 @@ private:
     int m_Next;
 };
 
+// The same points appended to a vector: no tree node per point.
+class PointRowSink
+{
+public:
+    explicit PointRowSink(std::vector<AcGePoint3d>& points) : m_Points(points) {}
+    void Add(const AcGePoint3d& p) { m_Points.push_back(AcGePoint3d(p.x, p.y, 0.0)); }
+    void Add(const AcGePoint2d& p) { m_Points.push_back(AcGePoint3d(p.x, p.y, 0.0)); }
+
+private:
+    std::vector<AcGePoint3d>& m_Points;
+};
+
 AcGePoint3d DeparturePoint(const CQndBoundaryNode& step)
 {
     return step.GetPoint(static_cast<short>(1 - step.m_NeighbourEnd));
@@ -46,8 +58,9 @@ double Distance(const AcGePoint3d& a, const AcGePoint2d& b)
 // Points of an arc step from its departure point up to, not including, its
 // arrival point. A step followed by merged-away steps is divided over the
 // whole merged span.
+template <class Sink>
 void AddArcPoints(LoopChain::right_const_iterator step, LoopChain::right_const_iterator following,
-                  bool last, PointSink& sink)
+                  bool last, Sink& sink)
 {
     const CQndBoundaryNode& s = step->second;
     AcGePoint3d departure = DeparturePoint(s);
@@ -78,7 +91,8 @@ void AddArcPoints(LoopChain::right_const_iterator step, LoopChain::right_const_i
 }
 
 // Points of a sampled curve step, in the direction of the walk.
-void AddSampledPoints(const CQndBoundaryNode& step, PointSink& sink)
+template <class Sink>
+void AddSampledPoints(const CQndBoundaryNode& step, Sink& sink)
 {
     const CQndElement* element = *step.m_Element;
     std::deque<AcGePoint2d> samples;
@@ -127,20 +141,10 @@ bool Continues(const CQndBoundaryNode& cur, const CQndBoundaryNode& next, const 
     }
     return false;
 }
-} // namespace
 
-int DiscretizeChain(const LoopChain& chain, PointMap& points)
+// Every step's points from its departure point up to its arrival point.
+template <class Sink> void AddChainPoints(const LoopChain& chain, Sink& sink)
 {
-    PointSink sink(points);
-    if (chain.empty())
-        return kResultOk;
-    if (chain.size() == 1)
-    {
-        const CQndElement* element = *chain.right.begin()->second.m_Element;
-        if (element->m_Type == kArc)
-            GetCircleDivisionPoints(*element, points);
-        return kResultOk;
-    }
     for (LoopChain::right_const_iterator step = chain.right.begin(); step != chain.right.end();
          ++step)
     {
@@ -163,6 +167,37 @@ int DiscretizeChain(const LoopChain& chain, PointMap& points)
             break;
         }
     }
+}
+} // namespace
+
+int DiscretizeChain(const LoopChain& chain, PointMap& points)
+{
+    PointSink sink(points);
+    if (chain.empty())
+        return kResultOk;
+    if (chain.size() == 1)
+    {
+        const CQndElement* element = *chain.right.begin()->second.m_Element;
+        if (element->m_Type == kArc)
+            GetCircleDivisionPoints(*element, points);
+        return kResultOk;
+    }
+    AddChainPoints(chain, sink);
+    return kResultOk;
+}
+
+int DiscretizeChain(const LoopChain& chain, std::vector<AcGePoint3d>& points)
+{
+    if (chain.size() == 1)
+    {
+        PointMap circle;
+        DiscretizeChain(chain, circle);
+        for (PointMap::const_iterator it = circle.begin(); it != circle.end(); ++it)
+            points.push_back(it->second);
+        return kResultOk;
+    }
+    PointRowSink sink(points);
+    AddChainPoints(chain, sink);
     return kResultOk;
 }
 

@@ -5,9 +5,12 @@
 #include "engine/outline_points.h"
 
 #include <deque>
+#include <vector>
 
 // Element iterators of the steps the optimisation removed.
 typedef std::deque<ElementList::const_iterator> MergedElementList;
 
 int DiscretizeChain(const LoopChain& chain, PointMap& points);
+// The same outline points appended to a row, in walk order.
+int DiscretizeChain(const LoopChain& chain, std::vector<AcGePoint3d>& points);
 int MergeCollinearElements(LoopChain& chain, MergedElementList& merged);

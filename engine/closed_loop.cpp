@@ -62,10 +62,19 @@ CQndClosedLoop::CQndClosedLoop(LoopChain& chain) : m_Element(nullptr), m_Area(0.
     }
     m_Chain.swap(chain);
     {
-        PointMap points;
+        std::vector<AcGePoint3d> points;
+        points.reserve(m_Chain.size() + 1);
         DiscretizeChain(m_Chain, points);
         // The face walk traces clockwise; reversed, the ring runs counter-clockwise.
-        CopyPointMapToRing(points, m_Polygon.outer(), false);
+        BoostRing& ring = m_Polygon.outer();
+        for (std::vector<AcGePoint3d>::const_reverse_iterator it = points.rbegin();
+             it != points.rend(); ++it)
+            ring.push_back(BoostPoint(it->x, it->y));
+        if (!ring.empty())
+        {
+            BoostPoint first = ring.front();
+            ring.push_back(first);
+        }
     }
     // The polygon keeps describing the full chain; only the output sees the merge.
     if (g_Settings && g_Settings->m_OptimizeBoundary > 0)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -114,14 +115,30 @@ void PairEnds(const std::vector<ElementList::const_iterator>& elements,
             EntrySeed{start.m_NeighbourId, start.m_NodeId, start.m_ElementId, start.m_Element, 0});
         CancelPoll();
     }
-    std::sort(seeds.begin(), seeds.end(),
-              [](const EntrySeed& a, const EntrySeed& b)
-              {
-                  return a.m_NodeId < b.m_NodeId ||
-                         (a.m_NodeId == b.m_NodeId && a.m_ElementId < b.m_ElementId);
-              });
-    NodeMap::iterator node = nodes.end();
+    // Ordered by node (a counting sort over the dense node ids), then by
+    // element id within each node's few entries.
+    int nodeCount = 0;
     for (const EntrySeed& seed : seeds)
+        nodeCount = std::max(nodeCount, seed.m_NodeId + 1);
+    std::vector<size_t> offsets(static_cast<size_t>(nodeCount) + 1, 0);
+    for (const EntrySeed& seed : seeds)
+        ++offsets[static_cast<size_t>(seed.m_NodeId) + 1];
+    for (size_t i = 1; i < offsets.size(); ++i)
+        offsets[i] += offsets[i - 1];
+    std::vector<EntrySeed> ordered(seeds.size());
+    {
+        std::vector<size_t> next(offsets.begin(), offsets.end() - 1);
+        for (const EntrySeed& seed : seeds)
+            ordered[next[static_cast<size_t>(seed.m_NodeId)]++] = seed;
+    }
+    std::vector<EntrySeed>().swap(seeds);
+    for (size_t n = 0; n + 1 < offsets.size(); ++n)
+        std::sort(ordered.begin() + static_cast<std::ptrdiff_t>(offsets[n]),
+                  ordered.begin() + static_cast<std::ptrdiff_t>(offsets[n + 1]),
+                  [](const EntrySeed& a, const EntrySeed& b)
+                  { return a.m_ElementId < b.m_ElementId; });
+    NodeMap::iterator node = nodes.end();
+    for (const EntrySeed& seed : ordered)
     {
         if (node == nodes.end() || node->first != seed.m_NodeId)
             node = nodes.emplace_hint(nodes.end(), seed.m_NodeId, NodeEdgeSet());
