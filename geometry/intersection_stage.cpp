@@ -26,6 +26,7 @@ namespace
 struct ElementInfo
 {
     ElementList::iterator m_Position;
+    CQndElement* m_Element = nullptr;
     int32_t m_Id = 0;
     // Open elements cut others with their ends.
     bool m_Open = false;
@@ -66,7 +67,7 @@ struct ReferenceValueEqual
     }
 };
 
-typedef bgi::rtree<ReferenceValue, bgi::quadratic<16, 4>, ReferenceValueBox, ReferenceValueEqual>
+typedef bgi::rtree<ReferenceValue, bgi::quadratic<8, 2>, ReferenceValueBox, ReferenceValueEqual>
     ReferenceTree;
 
 BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin)
@@ -78,27 +79,41 @@ BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin
 ElementInfoVector MakeInfos(const ElementEntryDeque& entries)
 {
     ElementInfoVector infos(entries.size());
-    std::deque<AcGePoint2d> ends;
     for (size_t i = 0; i < entries.size(); ++i)
     {
         ElementInfo& info = infos[i];
         info.m_Position = boost::get<0>(entries[i]);
-        const CQndElement& element = **info.m_Position;
+        info.m_Element = *info.m_Position;
+        const CQndElement& element = *info.m_Element;
         info.m_Id = element.m_Id;
         info.m_Open = !element.IsClosed();
         if (info.m_Open)
-        {
-            element.GetEndPoints(ends);
-            for (const AcGePoint2d& end : ends)
-                if (info.m_EndCount < 2)
-                    info.m_Ends[info.m_EndCount++] = end;
-        }
+            element.GetEndPoints(info.m_Ends, info.m_EndCount);
     }
     return infos;
 }
 
 // The elements with a segment in box, one entry each, in ascending id; with
 // skipTaken, only those the pair phase has not taken yet.
+bool IsInBox(const BoostPoint& p, const BoostBox& box)
+{
+    return p.get<0>() >= box.min_corner().get<0>() && p.get<0>() <= box.max_corner().get<0>() &&
+           p.get<1>() >= box.min_corner().get<1>() && p.get<1>() <= box.max_corner().get<1>();
+}
+
+// Whether a value whose box meets box also has its segment meet it. An
+// axis-parallel segment is its own box, and a segment with an end in the box
+// meets it; only the rest need the full test.
+bool SegmentMeetsBox(const ReferenceValue& value, const BoostBox& box)
+{
+    const BoostPoint& p = value.m_Segment.first;
+    const BoostPoint& q = value.m_Segment.second;
+    if (p.get<0>() == q.get<0>() || p.get<1>() == q.get<1>() || IsInBox(p, box) ||
+        IsInBox(q, box))
+        return true;
+    return bg::intersects(value.m_Segment, box);
+}
+
 void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
                        const ElementInfoVector& infos, bool skipTaken,
                        CandidateVector& candidates)
@@ -109,7 +124,7 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
                    [&](const ReferenceValue& value)
                    {
                        const ElementInfo& info = infos[value.m_Index];
-                       if ((!skipTaken || !info.m_Taken) && bg::intersects(value.m_Segment, box))
+                       if ((!skipTaken || !info.m_Taken) && SegmentMeetsBox(value, box))
                            candidates.push_back(Candidate(info.m_Id, value.m_Index));
                    }));
     std::sort(candidates.begin(), candidates.end());
@@ -165,30 +180,39 @@ void SplitAtEndsOf(const ElementInfo& source, CQndElement& target)
         SplitNearPoint(target, source.m_Ends[i]);
 }
 
-void TestPair(const ElementInfo& first, const ElementInfo& second,
-              std::vector<GridPoint>& crossings)
+// Parameter vectors reused from one pair test to the next.
+struct PairScratch
 {
-    CQndElement& a = **first.m_Position;
-    CQndElement& b = **second.m_Position;
-    std::list<double> mine;
-    std::list<double> theirs;
+    std::vector<double> m_Mine;
+    std::vector<double> m_Theirs;
+};
+
+void TestPair(const ElementInfo& first, const ElementInfo& second,
+              std::vector<GridPoint>& crossings, PairScratch& scratch)
+{
+    CQndElement& a = *first.m_Element;
+    CQndElement& b = *second.m_Element;
+    std::vector<double>& mine = scratch.m_Mine;
+    std::vector<double>& theirs = scratch.m_Theirs;
+    mine.clear();
+    theirs.clear();
     const bool crossed = a.IntersectWith(b, mine, theirs);
     if (crossed)
     {
         if (mine.size() == theirs.size())
         {
-            std::list<double>::const_iterator pb = theirs.begin();
-            for (std::list<double>::const_iterator pa = mine.begin(); pa != mine.end(); ++pa, ++pb)
+            for (size_t k = 0; k < mine.size(); ++k)
             {
-                if (!a.IsParamInside(*pa) || !b.IsParamInside(*pb))
+                const double pa = mine[k];
+                const double pb = theirs[k];
+                if (!a.IsParamInside(pa) || !b.IsParamInside(pb))
                     continue;
-                a.m_SplitParams.insert(*pa);
-                b.m_SplitParams.insert(*pb);
+                a.m_SplitParams.insert(pa);
+                b.m_SplitParams.insert(pb);
                 ElementSet pair;
                 pair.insert(first.m_Position);
                 pair.insert(second.m_Position);
-                crossings.push_back(
-                    GridPoint{a.GetPointAtParam(*pa), boost::any(std::move(pair))});
+                crossings.push_back(GridPoint{a.GetPointAtParam(pa), boost::any(std::move(pair))});
             }
         }
     }
@@ -221,7 +245,7 @@ void PointPhase(ElementList& points, const ReferenceTree& reference,
         CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, false,
                           candidates);
         for (const Candidate& hit : candidates)
-            SplitNearPoint(**infos[hit.second].m_Position, at);
+            SplitNearPoint(*infos[hit.second].m_Element, at);
         CancelPoll();
     }
 }
@@ -235,6 +259,7 @@ void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
                std::vector<GridPoint>& crossings)
 {
     CandidateVector candidates;
+    PairScratch scratch;
     const ElementEntryDeque::const_iterator firstEntry = entries.begin();
     for (const SegmentTree& tree : trees)
     {
@@ -244,11 +269,11 @@ void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
             if (info.m_Taken)
                 continue;
             info.m_Taken = true;
-            const CQndElement& a = **info.m_Position;
+            const CQndElement& a = *info.m_Element;
             CollectCandidates(reference, GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz),
                               infos, true, candidates);
             for (const Candidate& hit : candidates)
-                TestPair(info, infos[hit.second], crossings);
+                TestPair(info, infos[hit.second], crossings, scratch);
         }
         CancelPoll();
     }
@@ -269,9 +294,9 @@ void CrossingPhase(std::vector<GridPoint>& crossings, const ReferenceTree& refer
                               candidates);
             for (const Candidate& hit : candidates)
             {
-                const ElementList::iterator element = infos[hit.second].m_Position;
-                if (members->find(element) == members->end())
-                    SplitNearPoint(**element, at);
+                const ElementInfo& info = infos[hit.second];
+                if (members->find(info.m_Position) == members->end())
+                    SplitNearPoint(*info.m_Element, at);
             }
         }
         CancelPoll();
@@ -374,8 +399,7 @@ int MergeNearIntersectionPoints(std::vector<GridPoint>& records)
     const AcGePoint2d origin = grid.m_Origin;
     try
     {
-        std::vector<GridPoint> query(1);
-        std::list<GridPointList> hits;
+        std::vector<GridPoint*> near;
         for (GridPoint& record : records)
         {
             if (record.m_Payload.empty())
@@ -383,10 +407,7 @@ int MergeNearIntersectionPoints(std::vector<GridPoint>& records)
                 CancelPoll();
                 continue;
             }
-            query[0] = record;
-            grid.SetQueryPoints(query);
-            grid.QueryAll(hits, CFuzzData::m_ElementalFuzz);
-            const GridPointList& near = hits.front();
+            grid.CollectNear(record.m_Point, CFuzzData::m_ElementalFuzz, near);
             if (near.size() > 1)
             {
                 ElementSet merged;
@@ -397,9 +418,8 @@ int MergeNearIntersectionPoints(std::vector<GridPoint>& records)
                         merged.insert(members->begin(), members->end());
                     other->m_Payload = boost::any();
                 }
-                record.m_Payload = merged;
+                record.m_Payload = std::move(merged);
             }
-            hits.clear();
             CancelPoll();
         }
     }

@@ -193,6 +193,7 @@ int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDe
     double limit = kSegmentGroupFactor * keyed.front().first;
     std::vector<std::pair<double, ElementList::iterator>>::const_iterator key = keyed.begin();
     std::vector<SegmentValue> buffer;
+    buffer.reserve(keyed.size());
     std::deque<BoostSegment> segments;
     ElementEntryDeque::iterator entry = entries.begin() + static_cast<std::ptrdiff_t>(firstEntry);
     for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it, ++entry, ++key)
@@ -210,10 +211,11 @@ int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDe
         {
         case kLine:
         {
-            std::deque<AcGePoint2d> ends;
-            element.GetEndPoints(ends);
-            if (ends.size() == 2)
-                segments.push_back(MakeSegment(ends.front(), ends.back()));
+            AcGePoint2d ends[2];
+            int count = 0;
+            element.GetEndPoints(ends, count);
+            if (count == 2)
+                segments.push_back(MakeSegment(ends[0], ends[1]));
             break;
         }
         case kArc:
