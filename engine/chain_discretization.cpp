@@ -91,8 +91,7 @@ void AddArcPoints(LoopChain::right_const_iterator step, LoopChain::right_const_i
 }
 
 // Points of a sampled curve step, in the direction of the walk.
-template <class Sink>
-void AddSampledPoints(const CQndBoundaryNode& step, Sink& sink)
+template <class Sink> void AddSampledPoints(const CQndBoundaryNode& step, Sink& sink)
 {
     const CQndElement* element = *step.m_Element;
     std::deque<AcGePoint2d> samples;

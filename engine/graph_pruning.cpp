@@ -47,7 +47,8 @@ int PruneChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied,
         }
         if (entries.size() >= 2)
             return kResultOk;
-        const CQndBoundaryNode edge = *entries.begin();
+        // Read only until the set is cleared below.
+        const CQndBoundaryNode& edge = *entries.begin();
         if (edge.m_NeighbourId == node->first)
         {
             // An entry naming its own node has no reverse entry to erase.
@@ -134,7 +135,9 @@ int RemoveStartEdge(NodeMap& nodes, const boost::any& nodeRef, const CQndBoundar
     }
     if (other == base)
         other = nodes.find(edge.m_NeighbourId);
-    std::vector<int> changed{base->first};
+    std::vector<int> changed;
+    changed.reserve(8);
+    changed.push_back(base->first);
     bool otherExists = other != nodes.end();
     if (otherExists)
     {

@@ -102,8 +102,8 @@ void PairEnds(const std::vector<ElementList::const_iterator>& elements,
             if (start == end)
                 Trace("\nCriticalNode Error1!");
             else
-                seeds.push_back(EntrySeed{start, end, (*elements[k])->m_Id,
-                                          static_cast<uint32_t>(k), 1});
+                seeds.push_back(
+                    EntrySeed{start, end, (*elements[k])->m_Id, static_cast<uint32_t>(k), 1});
         }
         CancelPoll();
     }

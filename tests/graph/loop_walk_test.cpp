@@ -2,6 +2,9 @@
 
 #include "shell/result_codes.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 class LoopWalkTest : public GraphTest
@@ -273,4 +276,122 @@ TEST_F(LoopWalkTest, CancelClearsTheChain)
     }
     EXPECT_EQ(code, kCancelCode);
     EXPECT_TRUE(chain.empty());
+}
+
+TEST_F(LoopWalkTest, EqualAnglesOrderByElementIdInEachRule)
+{
+    // The walk arrives at (1,0) from (0,0). Two lines leave (1,0) south along
+    // one chord and two north along another, each closing a triangle back to
+    // (0,0). By angle from the way back the south pair comes first and the
+    // north pair last, each pair in ascending element id: the face rule takes
+    // the first (lower) south line, the outline rule the last (higher) north
+    // line.
+    Elements e;
+    CQndElement* arriving = e.Line(0, 0, 1, 0);
+    CQndElement* southLow = e.Line(1, 0, 1, -1);
+    e.Line(1, 0, 1, -2);
+    e.Line(1, 0, 1, 1);
+    CQndElement* northHigh = e.Line(1, 0, 1, 2);
+    for (double y : {-1.0, -2.0, 1.0, 2.0})
+        e.Line(0, 0, 1, y);
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    NodeMap::const_iterator origin = NodeAt(nodes, AcGePoint2d(0, 0));
+    ASSERT_NE(origin, nodes.end());
+    CQndBoundaryNode current;
+    for (const CQndBoundaryNode& entry : origin->second)
+        if (*entry.m_Element == arriving)
+            current = entry;
+    ASSERT_EQ(*current.m_Element, arriving);
+
+    const struct
+    {
+        WalkMode mode;
+        const CQndElement* expected;
+    } cases[] = {{kWalkFace, southLow}, {kWalkOutline, northHigh}};
+    for (const auto& c : cases)
+    {
+        CQndBoundaryNode next;
+        HostOutput out = CaptureHostOutput(
+            [&] { EXPECT_EQ(ChooseNextEdge(nodes, current, c.mode, next), kResultOk); });
+        EXPECT_EQ(*next.m_Element, c.expected) << "mode " << c.mode;
+        EXPECT_EQ(out.traces.find("Error-55-01"), std::string::npos) << "mode " << c.mode;
+    }
+}
+
+TEST_F(LoopWalkTest, StartStepsWithEqualUppermostAnglesTakeTheHigherIdOut)
+{
+    // Two lines leave the leftmost node (0,0) along the same upward chord and
+    // a third leaves to the right. The largest angle from -x is shared; the
+    // later of the pair (higher id) is the second step, and in face mode the
+    // lower one, just before it, decides the first.
+    Elements e;
+    CQndElement* upLow = e.Line(0, 0, 1, 1);
+    CQndElement* upHigh = e.Line(0, 0, 2, 2);
+    CQndElement* right = e.Line(0, 0, 3, 0);
+    e.Line(1, 1, 3, 0);
+    e.Line(2, 2, 3, 0);
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    CQndBoundaryNode first, second;
+    ChooseStartEdge(nodes, kWalkFace, first, second);
+    EXPECT_EQ(*second.m_Element, upHigh);
+    EXPECT_EQ(*first.m_Element, upLow);
+    EXPECT_EQ(StepText(first), "(1,1)->(0,0)");
+    ChooseStartEdge(nodes, kWalkOutline, first, second);
+    EXPECT_EQ(*second.m_Element, upHigh);
+    EXPECT_EQ(*first.m_Element, right) << "the outline decides by the smallest angle";
+}
+
+TEST_F(LoopWalkTest, LongFaceWithSpreadIdsAndALateBar)
+{
+    // A 3000-gon whose element ids lie 4096 apart, with a bar from its
+    // rightmost corner to a small triangle inside. The first walk runs half
+    // way round, along the bar and round the triangle, and trims at the bar;
+    // the peel then finds the triangle and the polygon, each once.
+    const int sides = 3000;
+    const double radius = 1000.0;
+    Elements e;
+    std::vector<AcGePoint2d> corners;
+    for (int i = 0; i < sides; ++i)
+    {
+        const double a = kPi - 2.0 * kPi * i / sides;
+        corners.push_back(AcGePoint2d(radius * std::cos(a), radius * std::sin(a)));
+    }
+    e.Polygon(corners);
+    CQndElement* bar = e.Line(radius, 0, radius - 10, 0);
+    e.Polygon(
+        {AcGePoint2d(radius - 10, 0), AcGePoint2d(radius - 20, -5), AcGePoint2d(radius - 20, 5)});
+    int32_t id = 1000000;
+    for (CQndElement* element : e.m_List)
+    {
+        element->m_Id = id;
+        id += 4096;
+    }
+
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    ASSERT_EQ(nodes.size(), size_t(sides + 3));
+    LoopChain chain;
+    bool trimmed = false;
+    CQndBoundaryNode start;
+    TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+    EXPECT_TRUE(trimmed);
+    EXPECT_EQ(*start.m_Element, bar);
+    EXPECT_EQ(StepText(start), "(1000,0)->(990,0)");
+    ASSERT_EQ(chain.size(), 3u) << "the triangle's steps after the bar";
+    const float barKey = static_cast<float>(sides / 2 + 1);
+    EXPECT_EQ(chain.right.begin()->first, barKey + 1.0f);
+    EXPECT_EQ(chain.right.rbegin()->first, barKey + 3.0f);
+    DestroyNodeMap(nodes);
+
+    PeelResult peel = PeelFaces(e.m_List);
+    EXPECT_TRUE(peel.graphEmpty);
+    EXPECT_EQ(peel.trimmedWalks, 1);
+    ASSERT_EQ(peel.loops.size(), 2u);
+    const double polygonArea = 0.5 * sides * radius * radius * std::sin(2.0 * kPi / sides);
+    std::vector<double> areas;
+    for (const CQndClosedLoop& loop : peel.loops)
+        areas.push_back(loop.m_Area);
+    std::sort(areas.begin(), areas.end());
+    EXPECT_NEAR(areas[0], 50.0, 1e-9);
+    EXPECT_NEAR(areas[1], polygonArea, 1e-4);
+    EXPECT_EQ(peel.loops.front().m_Chain.size(), size_t(sides)) << "the polygon comes first";
 }

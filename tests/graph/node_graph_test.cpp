@@ -78,6 +78,43 @@ TEST_F(NodeGraphTest, TriangleGivesThreeMirroredNodes)
     EXPECT_TRUE(nodes.empty());
 }
 
+// Elements without ends are passed over wherever they stand in the list; the
+// edges of the others still name their own elements and nodes.
+TEST_F(NodeGraphTest, ElementsWithoutEndsAmongTheLinesLeaveTheEdgesIntact)
+{
+    Elements e;
+    e.Add(new CQndElement(AcGePoint2d(9, 9)));
+    CQndElement* bottom = e.Line(0, 0, 4, 0);
+    e.Add(new CQndElement(AcGePoint2d(1, 1)));
+    e.Add(new CQndElement(AcGePoint2d(2, 2)));
+    CQndElement* right = e.Line(4, 0, 2, 3);
+    CQndElement* left = e.Line(0, 0, 2, 3);
+    e.Add(new CQndElement(AcGePoint2d(3, 3)));
+    NodeMap nodes;
+    HostOutput out = CaptureHostOutput([&] { nodes = BuildNodeMap(e.m_List); });
+    EXPECT_EQ(CountOf(out.traces, "--- Element Type: 3"), 4);
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(EntryCount(nodes), 6u);
+    ExpectConsistent(nodes);
+    const struct
+    {
+        AcGePoint2d at;
+        std::vector<const CQndElement*> elements; // ascending id
+    } expected[] = {{AcGePoint2d(0, 0), {bottom, left}},
+                    {AcGePoint2d(2, 3), {right, left}},
+                    {AcGePoint2d(4, 0), {bottom, right}}};
+    for (const auto& node : expected)
+    {
+        NodeMap::const_iterator it = NodeAt(nodes, node.at);
+        ASSERT_NE(it, nodes.end());
+        std::vector<const CQndElement*> held;
+        for (const CQndBoundaryNode& entry : it->second)
+            held.push_back(*entry.m_Element);
+        EXPECT_EQ(held, node.elements) << "node at " << node.at.x << "," << node.at.y;
+    }
+    DestroyNodeMap(nodes);
+}
+
 TEST_F(NodeGraphTest, NodeIdsFollowPointOrderWithLowestYFirst)
 {
     Elements e;

@@ -32,42 +32,49 @@ std::string WalkText(const LoopChain& chain, bool trimmed, const CQndBoundaryNod
     return text.str();
 }
 
-// The search's peel; fresh drops the kept steps before every walk, so each
-// walk starts at the lowest node.
+// One walk of the search's peel and the removal after it, as text; false when
+// the walk took nothing away. fresh drops the kept steps first, so the walk
+// starts at the lowest node.
+bool PeelStep(NodeMap& nodes, bool fresh, std::vector<std::string>& walks, int& trimmedWalks)
+{
+    if (fresh)
+        ForgetLastWalk();
+    LoopChain chain;
+    CQndBoundaryNode start;
+    boost::any nodeRef;
+    bool trimmed = false;
+    TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+    if (trimmed)
+    {
+        ++trimmedWalks;
+        if (!chain.empty())
+            nodeRef = chain.right.begin()->second.m_NodeRef;
+    }
+    else if (chain.size() >= 2)
+    {
+        start = chain.right.find(1.0f)->second;
+        nodeRef = start.m_NodeRef;
+    }
+    std::string text = WalkText(chain, trimmed, start);
+    chain.clear();
+    if (nodeRef.empty())
+    {
+        walks.push_back(text + " | end");
+        return false;
+    }
+    RemoveStartEdge(nodes, nodeRef, start);
+    walks.push_back(text + " | nodes " + std::to_string(nodes.size()));
+    return true;
+}
+
+// The search's peel, walk by walk.
 std::vector<std::string> Peel(const ElementList& elements, bool fresh, int& trimmedWalks)
 {
     std::vector<std::string> walks;
     trimmedWalks = 0;
     NodeMap nodes = BuildNodeMap(elements);
-    LoopChain chain;
-    while (!nodes.empty() && walks.size() < 100000)
+    while (!nodes.empty() && walks.size() < 100000 && PeelStep(nodes, fresh, walks, trimmedWalks))
     {
-        if (fresh)
-            ForgetLastWalk();
-        CQndBoundaryNode start;
-        boost::any nodeRef;
-        bool trimmed = false;
-        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
-        if (trimmed)
-        {
-            ++trimmedWalks;
-            if (!chain.empty())
-                nodeRef = chain.right.begin()->second.m_NodeRef;
-        }
-        else if (chain.size() >= 2)
-        {
-            start = chain.right.find(1.0f)->second;
-            nodeRef = start.m_NodeRef;
-        }
-        std::string text = WalkText(chain, trimmed, start);
-        chain.clear();
-        if (nodeRef.empty())
-        {
-            walks.push_back(text + " | end");
-            break;
-        }
-        RemoveStartEdge(nodes, nodeRef, start);
-        walks.push_back(text + " | nodes " + std::to_string(nodes.size()));
     }
     DestroyNodeMap(nodes);
     return walks;
@@ -95,9 +102,8 @@ void Square(Elements& e, double x, double y, double side)
 // holds a bar of two lines up to a small square. The face walk meets the bars
 // one after the other; removing a bar's upper line prunes its lower line,
 // which the walk took before, and the floor node it hangs from.
-TEST_F(WalkReuseTest, BarsAlongTheFloorOfOneFace)
+void BarsAlongTheFloor(Elements& e)
 {
-    Elements e;
     for (int x = 0; x < 40; ++x)
         e.Line(x, 0, x + 1, 0);
     e.Line(40, 0, 40, 20);
@@ -109,15 +115,20 @@ TEST_F(WalkReuseTest, BarsAlongTheFloorOfOneFace)
         e.Line(x, 1, x, 2);
         Square(e, x, 2, 1);
     }
+}
+
+TEST_F(WalkReuseTest, BarsAlongTheFloorOfOneFace)
+{
+    Elements e;
+    BarsAlongTheFloor(e);
     ExpectSameAsFreshWalks(e.m_List, 9);
 }
 
 // Squares that touch the floor at one corner make the walk pass that node
 // twice; bars hang from such nodes and from the squares, so a removal can
 // change a node the walk already passed earlier.
-TEST_F(WalkReuseTest, BarsAtNodesTheWalkPassesTwice)
+void BarsAtNodesPassedTwice(Elements& e)
 {
-    Elements e;
     e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(20, 0), AcGePoint2d(30, 0),
                AcGePoint2d(30, 20), AcGePoint2d(0, 20)});
     // Diamonds standing on the floor nodes (10,0) and (20,0).
@@ -132,6 +143,12 @@ TEST_F(WalkReuseTest, BarsAtNodesTheWalkPassesTwice)
     Square(e, 25, 2, 2);
     e.Line(20, 0, 14, 3);
     Square(e, 13, 3, 1);
+}
+
+TEST_F(WalkReuseTest, BarsAtNodesTheWalkPassesTwice)
+{
+    Elements e;
+    BarsAtNodesPassedTwice(e);
     ExpectSameAsFreshWalks(e.m_List, 3);
 }
 
@@ -163,6 +180,50 @@ TEST_F(WalkReuseTest, RandomSegmentsAfterTheIntersectionStage)
         RemoveDuplicateElements(e.m_List, CFuzzData::m_SubFuzz);
         ExpectSameAsFreshWalks(e.m_List, 5);
         DeleteElements(closed);
+    }
+}
+
+// Maps peeled in turns, one walk each: what the walk keeps between walks
+// belongs to one map, and a walk on another must neither use nor lose it. Two
+// of the maps are built from copies of one drawing, so they stay alike in
+// everything but identity.
+TEST_F(WalkReuseTest, MapsPeeledInTurnsWalkAsEachAlone)
+{
+    Elements drawings[3];
+    BarsAlongTheFloor(drawings[0]);
+    BarsAlongTheFloor(drawings[1]);
+    BarsAtNodesPassedTwice(drawings[2]);
+    struct Turns
+    {
+        NodeMap nodes;
+        std::vector<std::string> walks;
+        std::vector<std::string> alone;
+        int trims = 0;
+        bool goes = true;
+    } turns[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        int trims = 0;
+        turns[i].alone = Peel(drawings[i].m_List, true, trims);
+    }
+    for (int i = 0; i < 3; ++i)
+        turns[i].nodes = BuildNodeMap(drawings[i].m_List);
+    for (size_t round = 0; round < 10000; ++round)
+    {
+        bool any = false;
+        for (Turns& t : turns)
+        {
+            t.goes = t.goes && !t.nodes.empty() && PeelStep(t.nodes, false, t.walks, t.trims);
+            any = any || t.goes;
+        }
+        if (!any)
+            break;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_GE(turns[i].trims, 3) << "map " << i;
+        EXPECT_EQ(turns[i].walks, turns[i].alone) << "map " << i;
+        DestroyNodeMap(turns[i].nodes);
     }
 }
 
