@@ -34,6 +34,14 @@ struct ElementInfo
     bool m_Taken = false;
     int m_EndCount = 0;
     AcGePoint2d m_Ends[2];
+    // What a closest-point search from each end point gives this element,
+    // once known: where elements meet end to end, many pairs ask it.
+    struct EndParam
+    {
+        bool m_Known = false;
+        bool m_Found = false;
+        double m_Param = 0.0;
+    } m_AtEnd[2];
 };
 
 typedef std::vector<ElementInfo> ElementInfoVector;
@@ -134,22 +142,6 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
                      candidates.end());
 }
 
-// The split parameter of a closest-point result: the parameter it carries, or
-// the parameter of its point when it carries none.
-void InsertClosestParam(CQndElement& element, const ClosestPointResult& closest)
-{
-    if (closest.second.empty())
-    {
-        double param = 0.0;
-        if (element.GetParamAtPoint(closest.first, param))
-            element.m_SplitParams.insert(param);
-        return;
-    }
-    const double* param = boost::any_cast<double>(&closest.second);
-    if (param != nullptr)
-        element.m_SplitParams.insert(*param);
-}
-
 // True when point lies so far outside the element's box that no point of the
 // element can come within distance of it. The margin is widened a little so
 // that rounding in the closest-point search never turns a hit into a miss.
@@ -161,18 +153,60 @@ bool IsBeyondBox(const CQndElement& element, const AcGePoint2d& point, double di
            point.y < element.m_BoxMin.y - margin || point.y > element.m_BoxMax.y + margin;
 }
 
-// Splits target where it passes strictly within m_MainFuzz of point.
-void SplitNearPoint(CQndElement& target, const AcGePoint2d& point)
+// The split parameter point gives target when target passes strictly within
+// m_MainFuzz of it: the parameter the closest-point result carries, or that
+// of its point when it carries none.
+bool FindNearParam(const CQndElement& target, const AcGePoint2d& point, double& param)
 {
-    if (target.m_Type != kPoint && IsBeyondBox(target, point, CFuzzData::m_MainFuzz))
-        return;
     const ClosestPointResult closest = target.GetClosestPoint(point);
-    if (IsPointNear(closest.first, point, CFuzzData::m_MainFuzz))
-        InsertClosestParam(target, closest);
+    if (!IsPointNear(closest.first, point, CFuzzData::m_MainFuzz))
+        return false;
+    if (closest.second.empty())
+        return target.GetParamAtPoint(closest.first, param);
+    const double* carried = boost::any_cast<double>(&closest.second);
+    if (carried == nullptr)
+        return false;
+    param = *carried;
+    return true;
+}
+
+// The very same point, sign of zero included.
+bool IsSamePoint(const AcGePoint2d& a, const AcGePoint2d& b)
+{
+    return a.x == b.x && a.y == b.y && std::signbit(a.x) == std::signbit(b.x) &&
+           std::signbit(a.y) == std::signbit(b.y);
+}
+
+// Splits target where it passes strictly within m_MainFuzz of point.
+void SplitNearPoint(ElementInfo& target, const AcGePoint2d& point)
+{
+    if (target.m_Element->m_Type != kPoint &&
+        IsBeyondBox(*target.m_Element, point, CFuzzData::m_MainFuzz))
+        return;
+    double param = 0.0;
+    bool found = false;
+    int end = 0;
+    while (end < target.m_EndCount && !IsSamePoint(point, target.m_Ends[end]))
+        ++end;
+    if (end < target.m_EndCount)
+    {
+        ElementInfo::EndParam& known = target.m_AtEnd[end];
+        if (!known.m_Known)
+        {
+            known.m_Found = FindNearParam(*target.m_Element, point, known.m_Param);
+            known.m_Known = true;
+        }
+        found = known.m_Found;
+        param = known.m_Param;
+    }
+    else
+        found = FindNearParam(*target.m_Element, point, param);
+    if (found)
+        target.m_Element->m_SplitParams.insert(param);
 }
 
 // The ends of an open element cut the other element where they come near it.
-void SplitAtEndsOf(const ElementInfo& source, CQndElement& target)
+void SplitAtEndsOf(const ElementInfo& source, ElementInfo& target)
 {
     if (!source.m_Open)
         return;
@@ -187,7 +221,7 @@ struct PairScratch
     std::vector<double> m_Theirs;
 };
 
-void TestPair(const ElementInfo& first, const ElementInfo& second,
+void TestPair(ElementInfo& first, ElementInfo& second,
               std::vector<GridPoint>& crossings, PairScratch& scratch)
 {
     CQndElement& a = *first.m_Element;
@@ -231,12 +265,12 @@ void TestPair(const ElementInfo& first, const ElementInfo& second,
                 b.m_SplitParams.insert(param);
         }
     }
-    SplitAtEndsOf(first, b);
-    SplitAtEndsOf(second, a);
+    SplitAtEndsOf(first, second);
+    SplitAtEndsOf(second, first);
 }
 
 void PointPhase(ElementList& points, const ReferenceTree& reference,
-                const ElementEntryDeque& entries, const ElementInfoVector& infos)
+                const ElementEntryDeque& entries, ElementInfoVector& infos)
 {
     CandidateVector candidates;
     for (CQndElement* point : points)
@@ -245,7 +279,7 @@ void PointPhase(ElementList& points, const ReferenceTree& reference,
         CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, false,
                           candidates);
         for (const Candidate& hit : candidates)
-            SplitNearPoint(*infos[hit.second].m_Element, at);
+            SplitNearPoint(infos[hit.second], at);
         CancelPoll();
     }
 }
@@ -280,7 +314,7 @@ void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
 }
 
 void CrossingPhase(std::vector<GridPoint>& crossings, const ReferenceTree& reference,
-                   const ElementEntryDeque& entries, const ElementInfoVector& infos)
+                   const ElementEntryDeque& entries, ElementInfoVector& infos)
 {
     MergeNearIntersectionPoints(crossings);
     CandidateVector candidates;
@@ -294,9 +328,9 @@ void CrossingPhase(std::vector<GridPoint>& crossings, const ReferenceTree& refer
                               candidates);
             for (const Candidate& hit : candidates)
             {
-                const ElementInfo& info = infos[hit.second];
+                ElementInfo& info = infos[hit.second];
                 if (members->find(info.m_Position) == members->end())
-                    SplitNearPoint(*info.m_Element, at);
+                    SplitNearPoint(info, at);
             }
         }
         CancelPoll();
