@@ -57,10 +57,15 @@ private:
 };
 
 // Sorts ascending and keeps equal values in their order, as the stable sort
-// of a list does. The rows met here are nearly sorted already (the bounds at
-// either end of ascending parameters), so an insertion sort is linear.
+// of a list does. Short rows met here are nearly sorted already (the bounds
+// at either end of ascending parameters), so an insertion sort is linear.
 void StableSortRow(double* values, size_t count)
 {
+    if (count > kInlineParams)
+    {
+        std::stable_sort(values, values + count);
+        return;
+    }
     for (size_t i = 1; i < count; ++i)
     {
         const double value = values[i];
@@ -325,20 +330,18 @@ template <class Params> int CQndElement::SplitLineAt(const Params& params, Eleme
         return kResultNone;
     const double lower = line->lowerParam();
     const double upper = line->upperParam();
+    // The pairs come in a chain, each starting where the one before ended.
     AcGePoint2d from;
-    double fromParam = 0.0;
     bool started = false;
     auto thinner = MakeParamThinner(m_ParamTol,
                                     [&](double a, double b)
                                     {
-                                        // Pieces meet at their shared point.
-                                        if (!started || a != fromParam)
+                                        if (!started)
                                             from = line->evalPoint(a);
+                                        started = true;
                                         const AcGePoint2d to = line->evalPoint(b);
                                         out.push_back(new CQndElement(from, to));
                                         from = to;
-                                        fromParam = b;
-                                        started = true;
                                     });
     if (IsAscendingWithin(params, lower, upper))
     {
