@@ -368,8 +368,11 @@ CQndElement::~CQndElement()
 {
     DeleteCurve();
     delete m_Point;
-    m_SampleTree.clear();
-    m_Samples.clear();
+    // Most elements have no samples: the empty containers need no clearing.
+    if (!m_SampleTree.empty())
+        m_SampleTree.clear();
+    if (!m_Samples.empty())
+        m_Samples.clear();
     m_Source = boost::any();
     m_SplitParams.clear();
 }
