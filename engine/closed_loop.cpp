@@ -150,6 +150,30 @@ CQndClosedLoop& CQndClosedLoop::operator=(const CQndClosedLoop& other)
 
 CQndClosedLoop::~CQndClosedLoop() {}
 
+namespace
+{
+// The crossings of the mid line with the ring when every crossing is a proper
+// one: no corner lies on the line, so each edge that changes side crosses it
+// once inside, and the same segment intersection the polygon overlay applies
+// to that pair gives the point. False when a corner lies on the line.
+bool ProperCrossings(const BoostSegment& line, const BoostRing& ring,
+                     std::vector<BoostPoint>& crossings)
+{
+    const double y = bg::get<1>(line.first);
+    for (const BoostPoint& p : ring)
+        if (bg::get<1>(p) == y)
+            return false;
+    for (size_t i = 0; i + 1 < ring.size(); ++i)
+    {
+        const BoostPoint& a = ring[i];
+        const BoostPoint& b = ring[i + 1];
+        if ((bg::get<1>(a) < y) != (bg::get<1>(b) < y))
+            bg::intersection(line, BoostSegment(a, b), crossings);
+    }
+    return true;
+}
+} // namespace
+
 void CQndClosedLoop::ComputeInteriorPoint()
 {
     double y = (m_BoxMin.y + m_BoxMax.y) * 0.5;
@@ -159,7 +183,15 @@ void CQndClosedLoop::ComputeInteriorPoint()
     std::vector<BoostPoint> crossings;
     try
     {
-        bg::intersection(line, m_Polygon, crossings);
+        // A corner on the line, or a line that does not reach past the box,
+        // needs the overlay's handling of touching turns.
+        const bool pastBox = bg::get<0>(line[0]) < m_BoxMin.x && bg::get<0>(line[1]) > m_BoxMax.x;
+        if (!pastBox ||
+            !ProperCrossings(BoostSegment(line[0], line[1]), m_Polygon.outer(), crossings))
+        {
+            crossings.clear();
+            bg::intersection(line, m_Polygon, crossings);
+        }
     }
     catch (const std::exception&)
     {

@@ -4,6 +4,10 @@
 
 #include <boost/geometry/algorithms/within.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 namespace
 {
 class ClosedLoopTest : public GraphTest
@@ -88,6 +92,74 @@ TEST_F(ClosedLoopTest, InteriorPointLiesInsideAwkwardOutlines)
     CQndClosedLoop loop = SingleFace(u.m_List);
     EXPECT_NEAR(loop.m_InteriorPoint.x, 0.5, 1e-9);
     EXPECT_NEAR(loop.m_InteriorPoint.y, 2.0, 1e-12);
+}
+
+// The interior point is the midpoint of the first two crossings of the box's
+// mid line with the polygon, as the polygon overlay computes them, to the
+// last bit: islands are decided by it. Random star outlines, some with a
+// corner put on the mid line, and outlines with arcs.
+TEST_F(ClosedLoopTest, InteriorPointMatchesTheOverlayCrossingsExactly)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int onLine = 0;
+    for (int n = 0; n < 300; ++n)
+    {
+        Elements e;
+        const int corners = 3 + n % 17;
+        std::vector<AcGePoint2d> outline;
+        for (int i = 0; i < corners; ++i)
+        {
+            const double a = -2.0 * kPi * (i + 0.2 + 0.6 * unit(random)) / corners;
+            const double r = 1.0 + 9.0 * unit(random);
+            outline.push_back(AcGePoint2d(100.0 + r * std::cos(a), 50.0 + r * std::sin(a)));
+        }
+        if (n % 3 == 0)
+        {
+            // A corner at the height of the box's middle.
+            double low = outline[0].y, high = outline[0].y;
+            for (const AcGePoint2d& p : outline)
+            {
+                low = std::min(low, p.y);
+                high = std::max(high, p.y);
+            }
+            outline[corners / 2].y = (low + high) * 0.5;
+        }
+        if (n % 5 == 0)
+        {
+            e.ArcOf(AcGePoint2d(100, 50), 20.0, 0.25 * kPi, 0.75 * kPi);
+            e.Line(100 + 20 * std::cos(0.75 * kPi), 50 + 20 * std::sin(0.75 * kPi), 100, 50);
+            e.Line(100, 50, 100 + 20 * std::cos(0.25 * kPi), 50 + 20 * std::sin(0.25 * kPi));
+        }
+        else
+            e.Polygon(outline);
+        PeelResult peel = PeelFaces(e.m_List);
+        ASSERT_EQ(peel.loops.size(), 1u) << "outline " << n;
+        const CQndClosedLoop& loop = peel.loops.front();
+
+        const double y = (loop.m_BoxMin.y + loop.m_BoxMax.y) * 0.5;
+        bg::model::linestring<BoostPoint> line;
+        line.push_back(BoostPoint(loop.m_BoxMin.x - CFuzzData::m_MainFuzz, y));
+        line.push_back(BoostPoint(loop.m_BoxMax.x + CFuzzData::m_MainFuzz, y));
+        std::vector<BoostPoint> crossings;
+        bg::intersection(line, loop.m_Polygon, crossings);
+        for (const BoostPoint& p : loop.m_Polygon.outer())
+            onLine += bg::get<1>(p) == y;
+        ASSERT_GE(crossings.size(), 2u) << "outline " << n;
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const BoostPoint& a, const BoostPoint& b)
+                  {
+                      return PointLess()(AcGePoint2d(bg::get<0>(a), bg::get<1>(a)),
+                                         AcGePoint2d(bg::get<0>(b), bg::get<1>(b)));
+                  });
+        const BoostPoint mid((bg::get<0>(crossings[0]) + bg::get<0>(crossings[1])) * 0.5,
+                             (bg::get<1>(crossings[0]) + bg::get<1>(crossings[1])) * 0.5);
+        if (!bg::within(mid, loop.m_Polygon))
+            continue; // point on surface: not the crossings' business
+        EXPECT_EQ(loop.m_InteriorPoint.x, bg::get<0>(mid)) << "outline " << n;
+        EXPECT_EQ(loop.m_InteriorPoint.y, bg::get<1>(mid)) << "outline " << n;
+    }
+    EXPECT_GT(onLine, 50) << "the fixture must put corners on the mid line";
 }
 
 TEST_F(ClosedLoopTest, CircleLoopTakesAreaCentreAndBoxFromTheCircle)
