@@ -190,7 +190,10 @@ int CQndElement::GetEndPoints(std::deque<AcGePoint2d>& out) const
     AcGePoint2d ends[2];
     int count = 0;
     const int result = GetEndPoints(ends, count);
-    out.insert(out.end(), ends, ends + count);
+    // push_back, not a range insert: into an empty deque that would be an
+    // insert at the front, which takes a node of its own.
+    for (int i = 0; i < count; ++i)
+        out.push_back(ends[i]);
     return result;
 }
 
