@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace
@@ -143,6 +144,35 @@ CQndClosedLoop& CQndClosedLoop::operator=(const CQndClosedLoop& other)
         m_BoxMin = other.m_BoxMin;
         m_BoxMax = other.m_BoxMax;
         m_MergedElements = other.m_MergedElements;
+        m_Created = other.m_Created;
+    }
+    return *this;
+}
+
+CQndClosedLoop::CQndClosedLoop(CQndClosedLoop&& other)
+    : m_Polygon(std::move(other.m_Polygon)), m_IslandOutlines(std::move(other.m_IslandOutlines)),
+      m_Element(other.m_Element), m_Area(other.m_Area), m_InteriorPoint(other.m_InteriorPoint),
+      m_BoxMin(other.m_BoxMin), m_BoxMax(other.m_BoxMax),
+      m_MergedElements(std::move(other.m_MergedElements)), m_Created(other.m_Created)
+{
+    m_Chain.swap(other.m_Chain);
+}
+
+CQndClosedLoop& CQndClosedLoop::operator=(CQndClosedLoop&& other)
+{
+    if (this != &other)
+    {
+        m_Islands.clear();
+        m_Polygon = std::move(other.m_Polygon);
+        m_Chain.clear();
+        m_Chain.swap(other.m_Chain);
+        m_IslandOutlines = std::move(other.m_IslandOutlines);
+        m_Element = other.m_Element;
+        m_Area = other.m_Area;
+        m_InteriorPoint = other.m_InteriorPoint;
+        m_BoxMin = other.m_BoxMin;
+        m_BoxMax = other.m_BoxMax;
+        m_MergedElements = std::move(other.m_MergedElements);
         m_Created = other.m_Created;
     }
     return *this;

@@ -23,6 +23,10 @@ public:
     // Islands are not copied: they refer to the list the source lives in.
     CQndClosedLoop(const CQndClosedLoop& other);
     CQndClosedLoop& operator=(const CQndClosedLoop& other);
+    // A loop appended to a list from a temporary takes its steps and polygon
+    // over instead of copying them; islands stay behind as with a copy.
+    CQndClosedLoop(CQndClosedLoop&& other);
+    CQndClosedLoop& operator=(CQndClosedLoop&& other);
     ~CQndClosedLoop();
 
     // Direct islands: positions in the engine's loop list, not owned.

@@ -249,6 +249,46 @@ TEST_F(ClosedLoopTest, CopyLeavesIslandsBehind)
     EXPECT_TRUE(bg::equals(copy.m_Polygon, outer->m_Polygon));
 }
 
+// Appending a temporary, as the search does, moves it: the target holds what
+// the source held, except the islands.
+TEST_F(ClosedLoopTest, MoveTakesTheLoopOverAndLeavesIslandsBehind)
+{
+    Elements e;
+    e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(3, 0), AcGePoint2d(3, 3), AcGePoint2d(0, 3)});
+    e.Polygon({AcGePoint2d(1, 1), AcGePoint2d(2, 1), AcGePoint2d(2, 2), AcGePoint2d(1, 2)});
+    PeelResult peel = PeelFaces(e.m_List);
+    ASSERT_EQ(peel.loops.size(), 2u);
+    LoopList::iterator outer = peel.loops.begin();
+    LoopList::iterator inner = std::next(outer);
+    if (outer->m_Area < inner->m_Area)
+        std::swap(outer, inner);
+    outer->m_Islands.push_back(inner);
+    outer->m_IslandOutlines.push_back(VertexList(2));
+    outer->m_Created = true;
+    const CQndClosedLoop copy(*outer);
+    const std::vector<std::string> steps = ChainSteps(outer->m_Chain);
+
+    CQndClosedLoop moved(std::move(*outer));
+    EXPECT_TRUE(outer->m_Chain.empty()) << "the steps went over, not copied";
+    EXPECT_TRUE(moved.m_Islands.empty());
+    EXPECT_EQ(ChainSteps(moved.m_Chain), steps);
+
+    // Assigned over a loop that had islands of its own.
+    CQndClosedLoop assigned(*inner);
+    assigned.m_Islands.push_back(inner);
+    assigned = std::move(moved);
+    EXPECT_TRUE(moved.m_Chain.empty());
+    EXPECT_TRUE(assigned.m_Islands.empty());
+    EXPECT_EQ(ChainSteps(assigned.m_Chain), steps);
+    EXPECT_TRUE(bg::equals(assigned.m_Polygon, copy.m_Polygon));
+    EXPECT_EQ(assigned.m_IslandOutlines.size(), 1u);
+    EXPECT_EQ(assigned.m_Area, copy.m_Area);
+    EXPECT_EQ(assigned.m_InteriorPoint, copy.m_InteriorPoint);
+    EXPECT_EQ(assigned.m_BoxMin, copy.m_BoxMin);
+    EXPECT_EQ(assigned.m_BoxMax, copy.m_BoxMax);
+    EXPECT_TRUE(assigned.m_Created);
+}
+
 TEST_F(ClosedLoopTest, CopyPointMapToRingClosesInEitherOrder)
 {
     PointMap points{
