@@ -40,8 +40,15 @@ struct ElementInfo
     {
         bool m_Known = false;
         bool m_Found = false;
+        // The parameter is in the element's split parameters already.
+        bool m_Inserted = false;
         double m_Param = 0.0;
     } m_AtEnd[2];
+    // The element's box grown by m_MainFuzz and a little more, so that
+    // rounding in the closest-point search never turns a hit into a miss:
+    // no point outside it comes strictly within m_MainFuzz of the element.
+    AcGePoint2d m_ReachMin;
+    AcGePoint2d m_ReachMax;
 };
 
 typedef std::vector<ElementInfo> ElementInfoVector;
@@ -84,6 +91,24 @@ BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin
                     BoostPoint(high.x + margin, high.y + margin));
 }
 
+void SetReach(const CQndElement& element, ElementInfo& info)
+{
+    const double fuzz = CFuzzData::m_MainFuzz;
+    const double largest =
+        std::max(std::max(std::fabs(element.m_BoxMin.x), std::fabs(element.m_BoxMin.y)),
+                 std::max(std::fabs(element.m_BoxMax.x), std::fabs(element.m_BoxMax.y)));
+    const double margin = fuzz * (1.0 + 1e-6) + 1e-12 * (largest + fuzz) + 1e-300;
+    info.m_ReachMin.set(element.m_BoxMin.x - margin, element.m_BoxMin.y - margin);
+    info.m_ReachMax.set(element.m_BoxMax.x + margin, element.m_BoxMax.y + margin);
+    // A box that is not a box (no geometry, or not finite) rules nothing out.
+    if (!(info.m_ReachMin.x <= info.m_ReachMax.x && info.m_ReachMin.y <= info.m_ReachMax.y) ||
+        !std::isfinite(margin))
+    {
+        info.m_ReachMin.set(-DBL_MAX, -DBL_MAX);
+        info.m_ReachMax.set(DBL_MAX, DBL_MAX);
+    }
+}
+
 ElementInfoVector MakeInfos(const ElementEntryDeque& entries)
 {
     ElementInfoVector infos(entries.size());
@@ -97,6 +122,7 @@ ElementInfoVector MakeInfos(const ElementEntryDeque& entries)
         info.m_Open = !element.IsClosed();
         if (info.m_Open)
             element.GetEndPoints(info.m_Ends, info.m_EndCount);
+        SetReach(element, info);
     }
     return infos;
 }
@@ -142,17 +168,6 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
                      candidates.end());
 }
 
-// True when point lies so far outside the element's box that no point of the
-// element can come within distance of it. The margin is widened a little so
-// that rounding in the closest-point search never turns a hit into a miss.
-bool IsBeyondBox(const CQndElement& element, const AcGePoint2d& point, double distance)
-{
-    const double margin = distance * (1.0 + 1e-6) +
-                          1e-12 * (std::fabs(point.x) + std::fabs(point.y)) + 1e-300;
-    return point.x < element.m_BoxMin.x - margin || point.x > element.m_BoxMax.x + margin ||
-           point.y < element.m_BoxMin.y - margin || point.y > element.m_BoxMax.y + margin;
-}
-
 // The split parameter point gives target when target passes strictly within
 // m_MainFuzz of it: the parameter the closest-point result carries, or that
 // of its point when it carries none.
@@ -180,8 +195,8 @@ bool IsSamePoint(const AcGePoint2d& a, const AcGePoint2d& b)
 // Splits target where it passes strictly within m_MainFuzz of point.
 void SplitNearPoint(ElementInfo& target, const AcGePoint2d& point)
 {
-    if (target.m_Element->m_Type != kPoint &&
-        IsBeyondBox(*target.m_Element, point, CFuzzData::m_MainFuzz))
+    if (point.x < target.m_ReachMin.x || point.x > target.m_ReachMax.x ||
+        point.y < target.m_ReachMin.y || point.y > target.m_ReachMax.y)
         return;
     double param = 0.0;
     bool found = false;
@@ -196,7 +211,10 @@ void SplitNearPoint(ElementInfo& target, const AcGePoint2d& point)
             known.m_Found = FindNearParam(*target.m_Element, point, known.m_Param);
             known.m_Known = true;
         }
-        found = known.m_Found;
+        if (!known.m_Found || known.m_Inserted)
+            return;
+        known.m_Inserted = true;
+        found = true;
         param = known.m_Param;
     }
     else
