@@ -2,7 +2,10 @@
 // 10^5 connected walls: a square grid of rooms whose walls run from corner to
 // corner, drawn as lines in model space and selected as a user would. The
 // search is timed from the prepared curves to the loops and islands; BUILD
-// ALL from the loops to the polylines appended to the drawing. Each run also
+// ALL from the loops to the polylines appended to the drawing; the selection
+// from the picked objects to the engine's private curves. The plans with
+// columns put a square pillar in every room, so that every room has an island
+// whose outline its polyline leaves out. Each run also
 // reports the process's peak resident memory so far (run one size per
 // process, with --benchmark_filter, for the figure of that size alone).
 #include "arx.h"
@@ -25,6 +28,7 @@
 namespace
 {
 const double kRoom = 10.0;
+const double kColumn = 2.0;
 
 void PrepareRun()
 {
@@ -47,8 +51,16 @@ int SideFor(int64_t walls)
     return static_cast<int>(std::floor(std::sqrt(walls / 2.0)));
 }
 
-// A new working drawing holding the plan; the caller deletes it.
-AcDbDatabase* DrawPlan(int side, size_t& walls)
+void AppendLine(AcDbBlockTableRecord* space, double x0, double y0, double x1, double y1)
+{
+    AcDbLine* line = new AcDbLine(AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y1, 0));
+    space->appendAcDbEntity(line);
+    line->close();
+}
+
+// A new working drawing holding the plan, with a column in the middle of every
+// room if asked; the caller deletes it.
+AcDbDatabase* DrawPlan(int side, bool columns, size_t& walls)
 {
     AcDbDatabase* db = new AcDbDatabase(true);
     acdbHostApplicationServices()->setWorkingDatabase(db);
@@ -61,16 +73,22 @@ AcDbDatabase* DrawPlan(int side, size_t& walls)
     for (int i = 0; i <= side; ++i)
         for (int j = 0; j < side; ++j)
         {
-            AcDbLine* across = new AcDbLine(AcGePoint3d(j * kRoom, i * kRoom, 0),
-                                            AcGePoint3d((j + 1) * kRoom, i * kRoom, 0));
-            AcDbLine* up = new AcDbLine(AcGePoint3d(i * kRoom, j * kRoom, 0),
-                                        AcGePoint3d(i * kRoom, (j + 1) * kRoom, 0));
-            space->appendAcDbEntity(across);
-            space->appendAcDbEntity(up);
-            across->close();
-            up->close();
+            AppendLine(space, j * kRoom, i * kRoom, (j + 1) * kRoom, i * kRoom);
+            AppendLine(space, i * kRoom, j * kRoom, i * kRoom, (j + 1) * kRoom);
             walls += 2;
         }
+    if (columns)
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j)
+            {
+                const double x0 = j * kRoom + (kRoom - kColumn) / 2;
+                const double y0 = i * kRoom + (kRoom - kColumn) / 2;
+                const double x1 = x0 + kColumn, y1 = y0 + kColumn;
+                AppendLine(space, x0, y0, x1, y0);
+                AppendLine(space, x1, y0, x1, y1);
+                AppendLine(space, x1, y1, x0, y1);
+                AppendLine(space, x0, y1, x0, y0);
+            }
     space->close();
     return db;
 }
@@ -82,15 +100,16 @@ double PeakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
-// One prepared run: the plan drawn and selected.
+// One prepared run: the plan drawn and, unless told otherwise, selected.
 struct Plan
 {
-    explicit Plan(int side)
+    Plan(int side, bool columns, bool select = true)
     {
-        db = DrawPlan(side, walls);
+        db = DrawPlan(side, columns, walls);
         engine.reset(new CDivData);
         acHostAppendScriptLines({L"ALL", L""});
-        engine->SelectObjects();
+        if (select)
+            engine->SelectObjects();
     }
     ~Plan()
     {
@@ -103,7 +122,29 @@ struct Plan
     std::unique_ptr<CDivData> engine;
 };
 
-void SearchFloorPlan(benchmark::State& state)
+void SelectPlan(benchmark::State& state, bool columns)
+{
+    PrepareRun();
+    const int side = SideFor(state.range(0));
+    size_t walls = 0, curves = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<Plan> plan(new Plan(side, columns, false));
+        walls = plan->walls;
+        state.ResumeTiming();
+        plan->engine->SelectObjects();
+        state.PauseTiming();
+        curves = plan->engine->m_MainMap.size();
+        plan.reset();
+        state.ResumeTiming();
+    }
+    state.counters["walls"] = static_cast<double>(walls);
+    state.counters["curves"] = static_cast<double>(curves);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void SearchPlan(benchmark::State& state, bool columns)
 {
     PrepareRun();
     const int side = SideFor(state.range(0));
@@ -111,7 +152,7 @@ void SearchFloorPlan(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::unique_ptr<Plan> plan(new Plan(side));
+        std::unique_ptr<Plan> plan(new Plan(side, columns));
         walls = plan->walls;
         state.ResumeTiming();
         plan->engine->FindBoundaries();
@@ -125,7 +166,7 @@ void SearchFloorPlan(benchmark::State& state)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
-void BuildAllFloorPlan(benchmark::State& state)
+void BuildAllPlan(benchmark::State& state, bool columns)
 {
     PrepareRun();
     const int side = SideFor(state.range(0));
@@ -133,7 +174,7 @@ void BuildAllFloorPlan(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::unique_ptr<Plan> plan(new Plan(side));
+        std::unique_ptr<Plan> plan(new Plan(side, columns));
         walls = plan->walls;
         plan->engine->FindBoundaries();
         loops = plan->engine->m_Loops.size();
@@ -147,19 +188,18 @@ void BuildAllFloorPlan(benchmark::State& state)
     state.counters["loops"] = static_cast<double>(loops);
     state.counters["peak_MB"] = PeakMegabytes();
 }
-} // namespace
 
-BENCHMARK(SearchFloorPlan)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(BuildAllFloorPlan)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+#define TOLVANE_PLAN_BENCHMARK(name, run, columns)                                                 \
+    void name(benchmark::State& state) { run(state, columns); }                                   \
+    BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)
+
+// The walls of a plan, without its columns, name its size.
+TOLVANE_PLAN_BENCHMARK(SelectFloorPlan, SelectPlan, false);
+TOLVANE_PLAN_BENCHMARK(SearchFloorPlan, SearchPlan, false);
+TOLVANE_PLAN_BENCHMARK(BuildAllFloorPlan, BuildAllPlan, false);
+TOLVANE_PLAN_BENCHMARK(SelectColumnPlan, SelectPlan, true);
+TOLVANE_PLAN_BENCHMARK(SearchColumnPlan, SearchPlan, true);
+TOLVANE_PLAN_BENCHMARK(BuildAllColumnPlan, BuildAllPlan, true);
+} // namespace
 
 BENCHMARK_MAIN();

@@ -60,8 +60,9 @@ AcCmColor ChooseLoopColor(boost::random::mt19937& generator)
 }
 
 // Colour, layer and (for a polyline) normal and width, then back onto the
-// work plane.
-void DressEntity(AcDbEntity* entity, const AcCmColor& color, AcDbObjectId layerId)
+// work plane by `toPlane`, the caller's GetXYToPlaneTransform(g_WorkPlane).
+void DressEntity(AcDbEntity* entity, const AcCmColor& color, AcDbObjectId layerId,
+                 const AcGeMatrix3d& toPlane)
 {
     if (AcDbPolyline* polyline = AcDbPolyline::cast(entity))
     {
@@ -75,7 +76,7 @@ void DressEntity(AcDbEntity* entity, const AcCmColor& color, AcDbObjectId layerI
         entity->setColor(color, true);
         entity->setLayer(layerId, true, false);
     }
-    TransformFromXY(entity);
+    TransformFromXY(entity, toPlane);
 }
 
 void DeleteEntities(OutputEntityList& entities)
@@ -114,6 +115,7 @@ std::wstring Text(int id)
 int CDivData::CreateAllBoundaries()
 {
     boost::random::mt19937 generator = MakeColorGenerator();
+    const AcGeMatrix3d toPlane = GetXYToPlaneTransform(g_WorkPlane);
     OutputEntityList loose;
     std::deque<OutputEntityList> groups;
     OutputEntityList objects;
@@ -127,7 +129,7 @@ int CDivData::CreateAllBoundaries()
                 CreateLoopEntities(loop, objects);
                 const AcCmColor color = ChooseLoopColor(generator);
                 for (OutputEntityList::iterator it = objects.begin(); it != objects.end(); ++it)
-                    DressEntity(*it, color, m_LayerId);
+                    DressEntity(*it, color, m_LayerId, toPlane);
                 if (objects.size() > 1 && IsGrouping())
                 {
                     groups.push_back(OutputEntityList());
@@ -169,6 +171,7 @@ int CDivData::CreateAllBoundaries()
 int CDivData::PickInternalPoints()
 {
     boost::random::mt19937 generator = MakeColorGenerator();
+    const AcGeMatrix3d toPlane = GetXYToPlaneTransform(g_WorkPlane);
 
     resbuf snapMode;
     const bool haveSnap = acedGetVar(_T("SNAPMODE"), &snapMode) == RTNORM;
@@ -228,7 +231,7 @@ int CDivData::PickInternalPoints()
         for (OutputEntityList::iterator it = objects.begin(); it != objects.end(); ++it)
         {
             AcDbEntity* entity = *it;
-            DressEntity(entity, color, m_LayerId);
+            DressEntity(entity, color, m_LayerId, toPlane);
             if (AcDbHatch* hatch = AcDbHatch::cast(entity))
             {
                 islandCount = hatch->numLoops() - 1;

@@ -179,8 +179,7 @@ int CreateClosedPolyline(const VertexList& vertices, OutputEntityList& out)
     unsigned int index = 0;
     for (VertexList::const_iterator it = vertices.begin(); it != vertices.end(); ++it, ++index)
     {
-        polyline->addVertexAt(index, AcGePoint2d(it->x, it->y), 0.0, -1.0, -1.0, 0);
-        polyline->setBulgeAt(index, it->z);
+        polyline->addVertexAt(index, AcGePoint2d(it->x, it->y), it->z, -1.0, -1.0, 0);
     }
     polyline->setClosed(true);
     out.push_back(polyline);

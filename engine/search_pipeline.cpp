@@ -251,7 +251,7 @@ static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, N
             }
             start = second->second;
             nodeRef = start.m_NodeRef;
-            loops.push_back(CQndClosedLoop(chain));
+            loops.emplace_back(chain);
             chain.clear();
         }
         else
@@ -333,7 +333,7 @@ int CDivData::FindBoundaries()
         m_Loops.clear();
         for (ElementList::iterator it = m_ClosedElements.begin(); it != m_ClosedElements.end();
              ++it)
-            m_Loops.push_back(CQndClosedLoop(*it));
+            m_Loops.emplace_back(*it);
         // Links go before the list they point into.
         ReleaseSources(m_Elements);
         ReleaseSources(m_ClosedElements);

@@ -295,7 +295,9 @@ AcGeMatrix3d GetXYToPlaneTransform(const AcGePlane& plane)
     return matrix;
 }
 
-int TransformCurveToXY(AcRxObject* object, const AcGePlane& plane)
+namespace
+{
+int TransformCurveBy(AcRxObject* object, const AcGeMatrix3d& toXY)
 {
     AcDbEntity* entity = object != NULL ? AcDbEntity::cast(object) : NULL;
     if (entity == NULL)
@@ -303,18 +305,26 @@ int TransformCurveToXY(AcRxObject* object, const AcGePlane& plane)
         ShowWarning(L"Error 402-50");
         return kResultOk;
     }
-    if (entity->transformBy(GetPlaneToXYTransform(plane)) != Acad::eOk)
+    if (entity->transformBy(toXY) != Acad::eOk)
     {
         OutputDebugStringA("\nTransform Error");
         return kResultNone;
     }
     return kResultOk;
 }
+} // namespace
+
+int TransformCurveToXY(AcRxObject* object, const AcGePlane& plane)
+{
+    return TransformCurveBy(object, GetPlaneToXYTransform(plane));
+}
 
 int TransformCurvesToXY(const MapEntryList& curves, const AcGePlane& plane)
 {
+    // One matrix for the whole list: building it costs as much as a transform.
+    const AcGeMatrix3d toXY = GetPlaneToXYTransform(plane);
     for (MapEntryList::const_iterator it = curves.begin(); it != curves.end(); ++it)
-        TransformCurveToXY((*it)->second, plane);
+        TransformCurveBy((*it)->second, toXY);
     return kResultOk;
 }
 
@@ -326,12 +336,17 @@ int TransformPointToXY(AcGePoint3d& point)
 
 int TransformFromXY(AcRxObject* object)
 {
+    return TransformFromXY(object, GetXYToPlaneTransform(g_WorkPlane));
+}
+
+int TransformFromXY(AcRxObject* object, const AcGeMatrix3d& toPlane)
+{
     AcDbEntity* entity = object != NULL ? AcDbEntity::cast(object) : NULL;
     if (entity == NULL)
         return kResultOk;
     try
     {
-        entity->transformBy(GetXYToPlaneTransform(g_WorkPlane));
+        entity->transformBy(toPlane);
     }
     catch (...)
     {

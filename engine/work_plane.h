@@ -41,3 +41,6 @@ int TransformCurvesToXY(const MapEntryList& curves, const AcGePlane& plane);
 int TransformPointToXY(AcGePoint3d& point);
 // From the XY plane onto g_WorkPlane, in place.
 int TransformFromXY(AcRxObject* entity);
+// The same with GetXYToPlaneTransform(g_WorkPlane) made once by the caller, for
+// output of many entities.
+int TransformFromXY(AcRxObject* entity, const AcGeMatrix3d& toPlane);
