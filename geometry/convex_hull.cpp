@@ -37,10 +37,12 @@ AcGePoint2d ToAcGe(const BoostPoint& point)
     return AcGePoint2d(bg::get<0>(point), bg::get<1>(point));
 }
 
-bool HoldsHullRef(const HullSlot& slot)
+// Links of the ring scan: the live members as a circle in key order.
+struct RingLink
 {
-    return boost::any_cast<HullRef>(&slot) != nullptr;
-}
+    size_t m_Next;
+    size_t m_Previous;
+};
 
 // The centroid of a ring or polygon; false when it has no area to weigh.
 template <typename Geometry> bool TryCentroid(const Geometry& geometry, BoostPoint& centre)
@@ -113,8 +115,20 @@ CQndConvexHull::CQndConvexHull(ClusterMembers& members)
     m_Absorber = m_MapPos;
 
     ClassifyCluster(members);
+    if (m_Kind == kHullRing)
+        m_RingOrder.reserve(members.size());
+    else
+        m_ChainOrder.reserve(members.size());
     for (const FixPointValue& member : members)
         InsertMember(member);
+    // Stable, so that equal keys keep the members' order.
+    if (m_Kind == kHullRing)
+        std::stable_sort(m_RingOrder.begin(), m_RingOrder.end(),
+                         [](const RingEntry& a, const RingEntry& b) { return a.m_Key < b.m_Key; });
+    else
+        std::stable_sort(
+            m_ChainOrder.begin(), m_ChainOrder.end(),
+            [](const ChainEntry& a, const ChainEntry& b) { return a.m_Key < b.m_Key; });
     if (m_Kind == kHullRing)
     {
         ScanRing();
@@ -160,10 +174,14 @@ void CQndConvexHull::ClassifyCluster(const ClusterMembers& members)
         m_Centre = start->first;
         return;
     }
+    // Vectors rather than the deques of BoostPolygon: the same hull and the
+    // same centroid, without a deque's buffers for every cluster.
     bg::model::multi_point<BoostPoint> points;
+    points.reserve(members.size());
     for (const FixPointValue& member : members)
         points.push_back(member.first);
-    BoostPolygon hull;
+    bg::model::polygon<BoostPoint, false, true, std::vector, std::vector> hull;
+    hull.outer().reserve(members.size() + 1);
     bg::convex_hull(points, hull);
     if (!TryCentroid(hull, m_Centre) && !hull.outer().empty())
         m_Centre = hull.outer().front();
@@ -177,28 +195,15 @@ void CQndConvexHull::InsertMember(const FixPointValue& member)
         const AcGeVector3d direction(bg::get<0>(member.first) - bg::get<0>(m_Centre),
                                      bg::get<1>(member.first) - bg::get<1>(m_Centre), 0.0);
         const double angle = AcGeVector3d::kXAxis.angleTo(direction, AcGeVector3d::kZAxis);
-        m_RingOrder.insert(std::make_pair(std::make_pair(angle, distance2), member));
+        m_RingOrder.push_back(RingEntry{std::make_pair(angle, distance2), member});
     }
     else
-        m_ChainOrder.insert(std::make_pair(distance2, member));
-}
-
-CQndConvexHull::RingEntry CQndConvexHull::NextEntry(RingEntry entry)
-{
-    ++entry;
-    return entry == m_RingOrder.end() ? m_RingOrder.begin() : entry;
-}
-
-CQndConvexHull::RingEntry CQndConvexHull::PreviousEntry(RingEntry entry)
-{
-    if (entry == m_RingOrder.begin())
-        entry = m_RingOrder.end();
-    return --entry;
+        m_ChainOrder.push_back(ChainEntry{distance2, member});
 }
 
 void CQndConvexHull::NoteTouchingHull(const HullSlot& slot)
 {
-    const HullRef* ref = boost::any_cast<HullRef>(&slot);
+    const HullRef* ref = slot.Hull();
     if (ref == nullptr)
         return;
     const CQndConvexHull* hull = (*ref)->second;
@@ -209,54 +214,72 @@ void CQndConvexHull::NoteTouchingHull(const HullSlot& slot)
 
 void CQndConvexHull::ScanRing()
 {
-    if (m_RingOrder.size() < 2)
+    const size_t count = m_RingOrder.size();
+    if (count < 2)
         return;
     // The farthest point is surely a vertex of the outline; the first of equals.
-    RingEntry start = m_RingOrder.begin();
-    for (RingEntry entry = m_RingOrder.begin(); entry != m_RingOrder.end(); ++entry)
-        if (entry->first.second > start->first.second)
-            start = entry;
+    size_t start = 0;
+    for (size_t i = 1; i < count; ++i)
+        if (m_RingOrder[i].m_Key.second > m_RingOrder[start].m_Key.second)
+            start = i;
 
-    RingEntry a = start;
-    RingEntry b = NextEntry(a);
-    RingEntry c = NextEntry(b);
+    // The members as a circle in key order; a member that leaves the outline
+    // is unlinked and marked by linking it to itself past the end.
+    static thread_local std::vector<RingLink> links;
+    links.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        links[i] = RingLink{i + 1 == count ? 0 : i + 1, i == 0 ? count - 1 : i - 1};
+    const size_t gone = count;
+
+    size_t a = start;
+    size_t b = links[a].m_Next;
+    size_t c = links[b].m_Next;
     while (b != start)
     {
-        if (IsHullTurn(a->second.first, b->second.first, c->second.first))
+        if (IsHullTurn(m_RingOrder[a].m_Member.first, m_RingOrder[b].m_Member.first,
+                       m_RingOrder[c].m_Member.first))
         {
-            a = NextEntry(a);
-            b = NextEntry(b);
-            c = NextEntry(c);
+            a = links[a].m_Next;
+            b = links[b].m_Next;
+            c = links[c].m_Next;
             continue;
         }
-        HullSlot& slot = *b->second.second;
-        if (HoldsHullRef(slot))
+        HullSlot& slot = *m_RingOrder[b].m_Member.second;
+        if (slot.Hull() != nullptr)
             NoteTouchingHull(slot);
         else if (slot.empty())
-            slot = true;
-        m_RingOrder.erase(b);
+            slot.SetInside();
+        links[links[b].m_Previous].m_Next = links[b].m_Next;
+        links[links[b].m_Next].m_Previous = links[b].m_Previous;
+        links[b].m_Next = gone;
         if (a != start)
         {
             b = a;
-            a = PreviousEntry(a);
+            a = links[a].m_Previous;
         }
         else
         {
             b = c;
-            c = NextEntry(c);
+            c = links[c].m_Next;
         }
     }
+
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (links[i].m_Next != gone)
+            m_RingOrder[kept++] = m_RingOrder[i];
+    m_RingOrder.resize(kept);
 }
 
 void CQndConvexHull::CollectRing()
 {
     BoostRing& ring = m_Polygon.outer();
-    for (RingEntry entry = m_RingOrder.begin(); entry != m_RingOrder.end(); ++entry)
+    for (const RingEntry& entry : m_RingOrder)
     {
-        ring.push_back(entry->second.first);
-        HullSlot& slot = *entry->second.second;
+        ring.push_back(entry.m_Member.first);
+        HullSlot& slot = *entry.m_Member.second;
         NoteTouchingHull(slot);
-        slot = m_MapPos;
+        slot.SetHull(m_MapPos);
     }
     if (!ring.empty())
         ring.push_back(ring.front());
@@ -275,7 +298,7 @@ void CQndConvexHull::MergeTouchingRings()
             bg::union_(m_Polygon, other->m_Polygon, united);
             if (united.size() != 1)
                 continue;
-            m_Polygon = united.front();
+            m_Polygon = std::move(united.front());
             m_AbsorbedHulls.insert(other->m_AbsorbedHulls.begin(), other->m_AbsorbedHulls.end());
             m_AbsorbedHulls.insert(ref);
             other->m_AbsorbedHulls.clear();
@@ -291,22 +314,24 @@ void CQndConvexHull::MergeTouchingRings()
         ref->second->m_Absorber = m_MapPos;
     }
     m_TouchingHulls.clear();
-    m_RingOrder.clear();
+    std::vector<RingEntry>().swap(m_RingOrder);
 }
 
 void CQndConvexHull::CollectChain()
 {
     // A chain never starts or ends at a fix point that a hull already holds.
-    while (!m_ChainOrder.empty() && !m_ChainOrder.begin()->second.second->empty())
-        m_ChainOrder.erase(m_ChainOrder.begin());
-    while (!m_ChainOrder.empty() && !std::prev(m_ChainOrder.end())->second.second->empty())
-        m_ChainOrder.erase(std::prev(m_ChainOrder.end()));
-    for (auto& entry : m_ChainOrder)
+    size_t first = 0;
+    size_t last = m_ChainOrder.size();
+    while (first < last && !m_ChainOrder[first].m_Member.second->empty())
+        ++first;
+    while (first < last && !m_ChainOrder[last - 1].m_Member.second->empty())
+        --last;
+    for (size_t i = first; i < last; ++i)
     {
-        m_Chain.push_back(entry.second.first);
-        *entry.second.second = m_MapPos;
+        m_Chain.push_back(m_ChainOrder[i].m_Member.first);
+        m_ChainOrder[i].m_Member.second->SetHull(m_MapPos);
     }
-    m_ChainOrder.clear();
+    std::vector<ChainEntry>().swap(m_ChainOrder);
 }
 
 int CQndConvexHull::AppendEdgeElements(ElementList& out) const

@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 class CQndConvexHull;
 
@@ -28,8 +29,36 @@ typedef boost::ptr_map<int, CQndConvexHull> HullMap;
 typedef HullMap::iterator HullRef;
 
 // What a fix point belongs to: nothing yet (empty), the inside of a ring
-// (bool true) or the hull whose vertex it is (a HullRef).
-typedef boost::any HullSlot;
+// or the hull whose vertex it is (a HullRef). Held in place rather than in a
+// boost::any, so that writing a slot never allocates: a large plan writes
+// hundreds of thousands of them.
+class HullSlot
+{
+public:
+    HullSlot() : m_State(kEmpty) {}
+
+    bool empty() const { return m_State == kEmpty; }
+    bool IsInside() const { return m_State == kInside; }
+    // The hull whose vertex the fix point is, or null.
+    const HullRef* Hull() const { return m_State == kVertex ? &m_Hull : nullptr; }
+
+    void SetInside() { m_State = kInside; }
+    void SetHull(const HullRef& hull)
+    {
+        m_State = kVertex;
+        m_Hull = hull;
+    }
+
+private:
+    enum State
+    {
+        kEmpty,
+        kInside,
+        kVertex
+    };
+    State m_State;
+    HullRef m_Hull;
+};
 typedef std::deque<HullSlot> HullSlotDeque;
 // The address of a slot in its HullSlotDeque. Unlike a deque iterator it
 // stays valid while further slots are appended at the end.
@@ -40,7 +69,7 @@ typedef std::pair<BoostPoint, HullSlotRef> FixPointValue;
 typedef bgi::rtree<FixPointValue, bgi::rstar<16, 4, 4, 32>> FixPointTree;
 // The fix points of one cluster; the hull reads their points and reads and
 // writes their slots.
-typedef std::list<FixPointValue> ClusterMembers;
+typedef std::vector<FixPointValue> ClusterMembers;
 
 typedef bg::model::linestring<BoostPoint, std::deque> BoostChain;
 typedef bg::model::multi_polygon<BoostPolygon> BoostMultiPolygon;
@@ -96,8 +125,21 @@ public:
     BoostPolygon m_Polygon;
     BoostChain m_Chain;
     BoostPoint m_Centre;
-    std::multimap<std::pair<double, double>, FixPointValue> m_RingOrder;
-    std::multimap<double, FixPointValue> m_ChainOrder;
+    // The members of a ring by (angle about the centre, squared distance),
+    // of a chain by squared distance from its start; equal keys keep the
+    // members' order. Both are emptied once the outline is made.
+    struct RingEntry
+    {
+        std::pair<double, double> m_Key;
+        FixPointValue m_Member;
+    };
+    struct ChainEntry
+    {
+        double m_Key;
+        FixPointValue m_Member;
+    };
+    std::vector<RingEntry> m_RingOrder;
+    std::vector<ChainEntry> m_ChainOrder;
     int m_Id;
     HullRef m_MapPos;
     HullRef m_Absorber;
@@ -105,8 +147,6 @@ public:
     HullRefSet m_TouchingHulls;
 
 private:
-    typedef std::multimap<std::pair<double, double>, FixPointValue>::iterator RingEntry;
-
     void ClassifyCluster(const ClusterMembers& members);
     void InsertMember(const FixPointValue& member);
     void ScanRing();
@@ -116,8 +156,6 @@ private:
     // The ring hull named by a slot, followed to its absorber; added to
     // m_TouchingHulls.
     void NoteTouchingHull(const HullSlot& slot);
-    RingEntry NextEntry(RingEntry entry);
-    RingEntry PreviousEntry(RingEntry entry);
 };
 
 // The turn test of the ring scan: b stays on the ring when the path a, b, c

@@ -25,11 +25,9 @@
 namespace
 {
 
-// One entry per hull, each holding the hull's HullRef.
-typedef std::deque<boost::any> HullRefDeque;
-// A hull's box and the address of its HullRefDeque entry (stable while the
-// deque grows, unlike an iterator).
-typedef std::pair<BoostBox, const boost::any*> HullBoxValue;
+// A hull's box and the hull; g_HullMap keeps the hull in place while the
+// trees live.
+typedef std::pair<BoostBox, CQndConvexHull*> HullBoxValue;
 typedef bgi::rtree<HullBoxValue, bgi::quadratic<16, 4>> HullBoxTree;
 typedef std::list<HullBoxTree> HullTreeList;
 
@@ -64,7 +62,7 @@ typedef bgi::rtree<IndexedPoint, bgi::rstar<16, 4, 4, 32>> IndexedPointTree;
 
 CQndConvexHull* HullOf(const HullBoxValue& value)
 {
-    return boost::any_cast<HullRef>(*value.second)->second;
+    return value.second;
 }
 
 AcGePoint2d ToAcGe(const BoostPoint& point)
@@ -130,9 +128,10 @@ void SortHullsByBoxArea(HullList& hulls)
 }
 
 // Step 2: hulls in ascending box area, one tree per area group.
-void GroupHulls(const HullList& hulls, HullRefDeque& refs, HullTreeList& trees)
+void GroupHulls(const HullList& hulls, HullTreeList& trees)
 {
     std::vector<HullBoxValue> group;
+    group.reserve(hulls.size());
     double limit = kHullGroupFactor * HullBoxArea(*hulls.front());
     for (CQndConvexHull* hull : hulls)
     {
@@ -144,8 +143,7 @@ void GroupHulls(const HullList& hulls, HullRefDeque& refs, HullTreeList& trees)
             group.clear();
             limit = kHullGroupFactor * area;
         }
-        refs.push_back(boost::any(hull->m_MapPos));
-        group.push_back(HullBoxValue(box, &refs.back()));
+        group.push_back(HullBoxValue(box, hull));
     }
     if (!group.empty())
         trees.emplace_back(group.begin(), group.end());
@@ -155,7 +153,7 @@ void AddSplitParams(ElementList::iterator position, std::list<double>& params, S
 {
     SplitMap::iterator found = splits.find(position);
     if (found == splits.end())
-        splits.insert(std::make_pair(position, boost::any(params)));
+        splits.emplace_hint(found, position, boost::any(std::move(params)));
     else if (std::list<double>* list = boost::any_cast<std::list<double>>(&found->second))
         list->splice(list->end(), params);
     else if (found->second.empty())
@@ -373,13 +371,12 @@ int ProcessHulls(HullList& hulls, ElementList& elements, ElementList& bridges, S
 {
     if (hulls.empty())
         return kResultNone;
-    HullRefDeque refs;
     HullTreeList trees;
     ElementList made;
     try
     {
         SortHullsByBoxArea(hulls);
-        GroupHulls(hulls, refs, trees);
+        GroupHulls(hulls, trees);
         CutElements(trees, elements, splits);
         JoinHulls(trees, made);
         RemoveDuplicateBridges(made);
@@ -387,7 +384,6 @@ int ProcessHulls(HullList& hulls, ElementList& elements, ElementList& bridges, S
     catch (int)
     {
         trees.clear();
-        refs.clear();
         DeleteElements(made);
         throw;
     }

@@ -226,7 +226,7 @@ TEST_F(HullTest, ChainNeverEndsAtAMemberAHullHolds)
         {
             members.push_back(m_Slots.Add(0.003 * i, 0));
             if (c.held[i])
-                *members.back().second = true;
+                members.back().second->SetInside();
         }
         CQndConvexHull* hull = new CQndConvexHull(members);
         EXPECT_EQ(kHullChain, hull->m_Kind) << c.name;

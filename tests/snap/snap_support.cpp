@@ -126,14 +126,13 @@ FixPointValue Slots::Add(double x, double y)
 
 CQndConvexHull* HullInSlot(const FixPointValue& member)
 {
-    const HullRef* ref = boost::any_cast<HullRef>(member.second);
+    const HullRef* ref = member.second->Hull();
     return ref == nullptr ? nullptr : (*ref)->second;
 }
 
 bool SlotHoldsTrue(const FixPointValue& member)
 {
-    const bool* value = boost::any_cast<bool>(member.second);
-    return value != nullptr && *value;
+    return member.second->IsInside();
 }
 
 int CountOf(const std::string& text, const std::string& what)
