@@ -211,6 +211,7 @@ void CQndClosedLoop::ComputeInteriorPoint()
     line.push_back(BoostPoint(m_BoxMin.x - CFuzzData::m_MainFuzz, y));
     line.push_back(BoostPoint(m_BoxMax.x + CFuzzData::m_MainFuzz, y));
     std::vector<BoostPoint> crossings;
+    crossings.reserve(4);
     try
     {
         // A corner on the line, or a line that does not reach past the box,
