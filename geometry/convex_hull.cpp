@@ -61,11 +61,15 @@ template <typename Geometry> bool TryCentroid(const Geometry& geometry, BoostPoi
     return std::isfinite(bg::get<0>(centre)) && std::isfinite(bg::get<1>(centre));
 }
 
-void AppendLineElements(const std::deque<BoostPoint>& points, ElementList& out)
+template <typename Points> void AppendLineElements(const Points& points, ElementList& out)
 {
+    std::vector<AcGePoint2d> ends(2);
     for (size_t i = 1; i < points.size(); ++i)
-        out.push_back(
-            new CQndElement(std::vector<AcGePoint2d>{ToAcGe(points[i - 1]), ToAcGe(points[i])}));
+    {
+        ends[0] = ToAcGe(points[i - 1]);
+        ends[1] = ToAcGe(points[i]);
+        out.push_back(new CQndElement(ends));
+    }
 }
 
 } // namespace

@@ -71,7 +71,7 @@ typedef bgi::rtree<FixPointValue, bgi::rstar<16, 4, 4, 32>> FixPointTree;
 // writes their slots.
 typedef std::vector<FixPointValue> ClusterMembers;
 
-typedef bg::model::linestring<BoostPoint, std::deque> BoostChain;
+typedef bg::model::linestring<BoostPoint> BoostChain;
 typedef bg::model::multi_polygon<BoostPolygon> BoostMultiPolygon;
 
 // Owns every hull still registered; erasing an entry destroys its hull.

@@ -85,14 +85,15 @@ double BoxArea(const BoostBox& box)
 }
 
 // The outline of a ring (its outer ring) or the points of a chain.
-const std::deque<BoostPoint>& VerticesOf(const CQndConvexHull& hull)
+std::vector<BoostPoint> VerticesOf(const CQndConvexHull& hull)
 {
     if (hull.m_Kind == kHullRing)
-        return hull.m_Polygon.outer();
-    return hull.m_Chain;
+        return std::vector<BoostPoint>(hull.m_Polygon.outer().begin(),
+                                       hull.m_Polygon.outer().end());
+    return std::vector<BoostPoint>(hull.m_Chain.begin(), hull.m_Chain.end());
 }
 
-IndexedPointTree BuildVertexTree(const std::deque<BoostPoint>& points)
+IndexedPointTree BuildVertexTree(const std::vector<BoostPoint>& points)
 {
     std::vector<IndexedPoint> values;
     values.reserve(points.size());
@@ -111,39 +112,47 @@ template <typename Shape> bool TouchesChain(const Shape& shape, const BoostChain
     return false;
 }
 
-// Stable sort by HullBoxAreaLess with each area computed once rather than
-// per comparison.
-void SortHullsByBoxArea(HullList& hulls)
+// A hull with its box and the box's area, each computed once.
+struct BoxedHull
 {
-    std::vector<std::pair<double, CQndConvexHull*>> keyed;
-    keyed.reserve(hulls.size());
-    for (CQndConvexHull* hull : hulls)
-        keyed.push_back(std::make_pair(HullBoxArea(*hull), hull));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const std::pair<double, CQndConvexHull*>& a,
-                        const std::pair<double, CQndConvexHull*>& b) { return a.first < b.first; });
-    HullList::iterator position = hulls.begin();
-    for (const auto& entry : keyed)
-        *position++ = entry.second;
-}
+    double m_Area;
+    BoostBox m_Box;
+    CQndConvexHull* m_Hull;
+};
 
-// Step 2: hulls in ascending box area, one tree per area group.
-void GroupHulls(const HullList& hulls, HullTreeList& trees)
+// Stable sort by HullBoxAreaLess with each area computed once rather than
+// per comparison; the boxes come back in the new order for the grouping.
+void SortHullsByBoxArea(HullList& hulls, std::vector<BoxedHull>& boxed)
 {
-    std::vector<HullBoxValue> group;
-    group.reserve(hulls.size());
-    double limit = kHullGroupFactor * HullBoxArea(*hulls.front());
+    boxed.clear();
+    boxed.reserve(hulls.size());
     for (CQndConvexHull* hull : hulls)
     {
         const BoostBox box = HullBox(*hull);
-        const double area = BoxArea(box);
-        if (area > limit)
+        boxed.push_back(BoxedHull{BoxArea(box), box, hull});
+    }
+    std::stable_sort(boxed.begin(), boxed.end(), [](const BoxedHull& a, const BoxedHull& b)
+                     { return a.m_Area < b.m_Area; });
+    HullList::iterator position = hulls.begin();
+    for (const BoxedHull& entry : boxed)
+        *position++ = entry.m_Hull;
+}
+
+// Step 2: hulls in ascending box area, one tree per area group.
+void GroupHulls(const std::vector<BoxedHull>& boxed, HullTreeList& trees)
+{
+    std::vector<HullBoxValue> group;
+    group.reserve(boxed.size());
+    double limit = kHullGroupFactor * boxed.front().m_Area;
+    for (const BoxedHull& entry : boxed)
+    {
+        if (entry.m_Area > limit)
         {
             trees.emplace_back(group.begin(), group.end());
             group.clear();
-            limit = kHullGroupFactor * area;
+            limit = kHullGroupFactor * entry.m_Area;
         }
-        group.push_back(HullBoxValue(box, hull));
+        group.push_back(HullBoxValue(entry.m_Box, entry.m_Hull));
     }
     if (!group.empty())
         trees.emplace_back(group.begin(), group.end());
@@ -375,8 +384,9 @@ int ProcessHulls(HullList& hulls, ElementList& elements, ElementList& bridges, S
     ElementList made;
     try
     {
-        SortHullsByBoxArea(hulls);
-        GroupHulls(hulls, trees);
+        std::vector<BoxedHull> boxed;
+        SortHullsByBoxArea(hulls, boxed);
+        GroupHulls(boxed, trees);
         CutElements(trees, elements, splits);
         JoinHulls(trees, made);
         RemoveDuplicateBridges(made);
@@ -397,7 +407,10 @@ int CQndConvexHull::IntersectElement(const CQndElement& element, std::list<doubl
         return kResultOk;
     const double fuzz = CFuzzData::m_ElementalFuzz;
     BoostRing& ring = m_Polygon.outer();
-    std::map<double, AcGePoint2d> crossings;
+    // The crossings of one edge by edge parameter, the first of equal
+    // parameters kept; a scratch vector, since an edge rarely has more than two.
+    typedef std::pair<double, AcGePoint2d> Crossing;
+    static thread_local std::vector<Crossing> crossings;
     for (size_t i = 0; i + 1 < ring.size();)
     {
         const AcGePoint2d a = ToAcGe(ring[i]);
@@ -411,7 +424,11 @@ int CQndConvexHull::IntersectElement(const CQndElement& element, std::list<doubl
             double curveParam = 0.0;
             intersector.getIntParams(k, edgeParam, curveParam);
             params.push_back(curveParam);
-            crossings.insert(std::make_pair(edgeParam, intersector.intPoint(k)));
+            const auto at = std::lower_bound(
+                crossings.begin(), crossings.end(), edgeParam,
+                [](const Crossing& crossing, double param) { return crossing.first < param; });
+            if (at == crossings.end() || edgeParam < at->first)
+                crossings.insert(at, Crossing(edgeParam, intersector.intPoint(k)));
         }
         // Crossings near a vertex add none: the vertex already joins them.
         size_t start = i;
@@ -459,8 +476,8 @@ int CQndConvexHull::FindClosestPoints(const CQndConvexHull& other,
                                       std::deque<AcGePoint2d>& out) const
 {
     out.clear();
-    const std::deque<BoostPoint>& theirs = VerticesOf(other);
-    const std::deque<BoostPoint>& mine = VerticesOf(*this);
+    const std::vector<BoostPoint> theirs = VerticesOf(other);
+    const std::vector<BoostPoint> mine = VerticesOf(*this);
     if (theirs.empty() || mine.empty())
         return kResultOk;
 
