@@ -21,8 +21,14 @@ bool finite2(const AcGePoint2d& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-Span effectiveSpan(const AcGeCurve2d& c, AcGe::EntityId type, const AcGeInterval& range)
+inline Span effectiveSpan(const AcGeCurve2d& c, AcGe::EntityId type, const AcGeInterval& range)
 {
+    // A segment over its own interval, by far the commonest case, needs no interval object.
+    if (type == AcGe::kLineSeg2d && !range.isBoundedBelow() && !range.isBoundedAbove())
+    {
+        const AcGeLineSeg2d& line = static_cast<const AcGeLineSeg2d&>(c);
+        return Span{line.lowerParam(), line.upperParam()};
+    }
     AcGeInterval iv;
     // The common final classes are asked directly, sparing a virtual call each.
     if (type == AcGe::kLineSeg2d)
@@ -154,6 +160,18 @@ struct CurveIntersector2d
         return l.AcGeLinearEnt2d::evalPoint(t);
     }
 
+    // The three collinearity tests of lineLine after the first, which has passed.
+    static bool collinearRest(const AcGePoint2d& a, const AcGeVector2d& u, const Span& s1,
+                              const AcGePoint2d& b, const AcGeVector2d& v, double lv,
+                              const Span& s2, const AcGeVector2d& eu, double tol)
+    {
+        const AcGePoint2d a0 = a + u * s1.lo, a1 = a + u * s1.hi, b1 = b + v * s2.hi;
+        const AcGeVector2d ev = v / lv;
+        return std::fabs(eu.crossProduct(b1 - a)) <= tol &&
+               std::fabs(ev.crossProduct(a0 - b)) <= tol &&
+               std::fabs(ev.crossProduct(a1 - b)) <= tol;
+    }
+
     static void lineLine(AcGeCurveCurveInt2d& x, const AcGeLinearEnt2d& l1, const Span& s1,
                          const AcGeLinearEnt2d& l2, const Span& s2, bool swapped)
     {
@@ -168,13 +186,14 @@ struct CurveIntersector2d
             pointCases(x, l1, s1, l2, s2, swapped);
             return;
         }
-        AcGePoint2d a0 = a + u * s1.lo, a1 = a + u * s1.hi, b0 = b + v * s2.lo, b1 = b + v * s2.hi;
-        AcGeVector2d eu = u / lu, ev = v / lv;
-        // Collinear within the tolerance: every end lies on the other carrier.
+        const AcGeVector2d eu = u / lu;
+        const AcGePoint2d b0 = b + v * s2.lo;
+        // Collinear within the tolerance: every end lies on the other carrier. Most pairs fail
+        // the first test, so the other ends and directions are made only when they are needed.
         if (std::fabs(eu.crossProduct(b0 - a)) <= tol &&
-            std::fabs(eu.crossProduct(b1 - a)) <= tol &&
-            std::fabs(ev.crossProduct(a0 - b)) <= tol && std::fabs(ev.crossProduct(a1 - b)) <= tol)
+            collinearRest(a, u, s1, b, v, lv, s2, eu, tol))
         {
+            const AcGePoint2d b1 = b + v * s2.hi;
             // Parameters of l1 at the ends of l2, and the common stretch.
             double p0 = (b0 - a).dotProduct(u) / (lu * lu), p1 = (b1 - a).dotProduct(u) / (lu * lu);
             double lo = std::max(s1.lo, std::min(p0, p1)), hi = std::min(s1.hi, std::max(p0, p1));
@@ -534,7 +553,13 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::operator=(const AcGeCurveCurveInt2d& o
 AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
                                               const AcGeTol& tol)
 {
-    return set(curve1, curve2, AcGeInterval(), AcGeInterval(), tol);
+    m_curve1 = &curve1;
+    m_curve2 = &curve2;
+    m_range1 = AcGeInterval();
+    m_range2 = AcGeInterval();
+    m_tol = tol;
+    compute();
+    return *this;
 }
 
 AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,

@@ -451,6 +451,26 @@ TEST(GeCurveCurveInt2d, RangesLimitTheSearch)
     AcGeCurveCurveInt2d half(l, c, AcGeInterval(0.5, 1.0), AcGeInterval());
     ASSERT_EQ(half.numIntPoints(), 1);
     EXPECT_PT2_NEAR(half.intPoint(0), AcGePoint2d(1, 0), 1e-12);
+    // A segment's own narrowed interval limits it as a range does, and a later pair set
+    // without ranges searches the whole curves again.
+    const AcGeLineSeg2d across(AcGePoint2d(0, -5), AcGePoint2d(0, 5));
+    AcGeLineSeg2d right(l), left(l);
+    ASSERT_TRUE(right.setInterval(AcGeInterval(0.6, 1.0)));
+    ASSERT_TRUE(left.setInterval(AcGeInterval(0.2, 0.5)));
+    EXPECT_EQ(AcGeCurveCurveInt2d(right, across).numIntPoints(), 0);
+    AcGeCurveCurveInt2d atEnd(across, left);
+    ASSERT_EQ(atEnd.numIntPoints(), 1);
+    double across1 = 0.0, across2 = 0.0;
+    atEnd.getIntParams(0, across1, across2);
+    EXPECT_DOUBLE_EQ(across2, 0.5);
+    AcGeCurveCurveInt2d ranged(l, across, AcGeInterval(0.6, 1.0), AcGeInterval());
+    EXPECT_EQ(ranged.numIntPoints(), 0);
+    ranged.set(l, across);
+    EXPECT_EQ(ranged.numIntPoints(), 1);
+    AcGeInterval whole1, whole2;
+    ranged.getIntRanges(whole1, whole2);
+    EXPECT_FALSE(whole1.isBoundedBelow() || whole1.isBoundedAbove());
+    EXPECT_FALSE(whole2.isBoundedBelow() || whole2.isBoundedAbove());
     // Reusing one intersector for another pair.
     AcGeCurveCurveInt2d reuse(l, c);
     EXPECT_EQ(reuse.numIntPoints(), 2);
