@@ -411,10 +411,30 @@ int CQndConvexHull::IntersectElement(const CQndElement& element, std::list<doubl
     // parameters kept; a scratch vector, since an edge rarely has more than two.
     typedef std::pair<double, AcGePoint2d> Crossing;
     static thread_local std::vector<Crossing> crossings;
+    // A line's box is exact, so an edge whose box stays clear of it by far
+    // more than the intersection tolerance cannot meet it and is not asked.
+    const bool boxed = element.m_Type == kLine;
+    AcGePoint2d low = element.m_BoxMin;
+    AcGePoint2d high = element.m_BoxMax;
+    if (boxed)
+    {
+        const double scale = std::max(std::max(std::fabs(low.x), std::fabs(low.y)),
+                                      std::max(std::fabs(high.x), std::fabs(high.y)));
+        const double margin = 1e-6 * (1.0 + scale) + 1e3 * AcGeContext::gTol.equalPoint();
+        low.set(low.x - margin, low.y - margin);
+        high.set(high.x + margin, high.y + margin);
+    }
     for (size_t i = 0; i + 1 < ring.size();)
     {
         const AcGePoint2d a = ToAcGe(ring[i]);
         const AcGePoint2d b = ToAcGe(ring[i + 1]);
+        // Written so that a NaN anywhere asks the intersector after all.
+        if (boxed && ((a.x < low.x && b.x < low.x) || (a.x > high.x && b.x > high.x) ||
+                      (a.y < low.y && b.y < low.y) || (a.y > high.y && b.y > high.y)))
+        {
+            ++i;
+            continue;
+        }
         const AcGeLineSeg2d edge(a, b);
         const AcGeCurveCurveInt2d intersector(edge, *element.m_Curve, AcGeContext::gTol);
         crossings.clear();

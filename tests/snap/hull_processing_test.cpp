@@ -104,6 +104,51 @@ TEST_F(HullProcessingTest, CrossingNearAVertexIsReportedButAddsNoVertex)
     EXPECT_EQ(5u, ring->m_Polygon.outer().size());
 }
 
+// Lines whose box only just reaches the ring's: one ending on a side, one
+// leaving from a corner, and near misses on either side of the ring. A line
+// that meets the outline only where the boxes touch must still be reported.
+TEST_F(HullProcessingTest, LinesThatOnlyTouchTheRingOrJustMissIt)
+{
+    struct Case
+    {
+        const char* name;
+        AcGePoint2d from;
+        AcGePoint2d to;
+        size_t params;
+        size_t ringSize;
+    };
+    const std::vector<Case> cases = {
+        {"ends on the right side", {1, 0.004}, {0.008, 0.004}, 1, 6},
+        {"starts on the left side", {0, 0.004}, {-1, 0.004}, 1, 6},
+        {"ends on the top side", {0.003, 1}, {0.003, 0.008}, 1, 6},
+        {"leaves the upper right corner", {0.008, 0.008}, {1, 1}, 2, 5},
+        {"leaves the lower left corner along no side", {0, 0}, {-1, -0.5}, 2, 5},
+        {"passes just below", {-1, -1e-5}, {1, -1e-5}, 0, 5},
+        {"passes just right", {0.00801, -1}, {0.00801, 1}, 0, 5},
+        {"stops just short of the left side", {-1, 0.004}, {-1e-5, 0.004}, 0, 5},
+    };
+    for (const Case& c : cases)
+    {
+        CQndConvexHull* ring = Square(0, 0, 0.008);
+        CQndElement* line = m_Elements.Line(c.from, c.to);
+        Process();
+        const std::list<double> params = ParamsOf(line);
+        EXPECT_EQ(c.params, params.size()) << c.name;
+        for (double param : params)
+        {
+            const AcGePoint2d cut = line->GetPointAtParam(param);
+            EXPECT_TRUE(bg::covered_by(BoostPoint(cut.x, cut.y), ring->m_Polygon)) << c.name;
+        }
+        EXPECT_EQ(c.ringSize, ring->m_Polygon.outer().size()) << c.name;
+
+        m_Splits.clear();
+        for (CQndConvexHull* hull : m_Hulls)
+            g_HullMap.erase(hull->m_MapPos);
+        m_Hulls.clear();
+        DeleteElements(m_Elements.m_List);
+    }
+}
+
 TEST_F(HullProcessingTest, ChainsCutNothing)
 {
     CQndConvexHull* chain = Hull({{0, 0}, {0.004, 0}, {0.008, 0}});
