@@ -279,7 +279,10 @@ void Inputs(benchmark::internal::Benchmark* b)
     for (int size : {1000, 10000, 100000})
         b->Args({1, size});
     b->Args({2, 300});
-    b->Unit(benchmark::kMillisecond)->Iterations(1);
+    // Small inputs repeat until a third of a second has passed, so that the
+    // heap has grown once and what is timed is the steady state; large ones
+    // run once.
+    b->Unit(benchmark::kMillisecond)->MinTime(0.3);
 }
 
 } // namespace

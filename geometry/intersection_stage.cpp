@@ -362,7 +362,7 @@ void CrossingPhase(std::vector<GridPoint>& crossings, const ReferenceTree& refer
 // piece names its element like the whole segment did, and neighbouring
 // pieces share their cut point exactly. At most about kCutPieceFactor times
 // as many pieces as segments are made.
-const double kSpacingFactor = 2.0;
+const double kSpacingFactor = 3.0;
 const double kCutPieceFactor = 32.0;
 
 std::vector<ReferenceValue> MakeReferenceValues(const MainTreeList& trees,
