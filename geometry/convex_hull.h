@@ -66,7 +66,6 @@ typedef HullSlot* HullSlotRef;
 // A fix point's position and its slot; two values name the same fix point
 // exactly when their slot references are equal.
 typedef std::pair<BoostPoint, HullSlotRef> FixPointValue;
-typedef bgi::rtree<FixPointValue, bgi::rstar<16, 4, 4, 32>> FixPointTree;
 // The fix points of one cluster; the hull reads their points and reads and
 // writes their slots.
 typedef std::vector<FixPointValue> ClusterMembers;

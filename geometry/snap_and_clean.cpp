@@ -14,13 +14,97 @@
 #include "win.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <deque>
 #include <iterator>
+#include <new>
 #include <vector>
 
 namespace
 {
+
+// Node storage of the fix-point tree. The tree is built once and only ever
+// emptied as a whole, so its nodes come from a few large blocks released
+// together rather than from one heap block each: on a large plan freeing
+// node by node cost more than building the tree.
+class NodeArena
+{
+public:
+    NodeArena() = default;
+    ~NodeArena() { Release(); }
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+
+    void* Allocate(std::size_t bytes)
+    {
+        const std::size_t align = alignof(std::max_align_t);
+        bytes = (bytes + align - 1) / align * align;
+        if (bytes > m_Left)
+        {
+            const std::size_t size = bytes > kBlockSize ? bytes : kBlockSize;
+            m_Blocks.reserve(m_Blocks.size() + 1);
+            m_Next = static_cast<char*>(::operator new(size));
+            m_Blocks.push_back(m_Next);
+            m_Left = size;
+        }
+        void* memory = m_Next;
+        m_Next += bytes;
+        m_Left -= bytes;
+        return memory;
+    }
+
+    void Release()
+    {
+        for (void* block : m_Blocks)
+            ::operator delete(block);
+        m_Blocks.clear();
+        m_Next = nullptr;
+        m_Left = 0;
+    }
+
+private:
+    static const std::size_t kBlockSize = 256 * 1024;
+    std::vector<void*> m_Blocks;
+    char* m_Next = nullptr;
+    std::size_t m_Left = 0;
+};
+
+template <typename T> class ArenaAllocator
+{
+public:
+    typedef T value_type;
+    template <typename U> struct rebind
+    {
+        typedef ArenaAllocator<U> other;
+    };
+
+    explicit ArenaAllocator(NodeArena& arena) : m_Arena(&arena) {}
+    template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : m_Arena(other.m_Arena)
+    {
+    }
+
+    T* allocate(std::size_t count) { return static_cast<T*>(m_Arena->Allocate(count * sizeof(T))); }
+    void deallocate(T*, std::size_t) {}
+
+    NodeArena* m_Arena;
+};
+
+template <typename T, typename U>
+bool operator==(const ArenaAllocator<T>& a, const ArenaAllocator<U>& b)
+{
+    return a.m_Arena == b.m_Arena;
+}
+
+template <typename T, typename U>
+bool operator!=(const ArenaAllocator<T>& a, const ArenaAllocator<U>& b)
+{
+    return a.m_Arena != b.m_Arena;
+}
+
+typedef bgi::rtree<FixPointValue, bgi::rstar<16, 4, 4, 32>, bgi::indexable<FixPointValue>,
+                   bgi::equal_to<FixPointValue>, ArenaAllocator<FixPointValue>>
+    FixPointTree;
 
 // Every hull of the list leaves g_HullMap (and so dies) when the guard goes,
 // whatever ends the stage.
@@ -235,7 +319,10 @@ int SnapAndCleanElements(ElementList& elements)
         MarkRedundantFixPoints(fixPoints);
         MakeSlots(fixPoints, slots, values);
     }
-    FixPointTree tree(values.begin(), values.end());
+    NodeArena arena;
+    FixPointTree tree(values.begin(), values.end(), FixPointTree::parameters_type(),
+                      FixPointTree::indexable_getter(), FixPointTree::value_equal(),
+                      ArenaAllocator<FixPointValue>(arena));
     std::deque<FixPointValue>().swap(values);
 
     HullList hulls;
@@ -278,6 +365,7 @@ int SnapAndCleanElements(ElementList& elements)
             }
             SplitCrossedElements(elements, splits, made);
             tree.clear();
+            arena.Release();
             slots.clear();
             for (CQndConvexHull* hull : hulls)
             {
