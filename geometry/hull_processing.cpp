@@ -170,11 +170,66 @@ void AddSplitParams(ElementList::iterator position, std::list<double>& params, S
     params.clear();
 }
 
+// Split parameters gathered hull by hull and put into an empty split map in
+// one go: sorted by the ids taken once, instead of looking every element up
+// in the map, whose comparisons reach into the elements. Each element ends up
+// with its parameters in the order they came, as one look-up per crossing
+// would leave them. A map that already holds entries is fed the plain way.
+class PendingSplits
+{
+public:
+    explicit PendingSplits(SplitMap& splits) : m_Splits(splits), m_Direct(splits.empty()) {}
+
+    void Add(ElementList::iterator position, std::list<double>& params)
+    {
+        if (!m_Direct)
+        {
+            AddSplitParams(position, params, m_Splits);
+            return;
+        }
+        m_Pending.push_back(Pending{(*position)->m_Id, m_Pending.size(), position, {}});
+        m_Pending.back().m_Params.splice(m_Pending.back().m_Params.end(), params);
+    }
+
+    void Flush()
+    {
+        std::sort(m_Pending.begin(), m_Pending.end(), [](const Pending& a, const Pending& b)
+                  { return a.m_Id < b.m_Id || (a.m_Id == b.m_Id && a.m_Order < b.m_Order); });
+        for (size_t i = 0; i < m_Pending.size();)
+        {
+            // Equal ids are one key of the map: the first element met keeps
+            // the entry and takes the parameters of the others.
+            std::list<double>& params = m_Pending[i].m_Params;
+            size_t j = i + 1;
+            for (; j < m_Pending.size() && m_Pending[j].m_Id == m_Pending[i].m_Id; ++j)
+                params.splice(params.end(), m_Pending[j].m_Params);
+            m_Splits.emplace_hint(m_Splits.end(), m_Pending[i].m_Position,
+                                  boost::any(std::move(params)));
+            i = j;
+        }
+        m_Pending.clear();
+    }
+
+private:
+    struct Pending
+    {
+        int32_t m_Id;
+        size_t m_Order;
+        ElementList::iterator m_Position;
+        std::list<double> m_Params;
+    };
+
+    SplitMap& m_Splits;
+    const bool m_Direct;
+    std::vector<Pending> m_Pending;
+};
+
 // Step 3: elements crossing ring outlines. Points and circles take no part;
 // they go back behind the others afterwards, points first.
 void CutElements(const HullTreeList& trees, ElementList& elements, SplitMap& splits)
 {
     ElementList side;
+    PendingSplits pending(splits);
     try
     {
         ExtractElementsByType(elements, kPoint, side);
@@ -199,7 +254,7 @@ void CutElements(const HullTreeList& trees, ElementList& elements, SplitMap& spl
                             const ElementList::iterator position = boost::get<0>(*hit.second);
                             hull->IntersectElement(**position, params);
                             if (!params.empty())
-                                AddSplitParams(position, params, splits);
+                                pending.Add(position, params);
                         }
                     }
                 }
@@ -209,9 +264,11 @@ void CutElements(const HullTreeList& trees, ElementList& elements, SplitMap& spl
     {
         // The list owns whatever was set aside; the caller frees it there.
         elements.splice(elements.end(), side);
+        pending.Flush();
         throw;
     }
     elements.splice(elements.end(), side);
+    pending.Flush();
 }
 
 // Step 4: bridges between hulls that lie close without touching. Each hull

@@ -149,6 +149,30 @@ TEST_F(HullProcessingTest, LinesThatOnlyTouchTheRingOrJustMissIt)
     }
 }
 
+// One line through two rings, another through the larger ring only: each
+// line's parameters come hull by hull, smaller box first, and the map holds
+// one entry per line.
+TEST_F(HullProcessingTest, ParametersOfALineFollowTheHullOrder)
+{
+    Square(5, 0, 0.009);
+    Square(0, 0, 0.008);
+    CQndElement* across = m_Elements.Line(10, 0.004, -1, 0.004);
+    CQndElement* up = m_Elements.Line(5.004, -1, 5.004, 1);
+    Process();
+    ASSERT_EQ(2u, m_Splits.size());
+    EXPECT_EQ(across, *m_Splits.begin()->first);
+
+    std::vector<double> xs;
+    for (double param : ParamsOf(across))
+        xs.push_back(across->GetPointAtParam(param).x);
+    ASSERT_EQ(4u, xs.size());
+    EXPECT_NEAR(0.0, std::min(xs[0], xs[1]), 1e-12);
+    EXPECT_NEAR(0.008, std::max(xs[0], xs[1]), 1e-12);
+    EXPECT_NEAR(5.0, std::min(xs[2], xs[3]), 1e-12);
+    EXPECT_NEAR(5.009, std::max(xs[2], xs[3]), 1e-12);
+    EXPECT_EQ(2u, ParamsOf(up).size());
+}
+
 TEST_F(HullProcessingTest, ChainsCutNothing)
 {
     CQndConvexHull* chain = Hull({{0, 0}, {0.004, 0}, {0.008, 0}});
