@@ -33,6 +33,7 @@
 #include <list>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -59,6 +60,30 @@ void MoveCurvesOnPlane(MapEntryList& from, MapEntryList& to, const AcGePlane& pl
             to.splice(to.end(), from, it);
         it = next;
     }
+}
+
+// The same for the candidates whose probes, in list order, are at hand.
+void MoveProbedCurvesOnPlane(MapEntryList& from, MapEntryList& to,
+                             const std::vector<CQndPlaneProbe>& probes, const AcGePlane& plane)
+{
+    std::size_t index = 0;
+    for (MapEntryList::iterator it = from.begin(); it != from.end(); ++index)
+    {
+        MapEntryList::iterator next = it;
+        ++next;
+        if (IsProbeOnPlane(probes[index], plane))
+            to.splice(to.end(), from, it);
+        it = next;
+    }
+}
+
+std::vector<CQndPlaneProbe> ProbeCurves(const MapEntryList& curves)
+{
+    std::vector<CQndPlaneProbe> probes;
+    probes.reserve(curves.size());
+    for (MapEntryList::const_iterator it = curves.begin(); it != curves.end(); ++it)
+        probes.push_back(GetPlaneProbe((*it)->second));
+    return probes;
 }
 
 void AlignCurves(const MapEntryList& curves, const AcGeVector3d& normal)
@@ -135,32 +160,42 @@ static void ChooseOutputLayer(AcDbObjectId& layerId)
 }
 
 // Step 4: the plane that carries most curves; among equal counts the one
-// found last. An int other than the cancel code ends the vote early.
-static AcGePlane VoteWorkPlane(const MapEntryList& candidates)
+// found last. An int other than the cancel code ends the vote early. The
+// candidates' probes, in list order, spare reading every curve's points again
+// in every round.
+static AcGePlane VoteWorkPlane(const MapEntryList& candidates,
+                               const std::vector<CQndPlaneProbe>& probes)
 {
-    MapEntryList copy(candidates);
+    // The copy holds indices into the candidates, in list order.
+    std::vector<const AcDbEntity*> curves;
+    curves.reserve(candidates.size());
+    for (MapEntryList::const_iterator it = candidates.begin(); it != candidates.end(); ++it)
+        curves.push_back((*it)->second);
+    std::vector<std::size_t> copy;
+    copy.reserve(curves.size());
+    for (std::size_t i = 0; i < curves.size(); ++i)
+        copy.push_back(i);
+    std::vector<std::size_t> kept;
     PlaneVoteTable table;
     try
     {
         while (!copy.empty())
         {
             AcGePlane plane;
-            GetCurvePlane(copy.front()->second, plane);
+            GetCurvePlane(curves[copy.front()], plane);
             int32_t count = 1;
-            MapEntryList::iterator it = copy.begin();
-            for (++it; it != copy.end();)
+            // The curves off this plane stay, in order, for the next rounds.
+            kept.clear();
+            for (std::size_t i = 1; i < copy.size(); ++i)
             {
-                if (IsCurveOnPlane((*it)->second, plane))
-                {
-                    it = copy.erase(it);
+                if (IsProbeOnPlane(probes[copy[i]], plane))
                     ++count;
-                }
                 else
-                    ++it;
+                    kept.push_back(copy[i]);
             }
             // multimap inserts after equal keys, so the last of a tie is last.
             table.insert(PlaneVoteTable::value_type(count, plane));
-            copy.pop_front();
+            copy.swap(kept);
             CancelPoll();
         }
     }
@@ -293,9 +328,12 @@ int CDivData::FindBoundaries()
     CurveList curves;
     try
     {
-        AcGePlane workPlane = VoteWorkPlane(candidates);
-
-        MoveCurvesOnPlane(candidates, onPlane, workPlane);
+        AcGePlane workPlane;
+        {
+            const std::vector<CQndPlaneProbe> probes = ProbeCurves(candidates);
+            workPlane = VoteWorkPlane(candidates, probes);
+            MoveProbedCurvesOnPlane(candidates, onPlane, probes, workPlane);
+        }
         workPlane = TurnedUp(workPlane);
         AlignCurves(onPlane, workPlane.normal());
 

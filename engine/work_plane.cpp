@@ -159,15 +159,25 @@ int GetCurveMidPoint(const AcRxObject* object, AcGePoint3d& mid)
     return kResultOk;
 }
 
+CQndPlaneProbe GetPlaneProbe(const AcRxObject* object)
+{
+    CQndPlaneProbe probe;
+    probe.m_Start = probe.m_End = probe.m_Mid = AcGePoint3d::kOrigin;
+    if (const AcDbCurve* curve = object != NULL ? AcDbCurve::cast(object) : NULL)
+        GetCurveEndPoints(curve, probe.m_Start, probe.m_End);
+    GetCurveMidPoint(object, probe.m_Mid);
+    return probe;
+}
+
+bool IsProbeOnPlane(const CQndPlaneProbe& probe, const AcGePlane& plane)
+{
+    return plane.isOn(probe.m_Start, g_PlaneTol) && plane.isOn(probe.m_End, g_PlaneTol) &&
+           plane.isOn(probe.m_Mid, g_PlaneTol);
+}
+
 bool IsCurveOnPlane(const AcRxObject* object, const AcGePlane& plane)
 {
-    AcGePoint3d start = AcGePoint3d::kOrigin, end = AcGePoint3d::kOrigin,
-                mid = AcGePoint3d::kOrigin;
-    if (const AcDbCurve* curve = object != NULL ? AcDbCurve::cast(object) : NULL)
-        GetCurveEndPoints(curve, start, end);
-    GetCurveMidPoint(object, mid);
-    return plane.isOn(start, g_PlaneTol) && plane.isOn(end, g_PlaneTol) &&
-           plane.isOn(mid, g_PlaneTol);
+    return IsProbeOnPlane(GetPlaneProbe(object), plane);
 }
 
 int DropNonPlanarCurves(MapEntryList& curves)

@@ -17,6 +17,17 @@ extern AcGePlane g_WorkPlane;
 int GetCurvePlane(const AcRxObject* curve, AcGePlane& plane);
 // Start, end and middle point of the curve lie on the plane within g_PlaneTol.
 bool IsCurveOnPlane(const AcRxObject* curve, const AcGePlane& plane);
+// The three points that test reads, each the world origin where the curve
+// gives none: read once for a curve that is tested against many planes.
+struct CQndPlaneProbe
+{
+    AcGePoint3d m_Start;
+    AcGePoint3d m_End;
+    AcGePoint3d m_Mid;
+};
+CQndPlaneProbe GetPlaneProbe(const AcRxObject* curve);
+// IsCurveOnPlane of the curve the probe was read from.
+bool IsProbeOnPlane(const CQndPlaneProbe& probe, const AcGePlane& plane);
 int GetCurveEndPoints(const AcDbCurve* curve, AcGePoint3d& start, AcGePoint3d& end);
 // The point at the middle parameter; unchanged for anything that is not a curve.
 int GetCurveMidPoint(const AcRxObject* curve, AcGePoint3d& mid);

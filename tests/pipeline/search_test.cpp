@@ -75,6 +75,44 @@ TEST_F(SearchTest, EqualVotesGoToThePlaneFoundLast)
     }
 }
 
+TEST_F(SearchTest, MostCurvesWinTheVoteAndEachCurveCountsOnce)
+{
+    // Circles on a plane T through the X axis are voted first, then lines in
+    // the XY plane. A line along the X axis lies on both planes; it counts for
+    // T, whose round claims it first, and no more for XY.
+    const AcGeVector3d tNormal = AcGeVector3d(0, -1, 1).normal();
+    const AcGeVector3d xyNormal(0, 0, 1);
+    struct Case
+    {
+        const char* name;
+        int circles;
+        int lines;       // sides of the triangle below the X axis, at most 3
+        bool sharedLine; // the line along the X axis as well
+        bool tWins;
+    } cases[] = {{"more lines", 2, 3, false, false},
+                 {"more circles", 3, 2, false, true},
+                 {"tie goes to the later round", 2, 2, false, false},
+                 {"shared line counted by T only", 2, 2, true, true}};
+    const AcGePoint3d corners[3] = {AcGePoint3d(0, -2, 0), AcGePoint3d(10, -2, 0),
+                                    AcGePoint3d(5, -10, 0)};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Engine.reset();
+        m_Drawing.reset();
+        m_Drawing.reset(new tolvane_test::DrawingBuilder);
+        // Centres (x, y, y) lie on T.
+        for (int i = 0; i < c.circles; ++i)
+            Append(NewCircle(AcGePoint3d(4.0 * i, 4, 4), tNormal, 1.0));
+        if (c.sharedLine)
+            Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+        for (int i = 0; i < c.lines; ++i)
+            Append(new AcDbLine(corners[i], corners[(i + 1) % 3]));
+        Search();
+        EXPECT_TRUE(m_Engine->m_WorkPlane.normal().isEqualTo(c.tWins ? tNormal : xyNormal));
+    }
+}
+
 TEST_F(SearchTest, DownwardWorkPlaneIsTurnedOverAndVerticalOneStays)
 {
     struct Case
