@@ -180,6 +180,7 @@ class PendingSplits
 public:
     explicit PendingSplits(SplitMap& splits) : m_Splits(splits), m_Direct(splits.empty()) {}
 
+    // Takes the parameters out of params.
     void Add(ElementList::iterator position, std::list<double>& params)
     {
         if (!m_Direct)
@@ -187,41 +188,52 @@ public:
             AddSplitParams(position, params, m_Splits);
             return;
         }
-        m_Pending.push_back(Pending{(*position)->m_Id, m_Pending.size(), position, {}});
-        m_Pending.back().m_Params.splice(m_Pending.back().m_Params.end(), params);
+        m_Pending.push_back(Pending{(*position)->m_Id, m_Values.size(), params.size(), position});
+        m_Values.insert(m_Values.end(), params.begin(), params.end());
+        params.clear();
     }
 
     void Flush()
     {
-        std::sort(m_Pending.begin(), m_Pending.end(), [](const Pending& a, const Pending& b)
-                  { return a.m_Id < b.m_Id || (a.m_Id == b.m_Id && a.m_Order < b.m_Order); });
-        for (size_t i = 0; i < m_Pending.size();)
+        // Keys alone are sorted; the entries stay where they are.
+        std::vector<std::pair<int32_t, size_t>> order;
+        order.reserve(m_Pending.size());
+        for (size_t i = 0; i < m_Pending.size(); ++i)
+            order.push_back(std::make_pair(m_Pending[i].m_Id, i));
+        std::sort(order.begin(), order.end());
+        for (size_t i = 0; i < order.size();)
         {
             // Equal ids are one key of the map: the first element met keeps
             // the entry and takes the parameters of the others.
-            std::list<double>& params = m_Pending[i].m_Params;
-            size_t j = i + 1;
-            for (; j < m_Pending.size() && m_Pending[j].m_Id == m_Pending[i].m_Id; ++j)
-                params.splice(params.end(), m_Pending[j].m_Params);
-            m_Splits.emplace_hint(m_Splits.end(), m_Pending[i].m_Position,
+            std::list<double> params;
+            size_t j = i;
+            for (; j < order.size() && order[j].first == order[i].first; ++j)
+            {
+                const Pending& entry = m_Pending[order[j].second];
+                params.insert(params.end(), m_Values.begin() + entry.m_Begin,
+                              m_Values.begin() + entry.m_Begin + entry.m_Count);
+            }
+            m_Splits.emplace_hint(m_Splits.end(), m_Pending[order[i].second].m_Position,
                                   boost::any(std::move(params)));
             i = j;
         }
         m_Pending.clear();
+        m_Values.clear();
     }
 
 private:
     struct Pending
     {
         int32_t m_Id;
-        size_t m_Order;
+        size_t m_Begin;
+        size_t m_Count;
         ElementList::iterator m_Position;
-        std::list<double> m_Params;
     };
 
     SplitMap& m_Splits;
     const bool m_Direct;
     std::vector<Pending> m_Pending;
+    std::vector<double> m_Values;
 };
 
 // Step 3: elements crossing ring outlines. Points and circles take no part;
