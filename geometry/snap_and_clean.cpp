@@ -166,9 +166,17 @@ void CollectFixPoints(const ElementList& elements, std::vector<FixPoint>& fixPoi
 // A slot per fix point that stayed unmarked. A non-finite point is near
 // nothing, not even itself, so it can never join a cluster; it keeps its slot
 // but stays out of the tree, whose bulk loading needs comparable coordinates.
-void MakeSlots(std::vector<FixPoint>& fixPoints, HullSlotDeque& slots,
-               std::deque<FixPointValue>& values)
+// The slots are reserved in full first: a value holds its slot's address,
+// which must survive the appends that follow.
+void MakeSlots(std::vector<FixPoint>& fixPoints, std::vector<HullSlot>& slots,
+               std::vector<FixPointValue>& values)
 {
+    size_t count = 0;
+    for (const FixPoint& fixPoint : fixPoints)
+        if (!IsRedundantFixPoint(fixPoint))
+            ++count;
+    slots.reserve(count);
+    values.reserve(count);
     for (const FixPoint& fixPoint : fixPoints)
     {
         if (IsRedundantFixPoint(fixPoint))
@@ -311,8 +319,8 @@ int SnapAndCleanElements(ElementList& elements)
         elements.splice(elements.end(), points);
     }
 
-    HullSlotDeque slots;
-    std::deque<FixPointValue> values;
+    std::vector<HullSlot> slots;
+    std::vector<FixPointValue> values;
     {
         std::vector<FixPoint> fixPoints;
         CollectFixPoints(elements, fixPoints);
@@ -323,7 +331,7 @@ int SnapAndCleanElements(ElementList& elements)
     FixPointTree tree(values.begin(), values.end(), FixPointTree::parameters_type(),
                       FixPointTree::indexable_getter(), FixPointTree::value_equal(),
                       ArenaAllocator<FixPointValue>(arena));
-    std::deque<FixPointValue>().swap(values);
+    std::vector<FixPointValue>().swap(values);
 
     HullList hulls;
     HullListGuard guard(hulls);
