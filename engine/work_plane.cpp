@@ -64,6 +64,15 @@ void TraceW(const std::wstring& text)
     OutputDebugStringW(text.c_str());
 }
 
+bool IsExactIdentity(const AcGeMatrix3d& matrix)
+{
+    for (unsigned int r = 0; r < 4; ++r)
+        for (unsigned int c = 0; c < 4; ++c)
+            if (matrix(r, c) != (r == c ? 1.0 : 0.0))
+                return false;
+    return true;
+}
+
 // An orthonormal frame of the plane: its origin, first axis and normal as the
 // host gives them, the second axis completing a right-handed system.
 void GetPlaneFrame(const AcGePlane& plane, AcGePoint3d& origin, AcGeVector3d& axis1,
@@ -352,7 +361,9 @@ int TransformFromXY(AcRxObject* object)
 int TransformFromXY(AcRxObject* object, const AcGeMatrix3d& toPlane)
 {
     AcDbEntity* entity = object != NULL ? AcDbEntity::cast(object) : NULL;
-    if (entity == NULL)
+    // The work plane of a drawing in XY maps onto itself: the output, made in
+    // XY, is already where it belongs.
+    if (entity == NULL || IsExactIdentity(toPlane))
         return kResultOk;
     try
     {

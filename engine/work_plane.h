@@ -53,5 +53,5 @@ int TransformPointToXY(AcGePoint3d& point);
 // From the XY plane onto g_WorkPlane, in place.
 int TransformFromXY(AcRxObject* entity);
 // The same with GetXYToPlaneTransform(g_WorkPlane) made once by the caller, for
-// output of many entities.
+// output of many entities; an exact identity leaves the entity untouched.
 int TransformFromXY(AcRxObject* entity, const AcGeMatrix3d& toPlane);

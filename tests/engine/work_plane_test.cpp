@@ -276,6 +276,35 @@ TEST_F(WorkPlaneTest, PointsAndEntitiesRoundTripThroughATiltedWorkPlane)
     EXPECT_TRUE(SamePoint(AcGePoint3d::kOrigin, circle->center()));
 }
 
+TEST_F(WorkPlaneTest, OutputMovesOntoWorkPlanesThatAreOnlyShiftedOrTurned)
+{
+    // The XY plane itself leaves the output where it is; a plane parallel to
+    // it, or through the origin but turned, still moves it.
+    struct Case
+    {
+        const char* name;
+        AcGePlane plane;
+        AcGePoint3d start, end;
+    } cases[] = {
+        {"XY", Plane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1)), AcGePoint3d(1, 2, 0),
+         AcGePoint3d(4, 6, 0)},
+        {"raised", Plane(AcGePoint3d(0, 0, 5), AcGeVector3d(0, 0, 1)), AcGePoint3d(1, 2, 5),
+         AcGePoint3d(4, 6, 5)},
+        // Facing down, its first axis is the world's -X by the arbitrary-axis rule.
+        {"upside down", Plane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, -1)), AcGePoint3d(-1, 2, 0),
+         AcGePoint3d(-4, 6, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_WorkPlane = c.plane;
+        std::unique_ptr<AcDbLine> line(NewLine(1, 2, 0, 4, 6, 0));
+        EXPECT_EQ(100, TransformFromXY(line.get(), GetXYToPlaneTransform(g_WorkPlane)));
+        EXPECT_TRUE(SamePoint(c.start, line->startPoint()));
+        EXPECT_TRUE(SamePoint(c.end, line->endPoint()));
+    }
+}
+
 TEST_F(WorkPlaneTest, TransformsOfWhatIsNoEntity)
 {
     EXPECT_EQ(100, TransformCurveToXY(nullptr, g_WorkPlane));
