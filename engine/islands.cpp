@@ -52,14 +52,17 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
     IslandTree tree(entries.begin(), entries.end());
 
     // Smallest first: a loop's own islands are claimed, and leave the tree,
-    // before any larger loop around it looks.
+    // before any larger loop around it looks. The result vectors are reused
+    // from loop to loop.
+    std::vector<IslandEntry> found;
+    std::vector<IslandEntry> claimed;
     for (LoopRef loop = loops.begin(); loop != loops.end(); ++loop)
     {
         const BoostBox box(BoostPoint(loop->m_BoxMin.x, loop->m_BoxMin.y),
                            BoostPoint(loop->m_BoxMax.x, loop->m_BoxMax.y));
-        std::vector<IslandEntry> found;
+        found.clear();
+        claimed.clear();
         tree.query(bgi::intersects(box), std::back_inserter(found));
-        std::vector<IslandEntry> claimed;
         for (std::vector<IslandEntry>::iterator it = found.begin(); it != found.end(); ++it)
         {
             const LoopRef candidate = *it->second;
