@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -189,17 +190,30 @@ void BuildAllPlan(benchmark::State& state, bool columns)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
-#define TOLVANE_PLAN_BENCHMARK(name, run, columns)                                                 \
-    void name(benchmark::State& state) { run(state, columns); }                                   \
-    BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)
+void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> walls)
+{
+    for (int64_t size : walls)
+        b->Arg(size);
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
 
-// The walls of a plan, without its columns, name its size.
-TOLVANE_PLAN_BENCHMARK(SelectFloorPlan, SelectPlan, false);
-TOLVANE_PLAN_BENCHMARK(SearchFloorPlan, SearchPlan, false);
-TOLVANE_PLAN_BENCHMARK(BuildAllFloorPlan, BuildAllPlan, false);
-TOLVANE_PLAN_BENCHMARK(SelectColumnPlan, SelectPlan, true);
-TOLVANE_PLAN_BENCHMARK(SearchColumnPlan, SearchPlan, true);
-TOLVANE_PLAN_BENCHMARK(BuildAllColumnPlan, BuildAllPlan, true);
+#define TOLVANE_PLAN_BENCHMARK(name, run, columns, ...)                                            \
+    void name(benchmark::State& state)                                                             \
+    {                                                                                              \
+        run(state, columns);                                                                       \
+    }                                                                                              \
+    BENCHMARK(name)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, __VA_ARGS__); })
+
+// The walls of a plan, without its columns, name its size. The plans with
+// columns stop earlier: selecting ALL of the host's drawing grows faster than
+// linearly, and BUILD ALL makes one anonymous group per room, whose naming in
+// the host grows steeply with the number of groups (over 500 s at 10^4 walls).
+TOLVANE_PLAN_BENCHMARK(SelectFloorPlan, SelectPlan, false, {1000, 10000, 100000});
+TOLVANE_PLAN_BENCHMARK(SearchFloorPlan, SearchPlan, false, {1000, 10000, 100000});
+TOLVANE_PLAN_BENCHMARK(BuildAllFloorPlan, BuildAllPlan, false, {1000, 10000, 100000});
+TOLVANE_PLAN_BENCHMARK(SelectColumnPlan, SelectPlan, true, {1000, 10000});
+TOLVANE_PLAN_BENCHMARK(SearchColumnPlan, SearchPlan, true, {1000, 10000});
+TOLVANE_PLAN_BENCHMARK(BuildAllColumnPlan, BuildAllPlan, true, {1000});
 } // namespace
 
 BENCHMARK_MAIN();
