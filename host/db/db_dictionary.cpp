@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cwctype>
 
 #include "db/db_internal.h"
 
@@ -258,18 +259,32 @@ void AcDbInternals::renameToAnonymous(AcDbObjectId id)
     if (it == dict->m_Entries.end() ||
         (it->first.size() > 2 && it->first.compare(0, 2, L"*A") == 0))
         return;
-    for (unsigned n = 1;; ++n)
+    // The smallest n whose key *A<n> no entry holds (names compare without
+    // case). One pass marks the numbers in use: trying n = 1, 2, ... against
+    // every entry made naming many anonymous groups cubic in their count.
+    std::vector<bool> used(dict->m_Entries.size() + 2, false);
+    for (const Entries::value_type& e : dict->m_Entries)
     {
-        std::wstring key = L"*A" + std::to_wstring(n);
-        bool taken = std::any_of(dict->m_Entries.begin(), dict->m_Entries.end(),
-                                 [&key](const Entries::value_type& e)
-                                 { return acdbNamesEqual(e.first, key.c_str()); });
-        if (!taken)
+        const std::wstring& name = e.first;
+        if (name.size() < 3 || name[0] != L'*' || std::towupper(name[1]) != L'A' ||
+            name[2] == L'0')
+            continue;
+        size_t value = 0;
+        bool number = true;
+        for (size_t i = 2; i < name.size() && number; ++i)
         {
-            it->first = key;
-            return;
+            if (name[i] < L'0' || name[i] > L'9')
+                number = false;
+            else if (value < used.size())
+                value = value * 10 + static_cast<size_t>(name[i] - L'0');
         }
+        if (number && value < used.size())
+            used[value] = true;
     }
+    size_t n = 1;
+    while (used[n])
+        ++n;
+    it->first = L"*A" + std::to_wstring(n);
 }
 
 // ------------------------------------------------------------------ AcDbGroup

@@ -371,6 +371,51 @@ TEST(Group, AnonymousGroupsFreeTheirKeyAndKeepTheirMembers)
     group->close();
 }
 
+// Keys of anonymous groups: the smallest free *A<n>, compared without case;
+// keys that only look alike (a leading zero, trailing text) do not count, and
+// thousands of groups are named in linear time per group.
+TEST(Group, AnonymousKeysAreTheSmallestFreeNumber)
+{
+    DrawingBuilder d;
+    AcDbObjectId line = d.add(Segment(0, 0, 1, 0));
+    AcDbDictionary* dict = nullptr;
+    ASSERT_EQ(d.db()->getGroupDictionary(dict, AcDb::kForWrite), Acad::eOk);
+    for (const ACHAR* key : {L"*a2", L"*A01", L"*A3x", L"*B1"})
+    {
+        AcDbObjectId id;
+        AcDbGroup* named = new AcDbGroup;
+        ASSERT_EQ(dict->setAt(key, named, id), Acad::eOk);
+        named->close();
+    }
+    dict->close();
+
+    std::vector<AcDbObjectId> groups;
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+        groups.push_back(storeAnonymousGroup(d.db(), {line}));
+    std::vector<std::wstring> names;
+    for (AcDbObjectId id : {groups[0], groups[1], groups[2], groups.back()})
+    {
+        AcDbGroup* group = nullptr;
+        ASSERT_EQ(acdbOpenObject(group, id, AcDb::kForRead), Acad::eOk);
+        names.push_back(group->name());
+        group->close();
+    }
+    // *a2 holds 2; *A01, *A3x and *B1 hold nothing.
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"*A1", L"*A3", L"*A4",
+                                                L"*A" + std::to_wstring(count + 1)}));
+
+    // A freed key is taken again before any higher one.
+    ASSERT_EQ(d.db()->getGroupDictionary(dict, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(dict->remove(L"*A3"), Acad::eOk);
+    dict->close();
+    AcDbObjectId again = storeAnonymousGroup(d.db(), {line});
+    AcDbGroup* group = nullptr;
+    ASSERT_EQ(acdbOpenObject(group, again, AcDb::kForRead), Acad::eOk);
+    EXPECT_STREQ(group->name(), L"*A3");
+    group->close();
+}
+
 TEST(Group, AppendRefusesWhatCannotBeAMember)
 {
     DrawingBuilder d;
