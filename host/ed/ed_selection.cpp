@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "db/acdb.h"
@@ -143,6 +144,11 @@ void collect(Pick kind, const Rect& r, IdList& into)
     space->newIterator(it);
     space->close();
     std::map<AcDbObjectId, LayerState> layers;
+    // What the set holds already, so that each entity is added once without
+    // a scan of the whole set per entity.
+    std::unordered_set<Adesk::IntDbId> held;
+    for (AcDbObjectId id : into)
+        held.insert(id.asOldId());
     for (; !it->done(); it->step())
     {
         AcDbEntity* ent = nullptr;
@@ -175,7 +181,7 @@ void collect(Pick kind, const Rect& r, IdList& into)
         }
         AcDbObjectId id = ent->objectId();
         ent->close();
-        if (take && std::find(into.begin(), into.end(), id) == into.end())
+        if (take && held.insert(id.asOldId()).second)
             into.push_back(id);
     }
     delete it;

@@ -92,6 +92,10 @@ TEST_F(SelectionTest, ScriptAnswersSelectTheRightEntities)
         ads_name ss;
         ASSERT_EQ(select(k.lines, ss), RTNORM) << k.lines[0].size();
         EXPECT_EQ(members(ss), k.expected) << std::string(k.lines[0].begin(), k.lines[0].end());
+        // Each entity once, however many answers take it.
+        Adesk::Int32 length = -1;
+        EXPECT_EQ(acedSSLength(ss, &length), RTNORM);
+        EXPECT_EQ(length, static_cast<Adesk::Int32>(k.expected.size()));
         EXPECT_EQ(acedSSFree(ss), RTNORM);
         EXPECT_EQ(acHostPendingScriptLines(), 0u);
     }
