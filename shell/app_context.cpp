@@ -1,6 +1,8 @@
 #include "shell/app_context.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 #include <boost/format.hpp>
@@ -21,6 +23,15 @@ std::atomic<bool> g_AbortRequested{false};
 
 namespace
 {
+// Contexts alive now, oldest first. A context may be made while another lives
+// (the tests do, and a nested run would): g_AppContext is always the newest live
+// one, and the brushes are shared by all of them and freed with the last.
+std::vector<CAppContext*>& LiveContexts()
+{
+    static std::vector<CAppContext*> contexts;
+    return contexts;
+}
+
 // The settings file is named after the module, so the two bitnesses, whose
 // files differ in layout, never read each other's file.
 const wchar_t* const kSettingsBaseName = sizeof(void*) == 8 ? L"Tolvane22X64" : L"Tolvane22X86";
@@ -30,11 +41,15 @@ CAppContext::CAppContext()
     : m_Messages(nullptr), m_StepCounter(0), m_SettingsFileName(), m_SettingsFilePath(),
       m_SettingsFolder(), m_SettingsPaths()
 {
+    if (LiveContexts().empty())
+    {
+        g_LightBackBrush = CreateSolidBrush(RGB(220, 231, 231));
+        g_DarkBackBrush = CreateSolidBrush(RGB(210, 221, 221));
+    }
+    LiveContexts().push_back(this);
     g_AppContext = this;
     g_PlaneTol.setEqualPoint(0.001);
     g_PlaneTol.setEqualVector(0.001);
-    g_LightBackBrush = CreateSolidBrush(RGB(220, 231, 231));
-    g_DarkBackBrush = CreateSolidBrush(RGB(210, 221, 221));
     const int locale = static_cast<int>(acrxProductLocale());
 
     m_Messages = new std::map<int, std::wstring>;
@@ -87,8 +102,16 @@ CAppContext::~CAppContext()
 {
     delete m_Messages;
     m_Messages = nullptr;
-    DeleteObject(g_LightBackBrush);
-    DeleteObject(g_DarkBackBrush);
+    auto& live = LiveContexts();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    g_AppContext = live.empty() ? nullptr : live.back();
+    if (live.empty())
+    {
+        DeleteObject(g_LightBackBrush);
+        DeleteObject(g_DarkBackBrush);
+        g_LightBackBrush = nullptr;
+        g_DarkBackBrush = nullptr;
+    }
 }
 
 void CAppContext::SetMessageText(int id, std::wstring text)

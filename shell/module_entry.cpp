@@ -1,6 +1,7 @@
 #include "shell/module_entry.h"
 
 #include "shell/boundary_command.h"
+#include "shell/settings_data.h"
 
 HINSTANCE g_ModuleInstance = NULL;
 ULONG_PTR g_GdiplusToken = 0;
@@ -56,6 +57,9 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
         break;
     case AcRx::kUnloadAppMsg:
         acedRegCmds->removeGroup(TOLVANE_COMMAND_GROUP);
+        // The last run's live settings outlive its context; they go with the module.
+        delete g_Settings;
+        g_Settings = nullptr;
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 // The section is read from the file on disk, as Windows maps a module's
 // resource section, so a module need not be loaded to have its resources read.
 #include <elf.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -20,10 +21,22 @@ const std::uint32_t kRecordMark = 0x53455254; // "TRES"
 
 std::vector<unsigned char> ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // In one read: a debug module is over a hundred megabytes, and taking it a byte
+    // at a time through a stream iterator costs seconds per query. Only a regular
+    // file has a size to read by.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return {};
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || !in.seekg(0))
+        return {};
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        return {};
+    return bytes;
 }
 
 template <class T> bool ReadAt(const std::vector<unsigned char>& file, std::uint64_t offset, T& out)

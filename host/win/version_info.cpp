@@ -132,9 +132,15 @@ BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, PUIN
     if (!pBlock || !lpSubBlock || !lplpBuffer)
         return FALSE;
     auto* base = static_cast<unsigned char*>(const_cast<void*>(pBlock));
+    // The caller gives no size: only the mark is read until it shows that a whole
+    // head follows, so that a foreign or short buffer is refused without reading past it.
+    std::uint32_t mark = 0;
+    std::memcpy(&mark, base, sizeof(mark));
+    if (mark != kBlockMark)
+        return FALSE;
     BlockHead head;
     std::memcpy(&head, base, sizeof(head));
-    if (head.mark != kBlockMark || head.size < sizeof(head))
+    if (head.size < sizeof(head))
         return FALSE;
     const std::wstring sub(lpSubBlock);
     if (sub == L"\\" || sub.empty())

@@ -10,15 +10,17 @@
 namespace
 {
 std::mutex g_WindowMutex;
+// The lists are never destroyed, like the records they point to: a window handle
+// stays valid for code that runs while the process ends.
 std::set<HWND>& LiveWindows()
 {
-    static std::set<HWND> windows;
-    return windows;
+    static auto* windows = new std::set<HWND>;
+    return *windows;
 }
 std::vector<HWND>& CreationOrder()
 {
-    static std::vector<HWND> windows;
-    return windows;
+    static auto* windows = new std::vector<HWND>;
+    return *windows;
 }
 std::atomic<LONG> g_DesktopWidth{1920};
 std::atomic<LONG> g_DesktopHeight{1080};

@@ -153,6 +153,37 @@ TEST_F(AppContextTest, SecondRunStartsAfresh)
     EXPECT_DOUBLE_EQ(0.1, g_Settings->m_PolylineWidth); // nothing was saved in between
 }
 
+TEST_F(AppContextTest, OverlappingContextsShareTheBrushesAndTheNewestLiveOneAnswers)
+{
+    const int gdiBefore = acHostLiveGdiObjects();
+    auto outer = std::make_unique<CAppContext>();
+    const HBRUSH light = g_LightBackBrush, dark = g_DarkBackBrush;
+    {
+        ScopedLocale russian(1049);
+        CAppContext inner;
+        EXPECT_EQ(&inner, g_AppContext);
+        EXPECT_EQ(L"Сообщение", GetAppMessageText(kMsgMessage));
+        EXPECT_EQ(gdiBefore + 2, acHostLiveGdiObjects());
+    }
+    // The inner context's end leaves the outer one answering with its own brushes.
+    EXPECT_EQ(outer.get(), g_AppContext);
+    EXPECT_EQ(L"Message", GetAppMessageText(kMsgMessage));
+    EXPECT_EQ(light, g_LightBackBrush);
+    EXPECT_EQ(dark, g_DarkBackBrush);
+    EXPECT_EQ(gdiBefore + 2, acHostLiveGdiObjects());
+
+    // Ended out of order: the older one first.
+    auto newer = std::make_unique<CAppContext>();
+    outer.reset();
+    EXPECT_EQ(newer.get(), g_AppContext);
+    EXPECT_EQ(light, g_LightBackBrush);
+    EXPECT_EQ(gdiBefore + 2, acHostLiveGdiObjects());
+    newer.reset();
+    EXPECT_EQ(nullptr, g_AppContext);
+    EXPECT_EQ(L"", GetAppMessageText(kMsgMessage));
+    EXPECT_EQ(gdiBefore, acHostLiveGdiObjects());
+}
+
 TEST_F(AppContextTest, SettingsFolderThatCannotBeCreatedIsReportedOnceAndDefaultsApply)
 {
     // A file where the folder should be.

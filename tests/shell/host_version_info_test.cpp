@@ -96,6 +96,9 @@ TEST(VersionInfoTest, FileWithoutVersionAndBadBlocks)
     DWORD handle = 0;
     EXPECT_EQ(0u, GetFileVersionInfoSizeW(L"/nonexistent/module.so", &handle));
     EXPECT_EQ(0u, GetFileVersionInfoSizeW(L"/etc/hostname", &handle)); // not a module
+    EXPECT_EQ(0u, GetFileVersionInfoSizeW(acHostFromUtf8(TOLVANE_BIN_DIR).c_str(), &handle));
+    // No size comes with a block: one that is not ours is refused on its first four
+    // bytes, shorter than a block's head.
     std::vector<unsigned char> zeros(64, 0);
     LPVOID out = reinterpret_cast<LPVOID>(1);
     UINT len = 7;

@@ -3,6 +3,7 @@
 
 #include "rx/host_session.h"
 #include "shell/module_entry.h"
+#include "shell/settings_data.h"
 #include "win/host_windows.h"
 
 TEST(ModuleEntryTest, ProcessAttachPreparesAndDetachShutsDown)
@@ -50,7 +51,11 @@ TEST(ModuleEntryTest, InitRegistersBothCommandsAndUnloadRemovesTheGroup)
         EXPECT_EQ(AcRx::kRetOK, acrxEntryPoint(other, &appId));
     EXPECT_NE(nullptr, acedRegCmds->lookupCmd(L"TOLVANE"));
 
+    // The live settings of the last run are freed with the module.
+    delete g_Settings;
+    g_Settings = new CSettingsData;
     EXPECT_EQ(AcRx::kRetOK, acrxEntryPoint(AcRx::kUnloadAppMsg, &appId));
+    EXPECT_EQ(nullptr, g_Settings);
     for (const wchar_t* name : {L"TOLVANE", L"_TOLVANE", L"TLVN", L"_TLVN"})
     {
         EXPECT_EQ(nullptr, acedRegCmds->lookupCmd(name)) << name;
