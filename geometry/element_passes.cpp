@@ -7,6 +7,7 @@
 #include "shell/cancel_poll.h"
 #include "shell/result_codes.h"
 
+#include <algorithm>
 #include <deque>
 #include <iterator>
 #include <vector>
@@ -275,6 +276,27 @@ int CollapseTinyElements(ElementList& elements)
 
 int RemovePointsOnElements(ElementList& elements)
 {
+    // Only point elements are removed here. Without any there is nothing to
+    // find, and of the search only its cancel polls remain: one per element
+    // while the point elements are taken out, one per end record.
+    if (std::none_of(elements.begin(), elements.end(),
+                     [](const CQndElement* element) { return element->m_Type == kPoint; }))
+    {
+        size_t records = 0;
+        AcGePoint2d ends[2];
+        int endCount = 0;
+        for (const CQndElement* element : elements)
+        {
+            if (element->m_Type == kCircle)
+                continue;
+            element->GetEndPoints(ends, endCount);
+            if (endCount > 0)
+                records += 2;
+        }
+        for (size_t i = 0; i < elements.size() + records; ++i)
+            CancelPoll();
+        return kResultOk;
+    }
     std::vector<EndMark> marks;
     MarkPointsNearEnds(elements, 3.0 * CFuzzData::m_ElementalFuzz, marks);
     // A point element has one record, of the point kind. Taken in record

@@ -431,6 +431,21 @@ TEST_F(GridPasses, PointsOnEndsGoAsTheRuleReads)
         EXPECT_EQ(expectedPolls, gotPolls) << "seed " << seed;
         removedSomewhere += static_cast<int>(shapes.size() - got.m_List.size());
 
+        // Without point elements nothing goes, and the polls stay those of
+        // the full search.
+        std::vector<Shape> curves;
+        for (const Shape& shape : shapes)
+            if (shape.kind != Shape::kPointShape)
+                curves.push_back(shape);
+        Built curvesExpected(curves);
+        Built curvesGot(curves);
+        const int curvePolls =
+            PollsOf([&] { ReferenceEndMarks(curvesExpected, 3 * fuzz, true); });
+        EXPECT_EQ(curvePolls, PollsOf([&] { RemovePointsOnElements(curvesGot.m_List); }))
+            << "seed " << seed;
+        EXPECT_EQ(curvesExpected.Tags(), curvesGot.Tags()) << "seed " << seed;
+        EXPECT_EQ(curves.size(), curvesGot.m_List.size()) << "seed " << seed;
+
         // The marks themselves, also at distances that reach across cells.
         for (double d : distances)
         {
