@@ -13,18 +13,6 @@
 // The elements meeting at one crossing, by id.
 typedef std::set<ElementList::iterator, CQndElement::ElementComparator2> ElementSet;
 
-// Orders segment hits by the id of the element they belong to; the search
-// keeps one hit per element and walks them in this order.
-struct SegmentHitIdLess
-{
-    bool operator()(const SegmentValue& a, const SegmentValue& b) const
-    {
-        return (*boost::get<0>(*a.second))->m_Id < (*boost::get<0>(*b.second))->m_Id;
-    }
-};
-// The candidates of one query, one hit per element, ascending id.
-typedef std::vector<SegmentValue> CandidateList;
-
 // Runs the whole stage on elements in place. 100; lets kCancelCode through.
 int SplitElementsAtIntersections(ElementList& elements);
 // The intersection search and split. 100; throws kCancelCode.
