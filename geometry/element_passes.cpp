@@ -8,7 +8,6 @@
 #include "shell/result_codes.h"
 
 #include <algorithm>
-#include <deque>
 #include <iterator>
 #include <vector>
 
@@ -34,6 +33,21 @@ struct EndMark
     bool m_Marked;
 };
 
+// The ends a curve element gives as end records, start first: none for a
+// circle or an element without ends. Returns how many (0 or 2).
+int CurveEndRecords(const CQndElement& element, AcGePoint2d (&ends)[2])
+{
+    if (element.m_Type == kCircle)
+        return 0;
+    int count = 0;
+    element.GetEndPoints(ends, count);
+    if (count == 0)
+        return 0;
+    if (count == 1)
+        ends[1] = ends[0];
+    return 2;
+}
+
 // Puts the point elements behind the curves, makes one record per curve end
 // and point element and marks the records lying within distance of an end or
 // point of another element; marks is filled in record order. The number of
@@ -55,7 +69,7 @@ size_t MarkPointsNearEnds(ElementList& elements, const double& distance,
     std::vector<GridPoint> records;
     records.reserve(count);
     marks.reserve(count);
-    std::deque<AcGePoint2d> ends;
+    AcGePoint2d ends[2];
     for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
     {
         const CQndElement* element = *it;
@@ -68,14 +82,11 @@ size_t MarkPointsNearEnds(ElementList& elements, const double& distance,
             }
             continue;
         }
-        if (element->m_Type == kCircle)
+        if (CurveEndRecords(*element, ends) == 0)
             continue;
-        element->GetEndPoints(ends);
-        if (ends.empty())
-            continue;
-        records.push_back(GridPoint{ends.front(), boost::any()});
+        records.push_back(GridPoint{ends[0], boost::any()});
         marks.push_back(EndMark{it, kStartEnd, false});
-        records.push_back(GridPoint{ends.back(), boost::any()});
+        records.push_back(GridPoint{ends[1], boost::any()});
         marks.push_back(EndMark{it, kEndEnd, false});
     }
 
@@ -284,15 +295,8 @@ int RemovePointsOnElements(ElementList& elements)
     {
         size_t records = 0;
         AcGePoint2d ends[2];
-        int endCount = 0;
         for (const CQndElement* element : elements)
-        {
-            if (element->m_Type == kCircle)
-                continue;
-            element->GetEndPoints(ends, endCount);
-            if (endCount > 0)
-                records += 2;
-        }
+            records += static_cast<size_t>(CurveEndRecords(*element, ends));
         for (size_t i = 0; i < elements.size() + records; ++i)
             CancelPoll();
         return kResultOk;

@@ -287,8 +287,7 @@ void TestPair(ElementInfo& first, ElementInfo& second,
     SplitAtEndsOf(second, first);
 }
 
-void PointPhase(ElementList& points, const ReferenceTree& reference,
-                const ElementEntryDeque& entries, ElementInfoVector& infos)
+void PointPhase(ElementList& points, const ReferenceTree& reference, ElementInfoVector& infos)
 {
     CandidateVector candidates;
     for (CQndElement* point : points)
@@ -332,7 +331,7 @@ void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
 }
 
 void CrossingPhase(std::vector<GridPoint>& crossings, const ReferenceTree& reference,
-                   const ElementEntryDeque& entries, ElementInfoVector& infos)
+                   ElementInfoVector& infos)
 {
     MergeNearIntersectionPoints(crossings);
     CandidateVector candidates;
@@ -514,9 +513,9 @@ int IntersectElements(ElementList& elements)
             ReferenceTree(values.begin(), values.end()).swap(reference);
         }
         ElementInfoVector infos = MakeInfos(entries);
-        RunPhase([&]() { PointPhase(points, reference, entries, infos); });
+        RunPhase([&]() { PointPhase(points, reference, infos); });
         RunPhase([&]() { PairPhase(trees, reference, entries, infos, crossings); });
-        RunPhase([&]() { CrossingPhase(crossings, reference, entries, infos); });
+        RunPhase([&]() { CrossingPhase(crossings, reference, infos); });
         crossings.clear();
         reference.clear();
         trees.clear();
