@@ -2,6 +2,7 @@
 // tolerances of a search set from a custom value, and the host's output
 // (message boxes on stdout, debugger traces on stderr) captured around a call.
 #pragma once
+#include "support/search_run.h"
 #include "arx.h"
 #include "geometry/curve_list.h"
 #include "geometry/fuzz_data.h"
@@ -38,18 +39,6 @@ private:
 inline AcDbLine* MakeLine(double x1, double y1, double x2, double y2)
 {
     return new AcDbLine(AcGePoint3d(x1, y1, 0.0), AcGePoint3d(x2, y2, 0.0));
-}
-
-// Tolerances of a search in custom mode without curves: main = value, the
-// others derived from it exactly as a search would.
-inline void UseMainTolerance(double value)
-{
-    CSettingsData settings;
-    settings.m_ToleranceMode = kToleranceCustom;
-    settings.m_CustomTolerance = value;
-    CurveList none;
-    CFuzzData fuzz(none);
-    fuzz.Calculate(none, settings);
 }
 
 struct HostOutput

@@ -2,38 +2,17 @@
 
 #include "shell/result_codes.h"
 
-#include <boost/filesystem.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
 namespace
 {
-// Debugger traces reach stderr only when TOLVANE_TRACE is set, and the
-// settings file of a run goes to a folder of the test's own.
 struct Environment
 {
-    Environment()
-    {
-        setenv("TOLVANE_TRACE", "1", 1);
-        const boost::filesystem::path folder = boost::filesystem::temp_directory_path() /
-                                               ("tolvane-graph-" + std::to_string(getpid()));
-        boost::filesystem::create_directories(folder);
-        setenv("APPDATA", folder.string().c_str(), 1);
-    }
+    Environment() { UseOwnRunFolder("tolvane-graph-"); }
 } g_Environment;
 } // namespace
-
-void UseMainTolerance(double value)
-{
-    CSettingsData settings;
-    settings.m_ToleranceMode = kToleranceCustom;
-    settings.m_CustomTolerance = value;
-    CurveList none;
-    CFuzzData fuzz(none);
-    fuzz.Calculate(none, settings);
-}
 
 void GraphTest::SetUp()
 {

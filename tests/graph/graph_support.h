@@ -3,6 +3,7 @@
 // (build, walk, peel until the graph is empty), and the host's output
 // (message boxes on stdout, debugger traces on stderr) captured around a call.
 #pragma once
+#include "support/search_run.h"
 #include "arx.h"
 #include "engine/closed_loop.h"
 #include "engine/graph_pruning.h"
@@ -35,8 +36,6 @@ protected:
     CAppContext* m_Context = nullptr;
 };
 
-// Tolerances of a search in custom mode with this main tolerance.
-void UseMainTolerance(double value);
 
 // An element list that owns its elements, built one element per call.
 class Elements

@@ -9,38 +9,17 @@
 #include "geometry/intersection_stage.h"
 #include "shell/settings_data.h"
 
-#include <boost/filesystem.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
 namespace
 {
-// Debugger traces reach stderr, and settings files of a run go to a folder
-// of the test's own.
 struct Environment
 {
-    Environment()
-    {
-        setenv("TOLVANE_TRACE", "1", 1);
-        const boost::filesystem::path folder = boost::filesystem::temp_directory_path() /
-                                               ("tolvane-intersect-" + std::to_string(getpid()));
-        boost::filesystem::create_directories(folder);
-        setenv("APPDATA", folder.string().c_str(), 1);
-    }
+    Environment() { UseOwnRunFolder("tolvane-intersect-"); }
 } g_Environment;
 } // namespace
-
-void UseMainTolerance(double value)
-{
-    CSettingsData settings;
-    settings.m_ToleranceMode = kToleranceCustom;
-    settings.m_CustomTolerance = value;
-    CurveList none;
-    CFuzzData fuzz(none);
-    fuzz.Calculate(none, settings);
-}
 
 void IntersectTest::SetUp()
 {

@@ -2,6 +2,7 @@
 // search, element lists built one element per call (owned by the test), the
 // passes a search runs on them and the faces the graph walk then finds.
 #pragma once
+#include "support/search_run.h"
 #include "arx.h"
 #include "geometry/element.h"
 #include "geometry/fuzz_data.h"
@@ -16,8 +17,6 @@
 
 const double kPi = 3.14159265358979323846;
 
-// Tolerances of a search in custom mode with this main tolerance.
-void UseMainTolerance(double value);
 
 // Every test runs inside a command run's context, with the tolerances a
 // search of main tolerance 0.01 derives and cancellation cleared.

@@ -20,16 +20,6 @@ double Round(double value)
 }
 } // namespace
 
-void UseMainTolerance(double value)
-{
-    CSettingsData settings;
-    settings.m_ToleranceMode = kToleranceCustom;
-    settings.m_CustomTolerance = value;
-    CurveList none;
-    CFuzzData fuzz(none);
-    fuzz.Calculate(none, settings);
-}
-
 void SnapTest::SetUp()
 {
     m_Context = new CAppContext;

@@ -2,6 +2,7 @@
 // search in custom mode, element lists built one element per call, the
 // debugger traces captured around a call and the new elements a stage made.
 #pragma once
+#include "support/search_run.h"
 #include "arx.h"
 #include "geometry/convex_hull.h"
 #include "geometry/element.h"
@@ -18,8 +19,6 @@
 
 const double kPi = 3.14159265358979323846;
 
-// Tolerances of a search in custom mode with this main tolerance.
-void UseMainTolerance(double value);
 
 // Every test runs inside a command run's context with main tolerance 0.01
 // (sub 0.001, elemental 1e-5) and cancellation cleared; no hull may outlive
