@@ -1,0 +1,3 @@
+// Common dialogs: the colour chooser.
+#pragma once
+#include "win/wintypes.h"
