@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -238,6 +239,20 @@ public:
         return n;
     }
     int Count(COLORREF c) const { return Count(c, m_Rect); }
+    // Pixels within `tolerance` of `c` in every channel (anti-aliased text).
+    int CountNear(COLORREF c, int tolerance) const
+    {
+        int n = 0;
+        for (int y = 0; y < m_Rect.bottom; ++y)
+            for (int x = 0; x < m_Rect.right; ++x)
+            {
+                COLORREF p = At(x, y);
+                n += std::abs(GetRValue(p) - GetRValue(c)) <= tolerance &&
+                     std::abs(GetGValue(p) - GetGValue(c)) <= tolerance &&
+                     std::abs(GetBValue(p) - GetBValue(c)) <= tolerance;
+            }
+        return n;
+    }
     // The box around every pixel that is not `background`; empty when none.
     RECT Bounds(COLORREF background) const
     {

@@ -206,7 +206,7 @@ TEST_F(EditTest, ColoursComeFromTheParent)
         EXPECT_EQ(m_ColorCalls[0].message, static_cast<UINT>(WM_CTLCOLOREDIT));
         EXPECT_EQ(m_ColorCalls[0].from, e);
         EXPECT_EQ(p.At(2, p.Height() - 2), back);
-        EXPECT_GT(p.Count(text), 5);
+        EXPECT_GT(p.CountNear(text, 60), 10);
         EXPECT_EQ(p.Count(RGB(255, 0, 255)), 0);
         // Centred: as much room on the left as on the right of the text.
         RECT ink = p.Bounds(back);
