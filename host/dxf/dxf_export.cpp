@@ -118,7 +118,6 @@ public:
         m_NextFresh = std::max<unsigned long long>(
             std::max(m_Doc.MaxHandle(), m_Plan.rewrite ? m_In.MaxHandle() : 0) + 1,
             d.Database()->handseed().value());
-        m_Seed = m_NextFresh;
         m_Handles = !m_Plan.r12 || (m_Doc.HasHandles() && !m_Plan.rewrite);
     }
 
@@ -135,7 +134,7 @@ public:
         if (m_Plan.rewrite)
             Tables();
         Version();
-        HandleSeed(db);
+        HandleSeed();
     }
 
     void Write(std::ostream& out)
@@ -908,7 +907,7 @@ private:
 
     // Every handle the producers will give out is counted while preparing, so
     // the seed, which is written before them, lies above all of them.
-    void HandleSeed(AcDbDatabase* db)
+    void HandleSeed()
     {
         const Range* r = m_Doc.HeaderVariable("$HANDSEED");
         if (!r)
@@ -916,10 +915,12 @@ private:
         for (size_t i = r->begin + 1; i < r->end; ++i)
             if (m_Doc.Buffer()[i].code == 5)
             {
-                unsigned long long seed = std::max<unsigned long long>(
-                    std::max<unsigned long long>(db->handseed().value(),
-                                                 std::max(m_Seed, m_NextFresh + m_Reserved)),
-                    HandleValue(m_Doc.Buffer().Trimmed(i)));
+                // Only handles that go into the file count: objects the
+                // database made for itself while reading are not written.
+                // A damaged file's own seed may lie below its handles.
+                unsigned long long seed =
+                    std::max(std::max(m_Seed, m_Reserved ? m_NextFresh + m_Reserved : 0),
+                             std::max(HandleValue(m_Doc.Buffer().Trimmed(i)), m_Doc.MaxHandle() + 1));
                 RecordWriter w(m_Doc.Buffer().Newline());
                 w.Str(5, HandleText(seed));
                 m_Out.Replace(Range{i, i + 1}, w.Take());
@@ -943,7 +944,7 @@ private:
     std::map<std::wstring, std::vector<Range>> m_Unmodeled;
     std::set<std::wstring> m_Linetypes;
     unsigned long long m_NextFresh = 1;
-    unsigned long long m_Seed = 1;
+    unsigned long long m_Seed = 0; // above every handle written
     unsigned long long m_Reserved = 0;
 };
 
