@@ -1,6 +1,7 @@
 // The "tooltips_class32" class: keeps the tools its owner adds. The host never
 // shows a tip; the script finds a tool by its text (acHostToolTipTools).
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct Tool
 
 struct ToolTipState
 {
+    // The script lists tools from its own thread; the owner changes them.
+    std::mutex mutex;
     std::vector<Tool> tools;
     bool active = true;
     int maxTipWidth = -1;
@@ -110,6 +113,7 @@ LRESULT CALLBACK ToolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     std::shared_ptr<ToolTipState> held = g_ToolTips.Get(hwnd);
     ToolTipState& s = *held;
     TOOLINFOW* info = reinterpret_cast<TOOLINFOW*>(lParam);
+    std::unique_lock<std::mutex> lock(s.mutex);
 
     switch (message)
     {
@@ -224,6 +228,7 @@ LRESULT CALLBACK ToolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     default:
+        lock.unlock();
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
@@ -232,10 +237,9 @@ LRESULT CALLBACK ToolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 std::vector<std::pair<std::wstring, RECT>> acHostToolTipTools(HWND owner)
 {
-    // Read under the store's lock: the script asks from the thread that
-    // runs the popup, but a control may be going away on another.
     std::vector<ctl::Tool> tools;
     ctl::g_ToolTips.ForEach([&](HWND, ctl::ToolTipState& s) {
+        std::lock_guard<std::mutex> lock(s.mutex);
         for (const ctl::Tool& tool : s.tools)
             if (tool.hwnd == owner)
                 tools.push_back(tool);
