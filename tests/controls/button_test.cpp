@@ -168,6 +168,33 @@ TEST_F(ButtonTest, AutoRadioClearsTheOtherAutoRadiosOfItsGroupOnly)
     EXPECT_EQ(SendMessageW(b, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_RADIOBUTTON);
 }
 
+TEST_F(ButtonTest, RadioReachedByTheKeyboardIsChosen)
+{
+    HWND a = Button(BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 1, {10, 10, 110, 30}, L"A");
+    HWND b = Button(BS_AUTORADIOBUTTON, 2, {10, 30, 110, 50}, L"B");
+    SendMessageW(a, BM_SETCHECK, BST_CHECKED, 0);
+    SetFocus(a); // already checked: nothing happens
+    EXPECT_EQ(Clicks(a), 0u);
+    SetFocus(b); // as the arrow keys move the focus in a group
+    EXPECT_EQ(Check(b), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(Check(a), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_EQ(Clicks(b), 1u);
+}
+
+TEST_F(ButtonTest, ButtonDestroyedByItsOwnClickIsSafe)
+{
+    HWND b = Button(BS_AUTOCHECKBOX);
+    m_OnCommand = [&](const Command& c) {
+        if (c.from == b && c.code == BN_CLICKED)
+            DestroyWindow(b);
+    };
+    Mouse(WM_LBUTTONDOWN, b, 5, 5);
+    Mouse(WM_LBUTTONUP, b, 5, 5);
+    EXPECT_FALSE(IsWindow(b));
+    EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), 0); // a dead handle answers nothing
+    EXPECT_EQ(Clicks(b), 1u);
+}
+
 TEST_F(ButtonTest, CustomDrawStagesFollowTheParentsAnswers)
 {
     struct Case

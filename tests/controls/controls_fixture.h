@@ -138,6 +138,7 @@ protected:
     std::function<LRESULT(NMCUSTOMDRAW*)> m_OnCustomDraw;
     std::function<HBRUSH(UINT message, HDC dc, HWND control)> m_OnColor;
     std::function<void(const DRAWITEMSTRUCT*)> m_OnDrawItem;
+    std::function<void(const Command&)> m_OnCommand;
 
 private:
     static LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -155,6 +156,8 @@ private:
         case WM_COMMAND:
             self->m_Commands.push_back(
                 {LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)});
+            if (self->m_OnCommand)
+                self->m_OnCommand(self->m_Commands.back());
             return 0;
         case WM_NOTIFY:
         {
