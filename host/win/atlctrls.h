@@ -5,8 +5,7 @@
 #include "win/commctrl.h"
 #include "win/winuser_controls.h"
 
-template <class TBase>
-class CButtonT : public TBase
+template <class TBase> class CButtonT : public TBase
 {
 public:
     CButtonT(HWND hWnd = NULL) : TBase(hWnd) {}
@@ -29,7 +28,10 @@ public:
         return static_cast<UINT>(::SendMessageW(this->m_hWnd, BM_GETSTATE, 0, 0));
     }
     void SetState(BOOL bHighlight) { ::SendMessageW(this->m_hWnd, BM_SETSTATE, bHighlight, 0); }
-    int GetCheck() const { return static_cast<int>(::SendMessageW(this->m_hWnd, BM_GETCHECK, 0, 0)); }
+    int GetCheck() const
+    {
+        return static_cast<int>(::SendMessageW(this->m_hWnd, BM_GETCHECK, 0, 0));
+    }
     void SetCheck(int nCheck) { ::SendMessageW(this->m_hWnd, BM_SETCHECK, nCheck, 0); }
     UINT GetButtonStyle() const
     {
@@ -43,8 +45,7 @@ public:
 };
 typedef CButtonT<CWindow> CButton;
 
-template <class TBase>
-class CStaticT : public TBase
+template <class TBase> class CStaticT : public TBase
 {
 public:
     CStaticT(HWND hWnd = NULL) : TBase(hWnd) {}
@@ -74,8 +75,7 @@ public:
 };
 typedef CStaticT<CWindow> CStatic;
 
-template <class TBase>
-class CEditT : public TBase
+template <class TBase> class CEditT : public TBase
 {
 public:
     CEditT(HWND hWnd = NULL) : TBase(hWnd) {}
@@ -159,8 +159,7 @@ private:
 };
 typedef CEditT<CWindow> CEdit;
 
-template <class TBase>
-class CToolTipCtrlT : public TBase
+template <class TBase> class CToolTipCtrlT : public TBase
 {
 public:
     CToolTipCtrlT(HWND hWnd = NULL) : TBase(hWnd) {}
@@ -220,8 +219,7 @@ public:
     int GetToolCount() const { return static_cast<int>(Send(TTM_GETTOOLCOUNT, 0, 0)); }
     BOOL EnumTools(UINT nTool, LPTOOLINFOW lpToolInfo) const
     {
-        return static_cast<BOOL>(
-            Send(TTM_ENUMTOOLSW, nTool, reinterpret_cast<LPARAM>(lpToolInfo)));
+        return static_cast<BOOL>(Send(TTM_ENUMTOOLSW, nTool, reinterpret_cast<LPARAM>(lpToolInfo)));
     }
     void RelayEvent(LPMSG lpMsg) { Send(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(lpMsg)); }
     void Activate(BOOL bActivate) { Send(TTM_ACTIVATE, bActivate, 0); }
@@ -260,8 +258,7 @@ typedef CToolTipCtrlT<CWindow> CToolTipCtrl;
 // control, map 1) into one overridable call per draw stage. A class chains to
 // it with CHAIN_MSG_MAP_ALT(CCustomDraw<T>, 1) after REFLECT_NOTIFICATIONS in
 // its parent. Stages nobody handles are left unhandled.
-template <class T>
-class CCustomDraw
+template <class T> class CCustomDraw
 {
 public:
     BEGIN_MSG_MAP(CCustomDraw<T>)

@@ -14,10 +14,10 @@ struct ButtonState
     HFONT font = nullptr;
     UINT check = BST_UNCHECKED;
     bool hot = false;
-    bool pushed = false;     // drawn pushed (BST_PUSHED)
+    bool pushed = false; // drawn pushed (BST_PUSHED)
     bool focus = false;
-    bool mouseDown = false;  // left button went down inside and the capture is ours
-    bool spaceDown = false;  // Space went down while focused
+    bool mouseDown = false; // left button went down inside and the capture is ours
+    bool spaceDown = false; // Space went down while focused
     bool leaveTracked = false;
 };
 
@@ -250,7 +250,8 @@ void PaintCustomDrawn(HWND hwnd, const ButtonState& s, HDC dc, const RECT& rc, U
                     (s.check == BST_CHECKED ? CDIS_CHECKED : 0) |
                     (s.check == BST_INDETERMINATE ? CDIS_INDETERMINATE : 0) |
                     (type == BS_DEFPUSHBUTTON ? CDIS_DEFAULT : 0);
-    auto stage = [&](DWORD drawStage) -> LRESULT {
+    auto stage = [&](DWORD drawStage) -> LRESULT
+    {
         if (!parent)
             return CDRF_DODEFAULT;
         cd.dwDrawStage = drawStage;
@@ -262,9 +263,9 @@ void PaintCustomDrawn(HWND hwnd, const ButtonState& s, HDC dc, const RECT& rc, U
     LRESULT erase = stage(CDDS_PREERASE);
     if (!(erase & CDRF_SKIPDEFAULT))
     {
-        HBRUSH brush = push ? ColorFromParent(hwnd, dc, WM_CTLCOLORBTN, COLOR_BTNTEXT, COLOR_BTNFACE)
-                            : ColorFromParent(hwnd, dc, WM_CTLCOLORSTATIC, COLOR_WINDOWTEXT,
-                                              COLOR_BTNFACE);
+        HBRUSH brush =
+            push ? ColorFromParent(hwnd, dc, WM_CTLCOLORBTN, COLOR_BTNTEXT, COLOR_BTNFACE)
+                 : ColorFromParent(hwnd, dc, WM_CTLCOLORSTATIC, COLOR_WINDOWTEXT, COLOR_BTNFACE);
         FillRect(dc, &rc, brush);
         if (erase & CDRF_NOTIFYPOSTERASE)
             stage(CDDS_POSTERASE);
@@ -524,8 +525,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case BM_SETSTYLE:
     {
         DWORD style = StyleOf(hwnd);
-        DWORD wanted = (style & ~static_cast<DWORD>(BS_TYPEMASK)) |
-                       (static_cast<DWORD>(wParam) & BS_TYPEMASK);
+        DWORD wanted =
+            (style & ~static_cast<DWORD>(BS_TYPEMASK)) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
         if (wanted != style)
             SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wanted));
         if (LOWORD(lParam))

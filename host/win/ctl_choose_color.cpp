@@ -104,8 +104,8 @@ std::vector<DWORD> BuildTemplate()
     w.Word(0); // no menu
     w.Word(0); // the dialog class
     w.Text(L"Color");
-    w.Word(8);   // points
-    w.Word(400); // weight
+    w.Word(8);      // points
+    w.Word(400);    // weight
     w.Word(0x0100); // not italic, default charset
     w.Text(L"MS Shell Dlg");
     w.Item(SS_BLACKFRAME, 6, 6, 72, 46, -1, kStaticAtom, L"");
@@ -122,9 +122,9 @@ void ShowColor(HWND dlg, ColorDialog& d, COLORREF color)
     if (d.brush)
         DeleteObject(d.brush);
     d.brush = CreateSolidBrush(color);
-    std::wstring values = L"Red: " + std::to_wstring(GetRValue(color)) +
-                          L"\nGreen: " + std::to_wstring(GetGValue(color)) +
-                          L"\nBlue: " + std::to_wstring(GetBValue(color));
+    std::wstring values = L"Red: " + std::to_wstring(GetRValue(color)) + L"\nGreen: " +
+                          std::to_wstring(GetGValue(color)) + L"\nBlue: " +
+                          std::to_wstring(GetBValue(color));
     SetDlgItemTextW(dlg, kValuesId, values.c_str());
     HWND preview = GetDlgItem(dlg, kPreviewId);
     if (preview)
@@ -182,8 +182,8 @@ INT_PTR CALLBACK ColorDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM l
         g_ColorDialogs.Get(dlg)->dialog = d;
         ShowColor(dlg, *d, d->color);
         CentreOnOwner(dlg);
-        acHostSetScriptLineHandler(dlg,
-                                   [dlg](const std::wstring& line) { return ScriptLine(dlg, line); });
+        acHostSetScriptLineHandler(dlg, [dlg](const std::wstring& line)
+                                   { return ScriptLine(dlg, line); });
         return TRUE;
     }
     case WM_CTLCOLORSTATIC:

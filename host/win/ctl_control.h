@@ -14,8 +14,7 @@ namespace ctl
 // Per-window state of one control class. A window procedure may be re-entered
 // (a notification to the parent can destroy the control), so callers hold the
 // state through a shared pointer for the whole message.
-template <class State>
-class StateStore
+template <class State> class StateStore
 {
 public:
     // The state of `hwnd`, made on first use.
@@ -33,8 +32,7 @@ public:
         m_States.erase(hwnd);
     }
     // Visits every state (under the store's lock).
-    template <class F>
-    void ForEach(F f)
+    template <class F> void ForEach(F f)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (auto& entry : m_States)
@@ -82,8 +80,8 @@ inline HBRUSH ColorFromParent(HWND hwnd, HDC dc, UINT message, int textColor, in
     HWND parent = GetParent(hwnd);
     HBRUSH brush = nullptr;
     if (parent)
-        brush = reinterpret_cast<HBRUSH>(
-            SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+        brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc),
+                                                      reinterpret_cast<LPARAM>(hwnd)));
     if (!brush)
         brush = GetSysColorBrush(backColor);
     return brush;
@@ -97,8 +95,7 @@ inline HFONT FontOrDefault(HFONT font)
 
 // Runs a paint for WM_PAINT (into wParam's DC when one is given) and
 // WM_PRINTCLIENT (always into wParam's DC).
-template <class F>
-void PaintWith(HWND hwnd, UINT message, WPARAM wParam, F paint)
+template <class F> void PaintWith(HWND hwnd, UINT message, WPARAM wParam, F paint)
 {
     HDC given = reinterpret_cast<HDC>(wParam);
     if (given)

@@ -21,9 +21,9 @@ struct EditState
 {
     bool loaded = false;
     std::wstring text;
-    int anchor = 0;  // the end of the selection that stays
-    int caret = 0;   // the end of the selection that moves
-    int first = 0;   // first visible character
+    int anchor = 0; // the end of the selection that stays
+    int caret = 0;  // the end of the selection that moves
+    int first = 0;  // first visible character
     int limit = kDefaultLimit;
     int leftMargin = kDefaultMargin;
     int rightMargin = kDefaultMargin;
@@ -61,7 +61,8 @@ bool DrawsOwnBorder(HWND hwnd)
     RECT window, client;
     GetWindowRect(hwnd, &window);
     GetClientRect(hwnd, &client);
-    return client.right == window.right - window.left && client.bottom == window.bottom - window.top;
+    return client.right == window.right - window.left &&
+           client.bottom == window.bottom - window.top;
 }
 
 // Where the text lies in the client area.
@@ -160,12 +161,10 @@ void ScrollToCaret(HWND hwnd, EditState& s)
     if (s.caret < s.first)
         s.first = s.caret;
     // Move the first visible character right until the caret fits.
-    while (s.first < s.caret &&
-           m.Width(s.text.c_str() + s.first, s.caret - s.first) > width)
+    while (s.first < s.caret && m.Width(s.text.c_str() + s.first, s.caret - s.first) > width)
         ++s.first;
     // Show as much text as fits when the end moved left.
-    while (s.first > 0 &&
-           m.Width(s.text.c_str() + s.first - 1, Length(s) - s.first + 1) <= width)
+    while (s.first > 0 && m.Width(s.text.c_str() + s.first - 1, Length(s) - s.first + 1) <= width)
         --s.first;
 }
 
@@ -272,8 +271,8 @@ void LoadText(HWND hwnd, EditState& s)
 {
     int length = static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXTLENGTH, 0, 0));
     std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
-    length = static_cast<int>(DefWindowProcW(hwnd, WM_GETTEXT, text.size(),
-                                             reinterpret_cast<LPARAM>(&text[0])));
+    length = static_cast<int>(
+        DefWindowProcW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0])));
     text.resize(static_cast<size_t>(std::max(length, 0)));
     s.text = std::move(text);
     s.anchor = s.caret = s.first = 0;
@@ -293,10 +292,10 @@ void Paint(HWND hwnd, const EditState& s, HDC dc)
     HGDIOBJ oldFont = SelectObject(dc, FontOrDefault(s.font));
 
     // A disabled or read-only edit is coloured like a static.
-    HBRUSH brush = (enabled && !readOnly)
-                       ? ColorFromParent(hwnd, dc, WM_CTLCOLOREDIT, COLOR_WINDOWTEXT, COLOR_WINDOW)
-                       : ColorFromParent(hwnd, dc, WM_CTLCOLORSTATIC, COLOR_WINDOWTEXT,
-                                         COLOR_BTNFACE);
+    HBRUSH brush =
+        (enabled && !readOnly)
+            ? ColorFromParent(hwnd, dc, WM_CTLCOLOREDIT, COLOR_WINDOWTEXT, COLOR_WINDOW)
+            : ColorFromParent(hwnd, dc, WM_CTLCOLORSTATIC, COLOR_WINDOWTEXT, COLOR_BTNFACE);
     if (!enabled && GetTextColor(dc) == GetSysColor(COLOR_WINDOWTEXT))
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     RECT inner = client;
@@ -319,7 +318,8 @@ void Paint(HWND hwnd, const EditState& s, HDC dc)
     int from = std::min(s.first, n);
     COLORREF textColor = GetTextColor(dc);
 
-    auto segment = [&](int a, int b) {
+    auto segment = [&](int a, int b)
+    {
         a = std::max(a, from);
         if (b <= a)
             return;
@@ -605,7 +605,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Redraw(hwnd);
         return TRUE;
     case EM_LIMITTEXT:
-        s.limit = wParam ? static_cast<int>(std::min<WPARAM>(wParam, kMaximumLimit)) : kMaximumLimit;
+        s.limit =
+            wParam ? static_cast<int>(std::min<WPARAM>(wParam, kMaximumLimit)) : kMaximumLimit;
         return 0;
     case EM_GETLIMITTEXT:
         return s.limit;

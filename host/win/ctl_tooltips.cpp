@@ -48,9 +48,8 @@ bool HasLParam(const TOOLINFOW* info)
 
 std::vector<Tool>::iterator Find(ToolTipState& s, const TOOLINFOW* info)
 {
-    return std::find_if(s.tools.begin(), s.tools.end(), [&](const Tool& t) {
-        return t.hwnd == info->hwnd && t.id == info->uId;
-    });
+    return std::find_if(s.tools.begin(), s.tools.end(),
+                        [&](const Tool& t) { return t.hwnd == info->hwnd && t.id == info->uId; });
 }
 
 void SetText(Tool& tool, const TOOLINFOW* info)
@@ -238,12 +237,14 @@ LRESULT CALLBACK ToolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 std::vector<std::pair<std::wstring, RECT>> acHostToolTipTools(HWND owner)
 {
     std::vector<ctl::Tool> tools;
-    ctl::g_ToolTips.ForEach([&](HWND, ctl::ToolTipState& s) {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        for (const ctl::Tool& tool : s.tools)
-            if (tool.hwnd == owner)
-                tools.push_back(tool);
-    });
+    ctl::g_ToolTips.ForEach(
+        [&](HWND, ctl::ToolTipState& s)
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            for (const ctl::Tool& tool : s.tools)
+                if (tool.hwnd == owner)
+                    tools.push_back(tool);
+        });
     std::vector<std::pair<std::wstring, RECT>> result;
     for (const ctl::Tool& tool : tools)
         if (!tool.callback)

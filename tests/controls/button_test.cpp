@@ -184,7 +184,8 @@ TEST_F(ButtonTest, RadioReachedByTheKeyboardIsChosen)
 TEST_F(ButtonTest, ButtonDestroyedByItsOwnClickIsSafe)
 {
     HWND b = Button(BS_AUTOCHECKBOX);
-    m_OnCommand = [&](const Command& c) {
+    m_OnCommand = [&](const Command& c)
+    {
         if (c.from == b && c.code == BN_CLICKED)
             DestroyWindow(b);
     };
@@ -207,25 +208,34 @@ TEST_F(ButtonTest, CustomDrawStagesFollowTheParentsAnswers)
     };
     const Case cases[] = {
         {CDRF_DODEFAULT, CDRF_DODEFAULT, {CDDS_PREERASE, CDDS_PREPAINT}, false, false},
-        {CDRF_NOTIFYPOSTERASE, CDRF_NOTIFYPOSTPAINT,
-         {CDDS_PREERASE, CDDS_POSTERASE, CDDS_PREPAINT, CDDS_POSTPAINT}, false, false},
+        {CDRF_NOTIFYPOSTERASE,
+         CDRF_NOTIFYPOSTPAINT,
+         {CDDS_PREERASE, CDDS_POSTERASE, CDDS_PREPAINT, CDDS_POSTPAINT},
+         false,
+         false},
         {CDRF_SKIPDEFAULT, CDRF_SKIPDEFAULT, {CDDS_PREERASE, CDDS_PREPAINT}, true, false},
-        {CDRF_SKIPDEFAULT | CDRF_NOTIFYPOSTERASE, CDRF_SKIPDEFAULT,
-         {CDDS_PREERASE, CDDS_PREPAINT}, true, false},
-        {CDRF_DODEFAULT, CDRF_SKIPDEFAULT | CDRF_NOTIFYPOSTPAINT, {CDDS_PREERASE, CDDS_PREPAINT},
-         false, true},
+        {CDRF_SKIPDEFAULT | CDRF_NOTIFYPOSTERASE,
+         CDRF_SKIPDEFAULT,
+         {CDDS_PREERASE, CDDS_PREPAINT},
+         true,
+         false},
+        {CDRF_DODEFAULT,
+         CDRF_SKIPDEFAULT | CDRF_NOTIFYPOSTPAINT,
+         {CDDS_PREERASE, CDDS_PREPAINT},
+         false,
+         true},
     };
     const COLORREF erase = RGB(0, 160, 0);
-    m_OnColor = [&](UINT message, HDC, HWND) {
-        return message == WM_CTLCOLORBTN ? Brush(erase) : nullptr;
-    };
+    m_OnColor = [&](UINT message, HDC, HWND)
+    { return message == WM_CTLCOLORBTN ? Brush(erase) : nullptr; };
     HWND b = Button(BS_PUSHBUTTON);
     RECT client;
     GetClientRect(b, &client);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stages.size());
-        m_OnCustomDraw = [&](NMCUSTOMDRAW* cd) {
+        m_OnCustomDraw = [&](NMCUSTOMDRAW* cd)
+        {
             return cd->dwDrawStage == CDDS_PREERASE   ? c.preErase
                    : cd->dwDrawStage == CDDS_PREPAINT ? c.prePaint
                                                       : CDRF_DODEFAULT;
@@ -254,7 +264,8 @@ TEST_F(ButtonTest, CustomDrawStagesFollowTheParentsAnswers)
 TEST_F(ButtonTest, ParentCanPaintTheWholeButtonInPreErase)
 {
     HWND b = Button(BS_PUSHBUTTON);
-    m_OnCustomDraw = [&](NMCUSTOMDRAW* cd) -> LRESULT {
+    m_OnCustomDraw = [&](NMCUSTOMDRAW* cd) -> LRESULT
+    {
         if (cd->dwDrawStage == CDDS_PREERASE)
             FillRect(cd->hdc, &cd->rc, Brush(RGB(0, 0, 200)));
         return CDRF_SKIPDEFAULT;
@@ -267,7 +278,8 @@ TEST_F(ButtonTest, ItemStateCarriesTheButtonsStates)
 {
     HWND push = Button(BS_PUSHBUTTON, 1, {10, 10, 110, 40});
     HWND box = Button(BS_AUTOCHECKBOX, 2, {10, 50, 110, 70}, L"Box");
-    auto lastState = [&](HWND h) {
+    auto lastState = [&](HWND h)
+    {
         ClearRecords();
         Printed p(h);
         EXPECT_FALSE(m_CustomDraws.empty());
@@ -289,7 +301,8 @@ TEST_F(ButtonTest, ItemStateCarriesTheButtonsStates)
 TEST_F(ButtonTest, CheckBoxBackgroundIsTheParentsBrushAndTextItsColour)
 {
     const COLORREF back = RGB(10, 200, 30), text = RGB(220, 0, 0);
-    m_OnColor = [&](UINT message, HDC dc, HWND) -> HBRUSH {
+    m_OnColor = [&](UINT message, HDC dc, HWND) -> HBRUSH
+    {
         if (message != WM_CTLCOLORSTATIC)
             return nullptr;
         SetTextColor(dc, text);
@@ -324,12 +337,12 @@ TEST_F(ButtonTest, CheckBoxBackgroundIsTheParentsBrushAndTextItsColour)
 TEST_F(ButtonTest, OwnerDrawnButtonAsksItsParentToDraw)
 {
     HWND b = Button(BS_OWNERDRAW, 42);
-    m_OnDrawItem = [&](const DRAWITEMSTRUCT* dis) {
-        FillRect(dis->hDC, &dis->rcItem, Brush(RGB(0, 0, 180)));
-    };
+    m_OnDrawItem = [&](const DRAWITEMSTRUCT* dis)
+    { FillRect(dis->hDC, &dis->rcItem, Brush(RGB(0, 0, 180))); };
     RECT client;
     GetClientRect(b, &client);
-    auto lastItem = [&]() {
+    auto lastItem = [&]()
+    {
         m_DrawItems.clear();
         Printed p(b);
         EXPECT_EQ(p.Count(RGB(0, 0, 180)), p.Width() * p.Height());

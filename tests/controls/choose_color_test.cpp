@@ -58,15 +58,16 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
-        static const bool registered = [] {
+        static const bool registered = []
+        {
             WNDCLASSW wc{};
             wc.lpfnWndProc = RunnerProc;
             wc.lpszClassName = L"CtlTestRunner";
             return RegisterClassW(&wc) != 0;
         }();
         ASSERT_TRUE(registered);
-        m_Runner = CreateWindowExW(0, L"CtlTestRunner", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
-                                   nullptr, nullptr, nullptr);
+        m_Runner = CreateWindowExW(0, L"CtlTestRunner", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                   nullptr, nullptr);
         ASSERT_NE(m_Runner, nullptr);
     }
     void TearDown() override

@@ -55,7 +55,8 @@ protected:
 
     void SetUp() override
     {
-        static const bool registered = [] {
+        static const bool registered = []
+        {
             WNDCLASSW wc{};
             wc.lpfnWndProc = ParentProc;
             wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -81,10 +82,10 @@ protected:
 
     HWND Child(LPCWSTR className, LPCWSTR text, DWORD style, RECT r, int id)
     {
-        HWND h = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                                 r.right - r.left, r.bottom - r.top, m_Parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                                 nullptr);
+        HWND h =
+            CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, m_Parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
         EXPECT_NE(h, nullptr);
         return h;
     }

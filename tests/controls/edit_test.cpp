@@ -92,9 +92,9 @@ TEST_F(EditTest, SetSelClampsAndOrdersTheRange)
         DWORD selStart, selEnd;
     };
     const Case cases[] = {
-        {0, -1, 0, 5},        // all
+        {0, -1, 0, 5},          // all
         {0xFFFF, 0xFFFF, 5, 5}, // the end, as "caret to end" asks
-        {4, 1, 1, 4},         // reported in order
+        {4, 1, 1, 4},           // reported in order
         {2, 100, 2, 5},
     };
     for (const Case& c : cases)
@@ -162,10 +162,8 @@ TEST_F(EditTest, ScrollCaretBringsTheEndIntoView)
     RECT client;
     GetClientRect(e, &client);
     SendMessageW(e, EM_SETSEL, 0xFFFF, 0xFFFF);
-    auto endX = [&] {
-        return static_cast<short>(
-            LOWORD(SendMessageW(e, EM_POSFROMCHAR, text.size(), 0)));
-    };
+    auto endX = [&]
+    { return static_cast<short>(LOWORD(SendMessageW(e, EM_POSFROMCHAR, text.size(), 0))); };
     EXPECT_GT(endX(), client.right); // EM_SETSEL alone does not scroll
     EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
 
@@ -192,7 +190,8 @@ TEST_F(EditTest, AskForSelectAllFromTheDialogManager)
 TEST_F(EditTest, ColoursComeFromTheParent)
 {
     const COLORREF text = RGB(200, 0, 0), back = RGB(250, 255, 255);
-    m_OnColor = [&](UINT message, HDC dc, HWND) -> HBRUSH {
+    m_OnColor = [&](UINT message, HDC dc, HWND) -> HBRUSH
+    {
         SetTextColor(dc, text);
         SetBkColor(dc, back);
         return Brush(back);
@@ -266,7 +265,8 @@ TEST_F(EditTest, ClientEdgeLooksSunken)
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    auto pixel = [&](int x, int y) {
+    auto pixel = [&](int x, int y)
+    {
         DWORD argb = *reinterpret_cast<const DWORD*>(data + y * stride + x * 4);
         return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
     };

@@ -16,7 +16,8 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
-        m_OnColor = [this](UINT message, HDC dc, HWND) -> HBRUSH {
+        m_OnColor = [this](UINT message, HDC dc, HWND) -> HBRUSH
+        {
             if (message != WM_CTLCOLORSTATIC)
                 return nullptr;
             SetTextColor(dc, kText);
@@ -128,7 +129,7 @@ TEST_F(StaticTest, RectanglesAndFramesUseTheSystemColours)
         bool filled;
     };
     const Case cases[] = {
-        {SS_BLACKRECT, COLOR_WINDOWFRAME, true},  {SS_GRAYRECT, COLOR_BTNSHADOW, true},
+        {SS_BLACKRECT, COLOR_WINDOWFRAME, true},   {SS_GRAYRECT, COLOR_BTNSHADOW, true},
         {SS_BLACKFRAME, COLOR_WINDOWFRAME, false}, {SS_GRAYFRAME, COLOR_BTNSHADOW, false},
         {SS_WHITEFRAME, COLOR_WINDOW, false},
     };

@@ -17,7 +17,8 @@ protected:
                                 CW_USEDEFAULT, CW_USEDEFAULT, m_Parent, nullptr, nullptr, nullptr);
         ASSERT_NE(m_Tip, nullptr);
     }
-    BOOL Add(const wchar_t* text, UINT_PTR id, RECT rect, UINT flags = 0, UINT size = sizeof(TOOLINFOW))
+    BOOL Add(const wchar_t* text, UINT_PTR id, RECT rect, UINT flags = 0,
+             UINT size = sizeof(TOOLINFOW))
     {
         TOOLINFOW ti{};
         ti.cbSize = size;
@@ -26,7 +27,8 @@ protected:
         ti.uId = id;
         ti.rect = rect;
         ti.lpszText = const_cast<LPWSTR>(text);
-        return static_cast<BOOL>(SendMessageW(m_Tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+        return static_cast<BOOL>(
+            SendMessageW(m_Tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
     }
     int Count() { return static_cast<int>(SendMessageW(m_Tip, TTM_GETTOOLCOUNT, 0, 0)); }
     std::vector<std::wstring> Texts()

@@ -82,8 +82,10 @@ TEST(CustomDrawDispatch, OtherMessagesAndStagesAreNotHandled)
     LPARAM lp = reinterpret_cast<LPARAM>(&cd);
     EXPECT_FALSE(r.ProcessWindowMessage(nullptr, WM_NOTIFY, 0, lp, result, 0));
     cd.dwDrawStage = CDDS_PREPAINT;
-    EXPECT_FALSE(r.ProcessWindowMessage(nullptr, OCM_NOTIFY, 0, lp, result, 0)); // map 0: not reflected
-    EXPECT_FALSE(r.ProcessWindowMessage(nullptr, WM_NOTIFY, 0, lp, result, 1));  // map 1: reflected only
+    EXPECT_FALSE(
+        r.ProcessWindowMessage(nullptr, OCM_NOTIFY, 0, lp, result, 0)); // map 0: not reflected
+    EXPECT_FALSE(
+        r.ProcessWindowMessage(nullptr, WM_NOTIFY, 0, lp, result, 1)); // map 1: reflected only
     cd.hdr.code = NM_CLICK;
     EXPECT_FALSE(r.ProcessWindowMessage(nullptr, WM_NOTIFY, 0, lp, result, 0));
     EXPECT_TRUE(r.calls.empty());
