@@ -77,7 +77,8 @@ TEST(DamagedImageTest, IconsThatDoNotDecodeFail)
 {
     HMODULE self = GetModuleHandleW(nullptr);
     const int before = acHostLiveIcons();
-    HICON intact = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(301), IMAGE_ICON, 32, 32, 0));
+    HICON intact =
+        static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(301), IMAGE_ICON, 32, 32, 0));
     ASSERT_NE(nullptr, intact);
     EXPECT_EQ(32, cairo_image_surface_get_width(acHostIconSurface(intact)));
     DestroyIcon(intact);
@@ -90,7 +91,8 @@ TEST(DamagedImageTest, IconsThatDoNotDecodeFail)
     for (const Case& c : cases)
     {
         SetLastError(0);
-        EXPECT_EQ(nullptr, LoadImageW(self, MAKEINTRESOURCEW(c.group), IMAGE_ICON, c.size, c.size, 0))
+        EXPECT_EQ(nullptr,
+                  LoadImageW(self, MAKEINTRESOURCEW(c.group), IMAGE_ICON, c.size, c.size, 0))
             << c.group << " at " << c.size;
         EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_DATA), GetLastError());
     }
@@ -105,15 +107,16 @@ TEST(DamagedImageTest, StreamDecodeReportsDamage)
     ASSERT_EQ(CAIRO_STATUS_SUCCESS, DecodeThroughStream(png, width));
     EXPECT_EQ(32, width);
     const std::string damaged[] = {
-        ResourceBytes(30, RT_ICON),   // cut short
-        ResourceBytes(31, RT_ICON),   // header overwritten
+        ResourceBytes(30, RT_ICON),     // cut short
+        ResourceBytes(31, RT_ICON),     // header overwritten
         png.substr(0, png.size() - 20), // the end missing
-        std::string(),                // nothing
+        std::string(),                  // nothing
         std::string("\x89PNG\r\n\x1a\n", 8),
     };
     for (const std::string& bytes : damaged)
     {
-        EXPECT_NE(CAIRO_STATUS_SUCCESS, DecodeThroughStream(bytes, width)) << bytes.size() << " bytes";
+        EXPECT_NE(CAIRO_STATUS_SUCCESS, DecodeThroughStream(bytes, width))
+            << bytes.size() << " bytes";
         EXPECT_EQ(0, width);
     }
 }
