@@ -205,25 +205,10 @@
 #define ODS_NOACCEL 0x0100
 #define ODS_NOFOCUSRECT 0x0200
 
-typedef struct tagDRAWITEMSTRUCT
-{
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemAction;
-    UINT itemState;
-    HWND hwndItem;
-    HDC hDC;
-    RECT rcItem;
-    ULONG_PTR itemData;
-} DRAWITEMSTRUCT, *PDRAWITEMSTRUCT, *LPDRAWITEMSTRUCT;
+// DRAWITEMSTRUCT and MEASUREITEMSTRUCT are the window layer's (winuser.h),
+// beside WM_DRAWITEM and WM_MEASUREITEM.
 
-typedef struct tagMEASUREITEMSTRUCT
-{
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemWidth;
-    UINT itemHeight;
-    ULONG_PTR itemData;
-} MEASUREITEMSTRUCT, *PMEASUREITEMSTRUCT, *LPMEASUREITEMSTRUCT;
+// Edit clipboard message the edit answers (clearing the selection).
+#ifndef WM_CLEAR
+#define WM_CLEAR 0x0303
+#endif
