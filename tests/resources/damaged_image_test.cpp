@@ -1,7 +1,8 @@
 // Damaged images fail where they are decoded and crash nothing: icons whose
 // PNG is cut short or overwritten (records in this test program's own file,
 // made from the module's real icon), and PNG bytes read through a stream over
-// global memory the way the image loader of the skinned controls reads them.
+// global memory the way the image loader of the skinned controls reads them,
+// by a plain decoder and by the GDI+ bitmap.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -119,4 +120,38 @@ TEST(DamagedImageTest, StreamDecodeReportsDamage)
             << bytes.size() << " bytes";
         EXPECT_EQ(0, width);
     }
+}
+
+// The image loader's own sequence: the bitmap's status tells a sound image from a damaged one.
+TEST(DamagedImageTest, GdiplusBitmapStatus)
+{
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&token, &input, nullptr));
+    const std::string png = ResourceBytes(32, RT_ICON);
+    const struct
+    {
+        std::string bytes;
+        bool sound;
+    } cases[] = {{png, true},
+                 {ResourceBytes(30, RT_ICON), false},
+                 {ResourceBytes(31, RT_ICON), false},
+                 {png.substr(0, png.size() / 2), false},
+                 {std::string("not an image at all"), false}};
+    for (const auto& c : cases)
+    {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, c.bytes.size());
+        std::memcpy(GlobalLock(block), c.bytes.data(), c.bytes.size());
+        IStream* stream = nullptr;
+        ASSERT_EQ(S_OK, CreateStreamOnHGlobal(block, FALSE, &stream));
+        auto* bitmap = new Gdiplus::Bitmap(stream);
+        stream->Release();
+        EXPECT_EQ(c.sound, bitmap->GetLastStatus() == Gdiplus::Ok) << c.bytes.size() << " bytes";
+        if (c.sound)
+            EXPECT_EQ(32u, bitmap->GetWidth());
+        delete bitmap;
+        GlobalUnlock(block);
+        EXPECT_EQ(nullptr, GlobalFree(block));
+    }
+    Gdiplus::GdiplusShutdown(token);
 }
