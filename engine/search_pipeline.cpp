@@ -288,6 +288,10 @@ static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, N
             nodeRef = start.m_NodeRef;
             loops.emplace_back(chain);
             chain.clear();
+            // The inside of a ring that only closes a gap, or a speck within
+            // the tolerance of one point, is no area of the drawing.
+            if (!IsDrawnArea(loops.back()))
+                loops.pop_back();
         }
         else
             chain.clear();

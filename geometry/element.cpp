@@ -348,6 +348,7 @@ CQndElement::CQndElement(const CQndElement& other)
     }
     m_Type = other.m_Type;
     m_Invalid = other.m_Invalid;
+    m_Bridge = other.m_Bridge;
     m_BoxMin = other.m_BoxMin;
     m_BoxMax = other.m_BoxMax;
     m_Length = other.m_Length;
