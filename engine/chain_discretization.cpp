@@ -2,6 +2,7 @@
 
 #include "geometry/fuzz_data.h"
 #include "shell/cancel_poll.h"
+#include "shell/format_double.h"
 #include "shell/message_box.h"
 #include "shell/result_codes.h"
 #include "win.h"
@@ -99,10 +100,9 @@ template <class Sink> void AddSampledPoints(const CQndBoundaryNode& step, Sink& 
     element->GetSamplePoints(samples);
     if (samples.size() < 2)
     {
-        wchar_t text[64];
-        std::swprintf(text, 64, L"\nPointDeque Size: %d, Type: %d", int(samples.size()),
-                      int(element->m_Type));
-        OutputDebugStringW(text);
+        OutputDebugStringW(FormatText(L"\nPointDeque Size: %d, Type: %d", int(samples.size()),
+                                      int(element->m_Type))
+                               .c_str());
         ShowWarning(L"Error 182-12");
         return;
     }

@@ -276,6 +276,10 @@ bool ElementIdLess(const CQndElement* a, const CQndElement* b)
 
 bool IsDrawnArea(const CQndClosedLoop& loop)
 {
+    // Fewer than three distinct corners bound nothing, and their interior
+    // point would be the origin's.
+    if (loop.m_Polygon.outer().size() < 4 || !std::isfinite(loop.m_Area))
+        return false;
     if (0.5 * loop.m_BoxMin.distanceTo(loop.m_BoxMax) <= CFuzzData::m_MainFuzz)
         return false;
     if (loop.m_Element != nullptr)

@@ -198,6 +198,10 @@ CQndElement::CQndElement(CurveList::iterator source)
         }
     }
 
+    // Nothing built (a foreign class, or a spline that could not be
+    // converted): dropped, never a point element standing at the origin.
+    if (m_Curve == nullptr && m_Point == nullptr)
+        m_Invalid = true;
     if (m_Invalid)
         return;
     m_Id = ++g_ElementCounter;
