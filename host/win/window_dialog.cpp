@@ -263,8 +263,8 @@ HFONT DialogFont(const DialogTemplate& t, bool& owns)
 {
     owns = false;
     if (!t.hasFont)
-        return static_cast<HFONT>(GetStockObject((t.style & DS_FIXEDSYS) ? 16 /*SYSTEM_FIXED_FONT*/
-                                                                         : 13 /*SYSTEM_FONT*/));
+        return static_cast<HFONT>(GetStockObject((t.style & DS_FIXEDSYS) ? SYSTEM_FIXED_FONT
+                                                                         : SYSTEM_FONT));
     // Points at 96 dots per inch.
     const int height = -MulDiv(t.pointSize, 96, 72);
     HFONT f = CreateFontW(height, 0, 0, 0, t.weight, t.italic, FALSE, FALSE, t.charset, 0, 0, 0, 0,
@@ -1016,7 +1016,7 @@ LONG GetDialogBaseUnits()
     static LONG units = []
     {
         int x = 0, y = 0;
-        BaseUnits(static_cast<HFONT>(GetStockObject(13 /*SYSTEM_FONT*/)), x, y);
+        BaseUnits(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), x, y);
         return MAKELONG(x, y);
     }();
     return units;

@@ -601,7 +601,7 @@ HBRUSH GetSysColorBrush(int index)
         return nullptr;
     std::lock_guard<std::mutex> lock(mutex);
     if (!brushes[index])
-        brushes[index] = CreateSolidBrush(SysColor(index));
+        brushes[index] = acHostCreateStockSolidBrush(SysColor(index));
     return brushes[index];
 }
 
@@ -652,7 +652,36 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID out, UINT)
         *static_cast<int*>(out) = 1;
         return TRUE;
     case SPI_GETNONCLIENTMETRICS:
-        return acHostFillNonClientMetrics(param, out) ? TRUE : FALSE;
+    {
+        auto* m = static_cast<NONCLIENTMETRICSW*>(out);
+        if (!m || m->cbSize != sizeof(NONCLIENTMETRICSW) || (param && param != sizeof(NONCLIENTMETRICSW)))
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        auto font = [](LONG height, LONG weight)
+        {
+            LOGFONTW lf{};
+            lf.lfHeight = height;
+            lf.lfWeight = weight;
+            lf.lfCharSet = 1; // DEFAULT_CHARSET
+            const wchar_t face[] = L"MS Shell Dlg 2";
+            std::copy(face, face + sizeof(face) / sizeof(face[0]), lf.lfFaceName);
+            return lf;
+        };
+        m->iBorderWidth = 1;
+        m->iScrollWidth = m->iScrollHeight = GetSystemMetrics(SM_CXVSCROLL);
+        m->iCaptionWidth = m->iCaptionHeight = GetSystemMetrics(SM_CYCAPTION) - 1;
+        m->lfCaptionFont = font(-12, 700);
+        m->iSmCaptionWidth = m->iSmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION) - 1;
+        m->lfSmCaptionFont = font(-12, 700);
+        m->iMenuWidth = m->iMenuHeight = GetSystemMetrics(SM_CYMENU) - 1;
+        m->lfMenuFont = font(-12, 400);
+        m->lfStatusFont = font(-12, 400);
+        m->lfMessageFont = font(-12, 400); // 9 points at 96 dots per inch
+        m->iPaddedBorderWidth = 0;
+        return TRUE;
+    }
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

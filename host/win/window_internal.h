@@ -152,20 +152,3 @@ bool DialogIdleScript(ThreadQueue* q);
 void SetKeyDown(UINT vk, bool down);
 } // namespace winlayer
 
-// GDI calls the window layer makes; gdi implements them.
-HDC GetDC(HWND hWnd);
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
-BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
-HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
-                  DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
-                  DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
-                  DWORD iPitchAndFamily, LPCWSTR pszFaceName);
-int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
-COLORREF SetTextColor(HDC hdc, COLORREF color);
-COLORREF SetBkColor(HDC hdc, COLORREF color);
-HGDIOBJ GetStockObject(int i);
-int GetRgnBox(HRGN hrgn, LPRECT lprc);
-BOOL SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom);
-
-// SPI_GETNONCLIENTMETRICS: fills the caller's structure of `size` bytes.
-bool acHostFillNonClientMetrics(UINT size, void* out);

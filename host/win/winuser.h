@@ -4,6 +4,7 @@
 // first button.
 #pragma once
 #include "win/wintypes.h"
+#include "win/wingdi.h"
 
 // ---------------------------------------------------------------------------
 // Errors the window functions set (GetLastError).
@@ -1067,8 +1068,27 @@ HBRUSH GetSysColorBrush(int nIndex);
 #define SPI_GETFONTSMOOTHING 0x004A
 #define SPIF_UPDATEINIFILE 0x0001
 #define SPIF_SENDCHANGE 0x0002
-// SPI_GETNONCLIENTMETRICS fills a NONCLIENTMETRICSW (wingdi's LOGFONTW inside):
-// the message font is the dialogs' "MS Shell Dlg" at 9 points.
+// SPI_GETNONCLIENTMETRICS: the fonts are "MS Shell Dlg 2", the message font 9 points.
+typedef struct tagNONCLIENTMETRICSW
+{
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+} NONCLIENTMETRICSW, *LPNONCLIENTMETRICSW;
+typedef NONCLIENTMETRICSW NONCLIENTMETRICS;
 BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 #define SystemParametersInfo SystemParametersInfoW
 

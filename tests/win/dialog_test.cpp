@@ -6,7 +6,6 @@
 
 #include "support/dialog_template.h"
 #include "win/host_windows.h"
-#include "win/window_internal.h" // the GDI calls measured here, until wingdi.h has them
 
 namespace
 {
