@@ -517,7 +517,13 @@ int CDivData::FindBoundaries()
         // The cancel code, or a stray int from a callee: either way the search
         // ends here and leaves nothing behind.
         if (code == kCancelCode)
+        {
             OutputDebugStringA("\nTHROW 2\n");
+            // Whatever stage it came from, nothing of the search is of use.
+            m_Loops.clear();
+            DeleteElements(m_ClosedElements);
+            DeleteElements(m_Elements);
+        }
     }
     catch (const std::exception& e)
     {
