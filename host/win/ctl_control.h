@@ -71,7 +71,7 @@ inline void NotifyParent(HWND hwnd, WORD code)
 // Asks the parent for the background brush with one of the WM_CTLCOLOR*
 // messages. The DC is prepared with the system colours first, so a parent
 // that changes nothing gets the system's look; a parent that answers no brush
-// gets `fallback`.
+// gets the system brush of `backColor`.
 inline HBRUSH ColorFromParent(HWND hwnd, HDC dc, UINT message, int textColor, int backColor)
 {
     SetTextColor(dc, GetSysColor(textColor));
