@@ -81,10 +81,12 @@ DWORD CThemedButtonCtrl::OnPreErase(int, LPNMCUSTOMDRAW lpNMCustomDraw)
     else if (state & CDIS_HOT)
         cell = kCellHot;
 
-    // A skin that cannot be read has no cells; the button keeps its background and text.
+    // A skin that cannot be read as a bitmap (none, deleted, another kind of
+    // object) has no cells; the button keeps its background and text.
     BITMAP skin = {};
-    const int cellWidth =
-        (m_hSkin && GetObjectW(m_hSkin, sizeof(skin), &skin)) ? skin.bmWidth / kCellCount : 0;
+    const bool readable =
+        m_hSkin && GetObjectW(m_hSkin, sizeof(skin), &skin) == static_cast<int>(sizeof(skin));
+    const int cellWidth = readable ? skin.bmWidth / kCellCount : 0;
     if (cellWidth > 0)
     {
         const RECT source = {cell * cellWidth, 0, (cell + 1) * cellWidth, skin.bmHeight};
