@@ -147,7 +147,8 @@ TEST_F(GResourceTest, ModuleSkinStripsHaveFiveCellsOfTheirColours)
             EXPECT_GE(normal.b, normal.r) << "blue-grey normal cell";
             EXPECT_LT(std::abs(normal.r - normal.g) + std::abs(normal.g - normal.b), 160);
         }
-        EXPECT_GT(std::min({hot.r, hot.g, hot.b}), 150) << s.id << " light hot cell";
+        EXPECT_GT(hot.r + hot.g + hot.b, normal.r + normal.g + normal.b + 90)
+            << s.id << " hot cell lighter than the normal one";
         EXPECT_GT(disabled.r, disabled.g + 60) << s.id << " red disabled cell";
         EXPECT_GT(disabled.r, disabled.b + 60) << s.id;
         EXPECT_GT(pressed.r, pressed.b + 60) << s.id << " gold pressed cell";

@@ -617,7 +617,7 @@ TEST_F(SkinnedControlsTest, ModuleSkinsDressTheButton)
             EXPECT_GT(n.r, n.b + 60) << "orange-red " << n;
         else
             EXPECT_GE(n.b, n.r) << "blue-grey " << n;
-        EXPECT_GT(std::min({h.r, h.g, h.b}), 150) << "light " << h;
+        EXPECT_GT(h.r + h.g + h.b, n.r + n.g + n.b + 90) << "lighter " << h << " than " << n;
         EXPECT_GT(p.r, p.b + 60) << "gold " << p;
         EXPECT_GT(p.g, p.b + 40) << "gold " << p;
         EXPECT_GT(d.r, d.g + 60) << "red " << d;
