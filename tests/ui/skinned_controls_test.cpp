@@ -144,19 +144,19 @@ protected:
         m_Font = CreateFontW(-16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
                              0, L"MS Shell Dlg");
 
-        DialogTemplate dialog(L"Skins", WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                              0, 0, 200, 150, L"MS Shell Dlg", 8);
-        dialog.AddControl(L"Button", L"HH", kButtonId, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
-                          10, 10);
-        dialog.AddControl(L"Static", L"Label", kLabelId, WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0,
-                          10, 10);
-        dialog.AddControl(L"Button", L"Check", kCheckId,
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 10, 10);
-        dialog.AddControl(L"Edit", L"Edit", kEditId,
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 0,
-                          10, 10);
-        m_hDialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), nullptr,
-                                               PlainDialogProc, 0);
+        const std::vector<BYTE> dialog =
+            DialogTemplateBuilder(WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 200, 150, L"Skins")
+                .Font(8, L"MS Shell Dlg")
+                .Control(0x0080, kButtonId, L"HH", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10)
+                .Control(0x0082, kLabelId, L"Label", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 10, 10)
+                .Control(0x0080, kCheckId, L"Check",
+                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 10, 10)
+                .Control(0x0081, kEditId, L"Edit",
+                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 10,
+                         10)
+                .Build();
+        m_hDialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), AsTemplate(dialog),
+                                               nullptr, PlainDialogProc, 0);
         ASSERT_NE(nullptr, m_hDialog);
         ASSERT_TRUE(m_Dialog->SubclassWindow(m_hDialog));
         // Exact pixel sizes, whatever the font's dialog units come to.
