@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+#include "win/gdi_surface.h"
 #include "win/windows.h"
 
 // GDI+ running for the life of the object, as the module entry keeps it.
@@ -109,6 +110,10 @@ public:
         const auto pre = [&](int v) { return static_cast<std::uint32_t>((v * c.a + 127) / 255); };
         m_Bits[y * m_Width + x] = (static_cast<std::uint32_t>(c.a) << 24) | (pre(c.r) << 16) |
                                   (pre(c.g) << 8) | pre(c.b);
+        // Written behind the drawing library's back: it must not take the
+        // bitmap for the clear one it created (the window layer's GDI does not
+        // yet note direct writes to DIB bits by itself).
+        cairo_surface_mark_dirty_rectangle(acHostSurfaceOfBitmap(m_Bitmap), x, y, 1, 1);
     }
     void Fill(int left, int top, int right, int bottom, Rgba c)
     {
