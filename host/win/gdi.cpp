@@ -11,15 +11,16 @@
 
 namespace
 {
+// Never destroyed: objects may still be deleted from static destructors.
 std::set<HGDIOBJ>& LiveObjects()
 {
-    static std::set<HGDIOBJ> objects;
-    return objects;
+    static auto* objects = new std::set<HGDIOBJ>;
+    return *objects;
 }
 std::set<HDC>& LiveDCs()
 {
-    static std::set<HDC> dcs;
-    return dcs;
+    static auto* dcs = new std::set<HDC>;
+    return *dcs;
 }
 std::atomic<DWORD> g_CommonControls{0};
 
@@ -78,8 +79,8 @@ int RegionType(const cairo_region_t* r)
 
 std::recursive_mutex& GdiMutex()
 {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 GdiBrush::~GdiBrush()
