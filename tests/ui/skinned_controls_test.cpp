@@ -605,11 +605,12 @@ TEST_F(SkinnedControlsTest, ModuleSkinsDressTheButton)
         acHostPumpUntilIdle();
         Picture pressed(Snap(prefix + "_pressed"));
         acHostMouseInput(WM_LBUTTONUP, centre);
+        // The mouse leaves before the button is disabled, so the next round starts normal.
+        acHostMouseInput(WM_MOUSEMOVE, POINT{0, 0});
+        acHostPumpUntilIdle();
         m_Button->EnableWindow(FALSE);
         acHostPumpUntilIdle();
         Picture disabled(Snap(prefix + "_disabled"));
-        // Move the mouse away for the next round.
-        acHostMouseInput(WM_MOUSEMOVE, POINT{0, 0});
 
         const Rgba n = normal.At(x, y), h = hot.At(x, y), p = pressed.At(x, y),
                    d = disabled.At(x, y);
