@@ -141,9 +141,11 @@ int CDivData::CreateAllBoundaries()
             m_Loops.pop_back();
         }
     }
-    catch (int code)
+    catch (...)
     {
-        // Cancelled (or a stray int): nothing made so far reaches the drawing.
+        // Cancelled, a stray int, or a failure of the library or the host (an
+        // allocation, say): the worker must not end by an exception, and
+        // nothing made so far reaches the drawing.
         DeleteEntities(objects);
         DeleteEntities(loose);
         for (std::deque<OutputEntityList>::iterator it = groups.begin(); it != groups.end(); ++it)
@@ -186,6 +188,8 @@ int CDivData::PickInternalPoints()
     }
     resbuf osMode;
     const bool haveOsnap = acedGetVar(_T("OSMODE"), &osMode) == RTNORM;
+    // Switched off only when it can be put back afterwards.
+    if (haveOsnap)
     {
         resbuf off;
         off.rbnext = NULL;

@@ -13,6 +13,7 @@
 
 #include <boost/bind/bind.hpp>
 #include <boost/chrono.hpp>
+#include <cstring>
 
 CDivData* g_pDivData = NULL;
 
@@ -24,6 +25,18 @@ HANDLE ThreadHandle(boost::thread& thread)
     return (HANDLE)(thread.native_handle());
 }
 } // namespace
+
+void* CDivData::operator new(std::size_t size)
+{
+    void* memory = ::operator new(size);
+    std::memset(memory, 0, size);
+    return memory;
+}
+
+void CDivData::operator delete(void* memory) noexcept
+{
+    ::operator delete(memory);
+}
 
 CDivData::CDivData() : m_State(kDivEmpty), m_Running(false), m_SourceCount(0), m_WorkPlane()
 {

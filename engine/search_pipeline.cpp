@@ -21,6 +21,7 @@
 #include "geometry/snap_and_clean.h"
 #include "shell/app_context.h"
 #include "shell/cancel_poll.h"
+#include "shell/format_double.h"
 #include "shell/message_box.h"
 #include "shell/message_ids.h"
 #include "shell/result_codes.h"
@@ -29,6 +30,7 @@
 
 #include <boost/format.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -258,6 +260,39 @@ static void ProjectOffPlaneGroups(EntityMap& map, MapEntryList& candidates, MapE
     }
 }
 
+// Coordinates beyond this make squares, areas and grid sizes overflow.
+static const double kCoordinateLimit = 1e100;
+
+static bool IsInRange(const AcGePoint3d& p)
+{
+    return std::fabs(p.x) <= kCoordinateLimit && std::fabs(p.y) <= kCoordinateLimit &&
+           std::fabs(p.z) <= kCoordinateLimit;
+}
+
+// A curve the search can work with: its extents (or, where it gives none, its
+// ends) and its length are finite numbers of a size whose squares are too.
+static bool IsCurveInRange(const AcDbEntity* curve)
+{
+    if (curve == NULL)
+        return true;
+    AcDbExtents extents;
+    if (curve->getGeomExtents(extents) == Acad::eOk)
+    {
+        if (!IsInRange(extents.minPoint()) || !IsInRange(extents.maxPoint()))
+            return false;
+    }
+    else if (const AcDbCurve* c = AcDbCurve::cast(curve))
+    {
+        AcGePoint3d start, end;
+        if (c->getStartPoint(start) == Acad::eOk && !IsInRange(start))
+            return false;
+        if (c->getEndPoint(end) == Acad::eOk && !IsInRange(end))
+            return false;
+    }
+    const double length = GetCurveLength(curve);
+    return length <= kCoordinateLimit;
+}
+
 // Step 11: the faces of the element graph, one walk at a time; each walk
 // takes away at least one edge, so the map empties.
 static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, NodeMap& nodes,
@@ -288,6 +323,10 @@ static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, N
             nodeRef = start.m_NodeRef;
             loops.emplace_back(chain);
             chain.clear();
+            // The inside of a ring that only closes a gap, or a speck within
+            // the tolerance of one point, is no area of the drawing.
+            if (!IsDrawnArea(loops.back()))
+                loops.pop_back();
         }
         else
             chain.clear();
@@ -309,8 +348,20 @@ int CDivData::FindBoundaries()
         ShowWarningById(kMsgNoClosedArea);
         return kResultOk;
     }
-    SplitSplinesOfMap(m_MainMap);
-    ChooseOutputLayer(m_LayerId);
+    try
+    {
+        SplitSplinesOfMap(m_MainMap);
+        ChooseOutputLayer(m_LayerId);
+    }
+    catch (...)
+    {
+        // The worker must not end by an exception: the search ends here and
+        // leaves nothing behind.
+        OutputDebugStringA("\nSearch failed before the work plane");
+        m_Loops.clear();
+        ResetMainMap();
+        return kResultOk;
+    }
 
     // Arcs and circles first, in reverse map order, then the rest in map order.
     MapEntryList candidates;
@@ -342,9 +393,25 @@ int CDivData::FindBoundaries()
         g_WorkPlane = workPlane;
         m_WorkPlane = workPlane;
         TransformCurvesToXY(onPlane, workPlane);
+        int leftOut = 0;
         for (MapEntryList::iterator it = onPlane.begin(); it != onPlane.end(); ++it)
-            curves.push_back((*it)->second);
+        {
+            if (IsCurveInRange((*it)->second))
+                curves.push_back((*it)->second);
+            else
+                ++leftOut;
+        }
         onPlane.clear();
+        if (leftOut > 0)
+            ShowWarning(FormatText(L"Error 102-7: %d curve(s) too large or not finite to "
+                                   L"process left out.",
+                                   leftOut));
+        if (curves.empty())
+        {
+            m_Loops.clear();
+            ResetMainMap();
+            return kResultOk;
+        }
 
         CFuzzData fuzz(curves);
         if (fuzz.m_Result == kResultNone)
@@ -371,7 +438,11 @@ int CDivData::FindBoundaries()
         m_Loops.clear();
         for (ElementList::iterator it = m_ClosedElements.begin(); it != m_ClosedElements.end();
              ++it)
+        {
             m_Loops.emplace_back(*it);
+            if (!IsDrawnArea(m_Loops.back()))
+                m_Loops.pop_back();
+        }
         // Links go before the list they point into.
         ReleaseSources(m_Elements);
         ReleaseSources(m_ClosedElements);
@@ -420,6 +491,13 @@ int CDivData::FindBoundaries()
         // A worker thread must not end by an exception; what the failed search
         // made is of no use.
         OutputDebugStringA(boost::str(boost::format("\nSearch failed: %s") % e.what()).c_str());
+        m_Loops.clear();
+        DeleteElements(m_ClosedElements);
+        DeleteElements(m_Elements);
+    }
+    catch (...)
+    {
+        OutputDebugStringA("\nSearch failed");
         m_Loops.clear();
         DeleteElements(m_ClosedElements);
         DeleteElements(m_Elements);
