@@ -288,6 +288,7 @@ HWND Checked(HWND hwnd)
 
 HWND Desktop()
 {
+    // Made while the library loads (below), never first under the lock.
     static HWND desktop = []
     {
         Guard lock(Lock());
@@ -376,6 +377,11 @@ bool IsVisibleLocked(HWND hwnd)
     return hwnd != nullptr;
 }
 } // namespace winlayer
+
+namespace
+{
+const HWND s_DesktopAtLoad = Desktop();
+}
 
 // ---------------------------------------------------------------------------
 // Host records.
