@@ -60,6 +60,8 @@ double Distance(const AcGePoint3d& a, const AcGePoint2d& b)
 // Points of an arc step from its departure point up to, not including, its
 // arrival point. A step followed by merged-away steps is divided over the
 // whole merged span.
+// The last step spans up to the first one's departure when a merge over the
+// end of the chain absorbed the steps before that.
 template <class Sink>
 void AddArcPoints(LoopChain::right_const_iterator step, LoopChain::right_const_iterator following,
                   bool last, Sink& sink)
@@ -68,7 +70,12 @@ void AddArcPoints(LoopChain::right_const_iterator step, LoopChain::right_const_i
     AcGePoint3d departure = DeparturePoint(s);
     std::unique_ptr<CQndElement> span;
     const CQndElement* arc = *s.m_Element;
-    if (!last && following->first - step->first > kStepKeyGap)
+    const AcGePoint3d arrival = ArrivalPoint(s);
+    const bool spanning =
+        last ? Distance(DeparturePoint(following->second), AcGePoint2d(arrival.x, arrival.y)) >
+                   CFuzzData::m_SubFuzz
+             : following->first - step->first > kStepKeyGap;
+    if (spanning && following != step)
     {
         std::vector<AcGePoint3d> through{departure, ArrivalPoint(s),
                                          DeparturePoint(following->second)};
@@ -192,6 +199,8 @@ template <class Sink> void AddChainPoints(const LoopChain& chain, Sink& sink)
     {
         LoopChain::right_const_iterator following = std::next(step);
         bool last = following == chain.right.end();
+        if (last)
+            following = chain.right.begin();
         const CQndBoundaryNode& s = step->second;
         switch ((*s.m_Element)->m_Type)
         {

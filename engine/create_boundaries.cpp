@@ -155,17 +155,36 @@ int CDivData::CreateAllBoundaries()
         return kResultOk;
     }
 
-    for (OutputEntityList::iterator it = loose.begin(); it != loose.end(); ++it)
-        AppendOrDelete(m_OwnerBlockId, *it);
-    loose.clear();
-    while (!groups.empty())
+    try
     {
-        AcDbObjectIdArray ids;
-        OutputEntityList& group = groups.back();
-        for (OutputEntityList::iterator it = group.begin(); it != group.end(); ++it)
-            ids.append(AppendOrDelete(m_OwnerBlockId, *it));
-        MakeAnonymousGroup(ids);
-        groups.pop_back();
+        // Each entity leaves the list as it goes to the drawing, so that a
+        // failure part way deletes only what the drawing has not taken.
+        while (!loose.empty())
+        {
+            AcDbEntity* entity = loose.front();
+            loose.pop_front();
+            AppendOrDelete(m_OwnerBlockId, entity);
+        }
+        while (!groups.empty())
+        {
+            AcDbObjectIdArray ids;
+            OutputEntityList& group = groups.back();
+            while (!group.empty())
+            {
+                AcDbEntity* entity = group.front();
+                group.pop_front();
+                ids.append(AppendOrDelete(m_OwnerBlockId, entity));
+            }
+            MakeAnonymousGroup(ids);
+            groups.pop_back();
+        }
+    }
+    catch (...)
+    {
+        DeleteEntities(loose);
+        for (std::deque<OutputEntityList>::iterator it = groups.begin(); it != groups.end(); ++it)
+            DeleteEntities(*it);
+        groups.clear();
     }
     return kResultOk;
 }

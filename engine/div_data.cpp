@@ -130,15 +130,34 @@ void FinishEngineWorker(CDivData* engine, DivState state)
     engine->m_State = state;
 }
 
+// A worker never ends by an exception: one that reaches its top (an
+// allocation failing where no step catches it) ends the run with nothing.
 void FindBoundariesThreadProc(CDivData* engine)
 {
-    engine->FindBoundaries();
+    try
+    {
+        engine->FindBoundaries();
+    }
+    catch (...)
+    {
+        OutputDebugStringA("\nSearch worker failed");
+        engine->ClearSearchResults();
+        engine->ResetMainMap();
+    }
     FinishEngineWorker(engine, engine->m_Loops.empty() ? kDivEmpty : kDivFound);
 }
 
 void CreateAllThreadProc(CDivData* engine)
 {
-    engine->CreateAllBoundaries();
+    try
+    {
+        engine->CreateAllBoundaries();
+    }
+    catch (...)
+    {
+        OutputDebugStringA("\nBuild worker failed");
+        engine->m_Loops.clear();
+    }
     FinishEngineWorker(engine, kDivEmpty);
 }
 

@@ -71,6 +71,8 @@ public:
     int SelectObjects();
     // Deletes every prepared curve and empties the map.
     int ResetMainMap();
+    // Deletes the loops, then the elements they refer to.
+    void ClearSearchResults();
 
     // The search, the creation of all boundaries and point picking.
     int FindBoundaries();
@@ -110,7 +112,6 @@ public:
 
 private:
     void RecordOwnerBlock(const ads_name selection);
-    void ClearSearchResults();
     int CollectExternalReference(AcDbBlockReference* reference, AcDbBlockTableRecord* block,
                                  EntityMap* map, int& counter);
     bool IsExplodeClass(const AcRxClass* cls) const;

@@ -30,6 +30,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <list>
@@ -260,7 +261,8 @@ static void ProjectOffPlaneGroups(EntityMap& map, MapEntryList& candidates, MapE
     }
 }
 
-// Coordinates beyond this make squares, areas and grid sizes overflow.
+// Coordinates beyond this make squares, areas and grid sizes overflow; a
+// curve whose whole extent is below its inverse makes them underflow to zero.
 static const double kCoordinateLimit = 1e100;
 
 static bool IsInRange(const AcGePoint3d& p)
@@ -269,8 +271,9 @@ static bool IsInRange(const AcGePoint3d& p)
            std::fabs(p.z) <= kCoordinateLimit;
 }
 
-// A curve the search can work with: its extents (or, where it gives none, its
-// ends) and its length are finite numbers of a size whose squares are too.
+// A curve the search can work with: its extents, points along it and its
+// length are finite numbers whose squares neither overflow nor underflow. A
+// curve of no extent at all is left to the passes, which drop it as tiny.
 static bool IsCurveInRange(const AcDbEntity* curve)
 {
     if (curve == NULL)
@@ -278,19 +281,53 @@ static bool IsCurveInRange(const AcDbEntity* curve)
     AcDbExtents extents;
     if (curve->getGeomExtents(extents) == Acad::eOk)
     {
-        if (!IsInRange(extents.minPoint()) || !IsInRange(extents.maxPoint()))
+        const AcGePoint3d low = extents.minPoint();
+        const AcGePoint3d high = extents.maxPoint();
+        if (!IsInRange(low) || !IsInRange(high))
+            return false;
+        const double size = std::max(high.x - low.x, high.y - low.y);
+        if (size > 0.0 && size < 1.0 / kCoordinateLimit)
             return false;
     }
-    else if (const AcDbCurve* c = AcDbCurve::cast(curve))
+    else if (AcDbCurve::cast(curve) != NULL)
     {
-        AcGePoint3d start, end;
-        if (c->getStartPoint(start) == Acad::eOk && !IsInRange(start))
-            return false;
-        if (c->getEndPoint(end) == Acad::eOk && !IsInRange(end))
-            return false;
+        // A curve without extents has numbers its host cannot work with.
+        return false;
+    }
+    if (const AcDbCurve* c = AcDbCurve::cast(curve))
+    {
+        // Points along it, for curves whose extents skip what is not a number.
+        double startParam = 0.0, endParam = 0.0;
+        if (c->getStartParam(startParam) == Acad::eOk && c->getEndParam(endParam) == Acad::eOk)
+            for (int i = 0; i <= 8; ++i)
+            {
+                AcGePoint3d p;
+                if (c->getPointAtParam(startParam + (endParam - startParam) * i / 8, p) ==
+                        Acad::eOk &&
+                    !IsInRange(p))
+                    return false;
+            }
     }
     const double length = GetCurveLength(curve);
-    return length <= kCoordinateLimit;
+    return length <= kCoordinateLimit && !(length > 0.0 && length < 1.0 / kCoordinateLimit);
+}
+
+// Deletes the curves out of range and takes them out of the map; their number.
+static int LeaveOutCurvesOutOfRange(EntityMap& map)
+{
+    int count = 0;
+    for (EntityMap::left_iterator it = map.left.begin(); it != map.left.end();)
+    {
+        if (IsCurveInRange(it->second))
+            ++it;
+        else
+        {
+            delete it->second;
+            it = map.left.erase(it);
+            ++count;
+        }
+    }
+    return count;
 }
 
 // Step 11: the faces of the element graph, one walk at a time; each walk
@@ -350,6 +387,18 @@ int CDivData::FindBoundaries()
     }
     try
     {
+        const int leftOut = LeaveOutCurvesOutOfRange(m_MainMap);
+        if (leftOut > 0)
+        {
+            ShowWarning(FormatText(L"Error 102-7: %d curve(s) too large, too small or not "
+                                   L"finite to process left out.",
+                                   leftOut));
+            if (m_MainMap.empty())
+            {
+                m_Loops.clear();
+                return kResultOk;
+            }
+        }
         SplitSplinesOfMap(m_MainMap);
         ChooseOutputLayer(m_LayerId);
     }
@@ -393,25 +442,9 @@ int CDivData::FindBoundaries()
         g_WorkPlane = workPlane;
         m_WorkPlane = workPlane;
         TransformCurvesToXY(onPlane, workPlane);
-        int leftOut = 0;
         for (MapEntryList::iterator it = onPlane.begin(); it != onPlane.end(); ++it)
-        {
-            if (IsCurveInRange((*it)->second))
-                curves.push_back((*it)->second);
-            else
-                ++leftOut;
-        }
+            curves.push_back((*it)->second);
         onPlane.clear();
-        if (leftOut > 0)
-            ShowWarning(FormatText(L"Error 102-7: %d curve(s) too large or not finite to "
-                                   L"process left out.",
-                                   leftOut));
-        if (curves.empty())
-        {
-            m_Loops.clear();
-            ResetMainMap();
-            return kResultOk;
-        }
 
         CFuzzData fuzz(curves);
         if (fuzz.m_Result == kResultNone)
@@ -484,7 +517,13 @@ int CDivData::FindBoundaries()
         // The cancel code, or a stray int from a callee: either way the search
         // ends here and leaves nothing behind.
         if (code == kCancelCode)
+        {
             OutputDebugStringA("\nTHROW 2\n");
+            // Whatever stage it came from, nothing of the search is of use.
+            m_Loops.clear();
+            DeleteElements(m_ClosedElements);
+            DeleteElements(m_Elements);
+        }
     }
     catch (const std::exception& e)
     {

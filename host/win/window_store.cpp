@@ -301,6 +301,11 @@ HWND Desktop()
     return desktop;
 }
 
+// The desktop is made while the library loads: its first use may come from
+// code that already holds the window lock (the paint search of a thread's
+// first PeekMessage), and making it there would wait on that same lock.
+const HWND g_DesktopAtLoad = Desktop();
+
 void WakeLocked(ThreadQueue* q)
 {
     if (!q)
