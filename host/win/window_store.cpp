@@ -383,11 +383,6 @@ bool IsVisibleLocked(HWND hwnd)
 }
 } // namespace winlayer
 
-namespace
-{
-const HWND s_DesktopAtLoad = Desktop();
-}
-
 // ---------------------------------------------------------------------------
 // Host records.
 
