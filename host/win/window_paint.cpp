@@ -220,6 +220,7 @@ void DrawNonClient(HWND hwnd)
     const DWORD style = hwnd->style, exStyle = hwnd->exStyle;
     const std::wstring text = hwnd->text;
     const bool active = hwnd->thread && hwnd->thread->active == root;
+    RECT captionText{0, 0, 0, 0};
     RECT visible{at.x, at.y, at.x + static_cast<LONG>(W), at.y + static_cast<LONG>(H)};
     visible = ClipToParentsLocked(hwnd, visible);
     cairo_t* cr = cairo_create(root->surface);
@@ -279,46 +280,8 @@ void DrawNonClient(HWND hwnd)
             cairo_stroke(cr);
             textRight = bx - 2;
         }
-        if (!text.empty())
-        {
-            std::string utf8;
-            for (wchar_t wc : text)
-            {
-                const unsigned u = static_cast<unsigned>(wc);
-                if (u < 0x80)
-                    utf8 += static_cast<char>(u);
-                else if (u < 0x800)
-                {
-                    utf8 += static_cast<char>(0xC0 | (u >> 6));
-                    utf8 += static_cast<char>(0x80 | (u & 0x3F));
-                }
-                else if (u < 0x10000)
-                {
-                    utf8 += static_cast<char>(0xE0 | (u >> 12));
-                    utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                    utf8 += static_cast<char>(0x80 | (u & 0x3F));
-                }
-                else
-                {
-                    utf8 += static_cast<char>(0xF0 | (u >> 18));
-                    utf8 += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-                    utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-                    utf8 += static_cast<char>(0x80 | (u & 0x3F));
-                }
-            }
-            cairo_save(cr);
-            cairo_rectangle(cr, inset + 2, inset, std::max(0.0, textRight - inset - 2), ch);
-            cairo_clip(cr);
-            cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                                   CAIRO_FONT_WEIGHT_BOLD);
-            cairo_set_font_size(cr, 12);
-            cairo_font_extents_t fe;
-            cairo_font_extents(cr, &fe);
-            SetSource(cr, SysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-            cairo_move_to(cr, inset + 4, inset + (ch - fe.height) / 2 + fe.ascent);
-            cairo_show_text(cr, utf8.c_str());
-            cairo_restore(cr);
-        }
+        captionText = RECT{static_cast<LONG>(inset + 4), static_cast<LONG>(inset),
+                           static_cast<LONG>(textRight), static_cast<LONG>(inset + ch)};
         FillBox(cr, inset, inset + ch, cw, 1, SysColor(COLOR_3DFACE));
     }
     if (exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))
@@ -337,6 +300,25 @@ void DrawNonClient(HWND hwnd)
     }
     cairo_destroy(cr);
     cairo_surface_flush(root->surface);
+    if (text.empty() || IsRectEmpty(&captionText))
+        return;
+    // The caption text in the fonts every window draws with.
+    cairo_surface_t* surface = cairo_surface_reference(root->surface);
+    lock.unlock();
+    RECT clip = captionText;
+    HDC dc = acHostCreateSurfaceDC(surface, at, &clip);
+    cairo_surface_destroy(surface);
+    if (!dc)
+        return;
+    HFONT font = CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 1, 0, 0, 0, 0, L"MS Shell Dlg 2");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, SysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &captionText,
+              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    acHostDeleteSurfaceDC(dc);
 }
 
 void PaintNowRecursive(HWND hwnd, bool children)

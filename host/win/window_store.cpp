@@ -47,6 +47,13 @@ std::map<DWORD, ThreadQueue*>& QueuesById()
     static auto* queues = new std::map<DWORD, ThreadQueue*>;
     return *queues;
 }
+// Every queue ever made: windows keep pointing at the queue of their thread
+// after it ended.
+std::vector<ThreadQueue*>& AllQueues()
+{
+    static auto* queues = new std::vector<ThreadQueue*>;
+    return *queues;
+}
 
 // The queue of the calling thread; when the thread ends, senders waiting on
 // it are released with 0 and its timers stop.
@@ -68,6 +75,11 @@ struct QueueHolder
         queue->incoming.clear();
         queue->timers.clear();
         queue->posted.clear();
+        lock.unlock();
+        std::lock_guard<std::mutex> list(g_QueueListMutex);
+        auto it = QueuesById().find(queue->threadId);
+        if (it != QueuesById().end() && it->second == queue)
+            QueuesById().erase(it);
     }
 };
 thread_local QueueHolder t_Queue;
@@ -249,6 +261,7 @@ ThreadQueue* CurrentQueue()
         t_Queue.queue = q;
         std::lock_guard<std::mutex> lock(g_QueueListMutex);
         QueuesById()[q->threadId] = q;
+        AllQueues().push_back(q);
     }
     return t_Queue.queue;
 }
@@ -275,6 +288,7 @@ HWND Checked(HWND hwnd)
 
 HWND Desktop()
 {
+    // Made while the library loads (below), never first under the lock.
     static HWND desktop = []
     {
         Guard lock(Lock());
@@ -286,6 +300,11 @@ HWND Desktop()
     }();
     return desktop;
 }
+
+// The desktop is made while the library loads: its first use may come from
+// code that already holds the window lock (the paint search of a thread's
+// first PeekMessage), and making it there would wait on that same lock.
+const HWND g_DesktopAtLoad = Desktop();
 
 void WakeLocked(ThreadQueue* q)
 {
