@@ -307,6 +307,13 @@ TEST_F(DialogSession, NewRunOpensCentredOnTheHostWindow)
     EXPECT_NEAR((host.top + host.bottom) / 2, (shown.top + shown.bottom) / 2, 1);
 }
 
+TEST_F(DialogSession, EnterPressesExitTheDefaultButton)
+{
+    TwoSquares(m_Drawing);
+    SelectAllBeforehand();
+    EXPECT_EQ(std::vector<INT_PTR>{IDCANCEL}, Run({L"ENTER"}));
+}
+
 TEST_F(DialogSession, ExitDuringASearchCancelsItAndLeavesTheControlsAsTheStartSetThem)
 {
     ManyRooms(m_Drawing, 25000);
@@ -416,6 +423,7 @@ TEST_F(DialogSession, LogoBrightensUnderTheCursorAndReturnsWhenItLeaves)
     SelectAllBeforehand();
     MakeDialog();
     long long normal = -1, hovered = -1, left = -1;
+    std::map<std::string, std::vector<std::wstring>> opened;
     const std::string snap = ::testing::TempDir() + "main-dialog-logo-hovered.png";
     Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line) {
         const RECT logo = dlg.m_LogoRect;
@@ -442,11 +450,25 @@ TEST_F(DialogSession, LogoBrightensUnderTheCursorAndReturnsWhenItLeaves)
         }
         if (line == L"SNAPLOGO")
             return acHostSnapWindow(dlg.m_hWnd, snap, false) ? 1 : -1;
+        if (line == L"CLICKAWAY" || line == L"CLICKLOGO")
+        {
+            POINT p = {2, 2};
+            if (line == L"CLICKLOGO")
+                p = POINT{(logo.left + logo.right) / 2, (logo.top + logo.bottom) / 2};
+            ClientToScreen(dlg.m_hWnd, &p);
+            acHostTakeOpenedDocuments();
+            acHostClick(p);
+            acHostPumpUntilIdle();
+            opened[std::string(line.begin(), line.end())] = acHostTakeOpenedDocuments();
+            return 1;
+        }
         return 0;
     };
-    Run({L"AWAY", L"ONTO", L"SNAPLOGO", L"OFF", L"EXIT"});
+    Run({L"AWAY", L"CLICKAWAY", L"ONTO", L"CLICKLOGO", L"SNAPLOGO", L"OFF", L"EXIT"});
     EXPECT_GT(hovered, normal);
     EXPECT_EQ(normal, left);
+    EXPECT_TRUE(opened.at("CLICKAWAY").empty());
+    EXPECT_EQ(std::vector<std::wstring>{kProductPageUrl}, opened.at("CLICKLOGO"));
 }
 
 TEST_F(DialogSession, HundredStartAndExitCyclesInOneRun)
