@@ -17,7 +17,7 @@ namespace
 {
 namespace fs = boost::filesystem;
 
-struct Run
+struct HostRun
 {
     int status = -1;
     std::string output;
@@ -31,9 +31,9 @@ std::string Quote(const std::string& s)
     return q + "'";
 }
 
-Run Shell(const std::string& command)
+HostRun Shell(const std::string& command)
 {
-    Run run;
+    HostRun run;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe)
         return run;
@@ -118,7 +118,7 @@ protected:
 
     fs::path Path(const std::string& name) const { return m_Dir / name; }
 
-    Run Host(const std::string& script, const std::string& drawing,
+    HostRun Host(const std::string& script, const std::string& drawing,
              const std::string& options = "")
     {
         return Shell("APPDATA=" + Quote(m_Dir.string()) + " " +
@@ -134,7 +134,7 @@ protected:
     std::string MakeDrawing(const std::string& kind)
     {
         const fs::path made = Path(kind + ".dxf");
-        const Run run = Shell("/usr/bin/python3 " + Quote(Path("make_drawing.py").string()) + " " +
+        const HostRun run = Shell("/usr/bin/python3 " + Quote(Path("make_drawing.py").string()) + " " +
                               kind + " " + Quote(made.string()));
         EXPECT_EQ(0, run.status) << run.output;
         return made.string();
@@ -143,7 +143,7 @@ protected:
     // ezdxf's reading of a saved drawing: "errors", entity kinds and "areas".
     std::map<std::string, std::string> ReadBack(const fs::path& saved)
     {
-        const Run run = Shell("/usr/bin/python3 " + Quote(Path("read_back.py").string()) + " " +
+        const HostRun run = Shell("/usr/bin/python3 " + Quote(Path("read_back.py").string()) + " " +
                               Quote(saved.string()));
         EXPECT_EQ(0, run.status) << run.output;
         std::map<std::string, std::string> fields;
@@ -167,7 +167,7 @@ TEST_F(DialogHostTest, SearchAndBuildAllOnTheFloorPlanMakeWhatTheEngineDriverMak
 {
     // The same drawing through the engine's test driver, for the count.
     const fs::path driver = Path("driver.dxf");
-    const Run reference = Shell(Quote(std::string(TOLVANE_BIN_DIR) + "/tolvane-e2e") + " " +
+    const HostRun reference = Shell(Quote(std::string(TOLVANE_BIN_DIR) + "/tolvane-e2e") + " " +
                                 Quote(Sample("floor_plan.dxf")) + " " + Quote(driver.string()));
     ASSERT_EQ(0, reference.status) << reference.output;
     const std::string expected = ReadBack(driver)["LWPOLYLINE"];
@@ -184,14 +184,14 @@ TEST_F(DialogHostTest, SearchAndBuildAllOnTheFloorPlanMakeWhatTheEngineDriverMak
     for (const Case& c : cases)
     {
         const fs::path saved = Path("saved.dxf"), picture = Path("saved.png");
-        const Run run = Host(c.script + "SAVEAS " + saved.string() + ";PNG " + picture.string(),
+        const HostRun run = Host(c.script + "SAVEAS " + saved.string() + ";PNG " + picture.string(),
                              Sample("floor_plan.dxf"));
         EXPECT_EQ(0, run.status) << c.name << "\n" << run.output;
         auto read = ReadBack(saved);
         EXPECT_EQ("0", read["errors"]) << c.name;
         EXPECT_EQ(expected, read["LWPOLYLINE"]) << c.name << "\n" << run.output;
         EXPECT_TRUE(fs::exists(picture)) << c.name;
-        const Run kept = Shell("/usr/bin/python3 " + Quote(std::string(TOLVANE_SOURCE_DIR) +
+        const HostRun kept = Shell("/usr/bin/python3 " + Quote(std::string(TOLVANE_SOURCE_DIR) +
                                                            "/tests/dxf/check_dxf.py") +
                                " " + Quote(saved.string()) + " --input " +
                                Quote(Sample("floor_plan.dxf")));
@@ -203,7 +203,7 @@ TEST_F(DialogHostTest, SelectCancelledWithEscDiscardsTheEarlierSelection)
 {
     // After Esc at the prompt nothing is selected, START is disabled, and the
     // script line that presses it fails and names it.
-    const Run run = Host("SELECT;ALL;TOLVANE;SELECT;ESC;START!", Sample("floor_plan.dxf"));
+    const HostRun run = Host("SELECT;ALL;TOLVANE;SELECT;ESC;START!", Sample("floor_plan.dxf"));
     EXPECT_NE(0, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, "Select objects:")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("*Cancel*")) << run.output;
@@ -216,7 +216,7 @@ TEST_F(DialogHostTest, PickPointBetweenShowingsReportsOnTheCommandLine)
     const fs::path saved = Path("picked.dxf");
     // Inside the outer loop (outside the island), inside the island, on the
     // outer outline, outside everything, the outer loop again; Enter ends.
-    const Run run = Host("SELECT;ALL;TOLVANE;START!;WAIT;PICK POINT;1,1;5,5;0,5;50,50;1,1;;EXIT;"
+    const HostRun run = Host("SELECT;ALL;TOLVANE;START!;WAIT;PICK POINT;1,1;5,5;0,5;50,50;1,1;;EXIT;"
                          "SAVEAS " + saved.string(),
                          drawing);
     ASSERT_EQ(0, run.status) << run.output;
@@ -239,7 +239,7 @@ TEST_F(DialogHostTest, ExitDuringALongSearchAppendsNothing)
     // The host's own writing of the drawing, without the command.
     const fs::path base = Path("base.dxf"), saved = Path("after_exit.dxf");
     ASSERT_EQ(0, Host("SAVEAS " + base.string(), made).status);
-    const Run run = Host("SELECT;ALL;TOLVANE;START!;EXIT;SAVEAS " + saved.string(), made);
+    const HostRun run = Host("SELECT;ALL;TOLVANE;START!;EXIT;SAVEAS " + saved.string(), made);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(ReadAll(base), ReadAll(saved));
 }
@@ -247,7 +247,7 @@ TEST_F(DialogHostTest, ExitDuringALongSearchAppendsNothing)
 TEST_F(DialogHostTest, TwoRunsInARow)
 {
     const fs::path saved = Path("twice.dxf");
-    const Run run = Host("SELECT;ALL;TOLVANE;" + std::string(kBuildAll) +
+    const HostRun run = Host("SELECT;ALL;TOLVANE;" + std::string(kBuildAll) +
                              "TOLVANE;SELECT;ALL;START!;WAIT;BUILD ALL;WAIT;EXIT;SAVEAS " +
                              saved.string(),
                          MakeDrawing("island"));
@@ -260,7 +260,7 @@ TEST_F(DialogHostTest, TwoRunsInARow)
 TEST_F(DialogHostTest, RussianCaptionsUnderLocale1049)
 {
     const fs::path picture = Path("russian.png");
-    const Run run = Host("SELECT;ALL;TOLVANE;ПУСК!;WAIT;SNAP " + picture.string() +
+    const HostRun run = Host("SELECT;ALL;TOLVANE;ПУСК!;WAIT;SNAP " + picture.string() +
                              ";СТРОИТЬ ВСЁ;WAIT;ВЫХОД",
                          MakeDrawing("island"), "--locale 1049");
     EXPECT_EQ(0, run.status) << run.output;
