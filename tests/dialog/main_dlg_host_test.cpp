@@ -93,7 +93,10 @@ if kind == "island":
     square(0, 0, 10)
     square(4, 4, 2)
 elif kind == "rooms":
-    # 25000 rooms of four walls: 10^5 lines, a search of seconds.
+    # 25000 rooms of four walls: 10^5 lines, a search of seconds. The output
+    # layer, which the search chooses (and would create) before the long part,
+    # is there already.
+    doc.layers.add("Tolvane")
     for i in range(25000):
         square((i % 159) * 2.0, (i // 159) * 2.0, 1.0)
 doc.saveas(path)
