@@ -41,12 +41,14 @@ std::vector<std::wstring> acHostTakeOpenedDocuments();
 // Number of GDI objects created and not yet deleted.
 int acHostLiveGdiObjects();
 
-// One resource of a module file: its type, id and bytes.
+// One resource of a module file: its type, id and bytes. A resource of a named
+// type ("PNG_DATA") has type 0 and the name in typeName.
 struct HostResource
 {
     unsigned type;
     unsigned id;
     std::vector<unsigned char> data;
+    std::wstring typeName = std::wstring();
 };
 // The resources stored in a module file (empty when it has none or cannot be read).
 std::vector<HostResource> acHostReadModuleResources(const std::string& path);

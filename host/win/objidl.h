@@ -13,6 +13,26 @@ typedef struct _GUID
 typedef const IID& REFIID;
 typedef const CLSID& REFCLSID;
 
+inline bool IsEqualGUID(const GUID& a, const GUID& b)
+{
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i])
+            return false;
+    return true;
+}
+#define IsEqualIID IsEqualGUID
+#define IsEqualCLSID IsEqualGUID
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    return IsEqualGUID(a, b);
+}
+inline bool operator!=(const GUID& a, const GUID& b)
+{
+    return !IsEqualGUID(a, b);
+}
+
 typedef union _LARGE_INTEGER {
     struct
     {
@@ -42,6 +62,16 @@ typedef struct _FILETIME
 #define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
 #define E_NOTIMPL ((HRESULT)0x80004001L)
 #define STG_E_INVALIDFUNCTION ((HRESULT)0x80030001L)
+#define STG_E_INVALIDHANDLE ((HRESULT)0x80030006L)
+#define STG_E_INVALIDPOINTER ((HRESULT)0x80030009L)
+#define STG_E_MEDIUMFULL ((HRESULT)0x80030070L)
+#define STG_E_INVALIDFLAG ((HRESULT)0x800300FFL)
+
+#define STGTY_STORAGE 1
+#define STGTY_STREAM 2
+#define STGM_READ 0x00000000L
+#define STGM_WRITE 0x00000001L
+#define STGM_READWRITE 0x00000002L
 
 enum STREAM_SEEK
 {
@@ -112,6 +142,16 @@ protected:
 };
 typedef IStream* LPSTREAM;
 
-// A stream over a global memory block (GlobalAlloc with GMEM_MOVEABLE). With
-// fDeleteOnRelease FALSE the block outlives the stream and stays the caller's.
+extern const IID IID_IUnknown;
+extern const IID IID_ISequentialStream;
+extern const IID IID_IStream;
+
+// A stream over a global memory block (GlobalAlloc with GMEM_MOVEABLE); its
+// size is the block's size and writes past the end grow the block. A NULL
+// block makes a new empty one. With fDeleteOnRelease TRUE the block is freed
+// when the last stream over it (clones included) is released; with FALSE it
+// outlives the stream and stays the caller's. E_INVALIDARG for a null ppstm or
+// an unknown block.
 HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);
+// The block under a stream made by CreateStreamOnHGlobal.
+HRESULT GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal);

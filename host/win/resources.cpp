@@ -1,11 +1,12 @@
-// Resources inside a module file: records in the module's ".tlvrsrc" section,
-// each a header (mark, type, id, size) followed by its bytes padded to four.
+// Resources inside a module file: records in the module's ".tlvrsrc" section
+// (resources/resource_section.h gives their layout).
 // The section is read from the file on disk, as Windows maps a module's
 // resource section, so a module need not be loaded to have its resources read.
 #include <elf.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <cwctype>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,7 +18,8 @@
 namespace
 {
 const char kSectionName[] = ".tlvrsrc";
-const std::uint32_t kRecordMark = 0x53455254; // "TRES"
+const std::uint32_t kRecordMark = 0x53455254;      // "TRES": numbered type
+const std::uint32_t kNamedRecordMark = 0x4E535254; // "TRSN": named type
 
 std::vector<unsigned char> ReadFile(const std::string& path)
 {
@@ -84,6 +86,43 @@ struct LoadedResource
     HostResource resource;
 };
 
+// A type or name given as an integer resource or as "#123" is a number;
+// anything else is a name. False for a malformed "#..." text.
+bool ParseKey(LPCWSTR key, unsigned& number, std::wstring& name)
+{
+    number = 0;
+    name.clear();
+    if (IS_INTRESOURCE(key))
+    {
+        number = static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(key));
+        return number != 0;
+    }
+    if (key[0] != L'#')
+    {
+        name = key;
+        return !name.empty();
+    }
+    if (!key[1])
+        return false;
+    for (const wchar_t* c = key + 1; *c; ++c)
+    {
+        if (*c < L'0' || *c > L'9' || number > 0xFFFF)
+            return false;
+        number = number * 10 + static_cast<unsigned>(*c - L'0');
+    }
+    return number != 0 && number <= 0xFFFF;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towupper(a[i]) != std::towupper(b[i]))
+            return false;
+    return true;
+}
+
 std::mutex g_CacheMutex;
 // Resources of each module file read so far; kept for the life of the process
 // because handles to them are handed out.
@@ -110,35 +149,47 @@ std::vector<HostResource> acHostReadModuleResources(const std::string& path)
     {
         std::uint32_t head[4];
         std::memcpy(head, section.data() + at, sizeof(head));
-        if (head[0] != kRecordMark)
+        const auto begin = section.begin() + static_cast<std::ptrdiff_t>(at);
+        const size_t room = section.size() - at - 16;
+        if (head[0] == kRecordMark)
         {
-            at += 4; // alignment padding between records
-            continue;
+            const size_t size = head[3];
+            if (size > room)
+                break;
+            resources.push_back(
+                HostResource{head[1], head[2], std::vector<unsigned char>(begin + 16, begin + 16 + size)});
+            at += 16 + ((size + 3) & ~size_t(3));
         }
-        const size_t size = head[3];
-        if (size > section.size() - at - 16)
-            break;
-        resources.push_back(
-            HostResource{head[1], head[2],
-                         std::vector<unsigned char>(section.begin() + at + 16,
-                                                    section.begin() + at + 16 + size)});
-        at += 16 + ((size + 3) & ~size_t(3));
+        else if (head[0] == kNamedRecordMark)
+        {
+            const size_t size = head[2], nameLength = head[3];
+            const size_t namePadded = (nameLength + 3) & ~size_t(3);
+            if (nameLength == 0 || namePadded > room || size > room - namePadded)
+                break;
+            const std::string name(begin + 16, begin + 16 + nameLength);
+            const auto data = begin + 16 + namePadded;
+            resources.push_back(HostResource{0, head[1], std::vector<unsigned char>(data, data + size),
+                                             acHostFromUtf8(name)});
+            at += 16 + namePadded + ((size + 3) & ~size_t(3));
+        }
+        else
+            at += 4; // alignment padding between records
     }
     return resources;
 }
 
 HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType)
 {
-    if (!IS_INTRESOURCE(lpName) || !IS_INTRESOURCE(lpType))
-    {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    const unsigned id = static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpName));
-    const unsigned type = static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpType));
+    unsigned id = 0, type = 0;
+    std::wstring idName, typeName;
+    const bool nameOk = lpName && ParseKey(lpName, id, idName);
+    const bool typeOk = lpType && ParseKey(lpType, type, typeName);
     wchar_t path[4096];
     if (!GetModuleFileNameW(hModule, path, 4096))
+    {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
+    }
     const std::string file = acHostToUtf8(path);
     std::lock_guard<std::mutex> lock(g_CacheMutex);
     auto it = Cache().find(file);
@@ -149,10 +200,26 @@ HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType)
             loaded.push_back(std::make_unique<LoadedResource>(LoadedResource{std::move(r)}));
         it = Cache().emplace(file, std::move(loaded)).first;
     }
+    if (it->second.empty())
+    {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    bool typeSeen = false;
     for (auto& r : it->second)
-        if (r->resource.type == type && r->resource.id == id)
+    {
+        const HostResource& res = r->resource;
+        const bool typeMatches =
+            typeOk && (typeName.empty() ? res.typeName.empty() && res.type == type
+                                        : SameName(res.typeName, typeName));
+        if (!typeMatches)
+            continue;
+        typeSeen = true;
+        // Resources here carry numbered ids only; a named id finds nothing.
+        if (nameOk && idName.empty() && res.id == id)
             return reinterpret_cast<HRSRC>(r.get());
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    }
+    SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
 }
 

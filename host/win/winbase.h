@@ -8,8 +8,15 @@
 #define DLL_THREAD_DETACH 3
 
 #define ERROR_SUCCESS 0L
+#define NO_ERROR 0L
 #define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_INVALID_DATA 13L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_NOT_LOCKED 158L
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 
@@ -62,8 +69,46 @@ int GetThreadPriority(HANDLE hThread);
 #define RT_RCDATA MAKEINTRESOURCEW(10)
 #define RT_GROUP_ICON MAKEINTRESOURCEW(14)
 #define RT_VERSION MAKEINTRESOURCEW(16)
+// Types and names are integer resources, "#123", or (types only) names such as
+// "PNG_DATA", compared without regard to case. NULL when missing:
+// ERROR_RESOURCE_DATA_NOT_FOUND for a module without resources,
+// ERROR_RESOURCE_TYPE_NOT_FOUND when no resource has the type,
+// ERROR_RESOURCE_NAME_NOT_FOUND when the type has no such id.
 HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType);
 #define FindResource FindResourceW
 DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo);
 LPVOID LockResource(HGLOBAL hResData);
+
+// Global memory. A fixed block's handle is its address; a movable block's
+// handle is a separate value that GlobalLock turns into the address, counting
+// locks. Calls on a freed or unknown handle fail with ERROR_INVALID_HANDLE.
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_NOCOMPACT 0x0010
+#define GMEM_NODISCARD 0x0020
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_SHARE 0x2000
+#define GMEM_DDESHARE GMEM_SHARE
+#define GMEM_INVALID_HANDLE 0x8000
+#define GMEM_LOCKCOUNT 0x00FF
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
+// Grows or shrinks a block (new bytes zeroed with GMEM_ZEROINIT). A movable
+// block may move while unlocked; a fixed block moves only with GMEM_MOVEABLE.
+// NULL on failure, the block untouched.
+HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags);
+// The address of the block; a movable block's lock count goes up by one.
+// NULL for a movable block of size 0.
+LPVOID GlobalLock(HGLOBAL hMem);
+// Lowers the lock count: TRUE while still locked; FALSE when the count reached
+// 0 (last error NO_ERROR) or the block was not locked (ERROR_NOT_LOCKED).
+BOOL GlobalUnlock(HGLOBAL hMem);
+// NULL on success, the handle itself on failure.
+HGLOBAL GlobalFree(HGLOBAL hMem);
+SIZE_T GlobalSize(HGLOBAL hMem);
+// The handle of the block whose address GlobalLock gave.
+HGLOBAL GlobalHandle(LPCVOID pMem);
+// The lock count in the low byte; GMEM_INVALID_HANDLE for an unknown handle.
+UINT GlobalFlags(HGLOBAL hMem);

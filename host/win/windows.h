@@ -3,6 +3,7 @@
 #pragma once
 #include "win/wintypes.h"
 #include "win/winbase.h"
+#include "win/winuser_icons.h"
 #include "win/objidl.h"
 #include "win/wingdi.h"
 #include "win/winuser.h"
