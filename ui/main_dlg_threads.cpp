@@ -170,7 +170,7 @@ void CMainDlg::PollLogoHover()
 {
     HWND target = m_hPostTarget;
     POINT origin = {0, 0};
-    ClientToScreen(target, &origin);
+    ::ClientToScreen(target, &origin);
     RECT logo = m_LogoRect;
     OffsetRect(&logo, origin.x, origin.y);
     POINT cursor = {0, 0};
