@@ -40,7 +40,7 @@ function(tolvane_add_test name)
   target_compile_definitions(${name} PRIVATE
     TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TOLVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-    TOLVANE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+    TOLVANE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/data/corpus")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TOLVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()

@@ -1,5 +1,5 @@
 // The host program's drawing commands: the opener of the drawing named on the
-// command line, SAVEAS file.dxf, PNG file.png [width height] and SETVAR.
+// command line, SAVEAS file.dxf [version], PNG file.png [width height] and SETVAR.
 #include <memory>
 #include <sstream>
 #include <string>
@@ -87,27 +87,47 @@ dxf::Drawing* Target()
     return s_Adopted.get();
 }
 
+// SAVEAS file.dxf [R12|2000|2004|2007|2010|2013|2018]. Every warning of the
+// save is shown; "Saved" only when the whole drawing went into the file.
 int SaveAs(const std::wstring& line)
 {
     std::wstring rest = line;
     std::wstring file = TakeWord(rest);
-    if (file.empty())
+    std::wstring versionName = TakeWord(rest);
+    if (file.empty() || !TakeWord(rest).empty())
     {
-        Say("SAVEAS needs a file name: SAVEAS file.dxf");
+        Say("SAVEAS needs a file name and an optional version: SAVEAS file.dxf "
+            "[R12|2000|2004|2007|2010|2013|2018]");
         return kExitFailure;
     }
-    try
+    std::string version;
+    if (!versionName.empty())
     {
-        dxf::Drawing* d = Target();
-        size_t before = d->Warnings().size();
-        d->Save(acHostToUtf8(file));
+        version = dxf::Drawing::VersionCode(acHostToUtf8(versionName));
+        if (version.empty())
+        {
+            Say("SAVEAS: unknown DXF version \"" + acHostToUtf8(versionName) +
+                "\"; use R12, 2000, 2004, 2007, 2010, 2013 or 2018");
+            return kExitFailure;
+        }
+    }
+    dxf::Drawing* d = Target();
+    size_t before = d->Warnings().size();
+    auto sayWarnings = [&]
+    {
         for (size_t i = before; i < d->Warnings().size(); ++i)
             Say(d->Warnings()[i]);
+    };
+    try
+    {
+        d->Save(acHostToUtf8(file), version);
+        sayWarnings();
         Say("Saved " + acHostToUtf8(file) + ".");
         return 0;
     }
     catch (const dxf::Error& e)
     {
+        sayWarnings();
         Say(e.message);
         return kExitFailure;
     }

@@ -339,6 +339,34 @@ AcDbHandle AcDbObject::handleForAdd() const
     return m_HandleForAdd;
 }
 
+namespace
+{
+Adesk::UInt64 s_Changes = 0; // guarded by acdbMutex
+}
+
+bool AcDbObject::assertWriteEnabled() const
+{
+    AcDbGuard guard(acdbMutex());
+    if (m_Stub == nullptr)
+        return true; // a new object: its creator fills it in
+    if (!m_Writer)
+        return false;
+    m_ChangeStamp = ++s_Changes;
+    return true;
+}
+
+Adesk::UInt64 AcDbObject::changeStamp() const
+{
+    AcDbGuard guard(acdbMutex());
+    return m_ChangeStamp;
+}
+
+Adesk::UInt64 acdbHostChangeCount()
+{
+    AcDbGuard guard(acdbMutex());
+    return s_Changes;
+}
+
 Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& pObj, AcDbObjectId id, AcDb::OpenMode mode,
                                      bool openErased)
 {

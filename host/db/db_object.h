@@ -72,6 +72,10 @@ public:
     // the object a fresh handle).
     void setHandleForAdd(const AcDbHandle& handle);
     AcDbHandle handleForAdd() const;
+    // Host extension for drawing writers: when the object last changed while
+    // resident (a setter ran with it open for write), on the count that
+    // acdbHostChangeCount gives; 0 when it has not changed since it was added.
+    Adesk::UInt64 changeStamp() const;
 
 protected:
     AcDbObject();
@@ -79,8 +83,8 @@ protected:
     AcDbObject& operator=(const AcDbObject& other);
 
     // Setters of the host's classes refuse to change an object that is open
-    // for read only.
-    bool assertWriteEnabled() const { return isWriteEnabled(); }
+    // for read only; an allowed change of a resident object is recorded.
+    bool assertWriteEnabled() const;
     bool assertReadEnabled() const { return isReadEnabled(); }
 
 private:
@@ -90,7 +94,12 @@ private:
     int m_Readers = 0;
     bool m_Writer = false;
     AcDbHandle m_HandleForAdd;
+    mutable Adesk::UInt64 m_ChangeStamp = 0;
 };
+
+// Host extension: the number of changes recorded so far in the process; an
+// object whose changeStamp() is above a count taken earlier changed since then.
+Adesk::UInt64 acdbHostChangeCount();
 
 // Opens the object of `id`. Failures leave `pObj` null: eNullObjectId for the
 // null id, eWasErased for an erased object (unless openErased), ePermanentlyErased

@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,7 +72,20 @@ struct Link
     std::map<Adesk::IntDbId, std::string> bound;
     Range groupDict;       // the ACAD_GROUP dictionary's records (empty when none)
     size_t objectsEnd = 0; // "0 ENDSEC" of OBJECTS (0 when there is none)
+    // Where new blocks go: the block record table's ENDTAB and handle, and the
+    // BLOCKS section's ENDSEC (0 when the file has none).
+    size_t blockRecordsEnd = 0;
+    std::string blockRecordTableHandle;
+    size_t blocksEnd = 0;
+    // acdbHostChangeCount() when reading ended: objects that changed later are
+    // written from the database instead of their records.
+    Adesk::UInt64 readChanges = 0;
 };
+
+// Binds a database made without `doc` to the records of `doc`, a template: its
+// spaces, the layers of the template's names and the group dictionary stand
+// for those records; everything else is new to it.
+void BindToTemplate(const Document& doc, AcDbDatabase* db, Link& link);
 
 class Drawing
 {
@@ -98,15 +112,28 @@ public:
     const std::vector<std::string>& Warnings() const { return m_Warnings; }
     const std::string& Path() const { return m_Path; }
 
-    // The text SAVEAS writes: the input with the session's changes.
-    std::string SaveText() const;
-    // Writes SaveText() to `path` through a temporary file, so a failure leaves
-    // no partial drawing behind; throws Error.
-    void Save(const std::string& path) const;
+    // The $ACADVER of a version as SAVEAS names it ("R12", "2000", "2004",
+    // "2007", "2010", "2013", "2018"; case does not matter), "" for other names.
+    static std::string VersionCode(std::string name);
+    // "R12", "2000", ... for an $ACADVER value.
+    static std::string VersionName(const std::string& acadver);
+
+    // The text SAVEAS writes: the input with the session's changes, in
+    // `version` ($ACADVER; empty: see Save).
+    std::string SaveText(const std::string& version = "") const;
+    // Writes the drawing to `path` through a temporary file, so a failure
+    // leaves no partial drawing behind. Without a version the drawing keeps
+    // the one it was read in, unless that cannot hold what it now contains
+    // (hatches, ellipses, splines or groups in an R12 drawing): then it is
+    // written as DXF 2018 and a warning says so. Throws Error, writing
+    // nothing, when the version asked for cannot hold the drawing's objects
+    // or an object cannot be written at all.
+    void Save(const std::string& path, const std::string& version = "") const;
 
 private:
     Drawing();
     friend class Importer;
+    void Write(std::ostream& out, const std::string& version, const std::string& name) const;
 
     Document m_Doc;
     AcDbDatabase* m_Db = nullptr;

@@ -248,20 +248,19 @@ struct Reader
                 });
             return One(new AcDb3dPolyline(AcDb::k3dSimplePoly, pts, closed));
         }
-        AcGePoint3dArray pts;
-        AcGeDoubleArray bulges;
         double elevation = f.Point(10).z;
+        auto* pl = new AcDb2dPolyline(AcDb::k2dSimplePoly, AcGePoint3dArray(), elevation, closed,
+                                      f.Real(40), f.Real(41));
         Vertices(
             [&](const Fields& v)
             {
                 if (v.Int(70) & 16)
                     return;
                 Vec p = v.Point(10);
-                pts.append(AcGePoint3d(p.x, p.y, elevation));
-                bulges.append(v.Real(42));
+                // A vertex without widths takes the polyline's default ones.
+                pl->appendVertex(new AcDb2dVertex(AcGePoint3d(p.x, p.y, elevation), v.Real(42),
+                                                  v.Real(40, f.Real(40)), v.Real(41, f.Real(41))));
             });
-        auto* pl = new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, elevation, closed, f.Real(40),
-                                      f.Real(41), &bulges);
         pl->setNormal(V(Normal()));
         return One(pl);
     }

@@ -1,6 +1,10 @@
-// Saving: the input's records as they were, minus what the session erased, plus
-// records for what it created (entities in their blocks, layers, groups), with
-// the handle seed moved past every handle given out.
+// Saving. In the version the drawing was read in, the input's records go out as
+// they were, minus what the session erased, with what changed written from the
+// database in place of its records, plus records for what the session created
+// (entities in their blocks, blocks, layers, groups), with the handle seed moved
+// past every handle given out. In another version the whole drawing is written
+// from the database onto the host's template for that version, and records the
+// database does not model are carried over, converted.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,13 +12,18 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "db/acdb.h"
 #include "db/db_dictionary.h"
 #include "db/db_symbol_table.h"
 #include "dxf/dxf_drawing.h"
+#include "dxf/dxf_entity_writer.h"
 #include "dxf/dxf_fields.h"
+#include "dxf/dxf_template.inc"
 #include "dxf/dxf_text.h"
 #include "dxf/dxf_writer.h"
 
@@ -24,30 +33,168 @@ namespace dxf
 namespace
 {
 
-const double kPi = 3.14159265358979323846;
+// The frame of a drawing written in R12 when it was read in a newer version.
+const char kR12Template[] = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n"
+                            "  9\n$DWGCODEPAGE\n  3\nANSI_1252\n  0\nENDSEC\n"
+                            "  0\nSECTION\n  2\nTABLES\n"
+                            "  0\nTABLE\n  2\nLTYPE\n 70\n1\n"
+                            "  0\nLTYPE\n  2\nCONTINUOUS\n 70\n0\n  3\nSolid line\n 72\n65\n"
+                            " 73\n0\n 40\n0.0\n  0\nENDTAB\n"
+                            "  0\nTABLE\n  2\nLAYER\n 70\n1\n"
+                            "  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n  0\nENDTAB\n"
+                            "  0\nTABLE\n  2\nSTYLE\n 70\n1\n"
+                            "  0\nSTYLE\n  2\nSTANDARD\n 70\n0\n 40\n0.0\n 41\n1.0\n 50\n0.0\n"
+                            " 71\n0\n 42\n2.5\n  3\ntxt\n  4\n\n  0\nENDTAB\n"
+                            "  0\nENDSEC\n"
+                            "  0\nSECTION\n  2\nBLOCKS\n  0\nENDSEC\n"
+                            "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n"
+                            "  0\nEOF\n";
 
-class Exporter
+const struct
+{
+    const char* name;
+    const char* code;
+} kVersions[] = {{"R12", "AC1009"},  {"2000", "AC1015"}, {"2004", "AC1018"}, {"2007", "AC1021"},
+                 {"2010", "AC1024"}, {"2013", "AC1027"}, {"2018", "AC1032"}};
+
+std::string UpperAscii(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::wstring Upper(std::wstring s)
+{
+    for (wchar_t& c : s)
+        c = static_cast<wchar_t>(std::towupper(c));
+    return s;
+}
+
+bool IsSpace(const std::wstring& upperName)
+{
+    return upperName == L"*MODEL_SPACE" || upperName.rfind(L"*PAPER_SPACE", 0) == 0;
+}
+
+// Entity kinds of R12 files: records of other kinds cannot go into one.
+bool IsR12Kind(std::string_view type)
+{
+    static const std::set<std::string_view> kinds = {
+        "LINE",  "POINT",  "CIRCLE",   "ARC",    "TRACE",  "SOLID",    "TEXT",
+        "SHAPE", "INSERT", "ATTDEF",   "ATTRIB", "POLYLINE", "VERTEX", "SEQEND",
+        "3DFACE", "VIEWPORT", "DIMENSION", "3DLINE"};
+    return kinds.count(type) != 0;
+}
+
+// What the save will write: its version, whether it is spliced into the
+// input's records or written whole onto a template, and what cannot go in.
+struct Plan
+{
+    std::string version; // $ACADVER
+    bool r12 = false;
+    bool utf8 = true;
+    bool rewrite = false;
+    std::map<std::string, int> cannotHold;  // kinds the version has no place for
+    std::map<std::string, int> cannotWrite; // classes no writer exists for
+};
+
+std::string Counted(const std::map<std::string, int>& m)
+{
+    std::string out;
+    for (const auto& [what, n] : m)
+        out += (out.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+    return out;
+}
+
+class Exporter : public WriteContext
 {
 public:
-    Exporter(const Drawing& d) : m_D(d), m_Doc(d.Doc()), m_Link(d.Links()), m_Out(d.Doc())
+    // `frame` is the document written over: the input itself, or a template
+    // bound to the same database.
+    Exporter(const Drawing& d, Plan& plan, const Document& frame, const Link& frameLink)
+        : m_D(d), m_In(d.Doc()), m_InLink(d.Links()), m_Doc(frame), m_Link(frameLink),
+          m_Plan(plan), m_Out(frame), m_Entities(*this)
     {
-        m_Utf8 = m_Doc.Version() >= "AC1021";
-        m_R12 = m_Doc.IsR12();
-        m_Handles = m_Doc.HasHandles() || !m_R12;
-        m_NextFresh =
-            std::max<unsigned long long>(m_Doc.MaxHandle() + 1, d.Database()->handseed().value());
-        m_Seed = m_NextFresh;
+        m_NextFresh = std::max<unsigned long long>(
+            std::max(m_Doc.MaxHandle(), m_Plan.rewrite ? m_In.MaxHandle() : 0) + 1,
+            d.Database()->handseed().value());
+        m_Handles = !m_Plan.r12 || (m_Doc.HasHandles() && !m_Plan.rewrite);
     }
 
-    std::string Run()
+    // Decides everything and finds what cannot be written; writes nothing yet.
+    void Prepare()
     {
         AcDbDatabase* db = m_D.Database();
         CollectGroups(db);
+        if (m_Plan.rewrite)
+            CollectUnmodeled();
         Blocks(db);
         Layers(db);
         Groups(db);
-        HandleSeed(db);
-        return m_Out.Result();
+        if (m_Plan.rewrite)
+            Tables();
+        Version();
+        HandleSeed();
+    }
+
+    void Write(std::ostream& out)
+    {
+        RecordWriter w(m_Doc.Buffer().Newline(), &out);
+        m_Out.WriteTo(w);
+        w.Flush();
+    }
+
+    // WriteContext
+    bool R12() const override { return m_Plan.r12; }
+    bool Utf8() const override { return m_Plan.utf8; }
+    bool Handles() const override { return m_Handles; }
+    std::string Handle(AcDbObjectId id) override { return H(id); }
+    std::string FreshHandle() override { return Fresh(); }
+    std::string OwnerHandle(AcDbObjectId owner) override
+    {
+        auto bh = m_Link.blockHandle.find(owner.asOldId());
+        if (bh != m_Link.blockHandle.end())
+            return bh->second;
+        return m_Plan.r12 ? std::string() : H(owner);
+    }
+    std::string LayerName(AcDbObjectId id) override
+    {
+        auto it = m_LayerNames.find(id.asOldId());
+        if (it != m_LayerNames.end())
+            return it->second;
+        AcDbLayerTableRecord* l = nullptr;
+        std::string n = "0";
+        if (acdbOpenObject(l, id, AcDb::kForRead) == Acad::eOk)
+        {
+            n = Narrow(l->nameRef(), m_Plan.utf8);
+            l->close();
+        }
+        return m_LayerNames[id.asOldId()] = n;
+    }
+    std::string BlockName(AcDbObjectId id) override
+    {
+        AcDbBlockTableRecord* b = nullptr;
+        std::string n;
+        if (acdbOpenObject(b, id, AcDb::kForRead) == Acad::eOk)
+        {
+            n = Narrow(b->nameRef(), m_Plan.utf8);
+            b->close();
+        }
+        // R12 names its spaces with a dollar.
+        if (m_Plan.r12 && Upper(Widen(n)) == L"*MODEL_SPACE")
+            return "$MODEL_SPACE";
+        if (m_Plan.r12 && Upper(Widen(n)) == L"*PAPER_SPACE")
+            return "$PAPER_SPACE";
+        return n;
+    }
+    const std::vector<AcDbObjectId>* Reactors(AcDbObjectId id) override
+    {
+        auto r = m_Reactors.find(id.asOldId());
+        return r == m_Reactors.end() ? nullptr : &r->second;
+    }
+    bool HasLinetype(const std::string& name) override
+    {
+        return m_Linetypes.count(Upper(Widen(name))) != 0 || LinetypeInFrame(name);
     }
 
 private:
@@ -56,13 +203,17 @@ private:
         return id.asOldId() > m_Link.lastRead &&
                m_Link.bound.find(id.asOldId()) == m_Link.bound.end();
     }
-    // The handle an object is written with: the file's for what came from it
-    // (or stands for its records), the database's for new objects unless that
-    // one is taken in the file (an adopted database), then a fresh one.
+    // A file object the session changed: written from the database instead.
+    bool Changed(const AcDbObject* obj) const
+    {
+        return obj->changeStamp() > m_InLink.readChanges;
+    }
+    // The handle an object is written with: the frame's for what stands for
+    // its records, the database's unless the frame uses it, then a fresh one.
     std::string H(AcDbObjectId id)
     {
         auto b = m_Link.bound.find(id.asOldId());
-        if (b != m_Link.bound.end())
+        if (b != m_Link.bound.end() && !b->second.empty())
             return b->second;
         unsigned long long h = id.handle().value();
         if (!IsNew(id) || h > m_Doc.MaxHandle())
@@ -76,9 +227,16 @@ private:
         m_Seed = std::max(m_Seed, it->second + 1);
         return HandleText(it->second);
     }
-    RecordWriter W() const { return RecordWriter(m_Doc.Buffer().Newline()); }
+    std::string Fresh()
+    {
+        unsigned long long h = m_NextFresh++;
+        m_Seed = std::max(m_Seed, h + 1);
+        return HandleText(h);
+    }
 
-    // Groups made in this session, so that their new members carry the reactor.
+    void CannotHold(const char* what) { ++m_Plan.cannotHold[what]; }
+
+    // Groups written from the database, so that their new members carry the reactor.
     void CollectGroups(AcDbDatabase* db)
     {
         AcDbDictionary* dict = nullptr;
@@ -86,18 +244,77 @@ private:
             return;
         for (const auto& [name, gid] : dict->entries())
         {
-            if (!IsNew(gid) || gid.isErased())
+            if (gid.isErased())
                 continue;
             AcDbGroup* g = nullptr;
             if (acdbOpenObject(g, gid, AcDb::kForRead) != Acad::eOk)
                 continue;
-            AcDbObjectIdArray ids;
-            g->allEntityIds(ids);
-            for (int i = 0; i < ids.length(); ++i)
-                m_Reactors[ids[i].asOldId()].push_back(gid);
+            if (IsNew(gid) || Changed(g))
+            {
+                AcDbObjectIdArray ids;
+                g->allEntityIds(ids);
+                for (int i = 0; i < ids.length(); ++i)
+                    m_Reactors[ids[i].asOldId()].push_back(gid);
+            }
             g->close();
         }
         dict->close();
+    }
+
+    // An entity as it goes out: written from the database, or its input
+    // records when the host has no writer for its class and it is unchanged.
+    void Plan1(const AcDbEntity* ent, std::vector<AcDbObjectId>& written,
+               std::vector<Range>& carried)
+    {
+        if (const char* kind = m_Entities.CannotHold(ent))
+        {
+            CannotHold(kind);
+            return;
+        }
+        if (m_Entities.CanWrite(ent))
+        {
+            written.push_back(ent->objectId());
+            Handle(ent->objectId());
+            Reserve(m_Entities.ExtraHandles(ent));
+            return;
+        }
+        const Origin* o = m_InLink.origins.Find(ent->objectId());
+        if (o && !Changed(ent))
+        {
+            if (m_Plan.r12 && !IsR12Kind(m_In.Type(o->range)))
+                CannotHold("entities of kinds DXF R12 lacks");
+            else
+                Carried(carried, o->range);
+            return;
+        }
+        ++m_Plan.cannotWrite[Narrow(ent->isA()->name())];
+    }
+
+    void Carried(std::vector<Range>& carried, const Range& r)
+    {
+        carried.push_back(r);
+        for (size_t i = r.begin; i < r.end; ++i)
+            Reserve(m_In.Buffer()[i].code == 0 ? 1 : 0);
+    }
+
+    // Writes entities of a block: from the database and carried input records.
+    Splicer::Producer EntitiesOf(std::vector<AcDbObjectId> ids, std::vector<Range> carried,
+                                 AcDbObjectId owner, bool paper)
+    {
+        return [this, ids = std::move(ids), carried = std::move(carried), owner,
+                paper](RecordWriter& w)
+        {
+            for (AcDbObjectId id : ids)
+            {
+                AcDbEntity* ent = nullptr;
+                if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk)
+                    continue;
+                m_Entities.Write(w, ent, owner, paper);
+                ent->close();
+            }
+            for (const Range& r : carried)
+                Carry(w, r, OwnerHandle(owner), paper);
+        };
     }
 
     void Blocks(AcDbDatabase* db)
@@ -106,24 +323,85 @@ private:
         if (db->getBlockTable(table, AcDb::kForRead) != Acad::eOk)
             return;
         std::set<size_t> removed;
+        // Cells of an array insert share their records: all are written when one changes.
+        std::map<size_t, std::pair<Range, std::vector<AcDbObjectId>>> shared;
+        std::set<size_t> sharedTouched;
         for (AcDbObjectId recId : table->recordIds())
         {
             AcDbBlockTableRecord* rec = nullptr;
             if (acdbOpenObject(rec, recId, AcDb::kForRead) != Acad::eOk)
                 continue;
-            std::wstring name = rec->nameRef();
+            const std::wstring name = rec->nameRef();
+            const bool xref = rec->isFromExternalReference();
+            std::wstring path;
+            if (xref)
+            {
+                const ACHAR* p = nullptr;
+                rec->pathName(p);
+                path = p ? p : L"";
+            }
+            const AcGePoint3d origin = rec->origin();
             std::vector<AcDbObjectId> ents = rec->entityIds();
             rec->close();
-            bool paper = name.size() >= 12 && (name.compare(0, 12, L"*Paper_Space") == 0 ||
-                                               name.compare(0, 12, L"*PAPER_SPACE") == 0);
-            std::string text;
+            // What an external reference brought stays in its own file.
+            if (name.find(L'|') != std::wstring::npos || recId.isErased())
+                continue;
+            const std::wstring upper = Upper(name);
+            const bool paper = upper == L"*PAPER_SPACE";
+            std::vector<AcDbObjectId> written;
+            std::vector<Range> carried;
+            if (xref)
+            {
+                // The reference is kept; its content is the other file's.
+                if (IsNew(recId))
+                    NewBlock(recId, name, origin, path, written, carried);
+                continue;
+            }
             for (AcDbObjectId id : ents)
             {
+                const Origin* o = m_Plan.rewrite ? nullptr : m_InLink.origins.Find(id);
                 if (!IsNew(id))
                 {
-                    const Origin* o = m_Link.origins.Find(id);
-                    if (id.isErased() && o && !o->shared && removed.insert(o->range.begin).second)
-                        m_Out.Replace(o->range, "");
+                    if (!o)
+                        continue;
+                    if (o->shared)
+                    {
+                        auto& s = shared[o->range.begin];
+                        s.first = o->range;
+                        s.second.push_back(id);
+                    }
+                    if (id.isErased())
+                    {
+                        if (o->shared)
+                            sharedTouched.insert(o->range.begin);
+                        else if (removed.insert(o->range.begin).second)
+                            m_Out.Replace(o->range, "");
+                        continue;
+                    }
+                    AcDbEntity* ent = nullptr;
+                    if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk)
+                        continue;
+                    if (Changed(ent))
+                    {
+                        if (o->shared)
+                        {
+                            sharedTouched.insert(o->range.begin);
+                        }
+                        else if (!m_Entities.CanWrite(ent))
+                        {
+                            // Its records still say what it was; the change cannot be kept.
+                            ++m_Plan.cannotWrite["changes to " + Narrow(ent->isA()->name())];
+                        }
+                        else if (const char* kind = m_Entities.CannotHold(ent))
+                        {
+                            CannotHold(kind);
+                        }
+                        else
+                        {
+                            m_Out.Replace(o->range, EntitiesOf({id}, {}, recId, paper));
+                        }
+                    }
+                    ent->close();
                     continue;
                 }
                 if (id.isErased())
@@ -131,294 +409,217 @@ private:
                 AcDbEntity* ent = nullptr;
                 if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk)
                     continue;
-                text += Entity(ent, recId, paper && Upper(name) == L"*PAPER_SPACE");
+                Plan1(ent, written, carried);
                 ent->close();
             }
-            if (text.empty())
+            auto unmodeled = m_Unmodeled.find(upper);
+            if (unmodeled != m_Unmodeled.end())
+                for (const Range& r : unmodeled->second)
+                    Carried(carried, r);
+            if (IsNew(recId) && !IsSpace(upper))
+            {
+                NewBlock(recId, name, origin, path, written, carried);
+                continue;
+            }
+            if (written.empty() && carried.empty())
                 continue;
             auto end = m_Link.blockEnd.find(recId.asOldId());
             if (end == m_Link.blockEnd.end())
             {
-                m_Skipped.push_back("entities of block " + Narrow(name));
+                // A layout the frame has no place for.
+                if (m_Plan.r12)
+                    CannotHold("entities of extra layouts");
+                else
+                    m_Plan.cannotWrite["entities of block " + Narrow(name)] +=
+                        int(written.size() + carried.size());
                 continue;
             }
-            m_Out.InsertBefore(end->second, text);
+            m_Out.InsertBefore(end->second, EntitiesOf(written, carried, recId, paper));
         }
         table->close();
+        for (size_t begin : sharedTouched)
+        {
+            auto& [range, ids] = shared[begin];
+            std::vector<AcDbObjectId> live;
+            AcDbObjectId owner;
+            for (AcDbObjectId id : ids)
+                if (!id.isErased())
+                {
+                    live.push_back(id);
+                    AcDbEntity* ent = nullptr;
+                    if (acdbOpenObject(ent, id, AcDb::kForRead) == Acad::eOk)
+                    {
+                        owner = ent->ownerId();
+                        ent->close();
+                    }
+                }
+            m_Out.Replace(range, EntitiesOf(live, {}, owner, false));
+        }
     }
 
-    static std::wstring Upper(std::wstring s)
+    void NewBlock(AcDbObjectId recId, const std::wstring& name, const AcGePoint3d& origin,
+                  const std::wstring& xrefPath, std::vector<AcDbObjectId> written,
+                  std::vector<Range> carried)
     {
-        for (wchar_t& c : s)
-            c = static_cast<wchar_t>(std::towupper(c));
-        return s;
-    }
-
-    std::string LayerName(AcDbObjectId id) const
-    {
-        AcDbLayerTableRecord* l = nullptr;
-        if (acdbOpenObject(l, id, AcDb::kForRead) != Acad::eOk)
-            return "0";
-        std::string n = Narrow(l->nameRef(), m_Utf8);
-        l->close();
-        return n;
-    }
-
-    void Color(RecordWriter& w, const AcCmColor& c) const
-    {
-        if (c.isByLayer())
+        const std::string n = Narrow(name, m_Plan.utf8);
+        Reserve(2);
+        const bool anonymous = !name.empty() && name[0] == L'*';
+        const long flags = (anonymous ? 1 : 0) | (xrefPath.empty() ? 0 : 4);
+        if (!m_Plan.r12)
+        {
+            if (!m_Link.blockRecordsEnd)
+            {
+                ++m_Plan.cannotWrite["blocks (the drawing has no block record table)"];
+                return;
+            }
+            RecordWriter w(m_Doc.Buffer().Newline());
+            w.Str(0, "BLOCK_RECORD").Str(5, H(recId)).Str(330, m_Link.blockRecordTableHandle);
+            w.Str(100, "AcDbSymbolTableRecord").Str(100, "AcDbBlockTableRecord").Str(2, n);
+            w.Int(70, 0);
+            m_Out.InsertBefore(m_Link.blockRecordsEnd, w.Take());
+        }
+        auto make = EntitiesOf(std::move(written), std::move(carried), recId, false);
+        auto block = [this, recId, n, flags, origin, xrefPath, make](RecordWriter& w)
+        {
+            std::string owner = m_Plan.r12 ? std::string() : H(recId);
+            w.Str(0, "BLOCK");
+            if (m_Handles)
+                w.Str(5, Fresh());
+            if (!m_Plan.r12)
+                w.Str(330, owner).Str(100, "AcDbEntity");
+            w.Str(8, "0");
+            if (!m_Plan.r12)
+                w.Str(100, "AcDbBlockBegin");
+            w.Str(2, n).Int(70, flags).Point(10, origin.x, origin.y, origin.z).Str(3, n);
+            w.Str(1, Narrow(xrefPath, m_Plan.utf8));
+            make(w);
+            w.Str(0, "ENDBLK");
+            if (m_Handles)
+                w.Str(5, Fresh());
+            if (!m_Plan.r12)
+                w.Str(330, owner).Str(100, "AcDbEntity");
+            w.Str(8, "0");
+            if (!m_Plan.r12)
+                w.Str(100, "AcDbBlockEnd");
+        };
+        if (m_Link.blocksEnd)
+        {
+            m_Out.InsertBefore(m_Link.blocksEnd, block);
             return;
-        w.Int(62, c.colorIndex());
-        if (c.isByColor() && !m_R12)
-            w.Int(420, (long(c.red()) << 16) | (long(c.green()) << 8) | c.blue());
+        }
+        // A file of entities alone gets a BLOCKS section before them.
+        const SectionChunk* ents = m_Doc.Section("ENTITIES");
+        if (!ents)
+        {
+            ++m_Plan.cannotWrite["blocks (the drawing has no ENTITIES section)"];
+            return;
+        }
+        m_Out.InsertBefore(ents->range.begin,
+                           [block](RecordWriter& w)
+                           {
+                               w.Str(0, "SECTION").Str(2, "BLOCKS");
+                               block(w);
+                               w.Str(0, "ENDSEC");
+                           });
     }
 
-    void Head(RecordWriter& w, const char* type, const AcDbEntity* ent, AcDbObjectId owner,
-              bool paper)
+    // Records of the input the database does not model (3-D faces, dimensions,
+    // ...), by the upper-case name of the block they belong to.
+    void CollectUnmodeled()
     {
-        w.Str(0, type);
-        if (m_Handles)
-            w.Str(5, H(ent->objectId()));
-        if (!m_R12)
+        std::unordered_set<size_t> modeled;
+        AcDbBlockTable* table = nullptr;
+        if (m_D.Database()->getBlockTable(table, AcDb::kForRead) == Acad::eOk)
         {
-            auto r = m_Reactors.find(ent->objectId().asOldId());
-            if (r != m_Reactors.end())
+            for (AcDbObjectId recId : table->recordIds())
             {
-                w.Str(102, "{ACAD_REACTORS");
-                for (AcDbObjectId g : r->second)
-                    w.Str(330, H(g));
-                w.Str(102, "}");
+                AcDbBlockTableRecord* rec = nullptr;
+                if (acdbOpenObject(rec, recId, AcDb::kForRead) != Acad::eOk)
+                    continue;
+                for (AcDbObjectId id : rec->entityIds())
+                    if (const Origin* o = m_InLink.origins.Find(id))
+                        modeled.insert(o->range.begin);
+                rec->close();
             }
-            auto bh = m_Link.blockHandle.find(owner.asOldId());
-            if (bh != m_Link.blockHandle.end())
-                w.Str(330, bh->second);
-            else if (!IsNew(owner))
-                w.Str(330, H(owner));
-            w.Str(100, "AcDbEntity");
+            table->close();
         }
-        if (paper)
-            w.Int(67, 1);
-        w.Str(8, LayerName(ent->layerId()));
-        ACHAR* lt = ent->linetype();
-        if (lt)
+        auto add = [&](const std::vector<EntityChunk>& list, std::wstring block, bool spaces)
         {
-            std::wstring s(lt);
-            acutDelBuffer(lt);
-            if (!s.empty() && Upper(s) != L"BYLAYER")
-                w.Str(6, Narrow(s, m_Utf8));
-        }
-        Color(w, ent->color());
-        if (ent->visibility() == AcDb::kInvisible)
-            w.Int(60, 1);
-    }
-
-    void Normal(RecordWriter& w, const AcGeVector3d& n) const
-    {
-        if (n.x != 0 || n.y != 0 || n.z != 1)
-            w.Point(210, n.x, n.y, n.z);
-    }
-
-    std::string Entity(AcDbEntity* ent, AcDbObjectId owner, bool paper)
-    {
-        RecordWriter w = W();
-        if (auto* pl = AcDbPolyline::cast(ent))
-        {
-            double cw = 0;
-            bool constant = pl->getConstantWidth(cw) == Acad::eOk;
-            if (m_R12)
+            for (const EntityChunk& e : list)
             {
-                // Old drawings have no lightweight polyline: the same as POLYLINE with vertices.
-                Head(w, "POLYLINE", ent, owner, paper);
-                w.Int(66, 1).Point(10, 0, 0, pl->elevation()).Int(70, pl->isClosed() ? 1 : 0);
-                if (constant)
-                    w.Real(40, cw).Real(41, cw);
-                Normal(w, pl->normal());
-                for (unsigned i = 0; i < pl->numVerts(); ++i)
+                if (modeled.count(e.range.begin))
+                    continue;
+                std::wstring b = block;
+                if (spaces)
+                    b = Fields(m_In, e.head).Int(67) == 1 ? L"*PAPER_SPACE" : L"*MODEL_SPACE";
+                m_Unmodeled[b].push_back(e.range);
+            }
+        };
+        for (const BlockChunk& b : m_In.Blocks())
+        {
+            std::wstring name = Upper(Widen(b.name));
+            if (name == L"$MODEL_SPACE")
+                name = L"*MODEL_SPACE";
+            if (name == L"$PAPER_SPACE")
+                name = L"*PAPER_SPACE";
+            add(b.entities, name, false);
+        }
+        add(m_In.Entities(), L"", true);
+        for (const auto& [block, ranges] : m_Unmodeled)
+            if (m_Plan.r12)
+                for (const Range& r : ranges)
+                    if (!IsR12Kind(m_In.Type(r)))
+                        CannotHold("entities of kinds DXF R12 lacks");
+    }
+
+    // Input records carried into a file of the other family: newer files want
+    // a handle, an owner and the entity marker; R12 takes none of those.
+    void Carry(RecordWriter& w, const Range& r, const std::string& owner, bool paper)
+    {
+        const RecordBuffer& b = m_In.Buffer();
+        if (m_Plan.r12 == m_In.IsR12())
+        {
+            w.Raw(std::string_view(b.Text()).substr(b.Offset(r.begin),
+                                                    b.Offset(r.end) - b.Offset(r.begin)));
+            return;
+        }
+        std::string parent;
+        bool inBraces = false;
+        for (size_t i = r.begin; i < r.end; ++i)
+        {
+            const int code = b[i].code;
+            if (code == 0)
+            {
+                std::string_view type = b.Trimmed(i);
+                w.Str(0, type);
+                if (!m_Plan.r12)
                 {
-                    AcGePoint2d p;
-                    double b = 0, s = 0, e = 0;
-                    pl->getPointAt(i, p);
-                    pl->getBulgeAt(i, b);
-                    pl->getWidthsAt(i, s, e);
-                    w.Str(0, "VERTEX")
-                        .Str(8, LayerName(ent->layerId()))
-                        .Point(10, p.x, p.y, pl->elevation());
-                    if (s != 0 || e != 0)
-                        w.Real(40, s).Real(41, e);
-                    if (b != 0)
-                        w.Real(42, b);
+                    std::string h = Fresh();
+                    w.Str(5, h).Str(330, parent.empty() ? owner : parent).Str(100, "AcDbEntity");
+                    if (paper)
+                        w.Int(67, 1);
+                    if (parent.empty())
+                        parent = h; // followers belong to the first entity
                 }
-                w.Str(0, "SEQEND").Str(8, LayerName(ent->layerId()));
-                return w.Take();
+                continue;
             }
-            Head(w, "LWPOLYLINE", ent, owner, paper);
-            w.Str(100, "AcDbPolyline").Int(90, pl->numVerts()).Int(70, pl->isClosed() ? 1 : 0);
-            if (constant)
-                w.Real(43, cw);
-            if (pl->elevation() != 0)
-                w.Real(38, pl->elevation());
-            for (unsigned i = 0; i < pl->numVerts(); ++i)
+            if (code == 102)
             {
-                AcGePoint2d p;
-                double b = 0, s = 0, e = 0;
-                pl->getPointAt(i, p);
-                pl->getBulgeAt(i, b);
-                pl->getWidthsAt(i, s, e);
-                w.Point2(10, p.x, p.y);
-                if (!constant && (s != 0 || e != 0))
-                    w.Real(40, s).Real(41, e);
-                if (b != 0)
-                    w.Real(42, b);
+                inBraces = b.Trimmed(i).substr(0, 1) == "{";
+                continue;
             }
-            Normal(w, pl->normal());
-            return w.Take();
+            if (inBraces || code == 5 || code == 105)
+                continue;
+            if (m_Plan.r12 && ((code >= 100 && code < 210) || code >= 240))
+                continue;
+            if (!m_Plan.r12 && (code == 67 || code == 330 ||
+                                (code == 100 && b.Trimmed(i) == "AcDbEntity")))
+                continue;
+            w.Str(code, b.Value(i));
         }
-        if (auto* h = AcDbHatch::cast(ent))
-        {
-            if (m_R12)
-            {
-                m_Skipped.push_back("a hatch (DXF R12 has none)");
-                return "";
-            }
-            Head(w, "HATCH", ent, owner, paper);
-            w.Str(100, "AcDbHatch").Point(10, 0, 0, h->elevation());
-            AcGeVector3d n = h->normal();
-            w.Point(210, n.x, n.y, n.z);
-            std::string pattern = Narrow(h->patternName(), m_Utf8);
-            bool solid = pattern == "SOLID";
-            w.Str(2, pattern.empty() ? "SOLID" : pattern).Int(70, solid ? 1 : 0).Int(71, 0);
-            w.Int(91, h->numLoops());
-            for (int i = 0; i < h->numLoops(); ++i)
-            {
-                Adesk::Int32 type = 0;
-                AcGePoint2dArray pts;
-                AcGeDoubleArray bulges;
-                h->getLoopAt(i, type, pts, bulges);
-                // Written as closed polyline paths; the repeated closing vertex is dropped.
-                int n2 = pts.length();
-                if (n2 > 1 && pts[0].isEqualTo(pts[n2 - 1]))
-                    --n2;
-                bool anyBulge = false;
-                for (int k = 0; k < bulges.length(); ++k)
-                    anyBulge |= bulges[k] != 0;
-                w.Int(92, (type & ~0x2) | 0x2).Int(72, anyBulge ? 1 : 0).Int(73, 1).Int(93, n2);
-                for (int k = 0; k < n2; ++k)
-                {
-                    w.Point2(10, pts[k].x, pts[k].y);
-                    if (anyBulge)
-                        w.Real(42, k < bulges.length() ? bulges[k] : 0.0);
-                }
-                w.Int(97, 0);
-            }
-            w.Int(75, h->hatchStyle()).Int(76, h->patternType());
-            if (!solid)
-                w.Real(52, 0.0).Real(41, 1.0).Int(77, 0).Int(78, 0);
-            w.Int(98, 0);
-            return w.Take();
-        }
-        if (auto* l = AcDbLine::cast(ent))
-        {
-            Head(w, "LINE", ent, owner, paper);
-            if (!m_R12)
-                w.Str(100, "AcDbLine");
-            AcGePoint3d a = l->startPoint(), b = l->endPoint();
-            w.Point(10, a.x, a.y, a.z).Point(11, b.x, b.y, b.z);
-            Normal(w, l->normal());
-            return w.Take();
-        }
-        if (auto* a = AcDbArc::cast(ent))
-        {
-            Head(w, "ARC", ent, owner, paper);
-            if (!m_R12)
-                w.Str(100, "AcDbCircle");
-            AcGePoint3d c = Ocs(a->normal(), a->center());
-            w.Point(10, c.x, c.y, c.z).Real(40, a->radius());
-            if (!m_R12)
-                w.Str(100, "AcDbArc");
-            w.Real(50, a->startAngle() * 180 / kPi).Real(51, a->endAngle() * 180 / kPi);
-            Normal(w, a->normal());
-            return w.Take();
-        }
-        if (auto* c = AcDbCircle::cast(ent))
-        {
-            Head(w, "CIRCLE", ent, owner, paper);
-            if (!m_R12)
-                w.Str(100, "AcDbCircle");
-            AcGePoint3d p = Ocs(c->normal(), c->center());
-            w.Point(10, p.x, p.y, p.z).Real(40, c->radius());
-            Normal(w, c->normal());
-            return w.Take();
-        }
-        if (auto* el = AcDbEllipse::cast(ent))
-        {
-            if (m_R12)
-            {
-                m_Skipped.push_back("an ellipse (DXF R12 has none)");
-                return "";
-            }
-            Head(w, "ELLIPSE", ent, owner, paper);
-            AcGePoint3d c = el->center();
-            AcGeVector3d m = el->majorAxis(), n = el->normal();
-            double p0 = 0, p1 = 0;
-            el->getStartParam(p0);
-            el->getEndParam(p1);
-            w.Str(100, "AcDbEllipse").Point(10, c.x, c.y, c.z).Point(11, m.x, m.y, m.z);
-            w.Point(210, n.x, n.y, n.z).Real(40, el->radiusRatio()).Real(41, p0).Real(42, p1);
-            return w.Take();
-        }
-        if (auto* sp = AcDbSpline::cast(ent))
-        {
-            int degree = 0;
-            bool rational = false, closed = false, periodic = false;
-            AcGePoint3dArray ctrl;
-            AcGeDoubleArray knots, weights;
-            double ctol = 0, ktol = 0;
-            if (m_R12 || sp->getNurbsData(degree, rational, closed, periodic, ctrl, knots, weights,
-                                          ctol, ktol) != Acad::eOk)
-            {
-                m_Skipped.push_back(m_R12 ? "a spline (DXF R12 has none)"
-                                          : "a spline without control data");
-                return "";
-            }
-            Head(w, "SPLINE", ent, owner, paper);
-            w.Str(100, "AcDbSpline");
-            // Flags: closed 1, periodic 2, rational 4, planar 8.
-            w.Int(70, (closed ? 1 : 0) | (periodic ? 2 : 0) | (rational ? 4 : 0) |
-                          (sp->isPlanar() ? 8 : 0));
-            w.Int(71, degree).Int(72, knots.length()).Int(73, ctrl.length()).Int(74, 0);
-            w.Real(42, ktol > 0 ? ktol : 1e-10).Real(43, ctol > 0 ? ctol : 1e-10);
-            for (int i = 0; i < knots.length(); ++i)
-                w.Real(40, knots[i]);
-            if (rational)
-                for (int i = 0; i < weights.length(); ++i)
-                    w.Real(41, weights[i]);
-            for (int i = 0; i < ctrl.length(); ++i)
-                w.Point(10, ctrl[i].x, ctrl[i].y, ctrl[i].z);
-            return w.Take();
-        }
-        if (auto* p = AcDbPoint::cast(ent))
-        {
-            Head(w, "POINT", ent, owner, paper);
-            if (!m_R12)
-                w.Str(100, "AcDbPoint");
-            AcGePoint3d q = p->position();
-            w.Point(10, q.x, q.y, q.z);
-            return w.Take();
-        }
-        m_Skipped.push_back(std::string("an entity of class ") + Narrow(ent->isA()->name()));
-        return "";
     }
 
-    // World point to the coordinates of the normal's object coordinate system.
-    static AcGePoint3d Ocs(const AcGeVector3d& n, const AcGePoint3d& p)
-    {
-        dxf::Ocs o(Vec{n.x, n.y, n.z});
-        return AcGePoint3d(o.ax.x * p.x + o.ax.y * p.y + o.ax.z * p.z,
-                           o.ay.x * p.x + o.ay.y * p.y + o.ay.z * p.z,
-                           o.az.x * p.x + o.az.y * p.y + o.az.z * p.z);
-    }
-
-    bool HasLinetype(const std::string& name) const
+    bool LinetypeInFrame(const std::string& name) const
     {
         const TableChunk* t = m_Doc.Table("LTYPE");
         if (!t)
@@ -430,59 +631,179 @@ private:
         return false;
     }
 
+    // Linetypes and text styles of the input that the template lacks.
+    void Tables()
+    {
+        static const struct
+        {
+            const char* table;
+            const char* marker;
+        } kinds[] = {{"LTYPE", "AcDbLinetypeTableRecord"}, {"STYLE", "AcDbTextStyleTableRecord"}};
+        for (const auto& k : kinds)
+        {
+            const TableChunk* from = m_In.Table(k.table);
+            const TableChunk* to = m_Doc.Table(k.table);
+            if (!from || !to)
+                continue;
+            std::set<std::wstring> have;
+            for (const Range& r : to->entries)
+                have.insert(Upper(Widen(m_Doc.Get(r, 2))));
+            std::vector<Range> add;
+            for (const Range& r : from->entries)
+            {
+                std::wstring name = Upper(Widen(m_In.Get(r, 2)));
+                if (name.empty() || name.find(L'|') != std::wstring::npos ||
+                    !have.insert(name).second)
+                    continue;
+                add.push_back(r);
+                Reserve(1);
+                if (std::string(k.table) == "LTYPE")
+                    m_Linetypes.insert(name);
+            }
+            if (add.empty())
+                continue;
+            const std::string tableHandle(m_Doc.Get(to->head, 5));
+            const char* marker = k.marker;
+            m_Out.InsertBefore(to->endtab,
+                               [this, add, tableHandle, marker](RecordWriter& w)
+                               {
+                                   for (const Range& r : add)
+                                       CarryTableEntry(w, r, tableHandle, marker);
+                               });
+        }
+    }
+
+    void CarryTableEntry(RecordWriter& w, const Range& r, const std::string& table,
+                         const char* marker)
+    {
+        const RecordBuffer& b = m_In.Buffer();
+        w.Str(0, b.Trimmed(r.begin));
+        if (!m_Plan.r12)
+            w.Str(5, Fresh()).Str(330, table).Str(100, "AcDbSymbolTableRecord").Str(100, marker);
+        bool inBraces = false;
+        for (size_t i = r.begin + 1; i < r.end; ++i)
+        {
+            const int code = b[i].code;
+            if (code == 102)
+            {
+                inBraces = b.Trimmed(i).substr(0, 1) == "{";
+                continue;
+            }
+            if (inBraces || code == 5 || code == 105 || code == 100 || code == 330 ||
+                code == 340 || code == 360 || (m_Plan.r12 && code >= 100))
+                continue;
+            w.Str(code, b.Value(i));
+        }
+    }
+
     void Layers(AcDbDatabase* db)
     {
         AcDbLayerTable* table = nullptr;
         if (db->getLayerTable(table, AcDb::kForRead) != Acad::eOk)
             return;
         const TableChunk* t = m_Doc.Table("LAYER");
-        std::string text;
+        std::vector<AcDbObjectId> added;
         for (AcDbObjectId id : table->recordIds())
         {
-            if (!IsNew(id) || id.isErased())
+            if (id.isErased())
                 continue;
             AcDbLayerTableRecord* l = nullptr;
             if (acdbOpenObject(l, id, AcDb::kForRead) != Acad::eOk)
                 continue;
-            RecordWriter w = W();
-            w.Str(0, "LAYER");
-            if (m_Handles)
-                w.Str(5, H(id));
-            if (!m_R12)
-            {
-                if (!m_Link.layerTableHandle.empty())
-                    w.Str(330, m_Link.layerTableHandle);
-                w.Str(100, "AcDbSymbolTableRecord").Str(100, "AcDbLayerTableRecord");
-            }
-            w.Str(2, Narrow(l->nameRef(), m_Utf8));
-            w.Int(70, (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0));
-            AcCmColor c = l->color();
-            int aci = c.colorIndex();
-            if (aci < 1 || aci > 255)
-                aci = 7;
-            w.Int(62, l->isOff() ? -aci : aci);
-            if (c.isByColor() && !m_R12)
-                w.Int(420, (long(c.red()) << 16) | (long(c.green()) << 8) | c.blue());
-            std::string lt = Narrow(l->linetypeName(), m_Utf8);
-            w.Str(6, HasLinetype(lt) ? lt : "Continuous");
-            if (!m_R12)
-            {
-                if (!l->isPlottable())
-                    w.Int(290, 0);
-                w.Int(370, -3);
-            }
+            const bool xref = l->nameRef().find(L'|') != std::wstring::npos;
+            const bool changed = Changed(l);
             l->close();
-            text += w.Take();
+            if (xref)
+                continue;
+            if (IsNew(id))
+            {
+                added.push_back(id);
+                continue;
+            }
+            // A layer standing for one of the template's is written with the
+            // input's settings; one of the file is rewritten when it changed.
+            const Origin* o = m_Plan.rewrite ? nullptr : m_InLink.origins.Find(id);
+            Range r;
+            if (m_Plan.rewrite && t)
+            {
+                auto b = m_Link.bound.find(id.asOldId());
+                for (const Range& e : t->entries)
+                    if (b != m_Link.bound.end() && m_Doc.Get(e, 5) == b->second &&
+                        (!b->second.empty() || m_Doc.Get(e, 2) == LayerName(id)))
+                        r = e;
+            }
+            else if (o && changed)
+            {
+                r = o->range;
+            }
+            if (!r.empty())
+                m_Out.Replace(r, [this, id](RecordWriter& w) { Layer(w, id); });
         }
         table->close();
-        if (text.empty())
+        if (added.empty())
             return;
-        if (!t)
+        if (t)
         {
-            m_Skipped.push_back("new layers (the drawing has no layer table)");
+            m_Out.InsertBefore(t->endtab,
+                               [this, added](RecordWriter& w)
+                               {
+                                   for (AcDbObjectId id : added)
+                                       Layer(w, id);
+                               });
             return;
         }
-        m_Out.InsertBefore(t->endtab, text);
+        // A file of entities alone gets a layer table in a TABLES section of its own.
+        const SectionChunk* before = m_Doc.Section("BLOCKS");
+        if (!before)
+            before = m_Doc.Section("ENTITIES");
+        if (!before || !m_Plan.r12)
+        {
+            ++m_Plan.cannotWrite["layers (the drawing has no layer table)"];
+            return;
+        }
+        m_Out.InsertBefore(before->range.begin,
+                           [this, added](RecordWriter& w)
+                           {
+                               w.Str(0, "SECTION").Str(2, "TABLES");
+                               w.Str(0, "TABLE").Str(2, "LAYER").Int(70, long(added.size()));
+                               for (AcDbObjectId id : added)
+                                   Layer(w, id);
+                               w.Str(0, "ENDTAB").Str(0, "ENDSEC");
+                           });
+    }
+
+    void Layer(RecordWriter& w, AcDbObjectId id)
+    {
+        AcDbLayerTableRecord* l = nullptr;
+        if (acdbOpenObject(l, id, AcDb::kForRead) != Acad::eOk)
+            return;
+        w.Str(0, "LAYER");
+        if (m_Handles)
+            w.Str(5, H(id));
+        if (!m_Plan.r12)
+        {
+            if (!m_Link.layerTableHandle.empty())
+                w.Str(330, m_Link.layerTableHandle);
+            w.Str(100, "AcDbSymbolTableRecord").Str(100, "AcDbLayerTableRecord");
+        }
+        w.Str(2, Narrow(l->nameRef(), m_Plan.utf8));
+        w.Int(70, (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0));
+        AcCmColor c = l->color();
+        int aci = c.colorIndex();
+        if (aci < 1 || aci > 255)
+            aci = 7;
+        w.Int(62, l->isOff() ? -aci : aci);
+        if (c.isByColor() && !m_Plan.r12)
+            w.Int(420, (long(c.red()) << 16) | (long(c.green()) << 8) | c.blue());
+        std::string lt = Narrow(l->linetypeName(), m_Plan.utf8);
+        w.Str(6, HasLinetype(lt) ? lt : (m_Plan.r12 ? "CONTINUOUS" : "Continuous"));
+        if (!m_Plan.r12)
+        {
+            if (!l->isPlottable())
+                w.Int(290, 0);
+            w.Int(370, -3);
+        }
+        l->close();
     }
 
     void Groups(AcDbDatabase* db)
@@ -490,7 +811,6 @@ private:
         AcDbDictionary* dict = nullptr;
         if (db->getGroupDictionary(dict, AcDb::kForRead) != Acad::eOk)
             return;
-        std::string entries, objects;
         // Keys the file's dictionary already has: the database may have renamed
         // the file's anonymous groups, so a new key could repeat one of them.
         std::set<std::string> taken;
@@ -501,47 +821,93 @@ private:
                 taken.insert(std::string(m_Doc.Buffer().Trimmed(i)));
         }
         int anonymous = 0;
+        std::string entries;
+        std::vector<AcDbObjectId> added;
         for (const auto& [name, gid] : dict->entries())
         {
-            if (!IsNew(gid) || gid.isErased())
+            if (gid.isErased())
                 continue;
             AcDbGroup* g = nullptr;
             if (acdbOpenObject(g, gid, AcDb::kForRead) != Acad::eOk)
                 continue;
-            std::string key = Narrow(name, m_Utf8);
+            const bool changed = Changed(g);
+            g->close();
+            const bool isNew = IsNew(gid);
+            if (!isNew && !changed)
+                continue;
+            if (m_Plan.r12)
+            {
+                CannotHold("groups");
+                continue;
+            }
+            if (!isNew)
+            {
+                if (const Origin* o = m_InLink.origins.Find(gid))
+                    m_Out.Replace(o->range, [this, gid](RecordWriter& w) { Group(w, gid); });
+                continue;
+            }
+            std::string key = Narrow(name, m_Plan.utf8);
             while (taken.count(key))
                 key = "*A" + std::to_string(++anonymous);
             taken.insert(key);
-            RecordWriter e = W();
+            RecordWriter e(m_Doc.Buffer().Newline());
             e.Str(3, key).Str(350, H(gid));
             entries += e.Take();
-            RecordWriter w = W();
-            w.Str(0, "GROUP").Str(5, H(gid));
-            w.Str(102, "{ACAD_REACTORS").Str(330, m_Link.groupDictHandle).Str(102, "}");
-            w.Str(330, m_Link.groupDictHandle).Str(100, "AcDbGroup");
-            w.Str(300, Narrow(g->description(), m_Utf8)).Int(70, g->isAnonymous() ? 1 : 0);
-            w.Int(71, g->isSelectable() ? 1 : 0);
-            AcDbObjectIdArray ids;
-            g->allEntityIds(ids);
-            for (int i = 0; i < ids.length(); ++i)
-                if (!ids[i].isErased())
-                    w.Str(340, H(ids[i]));
-            g->close();
-            objects += w.Take();
+            added.push_back(gid);
         }
         dict->close();
-        if (entries.empty())
+        if (added.empty())
             return;
-        if (m_R12 || m_Link.groupDict.empty() || m_Link.objectsEnd == 0)
+        if (m_Link.groupDict.empty() || m_Link.objectsEnd == 0)
         {
-            m_Skipped.push_back("groups (the drawing has no group dictionary)");
+            m_Plan.cannotWrite["groups (the drawing has no group dictionary)"] +=
+                int(added.size());
             return;
         }
         m_Out.InsertBefore(m_Link.groupDict.end, entries);
-        m_Out.InsertBefore(m_Link.objectsEnd, objects);
+        m_Out.InsertBefore(m_Link.objectsEnd,
+                           [this, added](RecordWriter& w)
+                           {
+                               for (AcDbObjectId gid : added)
+                                   Group(w, gid);
+                           });
     }
 
-    void HandleSeed(AcDbDatabase* db)
+    void Group(RecordWriter& w, AcDbObjectId gid)
+    {
+        AcDbGroup* g = nullptr;
+        if (acdbOpenObject(g, gid, AcDb::kForRead) != Acad::eOk)
+            return;
+        w.Str(0, "GROUP").Str(5, H(gid));
+        w.Str(102, "{ACAD_REACTORS").Str(330, m_Link.groupDictHandle).Str(102, "}");
+        w.Str(330, m_Link.groupDictHandle).Str(100, "AcDbGroup");
+        w.Str(300, Narrow(g->description(), m_Plan.utf8)).Int(70, g->isAnonymous() ? 1 : 0);
+        w.Int(71, g->isSelectable() ? 1 : 0);
+        AcDbObjectIdArray ids;
+        g->allEntityIds(ids);
+        for (int i = 0; i < ids.length(); ++i)
+            if (!ids[i].isErased())
+                w.Str(340, H(ids[i]));
+        g->close();
+    }
+
+    void Version()
+    {
+        const Range* r = m_Doc.HeaderVariable("$ACADVER");
+        if (!r)
+            return;
+        for (size_t i = r->begin + 1; i < r->end; ++i)
+            if (m_Doc.Buffer()[i].code == 1 && m_Doc.Buffer().Trimmed(i) != m_Plan.version)
+            {
+                RecordWriter w(m_Doc.Buffer().Newline());
+                w.Str(1, m_Plan.version);
+                m_Out.Replace(Range{i, i + 1}, w.Take());
+            }
+    }
+
+    // Every handle the producers will give out is counted while preparing, so
+    // the seed, which is written before them, lies above all of them.
+    void HandleSeed()
     {
         const Range* r = m_Doc.HeaderVariable("$HANDSEED");
         if (!r)
@@ -549,64 +915,145 @@ private:
         for (size_t i = r->begin + 1; i < r->end; ++i)
             if (m_Doc.Buffer()[i].code == 5)
             {
-                unsigned long long seed = std::max<unsigned long long>(
-                    std::max<unsigned long long>(db->handseed().value(), m_Seed),
-                    HandleValue(m_Doc.Buffer().Trimmed(i)));
-                RecordWriter w = W();
+                // Only handles that go into the file count: objects the
+                // database made for itself while reading are not written.
+                // A damaged file's own seed may lie below its handles.
+                unsigned long long seed =
+                    std::max(std::max(m_Seed, m_Reserved ? m_NextFresh + m_Reserved : 0),
+                             std::max(HandleValue(m_Doc.Buffer().Trimmed(i)), m_Doc.MaxHandle() + 1));
+                RecordWriter w(m_Doc.Buffer().Newline());
                 w.Str(5, HandleText(seed));
                 m_Out.Replace(Range{i, i + 1}, w.Take());
             }
     }
-
-public:
-    std::vector<std::string> m_Skipped;
+    void Reserve(size_t n) { m_Reserved += n; }
 
 private:
     const Drawing& m_D;
+    const Document& m_In;
+    const Link& m_InLink;
     const Document& m_Doc;
     const Link& m_Link;
+    Plan& m_Plan;
     Splicer m_Out;
-    bool m_Utf8 = true;
-    bool m_R12 = false;
+    EntityWriter m_Entities;
     bool m_Handles = true;
     std::map<Adesk::IntDbId, std::vector<AcDbObjectId>> m_Reactors;
     std::map<Adesk::IntDbId, unsigned long long> m_Fresh;
+    std::unordered_map<Adesk::IntDbId, std::string> m_LayerNames;
+    std::map<std::wstring, std::vector<Range>> m_Unmodeled;
+    std::set<std::wstring> m_Linetypes;
     unsigned long long m_NextFresh = 1;
-    unsigned long long m_Seed = 1;
+    unsigned long long m_Seed = 0; // above every handle written
+    unsigned long long m_Reserved = 0;
 };
 
 } // namespace
 
-std::string Drawing::SaveText() const
+std::string Drawing::VersionCode(std::string name)
 {
-    Exporter e(*this);
-    std::string text = e.Run();
-    for (const std::string& s : e.m_Skipped)
-        m_Warnings.push_back(m_Path + ": not saved: " + s);
-    return text;
+    name = UpperAscii(name);
+    for (const auto& v : kVersions)
+        if (name == v.name || name == std::string("R") + v.name || name == v.code)
+            return v.code;
+    return "";
 }
 
-void Drawing::Save(const std::string& path) const
+std::string Drawing::VersionName(const std::string& acadver)
 {
-    std::string text = SaveText();
+    for (const auto& v : kVersions)
+        if (acadver == v.code)
+            return v.name;
+    if (acadver == "AC1012")
+        return "R13";
+    if (acadver == "AC1014")
+        return "R14";
+    return acadver < "AC1015" ? "R12" : acadver;
+}
+
+void Drawing::Write(std::ostream& out, const std::string& version, const std::string& name) const
+{
+    Plan plan;
+    plan.version = version.empty() ? m_Doc.Version() : version;
+    auto prepare = [&](std::unique_ptr<Document>& frame, std::unique_ptr<Link>& link)
+    {
+        // R13 and R14 files are written the old way, as they always were.
+        plan.r12 = plan.version < "AC1015";
+        plan.utf8 = plan.version >= "AC1021";
+        plan.rewrite = plan.r12 != m_Doc.IsR12();
+        plan.cannotHold.clear();
+        plan.cannotWrite.clear();
+        frame.reset();
+        link.reset();
+        if (plan.rewrite)
+        {
+            frame.reset(new Document());
+            frame->Parse(plan.r12 ? kR12Template : kDxfTemplate, "template");
+            link.reset(new Link());
+            BindToTemplate(*frame, m_Db, *link);
+        }
+    };
+    std::unique_ptr<Document> frame;
+    std::unique_ptr<Link> link;
+    prepare(frame, link);
+    auto exporter = std::make_unique<Exporter>(*this, plan, frame ? *frame : m_Doc,
+                                               link ? *link : m_Link);
+    exporter->Prepare();
+    if (!plan.cannotHold.empty())
+    {
+        const std::string what = Counted(plan.cannotHold);
+        if (!version.empty())
+            throw Error{name + ": DXF " + VersionName(plan.version) + " cannot hold " + what +
+                        "; nothing was written"};
+        m_Warnings.push_back(name + ": DXF " + VersionName(plan.version) + " cannot hold " +
+                             what + "; saved as DXF 2018");
+        plan.version = "AC1032";
+        exporter.reset();
+        prepare(frame, link);
+        exporter = std::make_unique<Exporter>(*this, plan, frame ? *frame : m_Doc,
+                                              link ? *link : m_Link);
+        exporter->Prepare();
+    }
+    if (!plan.cannotWrite.empty())
+        throw Error{name + ": cannot write " + Counted(plan.cannotWrite) +
+                    "; nothing was written"};
+    exporter->Write(out);
+}
+
+} // namespace dxf
+
+namespace dxf
+{
+
+std::string Drawing::SaveText(const std::string& version) const
+{
+    std::ostringstream out;
+    Write(out, version, m_Path.empty() ? std::string("drawing") : m_Path);
+    return out.str();
+}
+
+void Drawing::Save(const std::string& path, const std::string& version) const
+{
     namespace fs = std::filesystem;
     fs::path target(path);
     fs::path temp = target;
     temp += ".tmp" + std::to_string(::getpid());
+    std::error_code ec;
+    try
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
             throw Error{path + ": cannot write the drawing (" + std::strerror(errno) + ")"};
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        Write(out, version, path);
         out.close();
         if (!out)
-        {
-            std::error_code ec;
-            fs::remove(temp, ec);
             throw Error{path + ": cannot write the drawing"};
-        }
     }
-    std::error_code ec;
+    catch (...)
+    {
+        fs::remove(temp, ec);
+        throw;
+    }
     fs::rename(temp, target, ec);
     if (ec)
     {

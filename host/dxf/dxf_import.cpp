@@ -72,6 +72,7 @@ public:
         ReadEntities();
         ReadGroups();
         ResolveXrefs();
+        m_Link.readChanges = acdbHostChangeCount();
     }
 
     // The tables were registered before any block record existed, so the
@@ -204,6 +205,13 @@ private:
         }
         if (const SectionChunk* s = m_Doc.Section("OBJECTS"))
             m_Link.objectsEnd = s->range.end - 1;
+        if (blockTable)
+        {
+            m_Link.blockRecordsEnd = blockTable->endtab;
+            m_Link.blockRecordTableHandle = std::string(m_Doc.Get(blockTable->head, 5));
+        }
+        if (const SectionChunk* s = m_Doc.Section("BLOCKS"))
+            m_Link.blocksEnd = s->range.end - 1;
         m_Db->setTableIds(m_BlockTable, m_LayerTable, m_NamedDict, m_GroupDict);
     }
 
@@ -697,14 +705,27 @@ std::unique_ptr<Drawing> Drawing::Adopt(AcDbDatabase* db)
     d->m_Doc.Parse(kDxfTemplate, "new drawing");
     d->m_Db = db;
     d->m_OwnsDb = false;
-    const Document& doc = d->m_Doc;
-    Link& link = d->m_Link;
+    BindToTemplate(d->m_Doc, db, d->m_Link);
+    return d;
+}
+
+void BindToTemplate(const Document& doc, AcDbDatabase* db, Link& link)
+{
+    link.readChanges = acdbHostChangeCount();
     if (const TableChunk* t = doc.Table("LAYER"))
         link.layerTableHandle = std::string(doc.Get(t->head, 5));
     if (const SectionChunk* s = doc.Section("OBJECTS"))
         link.objectsEnd = s->range.end - 1;
+    if (const TableChunk* t = doc.Table("BLOCK_RECORD"))
+    {
+        link.blockRecordsEnd = t->endtab;
+        link.blockRecordTableHandle = std::string(doc.Get(t->head, 5));
+    }
+    if (const SectionChunk* s = doc.Section("BLOCKS"))
+        link.blocksEnd = s->range.end - 1;
     const SectionChunk* ents = doc.Section("ENTITIES");
-    // Block records of the template by name.
+    // Block records of the template by name; an old template has none, its
+    // spaces are the ENTITIES section alone.
     std::unordered_map<std::string, std::string> records;
     if (const TableChunk* t = doc.Table("BLOCK_RECORD"))
         for (const Range& r : t->entries)
@@ -719,11 +740,15 @@ std::unique_ptr<Drawing> Drawing::Adopt(AcDbDatabase* db)
                 continue;
             std::string name = Upper(Narrow(rec->nameRef()));
             rec->close();
-            auto it = records.find(name);
-            if (it == records.end() || !ents || (name != "*MODEL_SPACE" && name != "*PAPER_SPACE"))
+            if (!ents || (name != "*MODEL_SPACE" && name != "*PAPER_SPACE"))
                 continue;
-            link.bound[id.asOldId()] = it->second;
-            link.blockHandle[id.asOldId()] = it->second;
+            auto it = records.find(name);
+            if (it == records.end() && doc.Table("BLOCK_RECORD"))
+                continue;
+            std::string handle = it == records.end() ? std::string() : it->second;
+            link.bound[id.asOldId()] = handle;
+            if (!handle.empty())
+                link.blockHandle[id.asOldId()] = handle;
             link.blockEnd[id.asOldId()] = ents->range.end - 1;
         }
         blocks->close();
@@ -760,7 +785,6 @@ std::unique_ptr<Drawing> Drawing::Adopt(AcDbDatabase* db)
                     link.bound[db->groupDictionaryId().asOldId()] = link.groupDictHandle;
                 }
     }
-    return d;
 }
 
 } // namespace dxf

@@ -22,12 +22,34 @@ std::string FormatReal(double v)
     return s;
 }
 
+void RecordWriter::Flush()
+{
+    if (!m_Out || m_Text.empty())
+        return;
+    m_Out->write(m_Text.data(), static_cast<std::streamsize>(m_Text.size()));
+    m_Text.clear();
+}
+
 void RecordWriter::Code(int code)
 {
+    Spill();
     char buf[16];
     std::snprintf(buf, sizeof buf, "%3d", code);
     m_Text += buf;
     m_Text += m_Newline;
+}
+
+RecordWriter& RecordWriter::Raw(std::string_view bytes)
+{
+    if (m_Out && bytes.size() >= (1u << 16))
+    {
+        Flush();
+        m_Out->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return *this;
+    }
+    Spill();
+    m_Text.append(bytes);
+    return *this;
 }
 
 RecordWriter& RecordWriter::Str(int code, std::string_view value)
@@ -66,18 +88,31 @@ RecordWriter& RecordWriter::Point2(int code, double x, double y)
 void Splicer::InsertBefore(size_t index, std::string text)
 {
     size_t at = m_Doc.Buffer().Offset(index);
-    m_Edits.push_back(Edit{at, at, std::move(text), m_Edits.size()});
+    m_Edits.push_back(Edit{at, at, std::move(text), nullptr, m_Edits.size()});
+}
+
+void Splicer::InsertBefore(size_t index, Producer make)
+{
+    size_t at = m_Doc.Buffer().Offset(index);
+    m_Edits.push_back(Edit{at, at, std::string(), std::move(make), m_Edits.size()});
 }
 
 void Splicer::Replace(const Range& r, std::string text)
 {
     m_Edits.push_back(Edit{m_Doc.Buffer().Offset(r.begin), m_Doc.Buffer().Offset(r.end),
-                           std::move(text), m_Edits.size()});
+                           std::move(text), nullptr, m_Edits.size()});
 }
 
-std::string Splicer::Result() const
+void Splicer::Replace(const Range& r, Producer make)
+{
+    m_Edits.push_back(Edit{m_Doc.Buffer().Offset(r.begin), m_Doc.Buffer().Offset(r.end),
+                           std::string(), std::move(make), m_Edits.size()});
+}
+
+void Splicer::WriteTo(RecordWriter& out) const
 {
     std::vector<const Edit*> edits;
+    edits.reserve(m_Edits.size());
     for (const Edit& e : m_Edits)
         edits.push_back(&e);
     // Insertions at one place keep the order they were made in; a replacement of
@@ -91,19 +126,19 @@ std::string Splicer::Result() const
                      });
     const std::string& src = m_Doc.Buffer().Text();
     const size_t end = m_Doc.Buffer().Offset(m_Doc.Buffer().Size());
-    std::string out;
-    out.reserve(end + 4096);
     size_t pos = 0;
     for (const Edit* e : edits)
     {
         if (e->from < pos)
             continue; // overlaps an earlier replacement: it already went
-        out.append(src, pos, e->from - pos);
-        out += e->text;
+        out.Raw(std::string_view(src).substr(pos, e->from - pos));
+        if (e->make)
+            e->make(out);
+        else
+            out.Raw(e->text);
         pos = e->to;
     }
-    out.append(src, pos, end - pos);
-    return out;
+    out.Raw(std::string_view(src).substr(pos, end - pos));
 }
 
 } // namespace dxf

@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """Checks a drawing the host saved, with ezdxf (Debian's python3-ezdxf):
 
-    check_dxf.py SAVED [--input ORIGINAL] [--expect EXPECT.json]
+    check_dxf.py SAVED [--input ORIGINAL] [--converted ORIGINAL] [--expect EXPECT.json]
 
 - ezdxf reads SAVED and its audit reports no error (none beyond those of
   ORIGINAL, for damaged input);
 - with --input: every table entry, block, entity and object of ORIGINAL is in
   SAVED under the same handle, of the same type, with the same attributes and
   the same raw tags, and the header is the same except $HANDSEED (which must
-  lie above every handle in use);
+  lie above every handle in use) and $ACADVER;
+- with --converted: SAVED is ORIGINAL written in another version: every layer
+  (colour, states, linetype), block and entity of ORIGINAL is in SAVED with
+  the same geometry, entity by entity in each space and block (a lightweight
+  polyline and a 2-D POLYLINE are the same curve), and every group has a group
+  of the same members;
 - with --expect: the JSON file lists what the session added (layers,
   lightweight polylines, hatches, groups) and each must be there as described.
 
@@ -99,7 +104,10 @@ def compare_raw(original, saved):
                 return c
         return []
     hb, ha = header(before), header(after)
-    strip = lambda tags: [t for i, t in enumerate(tags) if not (t[0] == 5 and i > 0 and tags[i - 1] == (9, "$HANDSEED"))]
+    # The seed moves past new handles; the version changes when another was asked for.
+    strip = lambda tags: [t for i, t in enumerate(tags) if not (
+        i > 0 and (t[0] == 5 and tags[i - 1] == (9, "$HANDSEED") or
+                   t[0] == 1 and tags[i - 1] == (9, "$ACADVER")))]
     if strip(hb) != strip(ha):
         problem("header changed beyond $HANDSEED")
     for i, t in enumerate(ha):
@@ -118,6 +126,109 @@ def compare_raw(original, saved):
         else:
             problem("missing or changed: %s without handle" % c[0][1])
             break
+
+
+def rounded(v):
+    if isinstance(v, (int, float)):
+        return round(float(v), 9) + 0.0
+    if isinstance(v, str):
+        return v.upper()
+    try:
+        return tuple(rounded(x) for x in v)
+    except TypeError:
+        return str(v)
+
+
+GEOMETRY = {
+    "LINE": ("start", "end", "thickness"),
+    "ARC": ("center", "radius", "start_angle", "end_angle", "extrusion"),
+    "CIRCLE": ("center", "radius", "extrusion"),
+    "POINT": ("location",),
+    "ELLIPSE": ("center", "major_axis", "ratio", "start_param", "end_param"),
+    "INSERT": ("name", "insert", "xscale", "yscale", "zscale", "rotation", "extrusion"),
+    "3DFACE": ("vtx0", "vtx1", "vtx2", "vtx3"),
+    "SOLID": ("vtx0", "vtx1", "vtx2", "vtx3"),
+    "TEXT": ("insert", "text", "height", "rotation"),
+}
+
+
+def signature(e):
+    """What an entity is, independent of the version it is written in."""
+    t = e.dxftype()
+    common = (e.dxf.layer.upper(), e.dxf.get("color", 256))
+    if t == "LWPOLYLINE":
+        verts = tuple(rounded(p) for p in e.get_points("xyseb"))
+        return ("POLYLINE2D", common, e.closed, rounded(e.dxf.get("elevation", 0.0)), verts)
+    if t == "POLYLINE" and e.is_2d_polyline:
+        # A vertex without widths takes the polyline's.
+        sw, ew = e.dxf.get("default_start_width", 0.0), e.dxf.get("default_end_width", 0.0)
+        verts = tuple(rounded((v.dxf.location[0], v.dxf.location[1],
+                               v.dxf.get("start_width", sw), v.dxf.get("end_width", ew),
+                               v.dxf.get("bulge", 0.0))) for v in e.vertices)
+        return ("POLYLINE2D", common, e.is_closed, rounded(e.dxf.elevation[2]), verts)
+    if t == "POLYLINE":
+        return ("POLYLINE", common, e.dxf.flags & 0x59,
+                tuple(rounded(v.dxf.location) for v in e.vertices))
+    attrs = tuple(rounded(e.dxf.get(a)) for a in GEOMETRY.get(t, ()) if e.dxf.hasattr(a))
+    return (t, common, attrs)
+
+
+def compare_converted(original, saved_doc):
+    before = ezdxf.readfile(original)
+    for layer in before.layers:
+        name = layer.dxf.name
+        if name not in saved_doc.layers:
+            problem("layer %s is missing" % name)
+            continue
+        other = saved_doc.layers.get(name)
+        for what, a, b in (("colour", layer.color, other.color), ("off", layer.is_off(), other.is_off()),
+                           ("frozen", layer.is_frozen(), other.is_frozen()),
+                           ("locked", layer.is_locked(), other.is_locked()),
+                           ("linetype", layer.dxf.linetype.upper(), other.dxf.linetype.upper())):
+            if a != b:
+                problem("layer %s: %s %s, was %s" % (name, what, b, a))
+
+    def contents(layout):
+        out = {}
+        for e in layout:
+            k = signature(e)
+            out[k] = out.get(k, 0) + 1
+        return out
+
+    def same(where, a, b):
+        for k, n in a.items():
+            if b.get(k, 0) < n:
+                problem("%s: %d of %s missing" % (where, n - b.get(k, 0), k))
+
+    same("model space", contents(before.modelspace()), contents(saved_doc.modelspace()))
+    same("paper space", contents(before.layout()), contents(saved_doc.layout()))
+    # Blocks the file has (ezdxf makes some of its own), without the spaces and
+    # empty extra layouts.
+    in_file = set()
+    for c in chunk_list(original):
+        if c[0] == (0, "BLOCK"):
+            in_file.update(v.upper() for code, v in c if code == 2)
+    for block in before.blocks:
+        upper = block.name.upper()
+        if upper not in in_file or upper in ("*MODEL_SPACE", "$MODEL_SPACE"):
+            continue
+        if upper.startswith(("*PAPER_SPACE", "$PAPER_SPACE")) and (
+                len(block) == 0 or upper in ("*PAPER_SPACE", "$PAPER_SPACE")):
+            continue
+        if block.name not in saved_doc.blocks:
+            problem("block %s is missing" % block.name)
+            continue
+        other = saved_doc.blocks.get(block.name)
+        if rounded(block.block.dxf.base_point) != rounded(other.block.dxf.base_point):
+            problem("block %s: base point moved" % block.name)
+        same("block " + block.name, contents(block), contents(other))
+    wanted = [sorted(signature(e) for e in g) for _, g in before.groups]
+    have = [sorted(signature(e) for e in g) for _, g in saved_doc.groups]
+    for w in wanted:
+        if w not in have:
+            problem("no group of members %s" % (w,))
+        else:
+            have.remove(w)
 
 
 def near(a, b, tol=1e-9):
@@ -184,6 +295,26 @@ def check_expect(doc, expect):
                 problem("hatch colour %s, expected %s" % (e.dxf.color, want["color"]))
         if not found:
             problem("no hatch with loops %s" % want["loops"])
+    # Areas ezdxf computes itself: a hatch's outer paths less its holes, a
+    # closed lightweight polyline's straight-sided outline.
+    from ezdxf.math import area as polygon_area
+    for kind, key in (("HATCH", "hatch_areas"), ("LWPOLYLINE", "lwpolyline_areas")):
+        if key not in expect:
+            continue
+        got = []
+        for e in msp.query(kind):
+            if kind == "HATCH":
+                total = 0.0
+                for path in e.paths:
+                    a = abs(polygon_area([v[:2] for v in path.vertices]))
+                    total += a if path.path_type_flags & 1 else -a
+                got.append(total)
+            else:
+                got.append(abs(polygon_area([p[:2] for p in e.get_points("xy")])))
+        got.sort()
+        want = sorted(expect[key])
+        if len(got) != len(want) or not all(near(g, w, 1e-6) for g, w in zip(got, want)):
+            problem("%s: areas %s, expected %s" % (kind, [round(g, 6) for g in got], want))
     if "group_count" in expect and len(doc.groups) != expect["group_count"]:
         problem("%d groups, expected %d" % (len(doc.groups), expect["group_count"]))
     if "groups" in expect:
@@ -205,11 +336,14 @@ def check_expect(doc, expect):
 def main(argv):
     saved = argv[1]
     original = None
+    converted = None
     expect = None
     i = 2
     while i < len(argv):
         if argv[i] == "--input":
             original = argv[i + 1]
+        elif argv[i] == "--converted":
+            converted = argv[i + 1]
         elif argv[i] == "--expect":
             with open(argv[i + 1]) as f:
                 expect = json.load(f)
@@ -222,9 +356,9 @@ def main(argv):
     # Damage the input already had is not the writer's: only new findings count.
     known = {}
     input_audit_fails = False
-    if original:
+    if original or converted:
         try:
-            for err in ezdxf.readfile(original).audit().errors:
+            for err in ezdxf.readfile(original or converted).audit().errors:
                 known[err.message] = known.get(err.message, 0) + 1
         except Exception:  # noqa: BLE001 - ezdxf's audit itself fails on some old files
             input_audit_fails = True
@@ -241,6 +375,8 @@ def main(argv):
         problem("audit: %s" % err.message)
     if original:
         compare_raw(original, saved)
+    if converted:
+        compare_converted(converted, doc)
     if expect:
         check_expect(doc, expect)
     for p in problems:

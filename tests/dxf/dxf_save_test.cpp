@@ -3,6 +3,7 @@
 // new drawings.
 #include <cmath>
 #include <set>
+#include <sstream>
 
 #include "dxf_test_util.h"
 
@@ -376,20 +377,36 @@ TEST(DxfSave, ErasedEntitiesLeaveTheFileAndNothingElse)
     EXPECT_EQ(ForEach<AcDbLine>(back->Database(), ACDB_MODEL_SPACE), 1);
 }
 
-TEST(DxfSave, R12DrawingGetsOldStylePolylines)
+// A closed polyline with a bulge, the first of the objects AddObjects makes, alone.
+AcDbObjectId AddPolyline(AcDbDatabase* db)
+{
+    auto* pl = new AcDbPolyline(4);
+    const double xy[4][3] = {{0, 0, 0}, {4, 0, 0.5}, {4, 3, 0}, {0, 3, 0}};
+    for (int i = 0; i < 4; ++i)
+        pl->addVertexAt(i, AcGePoint2d(xy[i][0], xy[i][1]), xy[i][2], -1, -1);
+    pl->setClosed(true);
+    AcDbBlockTable* bt = nullptr;
+    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
+    bt->close();
+    AcDbObjectId id;
+    EXPECT_EQ(ms->appendAcDbEntity(id, pl), Acad::eOk);
+    pl->close();
+    ms->close();
+    return id;
+}
+
+TEST(DxfSave, R12DrawingKeepsItsVersionForWhatItCanHold)
 {
     std::string in = Data("kinds_r12.dxf");
     auto d = OpenOrFail(in);
     ASSERT_TRUE(d);
-    AddObjects(d->Database());
-    std::string out = Temp("r12_added.dxf");
+    AddPolyline(d->Database());
+    std::string out = Temp("r12_polyline.dxf");
     ASSERT_NO_THROW(d->Save(out));
-    // DXF R12 has neither hatches nor groups: the save says so.
-    ASSERT_FALSE(d->Warnings().empty());
-    std::string all;
-    for (const std::string& w : d->Warnings())
-        all += w + "\n";
-    EXPECT_NE(all.find("hatch"), std::string::npos) << all;
+    EXPECT_TRUE(d->Warnings().empty()) << d->Warnings().front();
+    EXPECT_EQ(ReadFile(out).find("AC1032"), std::string::npos);
     std::string report;
     EXPECT_EQ(RunChecker(out, in, "", report), 0) << report;
     auto back = OpenOrFail(out);
@@ -411,6 +428,178 @@ TEST(DxfSave, R12DrawingGetsOldStylePolylines)
                                       }),
               2);
     EXPECT_EQ(added, 1);
+}
+
+// Hatches and a group in an R12 drawing: saved as DXF 2018 with every object
+// of the input converted (lines, arcs, circles, 2-D polylines with bulges and
+// widths, blocks and their references, layers) and the new ones.
+TEST(DxfSave, R12DrawingWithHatchesIsSavedAsDxf2018)
+{
+    for (const std::string& in : {Data("kinds_r12.dxf"), Corpus("POLI-ALL210_12.DXF"),
+                                  Corpus("cc_dxflib.dxf"), Corpus("small_r13.dxf")})
+    {
+        SCOPED_TRACE(in);
+        auto d = OpenOrFail(in);
+        ASSERT_TRUE(d);
+        AddObjects(d->Database());
+        std::string out = Temp("r12_hatch_" + std::to_string(std::hash<std::string>()(in)) + ".dxf");
+        ASSERT_NO_THROW(d->Save(out));
+        ASSERT_EQ(d->Warnings().size(), 1u);
+        EXPECT_NE(d->Warnings()[0].find("cannot hold 1 groups, 1 hatches; saved as DXF 2018"),
+                  std::string::npos)
+            << d->Warnings()[0];
+        EXPECT_NE(ReadFile(out).find("AC1032"), std::string::npos);
+        std::string report;
+        EXPECT_EQ(RunChecker(out, "", kExpectAdded, report), 0) << report;
+        std::string cmd = "/usr/bin/python3 " TOLVANE_SOURCE_DIR "/tests/dxf/check_dxf.py '" +
+                          out + "' --converted '" + in + "' 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        char buf[4096];
+        report.clear();
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            report.append(buf, n);
+        EXPECT_EQ(pclose(p), 0) << report;
+        CheckReopened(out);
+    }
+}
+
+TEST(DxfSave, VersionsAskedForAreWrittenOrRefusedWithoutAFile)
+{
+    struct Case
+    {
+        std::string input;
+        bool addHatch;
+        const char* version;
+        const char* refusal; // empty: written
+    } cases[] = {
+        {Data("kinds_r12.dxf"), true, "AC1009", "DXF R12 cannot hold 1 groups, 1 hatches"},
+        {Corpus("forms.dxf"), false, "AC1009", "DXF R12 cannot hold 2 ellipses"},
+        {Corpus("insert_bricscad_level_1.dxf"), false, "AC1009", ""},
+        {Data("kinds_r12.dxf"), false, "AC1015", ""},
+        {Data("kinds_r12.dxf"), true, "AC1024", ""},
+        {Data("kinds_2018.dxf"), true, "AC1018", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input + " as " + c.version);
+        auto d = OpenOrFail(c.input);
+        ASSERT_TRUE(d);
+        if (c.addHatch)
+            AddObjects(d->Database());
+        std::string out = Temp("version_" + std::to_string(n++) + ".dxf");
+        if (*c.refusal)
+        {
+            try
+            {
+                d->Save(out, c.version);
+                ADD_FAILURE() << "saved";
+            }
+            catch (const dxf::Error& e)
+            {
+                EXPECT_NE(e.message.find(c.refusal), std::string::npos) << e.message;
+                EXPECT_NE(e.message.find("nothing was written"), std::string::npos) << e.message;
+            }
+            EXPECT_FALSE(Exists(out));
+            continue;
+        }
+        ASSERT_NO_THROW(d->Save(out, c.version));
+        EXPECT_NE(ReadFile(out).find(c.version), std::string::npos);
+        const bool sameFamily = (std::string(c.version) < "AC1015") == d->Doc().IsR12();
+        std::string cmd = "/usr/bin/python3 " TOLVANE_SOURCE_DIR "/tests/dxf/check_dxf.py '" +
+                          out + (sameFamily ? "' --input '" : "' --converted '") + c.input +
+                          "' 2>&1";
+        if (c.addHatch)
+        {
+            WriteFile(out + ".json", kExpectAdded);
+            cmd += " --expect '" + out + ".json'";
+        }
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        char buf[4096];
+        std::string report;
+        while (size_t k = fread(buf, 1, sizeof buf, p))
+            report.append(buf, k);
+        EXPECT_EQ(pclose(p), 0) << report;
+    }
+}
+
+TEST(DxfSave, ObjectsWithoutAWriterFailTheSave)
+{
+    auto d = OpenOrFail(Data("kinds_2018.dxf"));
+    ASSERT_TRUE(d);
+    AcDbBlockTable* bt = nullptr;
+    ASSERT_EQ(d->Database()->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
+    bt->close();
+    AcDbObjectId id;
+    auto* region = new AcDbRegion();
+    ASSERT_EQ(ms->appendAcDbEntity(id, region), Acad::eOk);
+    region->close();
+    ms->close();
+    std::string out = Temp("region.dxf");
+    try
+    {
+        d->Save(out);
+        ADD_FAILURE() << "saved";
+    }
+    catch (const dxf::Error& e)
+    {
+        EXPECT_NE(e.message.find("cannot write 1 AcDbRegion"), std::string::npos) << e.message;
+    }
+    EXPECT_FALSE(Exists(out));
+}
+
+// Objects of the file that the session changed are written from the
+// database; everything else keeps its bytes.
+TEST(DxfSave, ChangedObjectsAreWrittenFromTheDatabase)
+{
+    std::string in = Data("kinds_2018.dxf");
+    auto d = OpenOrFail(in);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->SaveText(), ReadFile(in));
+    std::string lineHandle, layerHandle;
+    for (AcDbObjectId id : EntityIds(d->Database(), ACDB_MODEL_SPACE))
+    {
+        AcDbLine* l = nullptr;
+        if (!lineHandle.empty() || acdbOpenObject(l, id, AcDb::kForWrite) != Acad::eOk)
+            continue;
+        ASSERT_EQ(l->setEndPoint(AcGePoint3d(123, 456, 0)), Acad::eOk);
+        lineHandle = dxf::HandleText(id.handle().value());
+        AcDbLayerTableRecord* layer = nullptr;
+        ASSERT_EQ(acdbOpenObject(layer, l->layerId(), AcDb::kForWrite), Acad::eOk);
+        layer->setIsOff(true);
+        layerHandle = dxf::HandleText(l->layerId().handle().value());
+        layer->close();
+        l->close();
+    }
+    ASSERT_FALSE(lineHandle.empty());
+    std::string out = Temp("changed.dxf");
+    ASSERT_NO_THROW(d->Save(out));
+    std::string report;
+    EXPECT_EQ(RunChecker(out, in, "", report), 1);
+    std::multiset<std::string> lines;
+    std::istringstream ss(report);
+    for (std::string line; std::getline(ss, line);)
+        lines.insert(line);
+    std::string layerType = "changed: LAYER " + layerHandle;
+    EXPECT_EQ(lines, (std::multiset<std::string>{"changed: LINE " + lineHandle, layerType}))
+        << report;
+    auto back = OpenOrFail(out);
+    ASSERT_TRUE(back);
+    int moved = ForEach<AcDbLine>(back->Database(), ACDB_MODEL_SPACE,
+                                  [](AcDbLine* l)
+                                  {
+                                      if (l->endPoint() == AcGePoint3d(123, 456, 0))
+                                          EXPECT_TRUE(l->visibility() == AcDb::kVisible);
+                                  });
+    EXPECT_GE(moved, 1);
+    bool found = false;
+    ForEach<AcDbLine>(back->Database(), ACDB_MODEL_SPACE,
+                      [&](AcDbLine* l) { found |= l->endPoint() == AcGePoint3d(123, 456, 0); });
+    EXPECT_TRUE(found);
 }
 
 TEST(DxfSave, HandleSeedLiesAboveEveryNewHandle)

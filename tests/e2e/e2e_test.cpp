@@ -341,6 +341,100 @@ TEST(EndToEnd, CorpusLoopOfLinesAndArcs)
     EXPECT_NEAR(total, hatch.created[0].area + hatch.created[1].area, total * 1e-3);
 }
 
+// Runs a command and returns its exit status and output.
+int RunCommand(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A grid of six rooms, one with a column, in each version a user may bring
+// (an ENTITIES section alone among them); a run adding hatches and one adding
+// grouped polylines, each saved and checked by ezdxf: the input is all there
+// (record by record when the version stays, converted otherwise) and the new
+// objects have the areas of the rooms.
+TEST(EndToEnd, SavedRunsKeepTheInputAndAddHatchesAndGroupsInEveryVersion)
+{
+    struct Case
+    {
+        const char* version;
+        bool converted; // R12 cannot hold hatches or groups: saved as DXF 2018
+    } cases[] = {{"R12", true}, {"HEADERLESS", true}, {"R2000", false}, {"R2018", false}};
+    const std::string python = "/usr/bin/python3 " TOLVANE_SOURCE_DIR;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        const std::string in = Out(std::string("rooms_") + c.version + ".dxf");
+        std::string output;
+        ASSERT_EQ(0, RunCommand(python + "/tests/e2e/rooms_grid.py " + c.version + " " + in, output))
+            << output;
+        struct RunKind
+        {
+            const char* option;
+            const char* expect;
+        } runs[] = {
+            {"--hatch", R"({"hatch_areas": [4, 96, 100, 100, 100, 100, 100], "group_count": 0})"},
+            {"", R"({"lwpolyline_areas": [4, 4, 100, 100, 100, 100, 100, 100], "group_count": 1,
+                    "groups": [{"members": ["LWPOLYLINE", "LWPOLYLINE"], "unnamed": true}]})"}};
+        for (const RunKind& r : runs)
+        {
+            SCOPED_TRACE(r.option);
+            const std::string out = Out(std::string("rooms_out_") + c.version + r.option + ".dxf");
+            std::remove(out.c_str());
+            const DriverRun run = Drive(std::string(r.option) + " " + in + " " + out);
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_NE(std::string::npos, run.output.find("saved: " + out)) << run.output;
+            EXPECT_EQ(c.converted, run.output.find("saved as DXF 2018") != std::string::npos)
+                << run.output;
+            const std::string expectFile = out + ".json";
+            {
+                FILE* f = std::fopen(expectFile.c_str(), "w");
+                ASSERT_NE(nullptr, f);
+                std::fputs(r.expect, f);
+                std::fclose(f);
+            }
+            const std::string check = python + "/tests/dxf/check_dxf.py " + out +
+                                      (c.converted ? " --converted " : " --input ") + in +
+                                      " --expect " + expectFile;
+            EXPECT_EQ(0, RunCommand(check, output)) << output;
+            std::string version;
+            RunCommand("grep -A2 ACADVER " + out + " | tail -1", version);
+            EXPECT_EQ(c.converted ? std::string("AC1032\n")
+                                  : std::string(c.version) == "R2000" ? "AC1015\n" : "AC1032\n",
+                      version);
+        }
+    }
+}
+
+TEST(EndToEnd, ExplicitVersionThatCannotHoldTheDrawingWritesNothing)
+{
+    // hatches_1.dxf holds hatches: R12 has no place for them.
+    const std::string out = Out("hatches_r12.dxf");
+    std::remove(out.c_str());
+    std::string output;
+    const int status = RunCommand(std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c 'SAVEAS " + out +
+                               " R12' " + TOLVANE_CORPUS_DIR + "/hatches_1.dxf",
+                           output);
+    EXPECT_NE(0, status) << output;
+    EXPECT_NE(std::string::npos, output.find("DXF R12 cannot hold")) << output;
+    EXPECT_NE(std::string::npos, output.find("hatches")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Saved")) << output;
+    EXPECT_NE(0, access(out.c_str(), F_OK)) << "a file was written";
+    // The same drawing in a version that holds hatches is saved.
+    EXPECT_EQ(0, RunCommand(std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c 'SAVEAS " + out +
+                         " 2004' " + TOLVANE_CORPUS_DIR + "/hatches_1.dxf",
+                     output))
+        << output;
+}
+
 TEST(EndToEnd, BadArgumentsAndMissingDrawings)
 {
     struct Case

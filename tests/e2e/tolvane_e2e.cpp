@@ -308,20 +308,27 @@ int main(int argc, char** argv)
     }
 
     int groupCount = 0;
-    const std::vector<std::pair<AcDbObjectId, int>> members =
+    std::vector<std::pair<AcDbObjectId, int>> members =
         GroupMembers(drawing->Database(), groupCount);
+    // Sorted once, so that finding what a run created and its group costs a
+    // search per entity instead of a scan.
+    std::sort(before.begin(), before.end());
+    std::stable_sort(members.begin(), members.end(),
+                     [](const std::pair<AcDbObjectId, int>& a,
+                        const std::pair<AcDbObjectId, int>& b) { return a.first < b.first; });
     std::vector<AcDbObjectId> created;
     if (!space.isNull())
         for (const AcDbObjectId& id : EntitiesOf(space))
-            if (std::find(before.begin(), before.end(), id) == before.end())
+            if (!std::binary_search(before.begin(), before.end(), id))
                 created.push_back(id);
     std::printf("created: %zu\n", created.size());
     for (const AcDbObjectId& id : created)
     {
-        int group = 0;
-        for (const auto& member : members)
-            if (member.first == id)
-                group = member.second;
+        // An entity in several groups shows the last of them, in dictionary order.
+        auto end = std::upper_bound(members.begin(), members.end(), id,
+                                    [](const AcDbObjectId& a, const std::pair<AcDbObjectId, int>& m)
+                                    { return a < m.first; });
+        const int group = end != members.begin() && (end - 1)->first == id ? (end - 1)->second : 0;
         PrintObject(id, group);
     }
     std::printf("groups: %d\n", groupCount);
@@ -329,12 +336,20 @@ int main(int argc, char** argv)
     DeleteZeroFilled(context);
     acHostUnloadAllApplications();
 
+    // Everything the drawing has to say (what could not be read when it was
+    // opened, what could not be written now) is printed; "saved:" only when the
+    // whole drawing went into the file.
+    const size_t opened = drawing->Warnings().size();
     try
     {
         drawing->Save(options.out);
+        for (size_t i = opened; i < drawing->Warnings().size(); ++i)
+            std::printf("%s\n", drawing->Warnings()[i].c_str());
     }
     catch (const dxf::Error& e)
     {
+        for (size_t i = opened; i < drawing->Warnings().size(); ++i)
+            std::printf("%s\n", drawing->Warnings()[i].c_str());
         std::fprintf(stderr, "tolvane-e2e: cannot save \"%s\": %s\n", options.out.c_str(),
                      e.message.c_str());
         return 1;

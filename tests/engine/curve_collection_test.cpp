@@ -381,8 +381,9 @@ TEST_F(CurveCollectionTest, CollectingRealDrawingsLeavesThemAsTheyWere)
     for (const char* file : files)
     {
         SCOPED_TRACE(file);
-        std::unique_ptr<dxf::Drawing> drawing =
-            dxf::Drawing::Open(std::string(TOLVANE_CORPUS_DIR) + "/" + file);
+        std::unique_ptr<dxf::Drawing> drawing;
+        ASSERT_NO_THROW(drawing = dxf::Drawing::Open(std::string(TOLVANE_CORPUS_DIR) + "/" + file));
+        ASSERT_TRUE(drawing);
         acdbHostApplicationServices()->setWorkingDatabase(drawing->Database());
         // Prompts select in the current space; an opened drawing works in model space.
         if (drawing->Database()->currentSpaceId().isNull())

@@ -1,0 +1,57 @@
+// The records of one database entity, for every kind the host writes: the
+// counterpart of the entity reader. Old (R12) and new forms of each kind.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "db/db_entity.h"
+#include "dxf/dxf_writer.h"
+
+namespace dxf
+{
+
+// What an entity's records refer to, as the file being written names it.
+class WriteContext
+{
+public:
+    virtual ~WriteContext() = default;
+    virtual bool R12() const = 0;
+    virtual bool Utf8() const = 0;
+    virtual bool Handles() const = 0;
+    virtual std::string Handle(AcDbObjectId id) = 0;
+    // A handle for records that are no database object (vertices, SEQEND).
+    virtual std::string FreshHandle() = 0;
+    virtual std::string OwnerHandle(AcDbObjectId block) = 0;
+    virtual std::string LayerName(AcDbObjectId layer) = 0;
+    virtual std::string BlockName(AcDbObjectId block) = 0;
+    // Groups the entity is written into, or null.
+    virtual const std::vector<AcDbObjectId>* Reactors(AcDbObjectId id) = 0;
+    virtual bool HasLinetype(const std::string& name) = 0;
+};
+
+class EntityWriter
+{
+public:
+    explicit EntityWriter(WriteContext& ctx) : m_Ctx(ctx) {}
+
+    // The kind (plural, for messages) when the version being written has no
+    // place for it; null when it has.
+    const char* CannotHold(const AcDbEntity* ent) const;
+    // The host writes entities of this class from the database.
+    bool CanWrite(const AcDbEntity* ent) const;
+    // Fresh handles Write takes beyond the entity's own (vertices, SEQEND).
+    size_t ExtraHandles(const AcDbEntity* ent) const;
+    void Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId owner, bool paper);
+
+private:
+    void Head(RecordWriter& w, const char* type, const AcDbEntity* ent, AcDbObjectId owner,
+              bool paper);
+    // A VERTEX or SEQEND of a polyline whose handle is `parent`.
+    void Follower(RecordWriter& w, const char* type, const std::string& parent,
+                  const std::string& layer, bool paper);
+    void Color(RecordWriter& w, const AcCmColor& c) const;
+
+    WriteContext& m_Ctx;
+};
+
+} // namespace dxf
