@@ -124,6 +124,9 @@ protected:
         static void* module = dlopen(TOLVANE_BIN_DIR "/" TOLVANE_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, module) << dlerror();
         g_ModuleInstance = static_cast<HINSTANCE>(module);
+        // The framework's DoModal takes the dialog template from here.
+        _AtlBaseModule.SetModuleInstance(g_ModuleInstance);
+        _AtlBaseModule.SetResourceInstance(g_ModuleInstance);
         static ULONG_PTR token = 0;
         if (!token)
         {

@@ -208,7 +208,10 @@ TEST_F(DialogHostTest, SelectCancelledWithEscDiscardsTheEarlierSelection)
     // script line that presses it fails and names it.
     const HostRun run = Host("SELECT;ALL;TOLVANE;SELECT;ESC;START!", Sample("floor_plan.dxf"));
     EXPECT_NE(0, run.status) << run.output;
-    EXPECT_EQ(1u, Count(run.output, "Select objects:")) << run.output;
+    // The host's own SELECT prompted before the run; the dialog's SELECT once in it.
+    const size_t started = run.output.find(" started...");
+    ASSERT_NE(std::string::npos, started) << run.output;
+    EXPECT_EQ(1u, Count(run.output.substr(started), "Select objects:")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("*Cancel*")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("START!")) << run.output;
 }

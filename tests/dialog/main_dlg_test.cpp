@@ -65,9 +65,9 @@ struct Rgb
 class ClientPixels
 {
 public:
+    // The host gives a copy of the client area alone.
     explicit ClientPixels(HWND hwnd)
-        : m_Surface(reinterpret_cast<cairo_surface_t*>(acHostWindowSurface(hwnd))),
-          m_Origin{hwnd->client.left, hwnd->client.top}
+        : m_Surface(reinterpret_cast<cairo_surface_t*>(acHostWindowSurface(hwnd)))
     {
         if (m_Surface)
             cairo_surface_flush(m_Surface);
@@ -78,12 +78,16 @@ public:
             cairo_surface_destroy(m_Surface);
     }
     bool valid() const { return m_Surface != nullptr; }
+    // A point outside the client area reads as (-1, -1, -1), which no check expects.
     Rgb at(int x, int y) const
     {
+        if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(m_Surface) ||
+            y >= cairo_image_surface_get_height(m_Surface))
+            return Rgb{-1, -1, -1};
         const unsigned char* data = cairo_image_surface_get_data(m_Surface);
         const int stride = cairo_image_surface_get_stride(m_Surface);
-        const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(
-            data + (y + m_Origin.y) * stride + (x + m_Origin.x) * 4);
+        const std::uint32_t p =
+            *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
         return Rgb{static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
                    static_cast<int>(p & 0xff)};
     }
@@ -101,7 +105,6 @@ public:
 
 private:
     cairo_surface_t* m_Surface;
-    POINT m_Origin;
 };
 
 ::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance)
@@ -222,6 +225,11 @@ TEST_F(DialogSession, BuildAllCreatesTheBoundariesAndAsksForANewSelection)
     TwoSquares(m_Drawing);
     SelectAllBeforehand();
     const int before = ModelSpaceCount(m_Drawing);
+    MakeDialog();
+    Dialog().onLine = [](CProbeDlg& dlg, const std::wstring& line) {
+        // Until the status thread has retired the stopped timer.
+        return line == L"AWAIT timer-stopped" ? AwaitLine(line, !dlg.m_pElapsedTimer.load()) : 0;
+    };
     // BUILD ALL right after the search: the search's stopped timer may still
     // be published, and the new one must wait for its retirement, not replace it.
     Run({L"START!", L"WAIT", L"BUILD ALL", L"PROBE running", L"WAIT", L"PROBE built",
@@ -324,8 +332,10 @@ TEST_F(DialogSession, ExitDuringASearchCancelsItAndLeavesTheControlsAsTheStartSe
     Dialog().onLine = [&](CProbeDlg&, const std::wstring& line) {
         if (line != L"BUSY?")
             return 0;
+        // The dialog may be idle before the worker has marked the engine busy:
+        // look again until it has, or until the search has ended by itself.
         sawBusy = g_pDivData->m_Running;
-        return 1;
+        return AwaitLine(line, sawBusy || g_pDivData->m_State != kDivSelected);
     };
     EXPECT_EQ(std::vector<INT_PTR>{IDCANCEL}, Run({L"START!", L"BUSY?", L"EXIT"}));
     EXPECT_TRUE(sawBusy);
@@ -355,8 +365,9 @@ TEST_F(DialogSession, ElapsedTimeKeepsChangingWhileALargeSearchRuns)
             return 0;
         if (!g_pDivData->m_Running)
         {
-            endedEarly = true;
-            return 1;
+            // Not started yet, or over.
+            endedEarly = g_pDivData->m_State != kDivSelected;
+            return AwaitLine(line, endedEarly);
         }
         wchar_t text[260] = {0};
         dlg.m_ElapsedText.GetWindowText(text, 260);
