@@ -61,7 +61,7 @@ CMainDlg::CMainDlg()
       m_StopStatus(false), m_LogoHover(false), m_LogoPressed(false), m_pLogoFrames(NULL),
       m_pCurrentFrameImage(nullptr), m_pLogoBackground(NULL), m_pBand(NULL), m_hBoldFont(NULL),
       m_hLargeFont(NULL), m_TimerStopRequested(false), m_hPostTarget(NULL),
-      m_LastElapsedPosted(-1), m_hBigIcon(NULL), m_hSmallIcon(NULL)
+      m_LastElapsedPosted(-1), m_ColorGeneration(0), m_TimerGeneration(0), m_hBigIcon(NULL), m_hSmallIcon(NULL)
 {
     m_LogoRect.left = m_LogoRect.top = m_LogoRect.right = m_LogoRect.bottom = 0;
     m_pLogoFrames = new LogoFrameList;

@@ -53,7 +53,7 @@ enum MainDlgMessages
 {
     // wParam: the user time to show, in hundredths of a second.
     WM_MAINDLG_ELAPSED = WM_APP + 1,
-    // wParam: the new colour of the elapsed-time label.
+    // wParam: the new colour of the elapsed-time label; lParam: its generation.
     WM_MAINDLG_ELAPSED_COLOR = WM_APP + 2,
     // A worker ended its run uncancelled. wParam: kWorkerStart or
     // kWorkerBuildAll; lParam: the loop count when loops were found, else -1.
@@ -205,6 +205,11 @@ public:
     std::atomic<HWND> m_hPostTarget;
     // The last time the status thread posted, in hundredths; -1 for none.
     long long m_LastElapsedPosted;
+    // Colour changes of the elapsed-time label carry a generation: BUILD ALL
+    // starts a new one on the dialog's thread, and the stopped colour of a
+    // timer installed before it (posted late by the status thread) is dropped.
+    std::atomic<int> m_ColorGeneration;
+    std::atomic<int> m_TimerGeneration;
     // The icons of the current showing, which the window does not own.
     HICON m_hBigIcon;
     HICON m_hSmallIcon;

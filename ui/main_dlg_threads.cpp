@@ -123,6 +123,7 @@ std::wstring FormatElapsedTime(const std::wstring& label, boost::timer::nanoseco
 bool CMainDlg::InstallElapsedTimer()
 {
     boost::timer::cpu_timer* timer = new boost::timer::cpu_timer;
+    const int generation = m_ColorGeneration;
     boost::timer::cpu_timer* expected = nullptr;
     while (!m_pElapsedTimer.compare_exchange_strong(expected, timer))
     {
@@ -136,6 +137,9 @@ bool CMainDlg::InstallElapsedTimer()
         expected = nullptr;
         SleepMs(kTimerHandOverPollMs);
     }
+    // Read by the status thread when it retires this timer, which is after
+    // the stop request below.
+    m_TimerGeneration = generation;
     return true;
 }
 
@@ -154,7 +158,7 @@ int CMainDlg::PollElapsedTimer()
         // The label keeps the last time shown.
         m_pElapsedTimer.store(nullptr);
         delete timer;
-        PostToDialog(this, WM_MAINDLG_ELAPSED_COLOR, kElapsedStoppedColor, 0);
+        PostToDialog(this, WM_MAINDLG_ELAPSED_COLOR, kElapsedStoppedColor, m_TimerGeneration);
         return kIdlePeriodMs;
     }
     const long long hundredths = ElapsedHundredths(timer->elapsed().user);
@@ -201,7 +205,8 @@ void StatusThreadProc(CMainDlg* dialog)
     {
         dialog->m_LastElapsedPosted = 0;
         PostToDialog(dialog, WM_MAINDLG_ELAPSED, 0, 0);
-        PostToDialog(dialog, WM_MAINDLG_ELAPSED_COLOR, kElapsedRunningColor, 0);
+        PostToDialog(dialog, WM_MAINDLG_ELAPSED_COLOR, kElapsedRunningColor,
+                     dialog->m_ColorGeneration);
         while (!dialog->m_StopStatus)
         {
             if (g_AbortRequested)
@@ -284,6 +289,7 @@ LRESULT CMainDlg::OnStart()
 
 LRESULT CMainDlg::OnBuildAll()
 {
+    ++m_ColorGeneration;
     m_ElapsedText.m_TextColor = kElapsedRunningColor;
     m_ElapsedText.Invalidate();
     SetMessageLine(GetAppMessageText(kMsgProcessing));
@@ -317,8 +323,10 @@ LRESULT CMainDlg::OnElapsed(UINT, WPARAM wParam, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CMainDlg::OnElapsedColor(UINT, WPARAM wParam, LPARAM, BOOL&)
+LRESULT CMainDlg::OnElapsedColor(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
+    if (static_cast<int>(lParam) < m_ColorGeneration)
+        return 0;
     m_ElapsedText.m_TextColor = static_cast<COLORREF>(wParam);
     m_ElapsedText.Invalidate();
     return 0;
