@@ -27,7 +27,8 @@ public:
     HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* read) override
     {
         ULONG n = static_cast<ULONG>(std::min<size_t>(cb, m_Bytes.size() - m_Pos));
-        std::memcpy(pv, m_Bytes.data() + m_Pos, n);
+        if (n > 0)
+            std::memcpy(pv, m_Bytes.data() + m_Pos, n);
         m_Pos += n;
         if (read)
             *read = n;
