@@ -13,6 +13,7 @@
 #include "shell/module_info.h"
 #include "shell/settings_data.h"
 #include "shell/zero_filled.h"
+#include "ui/main_dlg.h"
 
 namespace
 {
@@ -47,18 +48,33 @@ void BoundaryCommand()
     acutPrintf(L"\n%s", notice.c_str());
 
     // The engine of this run, published in g_pDivData; it takes the implied
-    // selection, if any. The main dialog that drives SELECT, START, BUILD ALL
-    // and PICK POINT (shown modally, owned by GetActiveWindow(), until it ends
-    // with 1 or 2; kResultSelectObjects runs CDivData::SelectObjects and
-    // kResultPickPoint CDivData::PickInternalPoints between two showings) does
-    // not exist yet, so its loop is left out: a run goes from the start line
-    // through the engine's construction to the save.
-    CDivData* engine = new CDivData;
+    // selection, if any.
+    CDivData* engine = NewZeroFilled<CDivData>();
+
+    // One dialog object serves the whole run; each showing is a new window.
+    CMainDlg* dialog = NewZeroFilled<CMainDlg>();
+    for (;;)
+    {
+        const INT_PTR result = dialog->DoModal(GetActiveWindow());
+        if (result == kResultSelectObjects)
+            engine->SelectObjects();
+        else if (result == kResultPickPoint)
+            engine->PickInternalPoints();
+        else
+        {
+            // 1 and 2 end the run. Anything else comes from a show that failed
+            // and would fail again: it ends the run as well, with a word.
+            if (result != IDOK && result != IDCANCEL)
+                ShowWarning(L"Error 129-1");
+            break;
+        }
+    }
 
     SaveRunSettings();
 
-    // Teardown order: dialog (once it exists), engine, then the context.
-    delete engine;
+    // Teardown order: the dialog (its threads are joined), the engine, the context.
+    delete dialog;
+    DeleteZeroFilled(engine);
     g_pDivData = NULL;
     DeleteZeroFilled(context);
 }

@@ -94,7 +94,8 @@ TEST_F(HostProgramTest, CommandRunPrintsStartLineAndNoticeAndWritesTheSettingsFi
 
 TEST_F(HostProgramTest, EveryNameOfTheCommandRunsTheSameCommand)
 {
-    const HostRun run = Host("-c '_TLVN;TLVN;_TOLVANE;tolvane;_tlvn'");
+    // Each run opens the main dialog; EXIT ends it before the next name.
+    const HostRun run = Host("-c '_TLVN;EXIT;TLVN;EXIT;_TOLVANE;EXIT;tolvane;EXIT;_tlvn;EXIT'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(5u, Count(run.output, kStartLine)) << run.output;
 }
@@ -122,7 +123,7 @@ TEST_F(HostProgramTest, UnknownCommandStopsTheScriptWithOneLine)
 
 TEST_F(HostProgramTest, QuitEndsTheScriptAndIdleAnswersDoNothing)
 {
-    const HostRun run = Host("-c ';ESC;WAIT;  ;TOLVANE;QUIT;NOSUCHCOMMAND'");
+    const HostRun run = Host("-c ';ESC;WAIT;  ;TOLVANE;EXIT;QUIT;NOSUCHCOMMAND'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, Count(run.output, kStartLine));
     EXPECT_EQ(0u, Count(run.output, "Unknown command"));
@@ -213,7 +214,7 @@ TEST_F(HostProgramTest, ScriptFileLinesRunInOrder)
     const boost::filesystem::path script = m_AppData / "run.scr";
     std::FILE* f = std::fopen(script.string().c_str(), "w");
     ASSERT_NE(nullptr, f);
-    std::fputs("TOLVANE\r\n\n_TLVN\nARXUNLOAD\n", f);
+    std::fputs("TOLVANE\r\nEXIT\r\n\n_TLVN\nEXIT\nARXUNLOAD\n", f);
     std::fclose(f);
     const HostRun run = Host("--script " + Quote(script.string()));
     EXPECT_EQ(0, run.status) << run.output;
