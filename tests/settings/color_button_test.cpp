@@ -70,12 +70,12 @@ public:
             }
             if (line == L"RCLICK")
             {
-                PostMessageW(popup, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+                ::PostMessageW(popup, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
                 return 1;
             }
             if (line == L"CLICKOUT")
             {
-                PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(0xFFF0, 0xFFF0));
+                ::PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(0xFFF0, 0xFFF0));
                 return 1;
             }
             return 0;

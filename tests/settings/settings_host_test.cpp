@@ -142,6 +142,11 @@ struct ReadBackResult
 {
     std::string errors;
     std::map<std::string, int> kinds;
+    int Kind(const std::string& kind) const
+    {
+        auto it = kinds.find(kind);
+        return it == kinds.end() ? 0 : it->second;
+    }
     std::vector<std::string> objects; // "HATCH SOLID 12,34,56 Tolvane"
 };
 
@@ -229,8 +234,8 @@ TEST_F(SettingsHostTest, AppliedSettingsReachTheDrawingAndTheFile)
     EXPECT_EQ("0", read.errors);
     // The outline with its island, and the island: two solid hatches in
     // colours of their own, no polylines.
-    EXPECT_EQ(2, read.kinds["HATCH"]) << run.output;
-    EXPECT_EQ(0, read.kinds.count("LWPOLYLINE"));
+    EXPECT_EQ(2, read.Kind("HATCH")) << run.output;
+    EXPECT_EQ(0, read.Kind("LWPOLYLINE"));
     for (const std::string& object : read.objects)
     {
         EXPECT_EQ(0u, object.find("HATCH SOLID ")) << object;
@@ -247,10 +252,10 @@ TEST_F(SettingsHostTest, SettingsSurviveTheNextRunsAndDefaultsRestoreThem)
     HostRun run = Host(kSolidRandomCustom + "EXIT;SELECT;ALL;TOLVANE;" + kBuildAll + "SAVEAS " +
                        first.string());
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(2, ReadBack(first).kinds["HATCH"]) << run.output;
+    EXPECT_EQ(2, ReadBack(first).Kind("HATCH")) << run.output;
     run = Host("SELECT;ALL;TOLVANE;" + kBuildAll + "SAVEAS " + second.string());
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(2, ReadBack(second).kinds["HATCH"]) << run.output;
+    EXPECT_EQ(2, ReadBack(second).Kind("HATCH")) << run.output;
     EXPECT_EQ(SettingsFile(0.5, 2, 0x005BADFF, 1, 11), ReadBytes(SettingsPath()));
 
     // DEFAULTS writes the defaults at once; the output is polylines again, in
@@ -260,8 +265,8 @@ TEST_F(SettingsHostTest, SettingsSurviveTheNextRunsAndDefaultsRestoreThem)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(kDefaultFile, ReadBytes(SettingsPath()));
     const ReadBackResult read = ReadBack(third);
-    EXPECT_EQ(0, read.kinds.count("HATCH"));
-    EXPECT_EQ(3, read.kinds["LWPOLYLINE"]) << run.output;
+    EXPECT_EQ(0, read.Kind("HATCH"));
+    EXPECT_EQ(3, read.Kind("LWPOLYLINE")) << run.output;
     for (const std::string& object : read.objects)
         EXPECT_EQ("LWPOLYLINE - 255,173,91 Tolvane", object);
 }
@@ -288,7 +293,7 @@ TEST_F(SettingsHostTest, ColourPickedInThePopupColoursTheBoundaries)
         ASSERT_EQ(0, run.status) << c.name << "\n" << run.output;
         EXPECT_EQ(SettingsFile(0.001, 1, c.color, 10, 2), ReadBytes(SettingsPath())) << c.name;
         const ReadBackResult read = ReadBack(saved);
-        EXPECT_EQ(3, read.kinds["LWPOLYLINE"]) << c.name;
+        EXPECT_EQ(3, read.Kind("LWPOLYLINE")) << c.name;
         for (const std::string& object : read.objects)
             EXPECT_EQ("LWPOLYLINE - " + c.rgb + " Tolvane", object) << c.name;
     }
