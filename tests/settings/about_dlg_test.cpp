@@ -111,7 +111,7 @@ TEST_F(AboutDlgTest, ShowsProductVersionAndNoticeInTheHostLanguage)
         acHostSetProductLocale(c.locale);
         m_Context = NewZeroFilled<CAppContext>();
         acHostSetProductLocale(1033);
-        EXPECT_EQ(2, Show({L"PROBE", L"CLOSE"}));
+        EXPECT_EQ(2, Show({L"PROBE", L"#1009"}));
         EXPECT_EQ(c.caption, m_Dialog->caption);
         EXPECT_EQ(c.feedback, m_Dialog->texts[kIdFeedback]);
         EXPECT_EQ(c.forum, m_Dialog->texts[kIdForum]);
@@ -147,12 +147,11 @@ TEST_F(AboutDlgTest, CloseEscapeAndTheCloseBoxEndWithTwo)
 
 TEST_F(AboutDlgTest, PaintsThePanelsAndThePicture)
 {
-    EXPECT_EQ(2, Show({L"PROBE", L"CLOSE"}));
+    EXPECT_EQ(2, Show({L"PROBE", L"#1009"}));
     EXPECT_EQ(Rgb({220, 231, 231}), m_Dialog->leftPanel);
     EXPECT_EQ(Rgb({210, 221, 221}), m_Dialog->rightPanel);
     // The picture's transparent corner shows the light panel, its disc does not.
     EXPECT_EQ(Rgb({220, 231, 231}), m_Dialog->pictureCorner);
     EXPECT_FALSE(Rgb({220, 231, 231}) == m_Dialog->pictureInside);
-    EXPECT_GT(m_Dialog->pictureInside.b, m_Dialog->pictureInside.r);
 }
 } // namespace

@@ -157,6 +157,7 @@ protected:
 
     void Open(const std::vector<std::wstring>& lines)
     {
+        acHostResetDialogScript();
         m_Host->codes.clear();
         m_Host->colors.clear();
         acHostAppendScriptLines(lines);

@@ -90,6 +90,7 @@ protected:
     // Clicks the colour button and runs the popup with these script lines.
     void PickColor(const std::vector<std::wstring>& lines)
     {
+        acHostResetDialogScript();
         acHostAppendScriptLines(lines);
         RECT r;
         GetWindowRect(Item(kIdColorButton), &r);

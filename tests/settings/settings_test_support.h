@@ -59,8 +59,13 @@ inline Rgb PixelAt(HWND window, POINT client)
     if (!surface)
         return Rgb{-1, -1, -1};
     cairo_surface_flush(surface);
-    const int x = p.x + top->client.left;
-    const int y = p.y + top->client.top;
+    // The surface holds the client area, or the whole window with its frame
+    // and caption; the top-level's client insets tell them apart.
+    RECT topClient;
+    GetClientRect(top, &topClient);
+    const bool wholeWindow = cairo_image_surface_get_width(surface) != topClient.right;
+    const int x = p.x + (wholeWindow ? top->client.left : 0);
+    const int y = p.y + (wholeWindow ? top->client.top : 0);
     Rgb out{-1, -1, -1};
     if (x >= 0 && y >= 0 && x < cairo_image_surface_get_width(surface) &&
         y < cairo_image_surface_get_height(surface))
