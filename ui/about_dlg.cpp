@@ -122,7 +122,8 @@ LRESULT CAboutDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     if (m_Text.SubclassWindow(GetDlgItem(kIdAboutText)))
     {
         m_Text.Init();
-        m_Text.m_Format = DT_CENTER | DT_VCENTER;
+        // Word breaks too: the notice is longer than the control is wide.
+        m_Text.m_Format = DT_CENTER | DT_VCENTER | DT_WORDBREAK;
         m_Text.Invalidate();
     }
     m_hSeparator = GetDlgItem(kIdAboutSeparator);

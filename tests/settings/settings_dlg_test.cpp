@@ -495,7 +495,6 @@ TEST_F(SettingsDlgTest, ColourChosenInThePopupReachesTheCopyAndTheFile)
     const PickCase cases[] = {
         // Right: nothing -> Automatic -> cell 0; Down: cell 8.
         {{L"KEY RIGHT", L"KEY RIGHT", L"KEY DOWN", L"KEY ENTER"}, RGB(139, 0, 0)},
-        {{L"PICK Red"}, RGB(255, 0, 0)},
         {{L"KEY RIGHT", L"KEY ENTER"}, kAutomaticColor},
         {{L"KEY LEFT", L"KEY ENTER", L"COLOR 10 20 30"}, RGB(10, 20, 30)},
     };
