@@ -133,10 +133,11 @@ LRESULT CAboutDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     std::wstring version;
     std::wstring language;
     GetModuleFileVersion(version, language);
-    m_Text.SetWindowText((boost::wformat(L"%s\nBuild: %s\n\n%s") % GetAppMessageText(kMsgProductName) %
-                          version % GetAppMessageText(kMsgNotice))
-                             .str()
-                             .c_str());
+    m_Text.SetWindowText(
+        (boost::wformat(L"%s\nBuild: %s\n\n%s") % GetAppMessageText(kMsgProductName) % version %
+         GetAppMessageText(kMsgNotice))
+            .str()
+            .c_str());
     return TRUE;
 }
 
@@ -171,7 +172,8 @@ LRESULT CAboutDlg::OnEraseBkgnd(HDC hdc)
         Gdiplus::Graphics graphics(memory);
         const Gdiplus::REAL drawHeight =
             static_cast<Gdiplus::REAL>(width) * imageHeight / imageWidth;
-        graphics.DrawImage(image, Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), drawHeight), 0,
+        graphics.DrawImage(image,
+                           Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), drawHeight), 0,
                            0, static_cast<Gdiplus::REAL>(imageWidth),
                            static_cast<Gdiplus::REAL>(imageHeight), Gdiplus::UnitPixel);
     }

@@ -243,9 +243,10 @@ bool CColorButton::TrackPopup()
     m_MenuColor = GetSysColor(COLOR_MENU);
     m_HighlightColor = GetSysColor(COLOR_HIGHLIGHT);
     m_HighlightBorderColor = GetSysColor(COLOR_MENUHILIGHT);
-    m_SelectionFillColor = RGB((GetRValue(m_MenuColor) * 207 + GetRValue(m_HighlightColor) * 48) / 256,
-                               (GetGValue(m_MenuColor) * 207 + GetGValue(m_HighlightColor) * 48) / 256,
-                               (GetBValue(m_MenuColor) * 207 + GetBValue(m_HighlightColor) * 48) / 256);
+    m_SelectionFillColor =
+        RGB((GetRValue(m_MenuColor) * 207 + GetRValue(m_HighlightColor) * 48) / 256,
+            (GetGValue(m_MenuColor) * 207 + GetGValue(m_HighlightColor) * 48) / 256,
+            (GetBValue(m_MenuColor) * 207 + GetBValue(m_HighlightColor) * 48) / 256);
     m_HighlightTextColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
     m_MenuTextColor = GetSysColor(COLOR_MENUTEXT);
     m_EdgeSize[0].cx = m_EdgeSize[1].cx = GetSystemMetrics(SM_CXEDGE);
@@ -292,7 +293,8 @@ bool CColorButton::TrackPopup()
     bool result = false;
     RECT buttonRect;
     GetWindowRect(&buttonRect);
-    RECT popupRect = {buttonRect.left, buttonRect.bottom, buttonRect.left + 100, buttonRect.bottom + 100};
+    RECT popupRect = {buttonRect.left, buttonRect.bottom, buttonRect.left + 100,
+                      buttonRect.bottom + 100};
     if (m_Popup.Create(GetParent(), popupRect, L"", WS_POPUP, 0))
     {
         LayoutPopup();
@@ -495,7 +497,8 @@ void CColorButton::AddCellToolTips()
     {
         RECT cell;
         if (SelectionRect(i, cell))
-            m_ToolTip.AddTool(m_Popup.m_hWnd, g_PickerColors[i].name, &cell, static_cast<UINT>(i + 1));
+            m_ToolTip.AddTool(m_Popup.m_hWnd, g_PickerColors[i].name, &cell,
+                              static_cast<UINT>(i + 1));
     }
 }
 
@@ -607,7 +610,8 @@ void CColorButton::DrawPopupCell(HDC hdc, int selection)
 
     if (row)
     {
-        const wchar_t* label = selection == kSelAutomatic ? m_pszAutomaticText : m_pszMoreColorsText;
+        const wchar_t* label =
+            selection == kSelAutomatic ? m_pszAutomaticText : m_pszMoreColorsText;
         const int oldMode = SetBkMode(hdc, TRANSPARENT);
         const COLORREF oldColor = SetTextColor(hdc, text);
         HGDIOBJ oldFont = SelectObject(hdc, m_hPopupFont ? static_cast<HGDIOBJ>(m_hPopupFont)
@@ -664,8 +668,8 @@ void CColorButton::OnPopupKey(UINT key)
     default:
         return;
     }
-    SetPopupSelection(StepPopupSelection(m_CurrentSel, step, m_ColorCount, HasDefaultText(),
-                                         HasCustomText()));
+    SetPopupSelection(
+        StepPopupSelection(m_CurrentSel, step, m_ColorCount, HasDefaultText(), HasCustomText()));
 }
 
 void CColorButton::PaintPopup()

@@ -44,7 +44,8 @@ extern const PickerColor g_PickerColors[kPickerColorCount];
 // The selection a cursor key moves to. `step` is -1/+1 (left, right) or
 // -8/+8 (up, down); the order is cyclic: automatic row, cells, custom row.
 // A row that does not exist is skipped in the direction of the step.
-int StepPopupSelection(int current, int step, int colorCount, bool hasAutomatic, bool hasMoreColors);
+int StepPopupSelection(int current, int step, int colorCount, bool hasAutomatic,
+                       bool hasMoreColors);
 
 // A filled triangle pointing down inside the rectangle.
 void DrawDropArrow(HDC hdc, const RECT& rect, COLORREF color);

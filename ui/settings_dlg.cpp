@@ -197,10 +197,12 @@ LRESULT CSettingsDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     DeleteGdiObject(m_hEditFont);
     m_hButtonFont = DerivedFont(dialogFont, [](LOGFONTW& lf) { lf.lfWeight += 700; });
     m_hCaptionFont = DerivedFont(dialogFont, [](LOGFONTW& lf) { lf.lfWeight += 700; });
-    m_hEditFont = DerivedFont(dialogFont, [](LOGFONTW& lf) {
-        lf.lfWeight += 700;
-        lf.lfHeight = lf.lfHeight < 0 ? lf.lfHeight - 5 : lf.lfHeight + 5;
-    });
+    m_hEditFont = DerivedFont(dialogFont,
+                              [](LOGFONTW& lf)
+                              {
+                                  lf.lfWeight += 700;
+                                  lf.lfHeight = lf.lfHeight < 0 ? lf.lfHeight - 5 : lf.lfHeight + 5;
+                              });
     DeleteGdiObject(m_hSkinGrey);
     DeleteGdiObject(m_hSkinOrange);
     // An image that did not load gives no bitmap; the buttons then show only
@@ -344,7 +346,8 @@ void CSettingsDlg::InitEdits()
     for (CEditEx* edit : {&m_ToleranceEdit, &m_WidthEdit, &m_LayerEdit})
     {
         const int id = edit == &m_ToleranceEdit ? kIdToleranceEdit
-                                                : edit == &m_WidthEdit ? kIdWidthEdit : kIdLayerEdit;
+                       : edit == &m_WidthEdit   ? kIdWidthEdit
+                                                : kIdLayerEdit;
         if (!edit->SubclassWindow(GetDlgItem(id)))
             continue;
         edit->m_TextColor = kBlack;

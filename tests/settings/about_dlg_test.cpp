@@ -32,19 +32,21 @@ public:
     LRESULT OnProbeInit(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
     {
         const LRESULT result = CAboutDlg::OnInitDialog(uMsg, wParam, lParam, bHandled);
-        acHostSetScriptLineHandler(m_hWnd, [this](const std::wstring& line) {
-            if (line == L"PROBE")
-            {
-                Probe();
-                return 1;
-            }
-            if (line == L"SYSCLOSE")
-            {
-                PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-                return 1;
-            }
-            return 0;
-        });
+        acHostSetScriptLineHandler(m_hWnd,
+                                   [this](const std::wstring& line)
+                                   {
+                                       if (line == L"PROBE")
+                                       {
+                                           Probe();
+                                           return 1;
+                                       }
+                                       if (line == L"SYSCLOSE")
+                                       {
+                                           PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+                                           return 1;
+                                       }
+                                       return 0;
+                                   });
         return result;
     }
 

@@ -14,7 +14,8 @@ const int kButtonId = 1017;
 
 // A top-level window that reflects the button's notifications back to it and
 // records the colour notifications it gets.
-class CPickerHost : public CWindowImpl<CPickerHost, CWindow, CWinTraits<WS_POPUP | WS_CAPTION | WS_VISIBLE, 0>>
+class CPickerHost
+    : public CWindowImpl<CPickerHost, CWindow, CWinTraits<WS_POPUP | WS_CAPTION | WS_VISIBLE, 0>>
 {
 public:
     std::vector<UINT> codes;
@@ -62,24 +63,27 @@ public:
     LRESULT OnProbePaint(UINT, WPARAM, LPARAM, BOOL& bHandled)
     {
         HWND popup = m_Popup.m_hWnd;
-        acHostSetScriptLineHandler(popup, [this, popup](const std::wstring& line) {
-            if (line == L"PROBE")
+        acHostSetScriptLineHandler(
+            popup,
+            [this, popup](const std::wstring& line)
             {
-                Probe(popup);
-                return 1;
-            }
-            if (line == L"RCLICK")
-            {
-                ::PostMessageW(popup, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
-                return 1;
-            }
-            if (line == L"CLICKOUT")
-            {
-                ::PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(0xFFF0, 0xFFF0));
-                return 1;
-            }
-            return 0;
-        });
+                if (line == L"PROBE")
+                {
+                    Probe(popup);
+                    return 1;
+                }
+                if (line == L"RCLICK")
+                {
+                    ::PostMessageW(popup, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+                    return 1;
+                }
+                if (line == L"CLICKOUT")
+                {
+                    ::PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(0xFFF0, 0xFFF0));
+                    return 1;
+                }
+                return 0;
+            });
         bHandled = FALSE;
         return 0;
     }
@@ -103,7 +107,8 @@ public:
         const RECT plainRect = CellRect(plain);
         plainCorner = PixelAt(popup, POINT{plainRect.left, plainRect.top});
         const RECT gold = CellRect(25);
-        cellCentre = PixelAt(popup, POINT{(gold.left + gold.right) / 2, (gold.top + gold.bottom) / 2});
+        cellCentre =
+            PixelAt(popup, POINT{(gold.left + gold.right) / 2, (gold.top + gold.bottom) / 2});
     }
 
     RECT CellRect(int i) const
@@ -135,10 +140,10 @@ protected:
         Destroy();
         m_Host.reset(new CPickerHost);
         ASSERT_NE(nullptr, m_Host->Create(NULL, frame, L"Picker test"));
-        HWND button = CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                      x, y, 90, 22, m_Host->m_hWnd,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
-                                      g_ModuleInstance, nullptr);
+        HWND button = CreateWindowExW(
+            0, L"Button", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x, y, 90, 22,
+            m_Host->m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
+            g_ModuleInstance, nullptr);
         ASSERT_NE(nullptr, button);
         m_Button.reset(new CProbeColorButton);
         ASSERT_TRUE(m_Button->SubclassWindow(button));
@@ -216,7 +221,8 @@ TEST_F(ColorButtonTest, ChoicesAndTheirNotifications)
     const COLORREF start = RGB(255, 173, 91);
     const std::vector<UINT> chosenNew = {kColorNotifyDropDown, kColorNotifySelChange,
                                          kColorNotifyCloseUp, kColorNotifyEndOk};
-    const std::vector<UINT> chosenSame = {kColorNotifyDropDown, kColorNotifyCloseUp, kColorNotifyEndOk};
+    const std::vector<UINT> chosenSame = {kColorNotifyDropDown, kColorNotifyCloseUp,
+                                          kColorNotifyEndOk};
     const std::vector<UINT> cancelled = {kColorNotifyDropDown, kColorNotifyCloseUp,
                                          kColorNotifyEndCancel};
     struct ChoiceCase
@@ -233,9 +239,11 @@ TEST_F(ColorButtonTest, ChoicesAndTheirNotifications)
         {{L"KEY LEFT", L"KEY LEFT", L"KEY ENTER"}, RGB(255, 255, 255), chosenNew},
         {{L"KEY RIGHT", L"KEY RIGHT", L"KEY DOWN", L"KEY DOWN", L"KEY RIGHT", L"KEY RIGHT",
           L"KEY ENTER"},
-         RGB(50, 205, 50), chosenNew},
+         RGB(50, 205, 50),
+         chosenNew},
         // The colour it opened with, chosen again: no change to tell.
-        {{L"KEY RIGHT", L"KEY RIGHT", L"KEY DOWN", L"KEY DOWN", L"KEY RIGHT", L"KEY ENTER"}, start,
+        {{L"KEY RIGHT", L"KEY RIGHT", L"KEY DOWN", L"KEY DOWN", L"KEY RIGHT", L"KEY ENTER"},
+         start,
          chosenSame},
         {{L"KEY LEFT", L"KEY ENTER", L"ESC"}, start, cancelled},
         {{L"RCLICK"}, start, cancelled},
@@ -270,9 +278,12 @@ TEST_F(ColorButtonTest, DISABLED_PickClicksTheNamedCell)
         std::vector<UINT> codes;
     };
     const PickCase cases[] = {
-        {L"PICK Gold", RGB(255, 215, 0),
+        {L"PICK Gold",
+         RGB(255, 215, 0),
          {kColorNotifyDropDown, kColorNotifySelChange, kColorNotifyCloseUp, kColorNotifyEndOk}},
-        {L"PICK Light orange", start, {kColorNotifyDropDown, kColorNotifyCloseUp, kColorNotifyEndOk}}};
+        {L"PICK Light orange",
+         start,
+         {kColorNotifyDropDown, kColorNotifyCloseUp, kColorNotifyEndOk}}};
     for (const PickCase& c : cases)
     {
         m_Button->m_Color = start;
@@ -321,7 +332,8 @@ TEST_F(ColorButtonTest, PopupStaysOnTheMonitor)
 {
     MONITORINFO info;
     info.cbSize = sizeof(info);
-    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(m_Host->m_hWnd, MONITOR_DEFAULTTONEAREST), &info));
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(m_Host->m_hWnd, MONITOR_DEFAULTTONEAREST), &info));
     const RECT work = info.rcWork;
 
     struct PlaceCase
@@ -332,7 +344,8 @@ TEST_F(ColorButtonTest, PopupStaysOnTheMonitor)
     };
     const PlaceCase cases[] = {
         {"middle", RECT{300, 200, 700, 500}, false},
-        {"bottom right", RECT{work.right - 120, work.bottom - 90, work.right + 200, work.bottom + 200}, true},
+        {"bottom right",
+         RECT{work.right - 120, work.bottom - 90, work.right + 200, work.bottom + 200}, true},
         {"left", RECT{work.left - 60, 300, work.left + 300, 600}, false},
     };
     for (const PlaceCase& c : cases)

@@ -28,14 +28,16 @@ public:
     LRESULT OnProbeInit(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
     {
         const LRESULT result = CSettingsDlg::OnInitDialog(uMsg, wParam, lParam, bHandled);
-        acHostSetScriptLineHandler(m_hWnd, [this](const std::wstring& line) {
-            if (line == L"SYSCLOSE")
-            {
-                PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-                return 1;
-            }
-            return 0;
-        });
+        acHostSetScriptLineHandler(m_hWnd,
+                                   [this](const std::wstring& line)
+                                   {
+                                       if (line == L"SYSCLOSE")
+                                       {
+                                           PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+                                           return 1;
+                                       }
+                                       return 0;
+                                   });
         return result;
     }
 };
@@ -126,10 +128,10 @@ TEST_F(SettingsDlgTest, ShowsTheLiveSettings)
     EXPECT_EQ(L"Walls", Text(kIdLayerEdit));
     EXPECT_FALSE(Enabled(kIdLayerEdit));
     const std::map<int, bool> checks = {
-        {kIdAutoTolerance, false}, {kIdCustomTolerance, true}, {kIdIslands, false},
-        {kIdOptimize, false},      {kIdGroups, true},          {kIdPolyline, false},
-        {kIdSolidFill, true},      {kIdCurrentColor, false},   {kIdRandomColor, true},
-        {kIdFavoriteColor, false}, {kIdCurrentLayer, true},    {kIdFavoriteLayer, false},
+        {kIdAutoTolerance, false},  {kIdCustomTolerance, true},  {kIdIslands, false},
+        {kIdOptimize, false},       {kIdGroups, true},           {kIdPolyline, false},
+        {kIdSolidFill, true},       {kIdCurrentColor, false},    {kIdRandomColor, true},
+        {kIdFavoriteColor, false},  {kIdCurrentLayer, true},     {kIdFavoriteLayer, false},
         {kIdSplineStandard, false}, {kIdSplineAccelerated, true}};
     for (const auto& c : checks)
         EXPECT_EQ(c.second, Checked(c.first)) << "control " << c.first;
@@ -158,27 +160,26 @@ TEST_F(SettingsDlgTest, TextsComeFromTheTableOfTheHostLanguage)
         std::map<int, std::wstring> texts;
         std::wstring caption;
     };
-    const LanguageCase cases[] = {
-        {1033,
-         {{kIdApply, L"APPLY"},
-          {kIdDefaults, L"DEFAULTS"},
-          {kIdSettingsClose, L"CLOSE"},
-          {kIdAutoTolerance, L"Use automatic tolerance"},
-          {kIdToleranceCaption, L"Tolerance Settings"},
-          {kIdWidthLabel, L"Polyline width"},
-          {kIdFavoriteLayer, L"Use my favorite layer:"},
-          {kIdSplineStandard, L"Standard mode (recommended)"}},
-         L"Program Settings"},
-        {1049,
-         {{kIdApply, L"СОХРАН"},
-          {kIdDefaults, L"СИСТЕМН"},
-          {kIdSettingsClose, L"ЗАКРЫТЬ"},
-          {kIdAutoTolerance, L"Автоматический допуск"},
-          {kIdToleranceCaption, L"Установки Допуска"},
-          {kIdWidthLabel, L"Толщина полилинии"},
-          {kIdFavoriteLayer, L"Использовать мой слой:"},
-          {kIdSplineStandard, L"Стандартный режим (рекомендуется)"}},
-         L"Настройки программы"}};
+    const LanguageCase cases[] = {{1033,
+                                   {{kIdApply, L"APPLY"},
+                                    {kIdDefaults, L"DEFAULTS"},
+                                    {kIdSettingsClose, L"CLOSE"},
+                                    {kIdAutoTolerance, L"Use automatic tolerance"},
+                                    {kIdToleranceCaption, L"Tolerance Settings"},
+                                    {kIdWidthLabel, L"Polyline width"},
+                                    {kIdFavoriteLayer, L"Use my favorite layer:"},
+                                    {kIdSplineStandard, L"Standard mode (recommended)"}},
+                                   L"Program Settings"},
+                                  {1049,
+                                   {{kIdApply, L"СОХРАН"},
+                                    {kIdDefaults, L"СИСТЕМН"},
+                                    {kIdSettingsClose, L"ЗАКРЫТЬ"},
+                                    {kIdAutoTolerance, L"Автоматический допуск"},
+                                    {kIdToleranceCaption, L"Установки Допуска"},
+                                    {kIdWidthLabel, L"Толщина полилинии"},
+                                    {kIdFavoriteLayer, L"Использовать мой слой:"},
+                                    {kIdSplineStandard, L"Стандартный режим (рекомендуется)"}},
+                                   L"Настройки программы"}};
     for (const LanguageCase& c : cases)
     {
         Close();
@@ -224,7 +225,8 @@ TEST_F(SettingsDlgTest, TimerSettlesEachConflictingPairByItsPrecedence)
         Tick();
         EXPECT_TRUE(Checked(c.winner)) << c.winner << " against " << c.loser;
         EXPECT_FALSE(Checked(c.loser)) << c.winner << " against " << c.loser;
-        EXPECT_TRUE(c.copyFollowsWinner(m_Dialog->m_Settings)) << c.winner << " against " << c.loser;
+        EXPECT_TRUE(c.copyFollowsWinner(m_Dialog->m_Settings))
+            << c.winner << " against " << c.loser;
         // Back to the defaults for the next pair.
         m_Dialog->OnDefaults();
         Tick();
@@ -384,8 +386,9 @@ TEST_F(SettingsDlgTest, ApplyMakesTheCopyLiveAndSavesIt)
     EXPECT_EQ(kToleranceCustom, g_Settings->m_ToleranceMode);
     EXPECT_EQ(kOutputSolidFill, g_Settings->m_OutputKind);
     EXPECT_EQ(kColorRandom, g_Settings->m_ColorMode);
-    EXPECT_EQ(SettingsBytes().Record(0.5, 0.1, 2, 1, 0x005BADFF, 1, 1, 1, 1, 11, L"Tolvane", 0).bytes(),
-              ReadFileBytes(SettingsFile()));
+    EXPECT_EQ(
+        SettingsBytes().Record(0.5, 0.1, 2, 1, 0x005BADFF, 1, 1, 1, 1, 11, L"Tolvane", 0).bytes(),
+        ReadFileBytes(SettingsFile()));
     Tick();
     EXPECT_FALSE(Enabled(kIdApply));
     EXPECT_TRUE(Enabled(kIdDefaults));
@@ -419,7 +422,9 @@ TEST_F(SettingsDlgTest, ApplyRaisesAToleranceBelowTheMinimum)
         const std::string label(text.begin(), text.end());
         EXPECT_EQ(L"0.0001", Text(kIdToleranceEdit)) << label;
         EXPECT_EQ(0.0001, g_Settings->m_CustomTolerance) << label;
-        EXPECT_EQ(SettingsBytes().Record(0.0001, 0.1, 1, 1, 0x005BADFF, 1, 1, 1, 1, 2, L"Tolvane", 0).bytes(),
+        EXPECT_EQ(SettingsBytes()
+                      .Record(0.0001, 0.1, 1, 1, 0x005BADFF, 1, 1, 1, 1, 2, L"Tolvane", 0)
+                      .bytes(),
                   ReadFileBytes(SettingsFile()))
             << label;
         Tick();

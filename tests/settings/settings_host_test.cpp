@@ -69,8 +69,10 @@ Bytes SettingsFile(double tolerance, unsigned char colorMode, int32_t color, int
                    int32_t kind)
 {
     Bytes b;
-    auto raw = [&b](const void* p, size_t n) {
-        b.insert(b.end(), static_cast<const unsigned char*>(p), static_cast<const unsigned char*>(p) + n);
+    auto raw = [&b](const void* p, size_t n)
+    {
+        b.insert(b.end(), static_cast<const unsigned char*>(p),
+                 static_cast<const unsigned char*>(p) + n);
     };
     auto count = [&raw](size_t n) { raw(&n, sizeof(n)); };
     count(22);
@@ -159,8 +161,8 @@ protected:
         fs::create_directories(m_Dir);
         std::ofstream(Path("read_back.py").string()) << kReadBack;
         std::ofstream(Path("make_drawing.py").string()) << kMakeDrawing;
-        const HostRun made = Shell("/usr/bin/python3 " + Quote(Path("make_drawing.py").string()) + " " +
-                                   Quote(Path("island.dxf").string()));
+        const HostRun made = Shell("/usr/bin/python3 " + Quote(Path("make_drawing.py").string()) +
+                                   " " + Quote(Path("island.dxf").string()));
         ASSERT_EQ(0, made.status) << made.output;
     }
     void TearDown() override
@@ -180,8 +182,8 @@ protected:
     {
         return Shell("APPDATA=" + Quote(m_Dir.string()) + " " +
                      Quote(std::string(TOLVANE_BIN_DIR) + "/tolvane-host") + " --plugin " +
-                     Quote(std::string(TOLVANE_BIN_DIR) + "/" + TOLVANE_MODULE_FILE) + " " + options +
-                     " -c " + Quote(script) + " " + Quote(Path("island.dxf").string()));
+                     Quote(std::string(TOLVANE_BIN_DIR) + "/" + TOLVANE_MODULE_FILE) + " " +
+                     options + " -c " + Quote(script) + " " + Quote(Path("island.dxf").string()));
     }
 
     ReadBackResult ReadBack(const fs::path& saved)
@@ -254,7 +256,8 @@ TEST_F(SettingsHostTest, DISABLED_SettingsSurviveTheNextRunsAndDefaultsRestoreTh
 {
     // Applied in the first command; the second command of the same session
     // and a new session both build solid hatches.
-    const fs::path first = Path("first.dxf"), second = Path("second.dxf"), third = Path("third.dxf");
+    const fs::path first = Path("first.dxf"), second = Path("second.dxf"),
+                   third = Path("third.dxf");
     HostRun run = Host(kSolidRandomCustom + kBuildAll + "TOLVANE;SELECT;ALL;" + kBuildAll +
                        "SAVEAS " + first.string());
     ASSERT_EQ(0, run.status) << run.output;
@@ -266,7 +269,8 @@ TEST_F(SettingsHostTest, DISABLED_SettingsSurviveTheNextRunsAndDefaultsRestoreTh
 
     // DEFAULTS writes the defaults at once; the output is polylines again, in
     // the favourite colour.
-    run = Host("TOLVANE;SETTINGS;DEFAULTS;CLOSE;SELECT;ALL;" + kBuildAll + "SAVEAS " + third.string());
+    run = Host("TOLVANE;SETTINGS;DEFAULTS;CLOSE;SELECT;ALL;" + kBuildAll + "SAVEAS " +
+               third.string());
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(kDefaultFile, ReadBytes(SettingsPath()));
     const ReadBackResult read = ReadBack(third);
@@ -293,7 +297,8 @@ TEST_F(SettingsHostTest, DISABLED_ColourPickedInThePopupColoursTheBoundaries)
     for (const PickCase& c : cases)
     {
         const fs::path saved = Path(std::string(c.name) + ".dxf");
-        const HostRun run = Host("TOLVANE;SETTINGS;#1017;" + c.lines + "APPLY;CLOSE;SELECT;ALL;" + kBuildAll + "SAVEAS " + saved.string());
+        const HostRun run = Host("TOLVANE;SETTINGS;#1017;" + c.lines + "APPLY;CLOSE;SELECT;ALL;" +
+                                 kBuildAll + "SAVEAS " + saved.string());
         ASSERT_EQ(0, run.status) << c.name << "\n" << run.output;
         EXPECT_EQ(SettingsFile(0.001, 1, c.color, 10, 2), ReadBytes(SettingsPath())) << c.name;
         const ReadBackResult read = ReadBack(saved);
@@ -316,8 +321,9 @@ TEST_F(SettingsHostTest, PicturesOfTheDialogsInBothLanguages)
          "TOLVANE;SETTINGS;SNAP settings_en.png WINDOW;#1017;SNAP popup.png;ESC;CLOSE;ABOUT;"
          "SNAP about_en.png WINDOW;CLOSE;EXIT",
          {"settings_en.png", "popup.png", "about_en.png"}},
-        {"1049", "TOLVANE;НАСТРОЙ;SNAP settings_ru.png WINDOW;ЗАКРЫТЬ;ИНФО;SNAP about_ru.png WINDOW;"
-                 "ЗАКРЫТЬ;ВЫХОД",
+        {"1049",
+         "TOLVANE;НАСТРОЙ;SNAP settings_ru.png WINDOW;ЗАКРЫТЬ;ИНФО;SNAP about_ru.png WINDOW;"
+         "ЗАКРЫТЬ;ВЫХОД",
          {"settings_ru.png", "about_ru.png"}},
     };
     for (const PictureCase& c : cases)
@@ -349,7 +355,8 @@ TEST_F(SettingsHostTest, SavedSettingsDriveTheRunAndDefaultsRestoreThem)
     const Bytes applied = SettingsFile(0.5, 2, 0x005BADFF, 1, 11);
     {
         std::ofstream out(SettingsPath().string(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(applied.data()), static_cast<std::streamsize>(applied.size()));
+        out.write(reinterpret_cast<const char*>(applied.data()),
+                  static_cast<std::streamsize>(applied.size()));
     }
     const fs::path solid = Path("solid.dxf"), polylines = Path("polylines.dxf");
     HostRun run = Host("TOLVANE;SELECT;ALL;" + kBuildAll + "SAVEAS " + solid.string());
@@ -368,7 +375,8 @@ TEST_F(SettingsHostTest, SavedSettingsDriveTheRunAndDefaultsRestoreThem)
 
     // DEFAULTS writes the defaults at once; the output is polylines again, in
     // the favourite colour.
-    run = Host("TOLVANE;SETTINGS;DEFAULTS;CLOSE;SELECT;ALL;" + kBuildAll + "SAVEAS " + polylines.string());
+    run = Host("TOLVANE;SETTINGS;DEFAULTS;CLOSE;SELECT;ALL;" + kBuildAll + "SAVEAS " +
+               polylines.string());
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(kDefaultFile, ReadBytes(SettingsPath()));
     read = ReadBack(polylines);

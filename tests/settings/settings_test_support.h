@@ -154,7 +154,8 @@ protected:
     static void SetUpTestSuite()
     {
         UseOwnRunFolder("tolvane-settings-");
-        static void* module = dlopen(TOLVANE_BIN_DIR "/" TOLVANE_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
+        static void* module =
+            dlopen(TOLVANE_BIN_DIR "/" TOLVANE_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, module) << dlerror();
         g_ModuleInstance = static_cast<HINSTANCE>(module);
         _AtlBaseModule.SetModuleInstance(g_ModuleInstance);
