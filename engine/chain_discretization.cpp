@@ -2,12 +2,14 @@
 
 #include "geometry/fuzz_data.h"
 #include "shell/cancel_poll.h"
+#include "shell/format_double.h"
 #include "shell/message_box.h"
 #include "shell/result_codes.h"
 #include "win.h"
 
 #include <cwchar>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,8 @@ double Distance(const AcGePoint3d& a, const AcGePoint2d& b)
 // Points of an arc step from its departure point up to, not including, its
 // arrival point. A step followed by merged-away steps is divided over the
 // whole merged span.
+// The last step spans up to the first one's departure when a merge over the
+// end of the chain absorbed the steps before that.
 template <class Sink>
 void AddArcPoints(LoopChain::right_const_iterator step, LoopChain::right_const_iterator following,
                   bool last, Sink& sink)
@@ -66,7 +70,12 @@ void AddArcPoints(LoopChain::right_const_iterator step, LoopChain::right_const_i
     AcGePoint3d departure = DeparturePoint(s);
     std::unique_ptr<CQndElement> span;
     const CQndElement* arc = *s.m_Element;
-    if (!last && following->first - step->first > kStepKeyGap)
+    const AcGePoint3d arrival = ArrivalPoint(s);
+    const bool spanning =
+        last ? Distance(DeparturePoint(following->second), AcGePoint2d(arrival.x, arrival.y)) >
+                   CFuzzData::m_SubFuzz
+             : following->first - step->first > kStepKeyGap;
+    if (spanning && following != step)
     {
         std::vector<AcGePoint3d> through{departure, ArrivalPoint(s),
                                          DeparturePoint(following->second)};
@@ -98,10 +107,9 @@ template <class Sink> void AddSampledPoints(const CQndBoundaryNode& step, Sink& 
     element->GetSamplePoints(samples);
     if (samples.size() < 2)
     {
-        wchar_t text[64];
-        std::swprintf(text, 64, L"\nPointDeque Size: %d, Type: %d", int(samples.size()),
-                      int(element->m_Type));
-        OutputDebugStringW(text);
+        OutputDebugStringW(FormatText(L"\nPointDeque Size: %d, Type: %d", int(samples.size()),
+                                      int(element->m_Type))
+                               .c_str());
         ShowWarning(L"Error 182-12");
         return;
     }
@@ -141,6 +149,48 @@ bool Continues(const CQndBoundaryNode& cur, const CQndBoundaryNode& next, const 
     return false;
 }
 
+double DistanceToChord(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b)
+{
+    const AcGeVector2d chord = b - a;
+    const double length2 = chord.lengthSqrd();
+    double t = length2 > 0.0 ? (p - a).dotProduct(chord) / length2 : 0.0;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    return p.distanceTo(a + chord * t);
+}
+
+// Whether merging next into cur keeps the outline on the drawn lines: the
+// output then runs straight from cur's departure to the departure of the step
+// after next, and every vertex it drops must lie within m_SubFuzz of that
+// chord. Arcs on one circle stay on it whatever is merged.
+bool StaysOnChord(const LoopChain::right_map& steps, LoopChain::right_const_iterator cur,
+                  LoopChain::right_const_iterator next,
+                  const std::map<float, std::vector<AcGePoint2d>>& absorbed)
+{
+    if ((*cur->second.m_Element)->m_Type != kLine)
+        return true;
+    LoopChain::right_const_iterator after = std::next(next);
+    if (after == steps.end())
+        after = steps.begin();
+    const AcGePoint3d from = DeparturePoint(cur->second);
+    const AcGePoint3d to = after == cur ? ArrivalPoint(next->second) : DeparturePoint(after->second);
+    const AcGePoint2d a(from.x, from.y);
+    const AcGePoint2d b(to.x, to.y);
+    const double limit = CFuzzData::m_SubFuzz;
+    const AcGePoint3d joint = DeparturePoint(next->second);
+    if (DistanceToChord(AcGePoint2d(joint.x, joint.y), a, b) > limit)
+        return false;
+    for (LoopChain::right_const_iterator step : {cur, next})
+    {
+        std::map<float, std::vector<AcGePoint2d>>::const_iterator it = absorbed.find(step->first);
+        if (it == absorbed.end())
+            continue;
+        for (const AcGePoint2d& p : it->second)
+            if (DistanceToChord(p, a, b) > limit)
+                return false;
+    }
+    return true;
+}
+
 // Every step's points from its departure point up to its arrival point.
 template <class Sink> void AddChainPoints(const LoopChain& chain, Sink& sink)
 {
@@ -149,6 +199,8 @@ template <class Sink> void AddChainPoints(const LoopChain& chain, Sink& sink)
     {
         LoopChain::right_const_iterator following = std::next(step);
         bool last = following == chain.right.end();
+        if (last)
+            following = chain.right.begin();
         const CQndBoundaryNode& s = step->second;
         switch ((*s.m_Element)->m_Type)
         {
@@ -208,14 +260,28 @@ int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
     tol.setEqualPoint(CFuzzData::m_CodirectionalFuzz);
     tol.setEqualVector(CFuzzData::m_CodirectionalFuzz);
     LoopChain::right_map& steps = chain.right;
+    // The vertices a kept line step has absorbed so far, by its order key: a
+    // merge must keep every one of them within m_SubFuzz of the new chord.
+    std::map<float, std::vector<AcGePoint2d>> absorbed;
     try
     {
         LoopChain::right_iterator cur = steps.begin();
         LoopChain::right_iterator next = std::next(cur);
         while (cur != steps.end())
         {
-            if (Continues(cur->second, next->second, tol))
+            if (Continues(cur->second, next->second, tol) &&
+                StaysOnChord(steps, cur, next, absorbed))
             {
+                std::vector<AcGePoint2d>& into = absorbed[cur->first];
+                const AcGePoint3d joint = DeparturePoint(next->second);
+                into.push_back(AcGePoint2d(joint.x, joint.y));
+                std::map<float, std::vector<AcGePoint2d>>::iterator its =
+                    absorbed.find(next->first);
+                if (its != absorbed.end())
+                {
+                    into.insert(into.end(), its->second.begin(), its->second.end());
+                    absorbed.erase(its);
+                }
                 merged.push_back(next->second.m_Element);
                 LoopChain::right_iterator after = std::next(next);
                 steps.erase(next);

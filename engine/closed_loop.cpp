@@ -273,3 +273,23 @@ bool ElementIdLess(const CQndElement* a, const CQndElement* b)
 {
     return a->m_Id < b->m_Id;
 }
+
+bool IsDrawnArea(const CQndClosedLoop& loop)
+{
+    // Fewer than three distinct corners bound nothing, and their interior
+    // point would be the origin's.
+    if (loop.m_Polygon.outer().size() < 4 || !std::isfinite(loop.m_Area))
+        return false;
+    if (0.5 * loop.m_BoxMin.distanceTo(loop.m_BoxMax) <= CFuzzData::m_MainFuzz)
+        return false;
+    if (loop.m_Element != nullptr)
+        return true;
+    for (LoopChain::left_const_iterator step = loop.m_Chain.left.begin();
+         step != loop.m_Chain.left.end(); ++step)
+        if (!(*step->first.m_Element)->m_Bridge)
+            return true;
+    for (const ElementList::const_iterator& merged : loop.m_MergedElements)
+        if (!(*merged)->m_Bridge)
+            return true;
+    return false;
+}

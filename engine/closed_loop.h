@@ -52,4 +52,8 @@ typedef std::list<CQndClosedLoop> LoopList;
 // the ring with its first point.
 int CopyPointMapToRing(const PointMap& points, BoostRing& ring, bool forward);
 bool LoopAreaLess(const CQndClosedLoop& a, const CQndClosedLoop& b);
+// False for a walked loop that the drawing does not bound: one made only of
+// hull edges and bridges, or one that lies within the main tolerance of a
+// single point.
+bool IsDrawnArea(const CQndClosedLoop& loop);
 bool ElementIdLess(const CQndElement* a, const CQndElement* b);

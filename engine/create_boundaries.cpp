@@ -141,9 +141,11 @@ int CDivData::CreateAllBoundaries()
             m_Loops.pop_back();
         }
     }
-    catch (int code)
+    catch (...)
     {
-        // Cancelled (or a stray int): nothing made so far reaches the drawing.
+        // Cancelled, a stray int, or a failure of the library or the host (an
+        // allocation, say): the worker must not end by an exception, and
+        // nothing made so far reaches the drawing.
         DeleteEntities(objects);
         DeleteEntities(loose);
         for (std::deque<OutputEntityList>::iterator it = groups.begin(); it != groups.end(); ++it)
@@ -153,17 +155,36 @@ int CDivData::CreateAllBoundaries()
         return kResultOk;
     }
 
-    for (OutputEntityList::iterator it = loose.begin(); it != loose.end(); ++it)
-        AppendOrDelete(m_OwnerBlockId, *it);
-    loose.clear();
-    while (!groups.empty())
+    try
     {
-        AcDbObjectIdArray ids;
-        OutputEntityList& group = groups.back();
-        for (OutputEntityList::iterator it = group.begin(); it != group.end(); ++it)
-            ids.append(AppendOrDelete(m_OwnerBlockId, *it));
-        MakeAnonymousGroup(ids);
-        groups.pop_back();
+        // Each entity leaves the list as it goes to the drawing, so that a
+        // failure part way deletes only what the drawing has not taken.
+        while (!loose.empty())
+        {
+            AcDbEntity* entity = loose.front();
+            loose.pop_front();
+            AppendOrDelete(m_OwnerBlockId, entity);
+        }
+        while (!groups.empty())
+        {
+            AcDbObjectIdArray ids;
+            OutputEntityList& group = groups.back();
+            while (!group.empty())
+            {
+                AcDbEntity* entity = group.front();
+                group.pop_front();
+                ids.append(AppendOrDelete(m_OwnerBlockId, entity));
+            }
+            MakeAnonymousGroup(ids);
+            groups.pop_back();
+        }
+    }
+    catch (...)
+    {
+        DeleteEntities(loose);
+        for (std::deque<OutputEntityList>::iterator it = groups.begin(); it != groups.end(); ++it)
+            DeleteEntities(*it);
+        groups.clear();
     }
     return kResultOk;
 }
@@ -186,6 +207,8 @@ int CDivData::PickInternalPoints()
     }
     resbuf osMode;
     const bool haveOsnap = acedGetVar(_T("OSMODE"), &osMode) == RTNORM;
+    // Switched off only when it can be put back afterwards.
+    if (haveOsnap)
     {
         resbuf off;
         off.rbnext = NULL;

@@ -13,6 +13,7 @@
 
 #include <boost/bind/bind.hpp>
 #include <boost/chrono.hpp>
+#include <cstring>
 
 CDivData* g_pDivData = NULL;
 
@@ -24,6 +25,18 @@ HANDLE ThreadHandle(boost::thread& thread)
     return (HANDLE)(thread.native_handle());
 }
 } // namespace
+
+void* CDivData::operator new(std::size_t size)
+{
+    void* memory = ::operator new(size);
+    std::memset(memory, 0, size);
+    return memory;
+}
+
+void CDivData::operator delete(void* memory) noexcept
+{
+    ::operator delete(memory);
+}
 
 CDivData::CDivData() : m_State(kDivEmpty), m_Running(false), m_SourceCount(0), m_WorkPlane()
 {
@@ -117,15 +130,34 @@ void FinishEngineWorker(CDivData* engine, DivState state)
     engine->m_State = state;
 }
 
+// A worker never ends by an exception: one that reaches its top (an
+// allocation failing where no step catches it) ends the run with nothing.
 void FindBoundariesThreadProc(CDivData* engine)
 {
-    engine->FindBoundaries();
+    try
+    {
+        engine->FindBoundaries();
+    }
+    catch (...)
+    {
+        OutputDebugStringA("\nSearch worker failed");
+        engine->ClearSearchResults();
+        engine->ResetMainMap();
+    }
     FinishEngineWorker(engine, engine->m_Loops.empty() ? kDivEmpty : kDivFound);
 }
 
 void CreateAllThreadProc(CDivData* engine)
 {
-    engine->CreateAllBoundaries();
+    try
+    {
+        engine->CreateAllBoundaries();
+    }
+    catch (...)
+    {
+        OutputDebugStringA("\nBuild worker failed");
+        engine->m_Loops.clear();
+    }
     FinishEngineWorker(engine, kDivEmpty);
 }
 

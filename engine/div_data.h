@@ -48,7 +48,7 @@ typedef std::list<EntityMap::left_iterator> MapEntryList;
 // Entities handed between the steps of collection, in order.
 typedef std::list<AcDbEntity*> EntityList;
 
-// The command run creates it on zero-filled storage (NewZeroFilled).
+// Created on zero-filled storage (its own operator new).
 class CDivData
 {
 public:
@@ -58,11 +58,21 @@ public:
     CDivData(const CDivData&) = delete;
     CDivData& operator=(const CDivData&) = delete;
 
+    // Every member a constructor leaves alone starts as zero, however the
+    // engine is created.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory) noexcept;
+    // Construction on storage the caller zero-filled (NewZeroFilled).
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
+
     // Prompts for a new selection and collects it; the previous selection,
     // its elements and its loops are gone whatever the user answers.
     int SelectObjects();
     // Deletes every prepared curve and empties the map.
     int ResetMainMap();
+    // Deletes the loops, then the elements they refer to.
+    void ClearSearchResults();
 
     // The search, the creation of all boundaries and point picking.
     int FindBoundaries();
@@ -102,7 +112,6 @@ public:
 
 private:
     void RecordOwnerBlock(const ads_name selection);
-    void ClearSearchResults();
     int CollectExternalReference(AcDbBlockReference* reference, AcDbBlockTableRecord* block,
                                  EntityMap* map, int& counter);
     bool IsExplodeClass(const AcRxClass* cls) const;

@@ -140,6 +140,17 @@ int ChainToPolylineVertices(LoopChain& chain, VertexList& out)
     return kResultOk;
 }
 
+namespace
+{
+bool IsFinite(const VertexList& vertices)
+{
+    for (const AcGePoint3d& v : vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            return false;
+    return true;
+}
+} // namespace
+
 int CreateSolidHatch(CQndClosedLoop& loop, const VertexList& outline, OutputEntityList& out)
 {
     if (outline.empty())
@@ -197,6 +208,13 @@ int CreateLoopEntities(CQndClosedLoop& loop, OutputEntityList& out)
         (*loop.m_Chain.left.begin()->first.m_Element)->GetExtremePoints(vertices);
     if (vertices.empty())
         return kResultOk;
+    // Nothing with a coordinate or an area that is not a number reaches the
+    // drawing.
+    if (!std::isfinite(loop.m_Area) || !IsFinite(vertices))
+        return kResultNone;
+    for (const VertexList& island : loop.m_IslandOutlines)
+        if (!IsFinite(island))
+            return kResultNone;
 
     if (g_Settings != NULL && g_Settings->m_OutputKind == kOutputSolidFill)
         CreateSolidHatch(loop, vertices, out);

@@ -35,32 +35,57 @@ struct EndKey
     uint32_t m_End;
 };
 
+int FindRoot(std::vector<size_t>& parent, size_t i)
+{
+    while (parent[i] != i)
+    {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return static_cast<int>(i);
+}
+
 // Gives every grid point (in sorted order) the id of the node it falls into.
+// Ends closer than m_SubFuzz are one point to the passes (a piece that short
+// collapses), so they join one node through any chain of such neighbours:
+// crossings the intersection stage found that close together are one node,
+// and the faces that meet there are told apart by the walk's angle order. Ids
+// follow the first point of each node in the sorted order.
 void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
 {
     if (points.empty())
         return;
+    const double distance = std::max(CFuzzData::m_SubFuzz, CFuzzData::m_ElementalFuzz);
+    std::vector<size_t> parent(points.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
     CQndPointGrid grid(points);
     std::vector<GridPoint*> hits;
-    int nodeCounter = 0;
     for (size_t i = 0; i < points.size(); ++i)
     {
-        if (nodeOfPoint[i] == -1)
+        grid.CollectNear(points[i].m_Point, distance, hits);
+        for (const GridPoint* hit : hits)
         {
-            grid.CollectNear(points[i].m_Point, CFuzzData::m_ElementalFuzz, hits);
-            // The seed is its own node even when the grid cannot find it again.
-            nodeOfPoint[i] = nodeCounter;
-            for (const GridPoint* hit : hits)
-            {
-                int& node = nodeOfPoint[static_cast<size_t>(hit - points.data())];
-                if (node == -1)
-                    node = nodeCounter;
-            }
-            ++nodeCounter;
+            const int a = FindRoot(parent, i);
+            const int b = FindRoot(parent, static_cast<size_t>(hit - points.data()));
+            // The lower index stays the root, so a node's root is its first point.
+            if (a < b)
+                parent[static_cast<size_t>(b)] = static_cast<size_t>(a);
+            else if (b < a)
+                parent[static_cast<size_t>(a)] = static_cast<size_t>(b);
         }
         CancelPoll();
     }
     grid.Clear();
+    int nodeCounter = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const size_t root = static_cast<size_t>(FindRoot(parent, i));
+        if (root == i)
+            nodeOfPoint[i] = nodeCounter++;
+        else
+            nodeOfPoint[i] = nodeOfPoint[root];
+    }
 }
 
 // One entry to be: the element's end at the neighbour node, and the element's
@@ -98,7 +123,7 @@ void PairEnds(const std::vector<ElementList::const_iterator>& elements,
         // Clustering ended early: an unclustered end makes no edge.
         if (start != -1 && end != -1)
         {
-            // A closed element, or one shorter than the clustering distance.
+            // A closed element, or one whose ends fell into one node.
             if (start == end)
                 Trace("\nCriticalNode Error1!");
             else

@@ -1,5 +1,5 @@
 // The planar graph of element ends that the loop walk runs on. A node is a
-// cluster of end points within m_ElementalFuzz of each other; an edge is an
+// cluster of end points linked by steps shorter than m_SubFuzz; an edge is an
 // element whose two ends lie on two different nodes. Node ids follow the
 // x-then-y order of the points, so the lowest id is always the leftmost node.
 #pragma once

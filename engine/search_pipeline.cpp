@@ -21,6 +21,7 @@
 #include "geometry/snap_and_clean.h"
 #include "shell/app_context.h"
 #include "shell/cancel_poll.h"
+#include "shell/format_double.h"
 #include "shell/message_box.h"
 #include "shell/message_ids.h"
 #include "shell/result_codes.h"
@@ -29,6 +30,8 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -258,6 +261,75 @@ static void ProjectOffPlaneGroups(EntityMap& map, MapEntryList& candidates, MapE
     }
 }
 
+// Coordinates beyond this make squares, areas and grid sizes overflow; a
+// curve whose whole extent is below its inverse makes them underflow to zero.
+static const double kCoordinateLimit = 1e100;
+
+static bool IsInRange(const AcGePoint3d& p)
+{
+    return std::fabs(p.x) <= kCoordinateLimit && std::fabs(p.y) <= kCoordinateLimit &&
+           std::fabs(p.z) <= kCoordinateLimit;
+}
+
+// A curve the search can work with: its extents, points along it and its
+// length are finite numbers whose squares neither overflow nor underflow. A
+// curve of no extent at all is left to the passes, which drop it as tiny.
+static bool IsCurveInRange(const AcDbEntity* curve)
+{
+    if (curve == NULL)
+        return true;
+    AcDbExtents extents;
+    if (curve->getGeomExtents(extents) == Acad::eOk)
+    {
+        const AcGePoint3d low = extents.minPoint();
+        const AcGePoint3d high = extents.maxPoint();
+        if (!IsInRange(low) || !IsInRange(high))
+            return false;
+        const double size = std::max(high.x - low.x, high.y - low.y);
+        if (size > 0.0 && size < 1.0 / kCoordinateLimit)
+            return false;
+    }
+    else if (AcDbCurve::cast(curve) != NULL)
+    {
+        // A curve without extents has numbers its host cannot work with.
+        return false;
+    }
+    if (const AcDbCurve* c = AcDbCurve::cast(curve))
+    {
+        // Points along it, for curves whose extents skip what is not a number.
+        double startParam = 0.0, endParam = 0.0;
+        if (c->getStartParam(startParam) == Acad::eOk && c->getEndParam(endParam) == Acad::eOk)
+            for (int i = 0; i <= 8; ++i)
+            {
+                AcGePoint3d p;
+                if (c->getPointAtParam(startParam + (endParam - startParam) * i / 8, p) ==
+                        Acad::eOk &&
+                    !IsInRange(p))
+                    return false;
+            }
+    }
+    const double length = GetCurveLength(curve);
+    return length <= kCoordinateLimit && !(length > 0.0 && length < 1.0 / kCoordinateLimit);
+}
+
+// Deletes the curves out of range and takes them out of the map; their number.
+static int LeaveOutCurvesOutOfRange(EntityMap& map)
+{
+    int count = 0;
+    for (EntityMap::left_iterator it = map.left.begin(); it != map.left.end();)
+    {
+        if (IsCurveInRange(it->second))
+            ++it;
+        else
+        {
+            delete it->second;
+            it = map.left.erase(it);
+            ++count;
+        }
+    }
+    return count;
+}
+
 // Step 11: the faces of the element graph, one walk at a time; each walk
 // takes away at least one edge, so the map empties.
 static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, NodeMap& nodes,
@@ -288,6 +360,10 @@ static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, N
             nodeRef = start.m_NodeRef;
             loops.emplace_back(chain);
             chain.clear();
+            // The inside of a ring that only closes a gap, or a speck within
+            // the tolerance of one point, is no area of the drawing.
+            if (!IsDrawnArea(loops.back()))
+                loops.pop_back();
         }
         else
             chain.clear();
@@ -309,8 +385,32 @@ int CDivData::FindBoundaries()
         ShowWarningById(kMsgNoClosedArea);
         return kResultOk;
     }
-    SplitSplinesOfMap(m_MainMap);
-    ChooseOutputLayer(m_LayerId);
+    try
+    {
+        const int leftOut = LeaveOutCurvesOutOfRange(m_MainMap);
+        if (leftOut > 0)
+        {
+            ShowWarning(FormatText(L"Error 102-7: %d curve(s) too large, too small or not "
+                                   L"finite to process left out.",
+                                   leftOut));
+            if (m_MainMap.empty())
+            {
+                m_Loops.clear();
+                return kResultOk;
+            }
+        }
+        SplitSplinesOfMap(m_MainMap);
+        ChooseOutputLayer(m_LayerId);
+    }
+    catch (...)
+    {
+        // The worker must not end by an exception: the search ends here and
+        // leaves nothing behind.
+        OutputDebugStringA("\nSearch failed before the work plane");
+        m_Loops.clear();
+        ResetMainMap();
+        return kResultOk;
+    }
 
     // Arcs and circles first, in reverse map order, then the rest in map order.
     MapEntryList candidates;
@@ -371,7 +471,11 @@ int CDivData::FindBoundaries()
         m_Loops.clear();
         for (ElementList::iterator it = m_ClosedElements.begin(); it != m_ClosedElements.end();
              ++it)
+        {
             m_Loops.emplace_back(*it);
+            if (!IsDrawnArea(m_Loops.back()))
+                m_Loops.pop_back();
+        }
         // Links go before the list they point into.
         ReleaseSources(m_Elements);
         ReleaseSources(m_ClosedElements);
@@ -413,13 +517,26 @@ int CDivData::FindBoundaries()
         // The cancel code, or a stray int from a callee: either way the search
         // ends here and leaves nothing behind.
         if (code == kCancelCode)
+        {
             OutputDebugStringA("\nTHROW 2\n");
+            // Whatever stage it came from, nothing of the search is of use.
+            m_Loops.clear();
+            DeleteElements(m_ClosedElements);
+            DeleteElements(m_Elements);
+        }
     }
     catch (const std::exception& e)
     {
         // A worker thread must not end by an exception; what the failed search
         // made is of no use.
         OutputDebugStringA(boost::str(boost::format("\nSearch failed: %s") % e.what()).c_str());
+        m_Loops.clear();
+        DeleteElements(m_ClosedElements);
+        DeleteElements(m_Elements);
+    }
+    catch (...)
+    {
+        OutputDebugStringA("\nSearch failed");
         m_Loops.clear();
         DeleteElements(m_ClosedElements);
         DeleteElements(m_Elements);

@@ -69,6 +69,7 @@ template <typename Points> void AppendLineElements(const Points& points, Element
         ends[0] = ToAcGe(points[i - 1]);
         ends[1] = ToAcGe(points[i]);
         out.push_back(new CQndElement(ends));
+        out.back()->m_Bridge = true;
     }
 }
 

@@ -119,7 +119,12 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
                         continue;
                     if (mine.m_First.distanceTo(theirs.m_First) < tol &&
                         mine.m_Last.distanceTo(theirs.m_Last) < tol)
+                    {
                         duplicate[h] = 1;
+                        // A bridge that stands for a drawn piece is drawn.
+                        if (!(*owners[h])->m_Bridge)
+                            (*own)->m_Bridge = false;
+                    }
                 }
             }
             CancelPoll();

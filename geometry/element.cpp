@@ -198,6 +198,10 @@ CQndElement::CQndElement(CurveList::iterator source)
         }
     }
 
+    // Nothing built (a foreign class, or a spline that could not be
+    // converted): dropped, never a point element standing at the origin.
+    if (m_Curve == nullptr && m_Point == nullptr)
+        m_Invalid = true;
     if (m_Invalid)
         return;
     m_Id = ++g_ElementCounter;
@@ -348,6 +352,7 @@ CQndElement::CQndElement(const CQndElement& other)
     }
     m_Type = other.m_Type;
     m_Invalid = other.m_Invalid;
+    m_Bridge = other.m_Bridge;
     m_BoxMin = other.m_BoxMin;
     m_BoxMax = other.m_BoxMax;
     m_Length = other.m_Length;

@@ -136,6 +136,8 @@ public:
     AcGeCurve2d* m_Curve = nullptr;
     AcGePoint2d* m_Point = nullptr;
     bool m_Invalid = false;
+    // A hull edge or a bridge: closes a gap, bounds no area of its own.
+    bool m_Bridge = false;
     AcGePoint2d m_BoxMin;
     AcGePoint2d m_BoxMax;
     double m_Length = 0.0;

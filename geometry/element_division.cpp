@@ -7,6 +7,7 @@
 #include "geometry/fuzz_data.h"
 #include "shell/result_codes.h"
 #include "win.h"
+#include "shell/format_double.h"
 
 #include <cmath>
 #include <cwchar>
@@ -134,12 +135,11 @@ int CQndElement::GetDivisionParams(double& length, std::set<double>& out) const
         {
             const double curveLength =
                 m_Curve->length(lower, upper, AcGeContext::gTol.equalPoint());
-            wchar_t text[256];
-            std::swprintf(text, sizeof(text) / sizeof(text[0]),
-                          L"\nInputDivLength: %f, m_Length: %f, RLength: %f\nLowerBound: %f, "
-                          L"UpperBound: %f",
-                          length, m_Length, curveLength, lower, upper);
-            OutputDebugString(text);
+            OutputDebugString(
+                FormatText(L"\nInputDivLength: %f, m_Length: %f, RLength: %f\nLowerBound: %f, "
+                           L"UpperBound: %f",
+                           length, m_Length, curveLength, lower, upper)
+                    .c_str());
             OutputDebugString(L"\nClosed");
         }
         else

@@ -7,6 +7,7 @@
 #include "shell/message_box.h"
 #include "shell/result_codes.h"
 #include "win.h"
+#include "shell/format_double.h"
 
 #include <cmath>
 #include <cwchar>
@@ -165,11 +166,9 @@ AcGePoint2d CQndElement::GetMidPoint() const
                 result.set(point.x, point.y);
             else
             {
-                wchar_t text[160];
-                std::swprintf(text, sizeof(text) / sizeof(text[0]),
-                              L"\nMidPoint Error 2. StartParam: %f, EndParam: %f", startParam,
-                              endParam);
-                OutputDebugString(text);
+                OutputDebugString(FormatText(L"\nMidPoint Error 2. StartParam: %f, EndParam: %f",
+                                             startParam, endParam)
+                                      .c_str());
             }
         }
         return result;

@@ -114,6 +114,11 @@ int CFuzzData::Calculate(CurveList& curves, const CSettingsData& settings)
 {
     m_ElementalFuzz = 1e-5;
     const int mode = settings.m_ToleranceMode;
+    // A custom tolerance that is no finite positive number falls back as a
+    // damaged settings value does.
+    double custom = settings.m_CustomTolerance;
+    if (!(custom > 0.0) || !std::isfinite(custom))
+        custom = kMinCustomTolerance;
     int result = kResultOk;
     double average = 0.0;
     double longest = 0.0;
@@ -124,14 +129,14 @@ int CFuzzData::Calculate(CurveList& curves, const CSettingsData& settings)
         m_AbsoluteFuzz = m_AverageLength * (m_MaxLength / m_AverageLength) / 120 / 15;
         m_DivPolygonLength = m_MaxLength / 200;
         if (mode == kToleranceCustom)
-            m_MainFuzz = settings.m_CustomTolerance;
+            m_MainFuzz = custom;
         else if (mode == kToleranceAuto)
             m_MainFuzz = m_AbsoluteFuzz;
     }
     else
     {
         if (mode == kToleranceCustom)
-            m_MainFuzz = settings.m_CustomTolerance;
+            m_MainFuzz = custom;
         else if (mode == kToleranceAuto)
         {
             m_MainFuzz = 0.01;

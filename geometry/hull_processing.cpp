@@ -321,8 +321,11 @@ void JoinHulls(HullTreeList& trees, ElementList& bridges)
                     continue;
                 hull->FindClosestPoints(*neighbour, closest);
                 if (closest.size() == 2 && closest[0].distanceTo(closest[1]) < joining)
+                {
                     bridges.push_back(
                         new CQndElement(std::vector<AcGePoint2d>{closest[0], closest[1]}));
+                    bridges.back()->m_Bridge = true;
+                }
             }
             if (own.size() > 1)
             {

@@ -301,30 +301,50 @@ void PointPhase(ElementList& points, const ReferenceTree& reference, ElementInfo
     }
 }
 
-// The groups give the order in which elements are taken; the queries go to
-// the reference tree of every element, and an element taken leaves the search
-// by its mark, so every unordered pair is tested once, from the side of the
-// element taken first.
+// The groups give the order in which elements are taken: within a group the
+// first value of what is left of its tree, after each taken element's values
+// have left it (a removal may reshape the tree, and with it the order). The
+// queries go to the reference tree of every element, and an element taken
+// leaves the search by its mark, so every unordered pair is tested once, from
+// the side of the element taken first.
 void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
                const ElementEntryDeque& entries, ElementInfoVector& infos,
                std::vector<GridPoint>& crossings)
 {
     CandidateVector candidates;
     PairScratch scratch;
+    std::vector<SegmentValue> own;
     const ElementEntryDeque::const_iterator firstEntry = entries.begin();
     for (const SegmentTree& tree : trees)
     {
-        for (const SegmentValue& first : tree)
+        SegmentTree left(tree);
+        while (!left.empty())
         {
+            const SegmentValue first = *left.begin();
             ElementInfo& info = infos[static_cast<size_t>(first.second - firstEntry)];
-            if (info.m_Taken)
-                continue;
-            info.m_Taken = true;
             const CQndElement& a = *info.m_Element;
-            CollectCandidates(reference, GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz),
-                              infos, true, candidates);
-            for (const Candidate& hit : candidates)
-                TestPair(info, infos[hit.second], crossings, scratch);
+            const BoostBox reach = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
+            if (!info.m_Taken)
+            {
+                info.m_Taken = true;
+                CollectCandidates(reference, reach, infos, true, candidates);
+                for (const Candidate& hit : candidates)
+                    TestPair(info, infos[hit.second], crossings, scratch);
+            }
+            own.clear();
+            left.query(bgi::intersects(reach) &&
+                           bgi::satisfies([&first](const SegmentValue& v)
+                                          { return v.second == first.second; }),
+                       std::back_inserter(own));
+            // A box that meets not even its own segment (not finite) still
+            // lets its first value go.
+            if (own.empty())
+                own.push_back(first);
+            size_t removed = 0;
+            for (const SegmentValue& value : own)
+                removed += left.remove(value);
+            if (removed == 0)
+                break;
         }
         CancelPoll();
     }
@@ -503,8 +523,8 @@ int IntersectElements(ElementList& elements)
         MainTreeList trees;
         ElementEntryDeque entries;
         std::vector<GridPoint> crossings;
-        if (!elements.empty())
-            BuildSegmentTrees(elements, trees, entries);
+        // An empty list builds nothing and leaves its trace.
+        BuildSegmentTrees(elements, trees, entries);
         // The reference tree holds every value of every group, long segments
         // cut into pieces: the point, pair and crossing phases all query it.
         ReferenceTree reference;

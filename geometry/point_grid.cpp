@@ -4,6 +4,7 @@
 #include "shell/message_box.h"
 #include "shell/result_codes.h"
 #include "win.h"
+#include "shell/format_double.h"
 
 #include <cfloat>
 #include <cmath>
@@ -26,11 +27,9 @@ void TracePoint(const AcGePoint2d& point)
 
 void WarnNothingFound(const AcGePoint2d& point)
 {
-    wchar_t text[200];
-    std::swprintf(text, sizeof(text) / sizeof(text[0]),
-                  L"ERROR: querying out in rings found no points at all. Point: (%f, %f).", point.x,
-                  point.y);
-    ShowWarning(text);
+    ShowWarning(
+        FormatText(L"ERROR: querying out in rings found no points at all. Point: (%f, %f).",
+                   point.x, point.y));
 }
 
 // Appends the buckets from first to end that lie within distance of point.

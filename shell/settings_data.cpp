@@ -2,6 +2,8 @@
 
 #include "shell/app_context.h"
 
+#include <cmath>
+
 CSettingsData* g_Settings = nullptr;
 float g_SettingsFileMark = 1.3f;
 
@@ -36,6 +38,14 @@ bool CSettingsData::IsSameAsCurrent() const
            m_IslandDetection == c.m_IslandDetection && m_GroupPolylines == c.m_GroupPolylines &&
            m_OptimizeBoundary == c.m_OptimizeBoundary && m_OutputKind == c.m_OutputKind &&
            m_FavoriteLayer == c.m_FavoriteLayer && m_SplineMode == c.m_SplineMode;
+}
+
+void CSettingsData::ReplaceNonFiniteValues()
+{
+    if (!std::isfinite(m_CustomTolerance))
+        m_CustomTolerance = kMinCustomTolerance;
+    if (!std::isfinite(m_PolylineWidth))
+        m_PolylineWidth = CSettingsData().m_PolylineWidth;
 }
 
 std::wstring CSettingsData::GetFavoriteLayer() const

@@ -57,6 +57,9 @@ public:
     // True when every user field equals the live record's (doubles exactly).
     bool IsSameAsCurrent() const;
     std::wstring GetFavoriteLayer() const;
+    // A tolerance that is not finite (NaN, infinity) falls back to the
+    // minimum, as a saved NaN does; a width that is not finite to the default.
+    void ReplaceNonFiniteValues();
 
     template <class Archive> void serialize(Archive& ar, const unsigned int version);
 

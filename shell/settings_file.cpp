@@ -74,6 +74,7 @@ template void CSettingsData::serialize(CSettingsIArchive&, const unsigned int);
 void SaveSettings(CAppContext* context, CSettingsData settings)
 {
     // Written as "not above the minimum" so that a NaN is replaced too.
+    settings.ReplaceNonFiniteValues();
     if (!(settings.m_CustomTolerance > kMinCustomTolerance))
         settings.m_CustomTolerance = kMinCustomTolerance;
     for (const std::wstring& path : context->m_SettingsPaths)
@@ -134,6 +135,7 @@ void CAppContext::LoadSettings()
                 OutputDebugStringA("\nWrong file Version");
                 continue;
             }
+            g_Settings->ReplaceNonFiniteValues();
             return;
         }
         catch (const boost::archive::archive_exception&)

@@ -19,6 +19,7 @@
 #include "rx/host_script.h"
 #include "rx/host_session.h"
 #include "rx/host_text.h"
+#include "win/host_windows.h"
 
 namespace
 {
@@ -244,7 +245,12 @@ int main(int argc, char** argv)
     if (!acHostLoadApplication(acHostFromUtf8(plugin)))
         return kExitFailure;
     acHostAppendScriptLines(script);
-    const int status = RunScript();
+    // Open dialogs take their lines from the script too; a failing dialog line
+    // cancels them and the run ends non-zero.
+    acHostEnableDialogScript(true);
+    int status = RunScript();
+    if (status == 0 && acHostDialogScriptFailed())
+        status = kExitFailure;
     acHostClearScript();
     acHostUnloadAllApplications();
     acHostEndCommandLine();

@@ -17,6 +17,35 @@ struct _ATL_OBJMAP_ENTRY
     }                                                                                              \
     ;
 
+// The module's instance and the one its resources come from; the framework's
+// Create and DoModal use them. One per module (a function-local object, as
+// C++14 has no inline variables).
+class CAtlBaseModule
+{
+public:
+    CAtlBaseModule() : m_hInst(nullptr), m_hInstResource(nullptr) {}
+    HINSTANCE GetModuleInstance() const { return m_hInst; }
+    HINSTANCE GetResourceInstance() const { return m_hInstResource; }
+    HINSTANCE SetResourceInstance(HINSTANCE h)
+    {
+        HINSTANCE old = m_hInstResource;
+        m_hInstResource = h;
+        return old;
+    }
+    void SetModuleInstance(HINSTANCE h) { m_hInst = h; }
+
+private:
+    HINSTANCE m_hInst;
+    HINSTANCE m_hInstResource;
+};
+
+inline CAtlBaseModule& AtlBaseModuleInstance()
+{
+    static CAtlBaseModule module;
+    return module;
+}
+#define _AtlBaseModule (AtlBaseModuleInstance())
+
 class CComModule
 {
 public:
@@ -25,6 +54,8 @@ public:
     {
         m_pObjMap = p;
         m_hInst = h;
+        _AtlBaseModule.SetModuleInstance(h);
+        _AtlBaseModule.SetResourceInstance(h);
         for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && e->pfnObjectMain; ++e)
             e->pfnObjectMain(true);
         return S_OK;

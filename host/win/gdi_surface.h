@@ -19,3 +19,6 @@ cairo_surface_t* acHostSurfaceOfDC(HDC hdc);
 // The image surface behind a bitmap made by CreateCompatibleBitmap,
 // CreateDIBSection or GDI+; null for other handles.
 cairo_surface_t* acHostSurfaceOfBitmap(HBITMAP bitmap);
+// A solid brush that lives for the whole process, like a stock object: not
+// counted as a live object, and DeleteObject leaves it alone (GetSysColorBrush).
+HBRUSH acHostCreateStockSolidBrush(COLORREF color);

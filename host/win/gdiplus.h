@@ -1,34 +1,12 @@
-// GDI+ start-up and shutdown.
+// GDI+: start-up and shutdown here; value types and drawing objects in
+// gdiplus_types.h and gdiplus_objects.h. C++14.
 #pragma once
-#include "win/wintypes.h"
+#include "win/wingdi.h"
+#include "win/gdiplus_types.h"
+#include "win/gdiplus_objects.h"
 
 namespace Gdiplus
 {
-enum Status
-{
-    Ok = 0,
-    GenericError = 1,
-    InvalidParameter = 2,
-    OutOfMemory = 3,
-    ObjectBusy = 4,
-    InsufficientBuffer = 5,
-    NotImplemented = 6,
-    Win32Error = 7,
-    WrongState = 8,
-    Aborted = 9,
-    FileNotFound = 10,
-    ValueOverflow = 11,
-    AccessDenied = 12,
-    UnknownImageFormat = 13,
-    FontFamilyNotFound = 14,
-    FontStyleNotFound = 15,
-    NotTrueTypeFont = 16,
-    UnsupportedGdiplusVersion = 17,
-    GdiplusNotInitialized = 18,
-    PropertyNotFound = 19,
-    PropertyNotSupported = 20
-};
-
 enum DebugEventLevel
 {
     DebugEventLevelFatal,

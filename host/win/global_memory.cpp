@@ -154,7 +154,7 @@ LPVOID GlobalLock(HGLOBAL hMem)
     if (!block->movable)
         return block->data;
     if (!block->data)
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        return Fail(ERROR_DISCARDED);
     if (block->locks < GMEM_LOCKCOUNT)
         ++block->locks;
     return block->data;

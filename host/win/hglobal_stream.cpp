@@ -36,7 +36,8 @@ struct SharedBlock
         if (wanted > static_cast<ULONGLONG>(static_cast<SIZE_T>(-1)))
             return false;
         const SIZE_T bytes = static_cast<SIZE_T>(wanted);
-        if (GlobalSize(block) != bytes && !GlobalReAlloc(block, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT))
+        if (GlobalSize(block) != bytes &&
+            !GlobalReAlloc(block, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT))
             return false;
         size = wanted;
         return true;
@@ -84,8 +85,8 @@ public:
             return STG_E_INVALIDPOINTER;
         std::lock_guard<std::mutex> lock(m_Shared->mutex);
         const ULONGLONG size = m_Shared->size;
-        const ULONG n = m_Position >= size ? 0
-                                           : static_cast<ULONG>(std::min<ULONGLONG>(cb, size - m_Position));
+        const ULONG n =
+            m_Position >= size ? 0 : static_cast<ULONG>(std::min<ULONGLONG>(cb, size - m_Position));
         if (n > 0)
         {
             const unsigned char* data = static_cast<unsigned char*>(GlobalLock(m_Shared->block));

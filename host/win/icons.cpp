@@ -174,8 +174,8 @@ HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    const GroupEntry& entry = Nearest(entries, cx ? cx : entries.front().width,
-                                      cy ? cy : entries.front().height);
+    const GroupEntry& entry =
+        Nearest(entries, cx ? cx : entries.front().width, cy ? cy : entries.front().height);
     // Without a size the chosen entry keeps its own.
     const int width = cx ? cx : entry.width, height = cy ? cy : entry.height;
     const bool shared = (fuLoad & LR_SHARED) != 0;

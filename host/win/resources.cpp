@@ -156,8 +156,8 @@ std::vector<HostResource> acHostReadModuleResources(const std::string& path)
             const size_t size = head[3];
             if (size > room)
                 break;
-            resources.push_back(
-                HostResource{head[1], head[2], std::vector<unsigned char>(begin + 16, begin + 16 + size)});
+            resources.push_back(HostResource{
+                head[1], head[2], std::vector<unsigned char>(begin + 16, begin + 16 + size)});
             at += 16 + ((size + 3) & ~size_t(3));
         }
         else if (head[0] == kNamedRecordMark)
@@ -168,8 +168,8 @@ std::vector<HostResource> acHostReadModuleResources(const std::string& path)
                 break;
             const std::string name(begin + 16, begin + 16 + nameLength);
             const auto data = begin + 16 + namePadded;
-            resources.push_back(HostResource{0, head[1], std::vector<unsigned char>(data, data + size),
-                                             acHostFromUtf8(name)});
+            resources.push_back(HostResource{
+                0, head[1], std::vector<unsigned char>(data, data + size), acHostFromUtf8(name)});
             at += 16 + namePadded + ((size + 3) & ~size_t(3));
         }
         else

@@ -15,6 +15,7 @@
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_DISCARDED 157L
 #define ERROR_NOT_LOCKED 158L
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
@@ -100,7 +101,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 // NULL on failure, the block untouched.
 HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags);
 // The address of the block; a movable block's lock count goes up by one.
-// NULL for a movable block of size 0.
+// NULL (ERROR_DISCARDED) for a movable block of size 0, which has no memory.
 LPVOID GlobalLock(HGLOBAL hMem);
 // Lowers the lock count: TRUE while still locked; FALSE when the count reached
 // 0 (last error NO_ERROR) or the block was not locked (ERROR_NOT_LOCKED).

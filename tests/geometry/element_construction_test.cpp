@@ -3,12 +3,16 @@
 // linked; the boxes of arcs, splines and ellipses.
 #include "geometry/element.h"
 #include "geometry/element_split.h"
+#include "geometry/element_passes.h"
+#include "geometry/intersection_stage.h"
 #include "geometry_support.h"
+#include "shell/app_context.h"
 #include "support/drawing_builder.h"
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -181,35 +185,54 @@ TEST_F(ElementConstruction, RationalSplineKeepsItsWeights)
         EXPECT_NEAR(1.0, p.distanceTo(AcGePoint2d(0, 0)), 1e-9);
 }
 
-TEST_F(ElementConstruction, SplineThatCannotBeConvertedWarns)
+// Nothing to build a curve from: the element is invalid and the first pass
+// drops it, instead of a point element at the origin that would cut every
+// curve passing near it.
+TEST_F(ElementConstruction, ElementsWithoutCurveAreInvalidAndCutNothing)
 {
-    HostOutput out;
-    std::unique_ptr<CQndElement> e;
-    out = CaptureHostOutput([&] { e = Build(new AcDbSpline()); });
-    EXPECT_EQ(1, CountOf(out.boxes, "Error 33-456"));
-    EXPECT_EQ(1, CountOf(out.boxes, "Error 33-488"));
-    EXPECT_FALSE(e->m_Invalid);
-    EXPECT_FALSE(e->m_Source.empty());
-    EXPECT_NE(0, e->m_Id);
-    EXPECT_EQ(nullptr, e->m_Curve);
-    EXPECT_EQ(kLine, e->m_Type);
-    EXPECT_EQ(0.0, e->m_Length);
-    ExpectInvertedBox(*e);
-}
-
-TEST_F(ElementConstruction, OtherClassesGiveAnElementWithoutCurve)
-{
-    AcDbPolyline* polyline = new AcDbPolyline();
-    polyline->addVertexAt(0, AcGePoint2d(0, 0));
-    polyline->addVertexAt(1, AcGePoint2d(5, 0));
-    auto e = Build(polyline);
-    EXPECT_FALSE(e->m_Invalid);
-    EXPECT_FALSE(e->m_Source.empty());
-    EXPECT_NE(0, e->m_Id);
-    EXPECT_EQ(nullptr, e->m_Curve);
-    EXPECT_EQ(kLine, e->m_Type);
-    EXPECT_EQ(0.0, e->m_Length);
-    ExpectInvertedBox(*e);
+    struct Case
+    {
+        const char* name;
+        std::function<AcRxObject*()> make;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"spline that cannot be converted", [] { return new AcDbSpline(); }, 1},
+        {"class the element does not know",
+         []
+         {
+             AcDbPolyline* polyline = new AcDbPolyline();
+             polyline->addVertexAt(0, AcGePoint2d(0, 0));
+             polyline->addVertexAt(1, AcGePoint2d(5, 0));
+             return polyline;
+         },
+         0},
+    };
+    std::unique_ptr<CAppContext> context(new CAppContext);
+    UseMainTolerance(0.01);
+    for (const Case& c : cases)
+    {
+        ElementList list;
+        HostOutput out = CaptureHostOutput(
+            [&]
+            {
+                list.push_back(new CQndElement(m_Curves.Add(c.make())));
+                list.push_back(new CQndElement(m_Curves.Add(MakeLine(-1, 1e-9, 1, 1e-9))));
+            });
+        EXPECT_EQ(c.warnings, CountOf(out.boxes, "Error 33-456")) << c.name;
+        EXPECT_EQ(c.warnings, CountOf(out.boxes, "Error 33-488")) << c.name;
+        const CQndElement& e = *list.front();
+        EXPECT_TRUE(e.m_Invalid) << c.name;
+        EXPECT_EQ(0, e.m_Id) << c.name;
+        EXPECT_EQ(nullptr, e.m_Curve) << c.name;
+        EXPECT_EQ(nullptr, e.m_Point) << c.name;
+        // The line passes 1e-9 from the origin: it stays whole.
+        SplitElementsAtIntersections(list);
+        ASSERT_EQ(1u, list.size()) << c.name;
+        EXPECT_EQ(kLine, list.front()->m_Type) << c.name;
+        EXPECT_NEAR(2.0, list.front()->m_Length, 1e-12) << c.name;
+        DeleteElements(list);
+    }
 }
 
 TEST_F(ElementConstruction, NonFiniteValuesMakeInvalidElementsWithoutId)

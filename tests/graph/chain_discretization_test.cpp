@@ -3,6 +3,9 @@
 #include "engine/chain_discretization.h"
 #include "shell/result_codes.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 class ChainDiscretizationTest : public GraphTest
@@ -64,27 +67,35 @@ TEST_F(ChainDiscretizationTest, LinesGiveTheirDeparturePoints)
     EXPECT_EQ(points.rbegin()->first, 4);
 }
 
-TEST_F(ChainDiscretizationTest, MergesCollinearLinesWithinTheCodirectionalTolerance)
+// Two lines of length about 5 meet at (5, h): the merged line would run from
+// (0,0) to (10,0) and drop the joint h off it. Lines merge only when they turn
+// by less than the codirectional tolerance and the joint stays within
+// m_SubFuzz of the merged line, however long the lines are.
+TEST_F(ChainDiscretizationTest, MergesLinesOnlyWhenTheDroppedJointStaysOnTheMergedLine)
 {
     const double tol = CFuzzData::m_CodirectionalFuzz;
+    const double sub = CFuzzData::m_SubFuzz;
     ASSERT_GT(tol, 0.0);
+    ASSERT_GT(sub, 0.0);
     struct Case
     {
         const char* name;
-        double turn; // angle between the two lines, radians
+        double h;
         size_t steps;
     };
     // The frame adds three steps; the pair under test merges into one or not.
     const std::vector<Case> cases = {
         {"straight", 0.0, 4},
-        {"turn of half the tolerance", 0.5 * tol, 4},
-        {"turn of twice the tolerance", 2.0 * tol, 5},
+        {"joint at half the sub tolerance", 0.5 * sub, 4},
+        {"joint at twice the sub tolerance", 2.0 * sub, 5},
+        {"turn of twice the codirectional tolerance", 5.0 * std::tan(tol), 5},
     };
     for (const Case& c : cases)
     {
+        if (c.h < 3 * sub)
+            ASSERT_LT(2 * std::atan(c.h / 5), tol) << c.name << ": the turn alone would merge";
         Elements e;
-        AddTwoLinesAndFrame(e, AcGePoint2d(5, 0),
-                            AcGePoint2d(5 + 5 * std::cos(c.turn), -5 * std::sin(c.turn)));
+        AddTwoLinesAndFrame(e, AcGePoint2d(5, c.h), AcGePoint2d(10, 0));
         NodeMap nodes;
         LoopChain chain = WalkOnlyFace(e.m_List, nodes);
         ASSERT_EQ(chain.size(), 5u) << c.name;
@@ -93,6 +104,54 @@ TEST_F(ChainDiscretizationTest, MergesCollinearLinesWithinTheCodirectionalTolera
         EXPECT_EQ(chain.size(), c.steps) << c.name;
         EXPECT_EQ(merged.size(), 5 - c.steps) << c.name;
     }
+}
+
+// A run of many short steps may each turn a little; what counts is every
+// dropped joint against the one line that replaces them.
+TEST_F(ChainDiscretizationTest, MergeChecksEveryJointOfARunAgainstTheWholeRun)
+{
+    const double sub = CFuzzData::m_SubFuzz;
+    // Joints on an arc of sagitta 3 sub over (0,0)-(10,0): each turn is tiny
+    // and each joint is within sub of the chord through its neighbours, but
+    // the middle ones are 3 sub off the line through the whole run.
+    Elements e;
+    const int n = 10;
+    AcGePoint2d previous(0, 0);
+    for (int i = 1; i <= n; ++i)
+    {
+        const double x = 10.0 * i / n;
+        const AcGePoint2d next(x, 3 * sub * 4 * (x / 10) * (1 - x / 10));
+        e.Line(previous.x, previous.y, next.x, next.y);
+        previous = next;
+    }
+    e.Line(10, 0, 10, -10);
+    e.Line(10, -10, 0, -10);
+    e.Line(0, -10, 0, 0);
+    NodeMap nodes;
+    LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+    ASSERT_EQ(chain.size(), size_t(n + 3));
+    MergedElementList merged;
+    MergeCollinearElements(chain, merged);
+    std::vector<AcGePoint3d> points;
+    DiscretizeChain(chain, points);
+    // Whatever was merged, no original joint lies farther than sub from the
+    // outline that is left.
+    ASSERT_GE(points.size(), 3u);
+    for (int i = 1; i < n; ++i)
+    {
+        const double x = 10.0 * i / n;
+        const AcGePoint2d joint(x, 3 * sub * 4 * (x / 10) * (1 - x / 10));
+        double nearest = 1e300;
+        for (size_t k = 0; k < points.size(); ++k)
+        {
+            const AcGePoint3d& a = points[k];
+            const AcGePoint3d& b = points[(k + 1) % points.size()];
+            nearest = std::min(nearest, AcGeLineSeg2d(AcGePoint2d(a.x, a.y), AcGePoint2d(b.x, b.y))
+                                            .distanceTo(joint));
+        }
+        EXPECT_LE(nearest, sub) << "joint " << i;
+    }
+    EXPECT_GT(merged.size(), 0u) << "joints near the ends of the run still merge";
 }
 
 TEST_F(ChainDiscretizationTest, MergeKeepsTheFirstOfARunAndClosesOverTheEnd)

@@ -130,16 +130,17 @@ TEST_F(NodeGraphTest, NodeIdsFollowPointOrderWithLowestYFirst)
 
 // Ends are clustered around the first unclustered end in point order, within
 // m_ElementalFuzz inclusive, and not transitively.
-TEST_F(NodeGraphTest, EndsClusterAroundTheirSeedWithinTheFuzz)
+TEST_F(NodeGraphTest, EndsChainedWithinTheFuzzFormOneNode)
 {
     // Dyadic values, so that a distance of exactly f survives the grid's
     // change of frame.
     UseMainTolerance(0.5);
     CFuzzData::m_ElementalFuzz = 0.25;
     const double f = CFuzzData::m_ElementalFuzz;
-    // Three triangles meet near the origin: A ends at 0 and at f, C at 0 and
-    // 0.6 f, and B has both ends at 1.2 f, which is within f of 0.6 f and of
-    // f but not of the seed at 0.
+    // Triangles meet near the origin: A ends at 0 and at f, C at 0 and 0.6 f,
+    // B has both ends at 1.2 f (within f of 0.6 f and of f, not of 0), and D
+    // both at 2.3 f, more than f from every other end. Crossings that close
+    // are one point to the passes, so A, B and C share one node; D does not.
     Elements e;
     e.Line(0, 0, 100, 40); // A
     e.Line(100, 40, 50, 80);
@@ -150,16 +151,33 @@ TEST_F(NodeGraphTest, EndsClusterAroundTheirSeedWithinTheFuzz)
     e.Line(1.2 * f, 0, 100, -40); // B
     e.Line(100, -40, 50, -80);
     e.Line(50, -80, 1.2 * f, 0);
+    e.Line(2.3 * f, 0, 100, -120); // D
+    e.Line(100, -120, 60, -160);
+    e.Line(60, -160, 2.3 * f, 0);
     NodeMap nodes = BuildNodeMap(e.m_List);
     ExpectConsistent(nodes);
-    EXPECT_EQ(nodes.size(), 8u);
-    NodeMap::const_iterator seed = NodeAt(nodes, AcGePoint2d(0, 0));
-    NodeMap::const_iterator apart = NodeAt(nodes, AcGePoint2d(1.2 * f, 0));
-    ASSERT_NE(seed, nodes.end());
+    EXPECT_EQ(nodes.size(), 10u);
+    // The node an element end at p belongs to.
+    auto nodeHolding = [&nodes](const AcGePoint2d& p) -> NodeMap::const_iterator
+    {
+        for (NodeMap::const_iterator it = nodes.begin(); it != nodes.end(); ++it)
+            for (const CQndBoundaryNode& entry : it->second)
+            {
+                const AcGePoint3d at = entry.GetPoint(short(1 - entry.m_NeighbourEnd));
+                if (AcGePoint2d(at.x, at.y).distanceTo(p) < 1e-9)
+                    return it;
+            }
+        return nodes.end();
+    };
+    NodeMap::const_iterator centre = nodeHolding(AcGePoint2d(0, 0));
+    NodeMap::const_iterator apart = nodeHolding(AcGePoint2d(2.3 * f, 0));
+    ASSERT_NE(centre, nodes.end());
     ASSERT_NE(apart, nodes.end());
-    EXPECT_EQ(seed->second.size(), 4u) << "the seed takes the ends at 0.6 f and exactly f";
-    EXPECT_EQ(apart->second.size(), 2u) << "1.2 f forms its own node";
-    EXPECT_EQ(apart->first, seed->first + 1);
+    for (double x : {0.6, 1.0, 1.2})
+        EXPECT_EQ(nodeHolding(AcGePoint2d(x * f, 0)), centre) << x;
+    EXPECT_EQ(centre->second.size(), 6u) << "the ends of A, B and C";
+    EXPECT_EQ(apart->second.size(), 2u) << "2.3 f forms its own node";
+    EXPECT_EQ(apart->first, centre->first + 1) << "ids follow the points' order";
 }
 
 TEST_F(NodeGraphTest, ClosedAndCollapsedElementsStayOutOfTheMap)

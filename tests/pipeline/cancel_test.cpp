@@ -4,6 +4,7 @@
 // them quietly.
 #include "pipeline_support.h"
 
+#include "geometry/convex_hull.h"
 #include "shell/cancel_poll.h"
 #include "shell/settings_data.h"
 
@@ -84,6 +85,46 @@ TEST_F(CancelTest, SearchCancelledAtAnyPollLeavesNothing)
         FreshEngine();
         FindOnWorker(*m_Engine);
         EXPECT_EQ(32u, m_Engine->m_Loops.size());
+    }
+}
+
+// Every poll of the whole search, from the plane vote through the geometry
+// stages and the walk to the islands, called on FindBoundaries itself: each
+// cancel ends the search with nothing left behind, and a poll past the last
+// one lets it finish.
+TEST_F(CancelTest, SearchCancelledAtEveryPollOfTheWholeRunLeavesNothing)
+{
+    g_Settings->m_IslandDetection = 1;
+    AddGrid();
+    const std::vector<AcDbObjectId> before = EntitiesOf(ModelSpaceId());
+    // The polls of an uncancelled search: the counter never reaches the
+    // interval from this far below.
+    const int start = -1000000000;
+    FreshEngine();
+    g_AppContext->m_StepCounter = start;
+    m_Engine->FindBoundaries();
+    const int total = g_AppContext->m_StepCounter - start;
+    ASSERT_EQ(32u, m_Engine->m_Loops.size());
+    ASSERT_GT(total, 200) << "every stage polls";
+    for (int poll = 1; poll <= total + 1; ++poll)
+    {
+        SCOPED_TRACE(poll);
+        FreshEngine();
+        CancelAtPoll(poll);
+        const HostOutput out = CaptureHostOutput([this] { m_Engine->FindBoundaries(); });
+        g_AbortRequested = false;
+        if (poll <= total)
+        {
+            ASSERT_NE(std::string::npos, out.traces.find("THROW 2")) << "not cancelled";
+            EXPECT_TRUE(m_Engine->m_Loops.empty());
+            EXPECT_TRUE(m_Engine->m_Elements.empty());
+            EXPECT_TRUE(m_Engine->m_ClosedElements.empty());
+        }
+        else
+            EXPECT_EQ(32u, m_Engine->m_Loops.size()) << "a poll past the last cancels nothing";
+        EXPECT_TRUE(m_Engine->m_MainMap.empty());
+        EXPECT_TRUE(g_HullMap.empty());
+        EXPECT_EQ(before, EntitiesOf(ModelSpaceId()));
     }
 }
 

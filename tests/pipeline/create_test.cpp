@@ -6,6 +6,12 @@
 #include "shell/message_ids.h"
 #include "shell/settings_data.h"
 
+#include <boost/random/mersenne_twister.hpp>
+#include <boost/random/uniform_int_distribution.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 
 namespace
@@ -170,6 +176,52 @@ TEST_F(CreateTest, RandomColoursAreDrawnPerLoop)
     }
     ASSERT_EQ(2, n);
     EXPECT_EQ(grouped[0], grouped[1]) << "one loop's objects share one colour";
+}
+
+// The colours are the generator's draws, three per loop in the order BUILD
+// ALL takes the loops (last first), the first draw going to blue: the same
+// run seeded with the same second gives exactly these.
+TEST_F(CreateTest, RandomColoursAreThreeDrawsPerLoopInOrder)
+{
+    g_Settings->m_ColorMode = kColorRandom;
+    g_Settings->m_GroupPolylines = 1;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        FreshDrawing();
+        SearchSquareInSquare();
+        const bool outerFirst = m_Engine->m_Loops.back().m_Area > 50.0;
+        const std::time_t before = std::time(nullptr);
+        CreateAllOnWorker(*m_Engine);
+        const std::time_t after = std::time(nullptr);
+        // The seed is the time in seconds: a run across a second tells nothing.
+        if (before != after)
+            continue;
+        boost::random::mt19937 generator(static_cast<uint32_t>(before));
+        boost::random::uniform_int_distribution<int> draw(0, 255);
+        AcCmColor expected[2];
+        for (AcCmColor& color : expected)
+        {
+            const int d1 = draw(generator), d2 = draw(generator), d3 = draw(generator);
+            color.setRGB(Adesk::UInt8(d3), Adesk::UInt8(d2), Adesk::UInt8(d1));
+        }
+        ASSERT_NE(expected[0], expected[1]);
+        const std::vector<OutputObject> made = NewObjects(m_Before);
+        ASSERT_EQ(3u, made.size());
+        // The outer loop's outline and island outline are grouped, the inner
+        // loop's outline is alone.
+        const std::vector<AcDbObjectId> group = Groups().at(0);
+        for (const OutputObject& object : made)
+        {
+            const bool ofOuterLoop =
+                std::find(group.begin(), group.end(), object.id) != group.end();
+            const AcCmColor& want = expected[ofOuterLoop == outerFirst ? 0 : 1];
+            EXPECT_EQ(want.red(), object.color.red());
+            EXPECT_EQ(want.green(), object.color.green());
+            EXPECT_EQ(want.blue(), object.color.blue());
+        }
+        return;
+    }
+    FAIL() << "every run crossed a second";
 }
 
 TEST_F(CreateTest, BuildAllAfterAPickMakesOnlyTheOtherLoops)

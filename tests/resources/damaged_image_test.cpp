@@ -1,7 +1,8 @@
 // Damaged images fail where they are decoded and crash nothing: icons whose
 // PNG is cut short or overwritten (records in this test program's own file,
 // made from the module's real icon), and PNG bytes read through a stream over
-// global memory the way the image loader of the skinned controls reads them.
+// global memory the way the image loader of the skinned controls reads them,
+// by a plain decoder and by the GDI+ bitmap.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -77,7 +78,8 @@ TEST(DamagedImageTest, IconsThatDoNotDecodeFail)
 {
     HMODULE self = GetModuleHandleW(nullptr);
     const int before = acHostLiveIcons();
-    HICON intact = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(301), IMAGE_ICON, 32, 32, 0));
+    HICON intact =
+        static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(301), IMAGE_ICON, 32, 32, 0));
     ASSERT_NE(nullptr, intact);
     EXPECT_EQ(32, cairo_image_surface_get_width(acHostIconSurface(intact)));
     DestroyIcon(intact);
@@ -90,7 +92,8 @@ TEST(DamagedImageTest, IconsThatDoNotDecodeFail)
     for (const Case& c : cases)
     {
         SetLastError(0);
-        EXPECT_EQ(nullptr, LoadImageW(self, MAKEINTRESOURCEW(c.group), IMAGE_ICON, c.size, c.size, 0))
+        EXPECT_EQ(nullptr,
+                  LoadImageW(self, MAKEINTRESOURCEW(c.group), IMAGE_ICON, c.size, c.size, 0))
             << c.group << " at " << c.size;
         EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_DATA), GetLastError());
     }
@@ -105,15 +108,50 @@ TEST(DamagedImageTest, StreamDecodeReportsDamage)
     ASSERT_EQ(CAIRO_STATUS_SUCCESS, DecodeThroughStream(png, width));
     EXPECT_EQ(32, width);
     const std::string damaged[] = {
-        ResourceBytes(30, RT_ICON),   // cut short
-        ResourceBytes(31, RT_ICON),   // header overwritten
+        ResourceBytes(30, RT_ICON),     // cut short
+        ResourceBytes(31, RT_ICON),     // header overwritten
         png.substr(0, png.size() - 20), // the end missing
-        std::string(),                // nothing
+        std::string(),                  // nothing
         std::string("\x89PNG\r\n\x1a\n", 8),
     };
     for (const std::string& bytes : damaged)
     {
-        EXPECT_NE(CAIRO_STATUS_SUCCESS, DecodeThroughStream(bytes, width)) << bytes.size() << " bytes";
+        EXPECT_NE(CAIRO_STATUS_SUCCESS, DecodeThroughStream(bytes, width))
+            << bytes.size() << " bytes";
         EXPECT_EQ(0, width);
     }
+}
+
+// The image loader's own sequence: the bitmap's status tells a sound image from a damaged one.
+TEST(DamagedImageTest, GdiplusBitmapStatus)
+{
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&token, &input, nullptr));
+    const std::string png = ResourceBytes(32, RT_ICON);
+    const struct
+    {
+        std::string bytes;
+        bool sound;
+    } cases[] = {{png, true},
+                 {ResourceBytes(30, RT_ICON), false},
+                 {ResourceBytes(31, RT_ICON), false},
+                 {png.substr(0, png.size() / 2), false},
+                 {std::string("not an image at all"), false}};
+    for (const auto& c : cases)
+    {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, c.bytes.size());
+        std::memcpy(GlobalLock(block), c.bytes.data(), c.bytes.size());
+        IStream* stream = nullptr;
+        ASSERT_EQ(S_OK, CreateStreamOnHGlobal(block, FALSE, &stream));
+        auto* bitmap = new Gdiplus::Bitmap(stream);
+        stream->Release();
+        EXPECT_EQ(c.sound, bitmap->GetLastStatus() == Gdiplus::Ok) << c.bytes.size() << " bytes";
+        if (c.sound)
+            EXPECT_EQ(32u, bitmap->GetWidth());
+        delete bitmap;
+        GlobalUnlock(block);
+        EXPECT_EQ(nullptr, GlobalFree(block));
+    }
+    Gdiplus::GdiplusShutdown(token);
 }

@@ -169,7 +169,7 @@ TEST(HGlobalStreamTest, SeekFromEachOrigin)
     } cases[] = {
         {4, STREAM_SEEK_SET, S_OK, 4, "456789"},
         {-3, STREAM_SEEK_END, S_OK, 7, "789"},
-        {-2, STREAM_SEEK_CUR, S_OK, 8, "89"}, // from the end of the last read (10)
+        {-2, STREAM_SEEK_CUR, S_OK, 8, "89"},                 // from the end of the last read (10)
         {-1, STREAM_SEEK_SET, STG_E_INVALIDFUNCTION, 10, ""}, // position unchanged
         {-11, STREAM_SEEK_END, STG_E_INVALIDFUNCTION, 10, ""},
         {5, 3, STG_E_INVALIDFUNCTION, 10, ""},

@@ -60,8 +60,7 @@ Image FromSurface(cairo_surface_t* s)
             std::memcpy(&p, data + y * stride + x * 4, 4);
             const int a = p >> 24;
             auto un = [a](int c) { return a ? (c * 255 + a / 2) / a : 0; };
-            image.pixels.push_back(
-                Rgba{un((p >> 16) & 255), un((p >> 8) & 255), un(p & 255), a});
+            image.pixels.push_back(Rgba{un((p >> 16) & 255), un((p >> 8) & 255), un(p & 255), a});
         }
     return image;
 }
@@ -103,8 +102,9 @@ protected:
         if (!found)
             return {};
         bool rgba = false;
-        Image image = Decode(static_cast<const unsigned char*>(LockResource(LoadResource(s_Module, found))),
-                             SizeofResource(s_Module, found), rgba);
+        Image image =
+            Decode(static_cast<const unsigned char*>(LockResource(LoadResource(s_Module, found))),
+                   SizeofResource(s_Module, found), rgba);
         EXPECT_TRUE(rgba) << id << " is not stored as 8-bit RGBA";
         return image;
     }
@@ -175,8 +175,8 @@ TEST_F(ModuleImageTest, SkinCellsRingsAndColours)
             SCOPED_TRACE("cell " + std::to_string(cell));
             const int x0 = cell * cellWidth, x1 = x0 + cellWidth - 1;
             const Rgba corner = strip.At(x0, 0);
-            for (const Rgba& p : {strip.At(x0 + 1, 1), strip.At(x1, 0), strip.At(x1 - 1, height - 2),
-                                  strip.At(x0, height - 1)})
+            for (const Rgba& p : {strip.At(x0 + 1, 1), strip.At(x1, 0),
+                                  strip.At(x1 - 1, height - 2), strip.At(x0, height - 1)})
                 EXPECT_TRUE(p == corner);
             const Rgba edge = strip.At(x0 + 85, 0);
             for (const Rgba& p : {strip.At(x0 + 2, 1), strip.At(x0, 27), strip.At(x1 - 1, 27),
@@ -238,9 +238,11 @@ TEST_F(ModuleImageTest, IconPicksTheNearestEntry)
     HRSRC small = FindResourceW(s_Module, MAKEINTRESOURCEW(2), RT_ICON);
     ASSERT_NE(nullptr, small);
     bool rgba = false;
-    const Image stored = Decode(static_cast<const unsigned char*>(LockResource(LoadResource(s_Module, small))),
-                                SizeofResource(s_Module, small), rgba);
-    HICON icon = static_cast<HICON>(LoadImageW(s_Module, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, 0));
+    const Image stored =
+        Decode(static_cast<const unsigned char*>(LockResource(LoadResource(s_Module, small))),
+               SizeofResource(s_Module, small), rgba);
+    HICON icon =
+        static_cast<HICON>(LoadImageW(s_Module, MAKEINTRESOURCEW(128), IMAGE_ICON, 16, 16, 0));
     const Image loaded = FromSurface(acHostIconSurface(icon));
     ASSERT_EQ(16, stored.width);
     EXPECT_TRUE(stored.pixels == loaded.pixels);

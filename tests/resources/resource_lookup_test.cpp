@@ -97,7 +97,9 @@ TEST(FindResourceTest, ReaderListsBothKinds)
     for (const HostResource& r : acHostReadModuleResources(path))
         if (r.type != 3 && r.type != 14) // the icon records of another test
             seen += (r.typeName.empty() ? std::to_string(r.type)
-                                    : std::string(r.typeName.begin(), r.typeName.end())) +
-                ":" + std::to_string(r.id) + "=" + std::string(r.data.begin(), r.data.end()) + ";";
-    EXPECT_EQ("10:130=RCDATA-130;PNG_DATA:130=png130;TXT:7=seven;PNG_DATA:131=png-131!;10:131=r;", seen);
+                                        : std::string(r.typeName.begin(), r.typeName.end())) +
+                    ":" + std::to_string(r.id) + "=" + std::string(r.data.begin(), r.data.end()) +
+                    ";";
+    EXPECT_EQ("10:130=RCDATA-130;PNG_DATA:130=png130;TXT:7=seven;PNG_DATA:131=png-131!;10:131=r;",
+              seen);
 }
