@@ -12,6 +12,9 @@
 #include "shell/message_ids.h"
 #include "shell/module_entry.h"
 #include "shell/result_codes.h"
+#include "shell/zero_filled.h"
+#include "ui/about_dlg.h"
+#include "ui/settings_dlg.h"
 
 const wchar_t* const kProductPageUrl = L"https://tolvane.example.org/";
 
@@ -329,7 +332,9 @@ LRESULT CMainDlg::OnLogoMouse(UINT uMsg, WPARAM, LPARAM, BOOL& bHandled)
 
 LRESULT CMainDlg::OnAbout(WORD, WORD, HWND, BOOL&)
 {
-    // The about dialog comes with the settings dialog; until then ABOUT opens nothing.
+    CAboutDlg* about = NewZeroFilled<CAboutDlg>();
+    about->DoModal(m_hWnd);
+    DeleteZeroFilled(about);
     return 0;
 }
 
@@ -341,7 +346,9 @@ LRESULT CMainDlg::OnExit(WORD, WORD, HWND, BOOL&)
 
 LRESULT CMainDlg::OnSettings(WORD, WORD, HWND, BOOL&)
 {
-    // The settings dialog is not part of the plug-in yet; SETTINGS opens nothing.
+    CSettingsDlg* settings = NewZeroFilled<CSettingsDlg>();
+    settings->DoModal(m_hWnd);
+    DeleteZeroFilled(settings);
     return 0;
 }
 
