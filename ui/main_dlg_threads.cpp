@@ -155,10 +155,12 @@ int CMainDlg::PollElapsedTimer()
         return kIdlePeriodMs;
     if (m_TimerStopRequested.exchange(false))
     {
-        // The label keeps the last time shown.
+        // The label keeps the last time shown. The stopped colour is posted
+        // before the slot is freed, so whoever sees the slot empty finds the
+        // colour already on its way to the dialog.
+        PostToDialog(this, WM_MAINDLG_ELAPSED_COLOR, kElapsedStoppedColor, m_TimerGeneration);
         m_pElapsedTimer.store(nullptr);
         delete timer;
-        PostToDialog(this, WM_MAINDLG_ELAPSED_COLOR, kElapsedStoppedColor, m_TimerGeneration);
         return kIdlePeriodMs;
     }
     const long long hundredths = ElapsedHundredths(timer->elapsed().user);
