@@ -104,19 +104,8 @@ LRESULT CAboutDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
                                    {&m_HelpBtn, kIdAboutHelp, false, kMsgBtnHelp},
                                    {&m_CloseBtn, kIdAboutClose, false, kMsgBtnClose}};
     for (const ButtonSetup& b : buttons)
-    {
-        CThemedButtonCtrl& button = *b.button;
-        if (!button.SubclassWindow(GetDlgItem(b.id)))
-            continue;
-        button.Init();
-        button.m_hOwner = m_hWnd;
-        DeleteGdiObject(button.m_hBackground);
-        button.m_Margins.left = button.m_Margins.top = kSkinMargin;
-        button.m_Margins.right = button.m_Margins.bottom = kSkinMargin;
-        button.m_hSkin = b.orange ? m_hSkinOrange : m_hSkinGrey;
-        button.SetFont(m_hBoldFont, TRUE);
-        button.SetWindowText(GetAppMessageText(b.textId).c_str());
-    }
+        b.button->Dress(m_hWnd, b.id, b.orange ? m_hSkinOrange : m_hSkinGrey, m_hBoldFont,
+                        GetAppMessageText(b.textId).c_str());
 
     m_hPictureFrame = GetDlgItem(kIdPictureFrame);
     if (m_Text.SubclassWindow(GetDlgItem(kIdAboutText)))

@@ -227,20 +227,8 @@ void CMainDlg::InitButtons()
                                    {&m_ExitBtn, kIdExit, false, kMsgBtnExit},
                                    {&m_SettingsBtn, kIdSettings, false, kMsgBtnSettings}};
     for (const ButtonSetup& b : buttons)
-    {
-        CThemedButtonCtrl& button = *b.button;
-        if (!button.SubclassWindow(GetDlgItem(b.id)))
-            continue;
-        button.Init();
-        button.m_hOwner = m_hWnd;
-        DeleteGdiObject(button.m_hBackground);
-        button.m_Margins.left = button.m_Margins.top = kSkinMargin;
-        button.m_Margins.right = button.m_Margins.bottom = kSkinMargin;
-        button.m_hSkin = b.orange ? m_hSkinOrange : m_hSkinGrey;
-        button.Invalidate();
-        button.SetFont(m_hBoldFont, TRUE);
-        button.SetWindowText(GetAppMessageText(b.textId).c_str());
-    }
+        b.button->Dress(m_hWnd, b.id, b.orange ? m_hSkinOrange : m_hSkinGrey, m_hBoldFont,
+                        GetAppMessageText(b.textId).c_str());
 }
 
 void CMainDlg::ReleaseSkinBitmaps()

@@ -257,20 +257,8 @@ void CSettingsDlg::InitButtons()
                                    {&m_DefaultsBtn, kIdDefaults, false, kMsgBtnDefaults},
                                    {&m_HelpBtn, kIdSettingsHelp, false, kMsgBtnHelp}};
     for (const ButtonSetup& b : buttons)
-    {
-        CThemedButtonCtrl& button = *b.button;
-        if (!button.SubclassWindow(GetDlgItem(b.id)))
-            continue;
-        button.Init();
-        button.m_hOwner = m_hWnd;
-        DeleteGdiObject(button.m_hBackground);
-        button.m_Margins.left = button.m_Margins.top = kSkinMargin;
-        button.m_Margins.right = button.m_Margins.bottom = kSkinMargin;
-        button.m_hSkin = b.orange ? m_hSkinOrange : m_hSkinGrey;
-        button.Invalidate();
-        button.SetFont(m_hButtonFont, TRUE);
-        button.SetWindowText(GetAppMessageText(b.textId).c_str());
-    }
+        b.button->Dress(m_hWnd, b.id, b.orange ? m_hSkinOrange : m_hSkinGrey, m_hButtonFont,
+                        GetAppMessageText(b.textId).c_str());
 }
 
 void CSettingsDlg::InitChecks()

@@ -17,6 +17,25 @@ CThemedButtonCtrl::~CThemedButtonCtrl()
         DeleteObject(m_hBackground);
 }
 
+bool CThemedButtonCtrl::Dress(HWND dialog, int id, HBITMAP skin, HFONT font, LPCWSTR text)
+{
+    if (!SubclassWindow(::GetDlgItem(dialog, id)))
+        return false;
+    Init();
+    m_hOwner = dialog;
+    if (m_hBackground)
+    {
+        DeleteObject(m_hBackground);
+        m_hBackground = NULL;
+    }
+    m_Margins.left = m_Margins.top = m_Margins.right = m_Margins.bottom = 2;
+    m_hSkin = skin;
+    Invalidate();
+    SetFont(font, TRUE);
+    SetWindowText(text);
+    return true;
+}
+
 void CThemedButtonCtrl::Init()
 {
     m_hOwner = GetTopLevelOwner(m_hWnd);

@@ -31,6 +31,9 @@ public:
 
     // After SubclassWindow, and on WM_CREATE for a window of its own.
     void Init();
+    // Attaches to control `id` of `dialog` and dresses it as the dialogs do:
+    // owned by the dialog, margins of 2, the given skin, font and text.
+    bool Dress(HWND dialog, int id, HBITMAP skin, HFONT font, LPCWSTR text);
 
     // Custom draw: the whole button is drawn at the pre-erase stage and the
     // button's own painting is skipped.
