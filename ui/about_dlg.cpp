@@ -15,7 +15,6 @@ namespace
 {
 const UINT kSkinGreyId = 140;
 const UINT kSkinOrangeId = 141;
-const int kSkinMargin = 2;
 
 template <class Handle> void DeleteGdiObject(Handle& object)
 {

@@ -21,7 +21,6 @@ const wchar_t* const kProductPageUrl = L"https://tolvane.example.org/";
 namespace
 {
 const int kIconId = 128;
-const int kSkinMargin = 2;
 
 // "<count> <word>", as the status text shows objects and boundaries.
 std::wstring CountText(int count, int wordId)

@@ -21,7 +21,6 @@ namespace
 {
 const UINT kSkinGreyId = 140;
 const UINT kSkinOrangeId = 141;
-const int kSkinMargin = 2;
 // Edits and the layer name are read into buffers of this size.
 const int kTextBufferSize = 260;
 const COLORREF kBlack = RGB(0, 0, 0);
