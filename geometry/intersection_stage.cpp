@@ -553,6 +553,9 @@ int IntersectElements(ElementList& elements)
             else
                 ++it;
         }
+        // Its polls can cancel too, while the pieces are still only ours.
+        if (!pieces.empty())
+            RemoveInvalidElements(pieces);
     }
     catch (int code)
     {
@@ -570,11 +573,7 @@ int IntersectElements(ElementList& elements)
         throw;
     }
 
-    if (!pieces.empty())
-    {
-        RemoveInvalidElements(pieces);
-        elements.splice(elements.end(), pieces);
-    }
+    elements.splice(elements.end(), pieces);
     elements.splice(elements.end(), points);
     return kResultOk;
 }
