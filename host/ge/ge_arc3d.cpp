@@ -1,6 +1,6 @@
 // Circular and elliptical arcs of space. The measuring work happens in the curve's own plane,
 // on the plane's versions of these curves.
-#include "acge.h"
+#include "ge/acge.h"
 #include <algorithm>
 
 namespace

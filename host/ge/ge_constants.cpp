@@ -1,5 +1,5 @@
 // The library's global constants and the default tolerance.
-#include "acge.h"
+#include "ge/acge.h"
 
 AcGeTol AcGeContext::gTol;
 

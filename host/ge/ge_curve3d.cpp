@@ -1,5 +1,5 @@
 // The shared behaviour of the curves of space, and the straight ones.
-#include "acge.h"
+#include "ge/acge.h"
 #include <algorithm>
 
 void AcGeCurve3d::getInterval(AcGeInterval& range, AcGePoint3d& startPoint,

@@ -1,5 +1,5 @@
 // Knot vectors.
-#include "ge_knot_vector.h"
+#include "ge/ge_knot_vector.h"
 #include <algorithm>
 #include <cmath>
 

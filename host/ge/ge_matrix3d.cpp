@@ -1,5 +1,5 @@
 // The parts of the 3-D matrix that are too long to inline.
-#include "acge.h"
+#include "ge/acge.h"
 #include <algorithm>
 
 namespace

@@ -1,6 +1,6 @@
 // Internal: the bridge from the plane's curves to Open CASCADE. Not part of the public headers.
 #pragma once
-#include "acge.h"
+#include "ge/acge.h"
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <gp_Pnt2d.hxx>

@@ -1,6 +1,6 @@
 // Internal: the bridge from the curves of space to Open CASCADE. Not part of the public headers.
 #pragma once
-#include "acge.h"
+#include "ge/acge.h"
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <gp_Pnt.hxx>

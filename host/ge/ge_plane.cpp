@@ -1,5 +1,5 @@
 // Planes, and the operations of points and vectors that need a plane.
-#include "acge.h"
+#include "ge/acge.h"
 
 void AcGePlanarEnt::setSystem(const AcGePoint3d& origin, const AcGeVector3d& u,
                               const AcGeVector3d& v)
