@@ -17,7 +17,7 @@ class ClosedLoopTest : public GraphTest
 // The one loop of a list that encloses a single face.
 CQndClosedLoop SingleFace(const ElementList& elements)
 {
-    PeelResult peel = PeelFaces(elements);
+    FaceWalk peel = WalkFaces(elements);
     EXPECT_TRUE(peel.graphEmpty);
     EXPECT_EQ(peel.loops.size(), 1u);
     return peel.loops.front();
@@ -133,7 +133,7 @@ TEST_F(ClosedLoopTest, InteriorPointMatchesTheOverlayCrossingsExactly)
         }
         else
             e.Polygon(outline);
-        PeelResult peel = PeelFaces(e.m_List);
+        FaceWalk peel = WalkFaces(e.m_List);
         ASSERT_EQ(peel.loops.size(), 1u) << "outline " << n;
         const CQndClosedLoop& loop = peel.loops.front();
 
@@ -233,7 +233,7 @@ TEST_F(ClosedLoopTest, CopyLeavesIslandsBehind)
     Elements e;
     e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(3, 0), AcGePoint2d(3, 3), AcGePoint2d(0, 3)});
     e.Polygon({AcGePoint2d(1, 1), AcGePoint2d(2, 1), AcGePoint2d(2, 2), AcGePoint2d(1, 2)});
-    PeelResult peel = PeelFaces(e.m_List);
+    FaceWalk peel = WalkFaces(e.m_List);
     ASSERT_EQ(peel.loops.size(), 2u);
     LoopList::iterator outer = peel.loops.begin();
     LoopList::iterator inner = std::next(outer);
@@ -256,7 +256,7 @@ TEST_F(ClosedLoopTest, MoveTakesTheLoopOverAndLeavesIslandsBehind)
     Elements e;
     e.Polygon({AcGePoint2d(0, 0), AcGePoint2d(3, 0), AcGePoint2d(3, 3), AcGePoint2d(0, 3)});
     e.Polygon({AcGePoint2d(1, 1), AcGePoint2d(2, 1), AcGePoint2d(2, 2), AcGePoint2d(1, 2)});
-    PeelResult peel = PeelFaces(e.m_List);
+    FaceWalk peel = WalkFaces(e.m_List);
     ASSERT_EQ(peel.loops.size(), 2u);
     LoopList::iterator outer = peel.loops.begin();
     LoopList::iterator inner = std::next(outer);

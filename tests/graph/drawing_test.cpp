@@ -117,8 +117,8 @@ TEST_F(DrawingTest, SelfCrossingLoopOfLinesAndArcsGivesTwoFaces)
     for (CQndElement* element : e.m_List)
         element->ReleaseSource();
 
-    PeelResult peel;
-    HostOutput out = CaptureHostOutput([&] { peel = PeelFaces(e.m_List); });
+    FaceWalk peel;
+    HostOutput out = CaptureHostOutput([&] { peel = WalkFaces(e.m_List); });
     EXPECT_EQ(out.boxes, "");
     EXPECT_TRUE(peel.graphEmpty);
     // The outline crosses itself once: after the intersection split it

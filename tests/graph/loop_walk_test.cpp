@@ -152,7 +152,7 @@ TEST_F(LoopWalkTest, BarAtTheStartNodeIsHandedBackNotClosed)
 
     // Peeled the way the search does it, the bar goes and both faces come out
     // whole: the outer triangle with the inner one as an island.
-    PeelResult peel = PeelFaces(e.m_List);
+    FaceWalk peel = WalkFaces(e.m_List);
     EXPECT_TRUE(peel.graphEmpty);
     std::vector<double> areas;
     for (const CQndClosedLoop& loop : peel.loops)
@@ -382,7 +382,7 @@ TEST_F(LoopWalkTest, LongFaceWithSpreadIdsAndALateBar)
     EXPECT_EQ(chain.right.rbegin()->first, barKey + 3.0f);
     DestroyNodeMap(nodes);
 
-    PeelResult peel = PeelFaces(e.m_List);
+    FaceWalk peel = WalkFaces(e.m_List);
     EXPECT_TRUE(peel.graphEmpty);
     EXPECT_EQ(peel.trimmedWalks, 1);
     ASSERT_EQ(peel.loops.size(), 2u);

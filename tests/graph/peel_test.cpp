@@ -16,7 +16,7 @@ void AddSquare(Elements& e, double x, double y, double side)
                AcGePoint2d(x, y + side)});
 }
 
-std::vector<double> SortedAreas(const PeelResult& peel)
+std::vector<double> SortedAreas(const FaceWalk& peel)
 {
     std::vector<double> areas;
     for (const CQndClosedLoop& loop : peel.loops)
@@ -135,8 +135,8 @@ TEST_F(PeelTest, HandMadeListsGiveEachFaceOnce)
     {
         Elements e;
         c.build(e);
-        PeelResult peel;
-        HostOutput out = CaptureHostOutput([&] { peel = PeelFaces(e.m_List); });
+        FaceWalk peel;
+        HostOutput out = CaptureHostOutput([&] { peel = WalkFaces(e.m_List); });
         EXPECT_TRUE(peel.graphEmpty) << c.name;
         EXPECT_EQ(out.boxes, "") << c.name;
         std::vector<double> areas = SortedAreas(peel);
@@ -159,7 +159,7 @@ TEST_F(PeelTest, FigureEightWalksTwoLoopsThroughTheSharedNode)
     Elements e;
     AddSquare(e, 0, 0, 1);
     AddSquare(e, 1, 1, 1);
-    PeelResult peel = PeelFaces(e.m_List);
+    FaceWalk peel = WalkFaces(e.m_List);
     ASSERT_EQ(peel.loops.size(), 2u);
     int throughShared = 0;
     for (const CQndClosedLoop& loop : peel.loops)
@@ -193,8 +193,8 @@ TEST_F(PeelTest, LongSplineChainIsOneLoopFollowingTheCurves)
             std::reverse(control.begin(), control.end());
         outline.push_back(std::make_pair(e.Spline(control), !reversed));
     }
-    PeelResult peel;
-    HostOutput out = CaptureHostOutput([&] { peel = PeelFaces(e.m_List); });
+    FaceWalk peel;
+    HostOutput out = CaptureHostOutput([&] { peel = WalkFaces(e.m_List); });
     EXPECT_EQ(out.boxes, "");
     EXPECT_TRUE(peel.graphEmpty);
     ASSERT_EQ(peel.loops.size(), 1u);

@@ -64,7 +64,7 @@ public:
     RandomGraph(unsigned seed, Elements& e) : m_Rng(seed), m_E(e) { Build(); }
 
     // Checks one peel against the construction; returns the number of faces.
-    size_t Check(const PeelResult& peel, const std::string& label);
+    size_t Check(const FaceWalk& peel, const std::string& label);
 
 private:
     double Uniform(double a, double b)
@@ -253,7 +253,7 @@ double RandomGraph::FilledArea(int root)
     return area;
 }
 
-size_t RandomGraph::Check(const PeelResult& peel, const std::string& label)
+size_t RandomGraph::Check(const FaceWalk& peel, const std::string& label)
 {
     std::map<int, Expected> faces;
     for (size_t t = 0; t < m_Triangles.size(); ++t)
@@ -339,8 +339,8 @@ TEST_F(RandomPlanarTest, EveryBoundedFaceOnceAndTheGraphEmpties)
         RandomGraph graph(seed, e);
         if (HasFatalFailure())
             return;
-        PeelResult peel;
-        HostOutput out = CaptureHostOutput([&] { peel = PeelFaces(e.m_List); });
+        FaceWalk peel;
+        HostOutput out = CaptureHostOutput([&] { peel = WalkFaces(e.m_List); });
         const std::string label = "seed " + std::to_string(seed);
         EXPECT_TRUE(peel.graphEmpty) << label;
         EXPECT_EQ(out.boxes, "") << label;

@@ -21,87 +21,6 @@ struct Environment
 } g_Environment;
 } // namespace
 
-void IntersectTest::SetUp()
-{
-    m_Context = new CAppContext;
-    UseMainTolerance(0.01);
-    if (g_Settings)
-        g_Settings->m_OptimizeBoundary = 0;
-    g_AbortRequested = false;
-    m_Context->m_StepCounter = 0;
-}
-
-void IntersectTest::TearDown()
-{
-    g_AbortRequested = false;
-    delete m_Context;
-}
-
-Elements::~Elements()
-{
-    DeleteElements(m_List);
-}
-
-CQndElement* Elements::Add(CQndElement* element)
-{
-    m_List.push_back(element);
-    return element;
-}
-
-CQndElement* Elements::Line(double x1, double y1, double x2, double y2)
-{
-    return Add(new CQndElement(std::vector<AcGePoint2d>{AcGePoint2d(x1, y1), AcGePoint2d(x2, y2)}));
-}
-
-CQndElement* Elements::ArcOf(const AcGePoint2d& center, double radius, double from, double to)
-{
-    return Add(new CQndElement(new AcGeCircArc2d(center, radius, from, to), kArc));
-}
-
-CQndElement* Elements::Circle(const AcGePoint2d& center, double radius)
-{
-    return Add(new CQndElement(new AcGeCircArc2d(center, radius), kCircle));
-}
-
-CQndElement* Elements::Ellipse(const AcGePoint2d& center, double major, double minor)
-{
-    return Add(new CQndElement(
-        new AcGeEllipArc2d(center, AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, major, minor),
-        kEllipse));
-}
-
-CQndElement* Elements::Spline(const std::vector<AcGePoint2d>& controlPoints)
-{
-    const int degree = 3;
-    const int n = static_cast<int>(controlPoints.size());
-    AcGeKnotVector knots;
-    for (int i = 0; i <= degree; ++i)
-        knots.append(0.0);
-    for (int i = 1; i < n - degree; ++i)
-        knots.append(double(i));
-    for (int i = 0; i <= degree; ++i)
-        knots.append(double(n - degree));
-    AcGePoint2dArray points;
-    for (const AcGePoint2d& p : controlPoints)
-        points.append(p);
-    return Add(new CQndElement(new AcGeNurbCurve2d(degree, knots, points), kNurbs));
-}
-
-CQndElement* Elements::Point(double x, double y)
-{
-    return Add(new CQndElement(AcGePoint2d(x, y)));
-}
-
-void Elements::Polygon(const std::vector<AcGePoint2d>& corners)
-{
-    for (size_t i = 0; i < corners.size(); ++i)
-    {
-        const AcGePoint2d& a = corners[i];
-        const AcGePoint2d& b = corners[(i + 1) % corners.size()];
-        Line(a.x, a.y, b.x, b.y);
-    }
-}
-
 PreparedCurves::~PreparedCurves()
 {
     for (AcRxObject* object : m_Curves)
@@ -132,33 +51,10 @@ Faces FindFaces(const ElementList& elements, const ElementList& closed)
     std::list<CQndClosedLoop> loops;
     for (CQndElement* element : closed)
         loops.push_back(CQndClosedLoop(element));
-    NodeMap nodes = BuildNodeMap(elements);
-    LoopChain chain;
-    while (!nodes.empty())
-    {
-        CQndBoundaryNode start;
-        boost::any nodeRef;
-        bool trimmed = false;
-        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
-        ++faces.walks;
-        if (trimmed)
-        {
-            if (!chain.empty())
-                nodeRef = chain.right.begin()->second.m_NodeRef;
-            chain.clear();
-        }
-        else if (chain.size() >= 2)
-        {
-            start = chain.right.find(1.0f)->second;
-            nodeRef = start.m_NodeRef;
-            loops.push_back(CQndClosedLoop(chain));
-        }
-        if (nodeRef.empty())
-            break;
-        RemoveStartEdge(nodes, nodeRef, start);
-    }
-    faces.graphEmptied = nodes.empty();
-    DestroyNodeMap(nodes);
+    FaceWalk walk = WalkFaces(elements);
+    faces.walks = walk.walks;
+    faces.graphEmptied = walk.graphEmpty;
+    loops.splice(loops.end(), walk.loops);
     for (const CQndClosedLoop& loop : loops)
     {
         faces.areas.push_back(loop.m_Area);

@@ -1,55 +1,20 @@
-// Helpers of the intersection tests: a run context with the tolerances of a
-// search, element lists built one element per call (owned by the test), the
-// passes a search runs on them and the faces the graph walk then finds.
+// Helpers of the intersection tests: the shared run context with the
+// tolerances of a search of main tolerance 0.01 and element lists
+// (support/element_fixture.h), the passes a search runs on them and the faces
+// the graph walk then finds.
 #pragma once
-#include "support/search_run.h"
-#include "arx.h"
-#include "geometry/element.h"
-#include "geometry/fuzz_data.h"
-#include "services/app_context.h"
-#include "services/cancel_poll.h"
+#include "support/element_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <string>
 #include <vector>
 
-const double kPi = 3.14159265358979323846;
-
-
 // Every test runs inside a command run's context, with the tolerances a
-// search of main tolerance 0.01 derives and cancellation cleared.
-class IntersectTest : public testing::Test
+// search of main tolerance 0.01 derives, boundary optimisation off and
+// cancellation cleared.
+class IntersectTest : public SearchRunTest
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    CAppContext* m_Context = nullptr;
-};
-
-// An element list that owns its elements.
-class Elements
-{
-public:
-    Elements() = default;
-    Elements(const Elements&) = delete;
-    Elements& operator=(const Elements&) = delete;
-    ~Elements();
-
-    CQndElement* Line(double x1, double y1, double x2, double y2);
-    // Counter-clockwise arc of a circle between two angles.
-    CQndElement* ArcOf(const AcGePoint2d& center, double radius, double from, double to);
-    CQndElement* Circle(const AcGePoint2d& center, double radius);
-    CQndElement* Ellipse(const AcGePoint2d& center, double major, double minor);
-    // A clamped cubic spline of these control points.
-    CQndElement* Spline(const std::vector<AcGePoint2d>& controlPoints);
-    CQndElement* Point(double x, double y);
-    CQndElement* Add(CQndElement* element);
-    void Polygon(const std::vector<AcGePoint2d>& corners);
-
-    ElementList m_List;
+    IntersectTest() : SearchRunTest(0.01) {}
 };
 
 // Drawing curves owned by the test, reached by elements through a CurveList.

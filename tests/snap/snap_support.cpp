@@ -20,61 +20,11 @@ double Round(double value)
 }
 } // namespace
 
-void SnapTest::SetUp()
-{
-    m_Context = new CAppContext;
-    UseMainTolerance(0.01);
-    g_AbortRequested = false;
-    m_Context->m_StepCounter = 0;
-}
-
 void SnapTest::TearDown()
 {
     EXPECT_TRUE(g_HullMap.empty()) << "hulls left in the registry";
     g_HullMap.clear();
-    g_AbortRequested = false;
-    delete m_Context;
-}
-
-Elements::~Elements()
-{
-    DeleteElements(m_List);
-}
-
-CQndElement* Elements::Add(CQndElement* element)
-{
-    m_List.push_back(element);
-    return element;
-}
-
-CQndElement* Elements::Line(double x1, double y1, double x2, double y2)
-{
-    return Line(AcGePoint2d(x1, y1), AcGePoint2d(x2, y2));
-}
-
-CQndElement* Elements::Line(const AcGePoint2d& a, const AcGePoint2d& b)
-{
-    return Add(new CQndElement(std::vector<AcGePoint2d>{a, b}));
-}
-
-CQndElement* Elements::Point(double x, double y)
-{
-    return Add(new CQndElement(AcGePoint2d(x, y)));
-}
-
-int32_t Elements::MaxId() const
-{
-    int32_t id = 0;
-    for (const CQndElement* element : m_List)
-        id = std::max(id, element->m_Id);
-    return id;
-}
-
-std::string CaptureTraces(const std::function<void()>& action)
-{
-    testing::internal::CaptureStderr();
-    action();
-    return testing::internal::GetCapturedStderr();
+    SearchRunTest::TearDown();
 }
 
 Edge MakeEdge(const AcGePoint2d& a, const AcGePoint2d& b)
@@ -123,12 +73,4 @@ CQndConvexHull* HullInSlot(const FixPointValue& member)
 bool SlotHoldsTrue(const FixPointValue& member)
 {
     return member.second->IsInside();
-}
-
-int CountOf(const std::string& text, const std::string& what)
-{
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
 }
