@@ -5,8 +5,8 @@
 
 #include "arx.h"
 #include "geometry/fuzz_data.h"
-#include "shell/result_codes.h"
-#include "shell/settings_data.h"
+#include "services/result_codes.h"
+#include "services/settings_data.h"
 
 #include <algorithm>
 #include <deque>

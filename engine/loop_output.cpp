@@ -3,10 +3,10 @@
 #include "engine/loop_output.h"
 
 #include "geometry/fuzz_data.h"
-#include "shell/cancel_poll.h"
-#include "shell/message_box.h"
-#include "shell/result_codes.h"
-#include "shell/settings_data.h"
+#include "services/cancel_poll.h"
+#include "services/message_box.h"
+#include "services/result_codes.h"
+#include "services/settings_data.h"
 
 #include <cmath>
 #include <deque>

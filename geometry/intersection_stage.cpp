@@ -5,8 +5,8 @@
 
 #include "geometry/element_passes.h"
 #include "geometry/fuzz_data.h"
-#include "shell/cancel_poll.h"
-#include "shell/result_codes.h"
+#include "services/cancel_poll.h"
+#include "services/result_codes.h"
 
 #include <boost/iterator/function_output_iterator.hpp>
 

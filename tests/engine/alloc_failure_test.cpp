@@ -6,7 +6,7 @@
 #include "../pipeline/pipeline_support.h"
 
 #include "geometry/convex_hull.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <atomic>
 #include <cstdlib>
