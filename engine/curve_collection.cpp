@@ -6,7 +6,7 @@
 #include "engine/div_data.h"
 
 #include "arx.h"
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <boost/algorithm/string/predicate.hpp>

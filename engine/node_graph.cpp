@@ -3,8 +3,8 @@
 #include "engine/graph_pruning.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/point_grid.h"
-#include "shell/cancel_poll.h"
-#include "shell/result_codes.h"
+#include "services/cancel_poll.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <algorithm>
