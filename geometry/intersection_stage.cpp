@@ -57,6 +57,28 @@ typedef std::vector<ElementInfo> ElementInfoVector;
 typedef std::pair<int32_t, uint32_t> Candidate;
 typedef std::vector<Candidate> CandidateVector;
 
+// The hits of one query, each element index once. A long segment is cut into
+// many pieces in the reference tree, and copies of one segment drawn on top of
+// each other all hit together, so an index already seen by this query is
+// passed over at once instead of being sorted out afterwards.
+struct Candidates
+{
+    CandidateVector m_Hits;
+    // Per element index, the query that saw it last.
+    std::vector<uint32_t> m_SeenBy;
+    uint32_t m_Query = 0;
+
+    void Start(size_t elements)
+    {
+        m_Hits.clear();
+        if (m_SeenBy.size() != elements || ++m_Query == 0)
+        {
+            m_SeenBy.assign(elements, 0);
+            m_Query = 1;
+        }
+    }
+};
+
 // A value of the reference tree: a segment (or a piece of one), its box,
 // which the tree indexes so that its nodes and leaves compare boxes only, and
 // the index of its element. A hit on the box is confirmed on the segment.
@@ -149,17 +171,22 @@ bool SegmentMeetsBox(const ReferenceValue& value, const BoostBox& box)
 }
 
 void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
-                       const ElementInfoVector& infos, bool skipTaken,
-                       CandidateVector& candidates)
+                       const ElementInfoVector& infos, bool skipTaken, Candidates& found)
 {
-    candidates.clear();
+    found.Start(infos.size());
+    CandidateVector& candidates = found.m_Hits;
     tree.query(bgi::intersects(box),
                boost::make_function_output_iterator(
                    [&](const ReferenceValue& value)
                    {
                        const ElementInfo& info = infos[value.m_Index];
-                       if ((!skipTaken || !info.m_Taken) && SegmentMeetsBox(value, box))
+                       uint32_t& seen = found.m_SeenBy[value.m_Index];
+                       if (seen != found.m_Query && (!skipTaken || !info.m_Taken) &&
+                           SegmentMeetsBox(value, box))
+                       {
+                           seen = found.m_Query;
                            candidates.push_back(Candidate(info.m_Id, value.m_Index));
+                       }
                    }));
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end(),
@@ -289,13 +316,13 @@ void TestPair(ElementInfo& first, ElementInfo& second,
 
 void PointPhase(ElementList& points, const ReferenceTree& reference, ElementInfoVector& infos)
 {
-    CandidateVector candidates;
+    Candidates candidates;
     for (CQndElement* point : points)
     {
         const AcGePoint2d at = point->m_Point != nullptr ? *point->m_Point : AcGePoint2d::kOrigin;
         CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, false,
                           candidates);
-        for (const Candidate& hit : candidates)
+        for (const Candidate& hit : candidates.m_Hits)
             SplitNearPoint(infos[hit.second], at);
         CancelPoll();
     }
@@ -311,7 +338,7 @@ void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
                const ElementEntryDeque& entries, ElementInfoVector& infos,
                std::vector<GridPoint>& crossings)
 {
-    CandidateVector candidates;
+    Candidates candidates;
     PairScratch scratch;
     std::vector<SegmentValue> own;
     const ElementEntryDeque::const_iterator firstEntry = entries.begin();
@@ -328,7 +355,7 @@ void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
             {
                 info.m_Taken = true;
                 CollectCandidates(reference, reach, infos, true, candidates);
-                for (const Candidate& hit : candidates)
+                for (const Candidate& hit : candidates.m_Hits)
                     TestPair(info, infos[hit.second], crossings, scratch);
             }
             own.clear();
@@ -354,7 +381,7 @@ void CrossingPhase(std::vector<GridPoint>& crossings, const ReferenceTree& refer
                    ElementInfoVector& infos)
 {
     MergeNearIntersectionPoints(crossings);
-    CandidateVector candidates;
+    Candidates candidates;
     for (const GridPoint& crossing : crossings)
     {
         const ElementSet* members = boost::any_cast<ElementSet>(&crossing.m_Payload);
@@ -363,7 +390,7 @@ void CrossingPhase(std::vector<GridPoint>& crossings, const ReferenceTree& refer
             const AcGePoint2d& at = crossing.m_Point;
             CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, false,
                               candidates);
-            for (const Candidate& hit : candidates)
+            for (const Candidate& hit : candidates.m_Hits)
             {
                 ElementInfo& info = infos[hit.second];
                 if (members->find(info.m_Position) == members->end())
