@@ -10,14 +10,6 @@
 #include <Standard_Failure.hxx>
 #include <algorithm>
 
-namespace
-{
-bool finite2(const AcGePoint2d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-} // namespace
-
 void conjugateToAxes(const AcGeVector2d& a, const AcGeVector2d& b, double& t0, AcGeVector2d& major,
                      AcGeVector2d& minor)
 {
@@ -32,23 +24,6 @@ void conjugateToAxes(const AcGeVector2d& a, const AcGeVector2d& b, double& t0, A
         major = minor;
         minor = -m;
     }
-}
-
-Handle(Geom2d_Curve) OcctCurve2d::trimmed() const
-{
-    double a = toOcct(lower), b = toOcct(upper);
-    if (a > b)
-        std::swap(a, b);
-    if (basis->IsPeriodic() && b - a > basis->Period())
-        b = a + basis->Period();
-    if (!basis->IsPeriodic())
-    {
-        a = std::max(a, basis->FirstParameter());
-        b = std::min(b, basis->LastParameter());
-    }
-    if (!(b - a > 1e-15))
-        return basis;
-    return new Geom2d_TrimmedCurve(basis, a, b, true, false);
 }
 
 bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out)
@@ -71,7 +46,7 @@ bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out)
             const AcGeLinearEnt2d& l = static_cast<const AcGeLinearEnt2d&>(curve);
             AcGeVector2d d = l.evalPoint(1.0) - l.evalPoint(0.0);
             double len = d.length();
-            if (!(len > 1e-300) || !std::isfinite(len) || !finite2(l.pointOnLine()))
+            if (!(len > 1e-300) || !std::isfinite(len) || !OcctPlane::finite(l.pointOnLine()))
                 return false;
             out.basis = new Geom2d_Line(toGp(l.pointOnLine()), gp_Dir2d(d.x, d.y));
             out.scale = len;
@@ -82,7 +57,7 @@ bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out)
             const AcGeCircArc2d& a = static_cast<const AcGeCircArc2d&>(curve);
             AcGeVector2d ref = a.refVec();
             AcGeVector2d perp = a.isClockWise() ? AcGeVector2d(ref.y, -ref.x) : ref.perpVector();
-            if (!(a.radius() > 0.0) || !std::isfinite(a.radius()) || !finite2(a.center()))
+            if (!(a.radius() > 0.0) || !std::isfinite(a.radius()) || !OcctPlane::finite(a.center()))
                 return false;
             gp_Ax22d ax(toGp(a.center()), gp_Dir2d(ref.x, ref.y), gp_Dir2d(perp.x, perp.y));
             out.basis = new Geom2d_Circle(ax, a.radius());
@@ -93,7 +68,7 @@ bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out)
             const AcGeEllipArc2d& e = static_cast<const AcGeEllipArc2d&>(curve);
             double ra = e.majorRadius(), rb = e.minorRadius();
             if (!(ra > 0.0) || !(rb > 0.0) || !std::isfinite(ra) || !std::isfinite(rb) ||
-                !finite2(e.center()))
+                !OcctPlane::finite(e.center()))
                 return false;
             // Through the principal axes: the given ones need not be perpendicular, nor the
             // major radius the longer.
@@ -125,90 +100,4 @@ bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out)
     {
         return false;
     }
-}
-
-double occtLength(const OcctCurve2d& c, double from, double to, double tol)
-{
-    if (from == to)
-        return 0.0;
-    double a = c.toOcct(std::min(from, to)), b = c.toOcct(std::max(from, to));
-    try
-    {
-        Geom2dAdaptor_Curve ad(c.basis);
-        double t = std::max(tol, 1e-12);
-        return GCPnts_AbscissaPoint::Length(ad, a, b, t);
-    }
-    catch (const Standard_Failure&)
-    {
-        return 0.0;
-    }
-}
-
-double occtParamAtLength(const OcctCurve2d& c, double datum, double length, bool forward,
-                         double tol, double clampLo, double clampHi)
-{
-    if (length == 0.0 || !std::isfinite(length) || !std::isfinite(datum))
-        return datum;
-    double signedLen = forward ? length : -length;
-    // Our parameter runs the same way as Open CASCADE's (scale > 0 for every kind we make).
-    try
-    {
-        Geom2dAdaptor_Curve ad(c.basis);
-        GCPnts_AbscissaPoint ap(std::max(tol, 1e-12), ad, signedLen * (c.scale > 0 ? 1 : -1),
-                                c.toOcct(datum));
-        if (!ap.IsDone())
-            return datum;
-        double t = c.fromOcct(ap.Parameter());
-        return std::max(clampLo, std::min(clampHi, t));
-    }
-    catch (const Standard_Failure&)
-    {
-        return datum;
-    }
-}
-
-double occtParamOf(const OcctCurve2d& c, const AcGeCurve2d& curve, const AcGePoint2d& pnt)
-{
-    // The ends are candidates too: the projection only finds perpendicular feet.
-    double best = c.lower;
-    double bestD = pnt.distanceTo(curve.evalPoint(c.lower));
-    double dEnd = pnt.distanceTo(curve.evalPoint(c.upper));
-    if (dEnd < bestD)
-    {
-        best = c.upper;
-        bestD = dEnd;
-    }
-    if (!finite2(pnt))
-        return best;
-    try
-    {
-        double a = c.toOcct(c.lower), b = c.toOcct(c.upper);
-        Geom2dAPI_ProjectPointOnCurve proj(toGp(pnt), c.basis, std::min(a, b), std::max(a, b));
-        for (int i = 1; i <= proj.NbPoints(); ++i)
-        {
-            double d = proj.Distance(i);
-            if (d < bestD)
-            {
-                double u = proj.Parameter(i);
-                if (c.basis->IsPeriodic())
-                {
-                    // Extrema may answer in the first period; bring it into the interval.
-                    double per = c.basis->Period(), lo = std::min(a, b);
-                    u = lo + std::fmod(u - lo, per);
-                    if (u < lo - 1e-12)
-                        u += per;
-                }
-                double t = c.fromOcct(u);
-                if (t >= c.lower - 1e-12 && t <= c.upper + 1e-12)
-                {
-                    bestD = d;
-                    best = std::max(c.lower, std::min(c.upper, t));
-                }
-            }
-        }
-    }
-    catch (const Standard_Failure&)
-    {
-    }
-    return best;
 }

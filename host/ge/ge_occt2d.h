@@ -1,8 +1,12 @@
 // Internal: the bridge from the plane's curves to Open CASCADE. Not part of the public headers.
 #pragma once
 #include "ge/acge.h"
+#include "ge_occt.h"
+#include <Geom2dAPI_ProjectPointOnCurve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <gp_Pnt2d.hxx>
 #include <gp_Vec2d.hxx>
 
@@ -24,20 +28,18 @@ inline AcGeVector2d fromGp(const gp_Vec2d& v)
     return AcGeVector2d(v.X(), v.Y());
 }
 
-// One curve as Open CASCADE sees it. Its parameter u relates to ours by u = scale * t + offset.
-struct OcctCurve2d
+// The plane's types for the shared bridge (ge_occt.h).
+struct OcctPlane
 {
-    Handle(Geom2d_Curve) basis;
-    double scale = 1.0;
-    double offset = 0.0;
-    double lower = 0.0; // our interval
-    double upper = 0.0;
-
-    double toOcct(double t) const { return scale * t + offset; }
-    double fromOcct(double u) const { return (u - offset) / scale; }
-    // The basis trimmed to the interval.
-    Handle(Geom2d_Curve) trimmed() const;
+    typedef AcGePoint2d Point;
+    typedef AcGeCurve2d Curve;
+    typedef Geom2d_Curve Basis;
+    typedef Geom2d_TrimmedCurve Trimmed;
+    typedef Geom2dAdaptor_Curve Adaptor;
+    typedef Geom2dAPI_ProjectPointOnCurve Projector;
+    static bool finite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 };
+typedef OcctCurve<OcctPlane> OcctCurve2d;
 
 // The principal axes of the ellipse c + cos(t) A + sin(t) B given by two conjugate
 // semi-diameters: the shift t0 of the parameter to the major vertex and the two semi-axes
@@ -47,11 +49,3 @@ void conjugateToAxes(const AcGeVector2d& a, const AcGeVector2d& b, double& t0, A
 
 // False for a curve Open CASCADE cannot hold (degenerate or non-finite); out is then unusable.
 bool makeOcctCurve2d(const AcGeCurve2d& curve, OcctCurve2d& out);
-
-// Arc length between two of our parameters.
-double occtLength(const OcctCurve2d& c, double from, double to, double tol);
-// Our parameter at the given arc length from datum; held to [clampLo, clampHi].
-double occtParamAtLength(const OcctCurve2d& c, double datum, double length, bool forward,
-                         double tol, double clampLo, double clampHi);
-// Our parameter of the point of the interval nearest to pnt.
-double occtParamOf(const OcctCurve2d& c, const AcGeCurve2d& curve, const AcGePoint2d& pnt);

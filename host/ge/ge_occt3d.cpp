@@ -8,31 +8,6 @@
 #include <Standard_Failure.hxx>
 #include <algorithm>
 
-namespace
-{
-bool finite3(const AcGePoint3d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-} // namespace
-
-Handle(Geom_Curve) OcctCurve3d::trimmed() const
-{
-    double a = toOcct(lower), b = toOcct(upper);
-    if (a > b)
-        std::swap(a, b);
-    if (basis->IsPeriodic() && b - a > basis->Period())
-        b = a + basis->Period();
-    if (!basis->IsPeriodic())
-    {
-        a = std::max(a, basis->FirstParameter());
-        b = std::min(b, basis->LastParameter());
-    }
-    if (!(b - a > 1e-15))
-        return basis;
-    return new Geom_TrimmedCurve(basis, a, b, true, false);
-}
-
 bool makeOcctCurve3d(const AcGeCurve3d& curve, OcctCurve3d& out)
 {
     AcGeInterval iv;
@@ -51,7 +26,7 @@ bool makeOcctCurve3d(const AcGeCurve3d& curve, OcctCurve3d& out)
             double ra = e.majorRadius(), rb = e.minorRadius();
             AcGeVector3d mj = e.majorAxis(), mn = e.minorAxis(), n = mj.crossProduct(mn);
             if (!(ra > 0.0) || !(rb > 0.0) || !std::isfinite(ra) || !std::isfinite(rb) ||
-                !finite3(e.center()) || n.length() < 1e-12)
+                !OcctSpace::finite(e.center()) || n.length() < 1e-12)
                 return false;
             n = n.normal();
             if (ra >= rb)
@@ -81,83 +56,4 @@ bool makeOcctCurve3d(const AcGeCurve3d& curve, OcctCurve3d& out)
     {
     }
     return false;
-}
-
-double occtLength(const OcctCurve3d& c, double from, double to, double tol)
-{
-    if (from == to)
-        return 0.0;
-    double a = c.toOcct(std::min(from, to)), b = c.toOcct(std::max(from, to));
-    try
-    {
-        GeomAdaptor_Curve ad(c.basis);
-        return GCPnts_AbscissaPoint::Length(ad, a, b, std::max(tol, 1e-12));
-    }
-    catch (const Standard_Failure&)
-    {
-        return 0.0;
-    }
-}
-
-double occtParamAtLength(const OcctCurve3d& c, double datum, double length, bool forward,
-                         double tol, double clampLo, double clampHi)
-{
-    if (length == 0.0 || !std::isfinite(length) || !std::isfinite(datum))
-        return datum;
-    try
-    {
-        GeomAdaptor_Curve ad(c.basis);
-        GCPnts_AbscissaPoint ap(std::max(tol, 1e-12), ad, forward ? length : -length,
-                                c.toOcct(datum));
-        if (!ap.IsDone())
-            return datum;
-        return std::max(clampLo, std::min(clampHi, c.fromOcct(ap.Parameter())));
-    }
-    catch (const Standard_Failure&)
-    {
-        return datum;
-    }
-}
-
-double occtParamOf(const OcctCurve3d& c, const AcGeCurve3d& curve, const AcGePoint3d& pnt)
-{
-    double best = c.lower;
-    double bestD = pnt.distanceTo(curve.evalPoint(c.lower));
-    double dEnd = pnt.distanceTo(curve.evalPoint(c.upper));
-    if (dEnd < bestD)
-    {
-        best = c.upper;
-        bestD = dEnd;
-    }
-    if (!finite3(pnt))
-        return best;
-    try
-    {
-        double a = c.toOcct(c.lower), b = c.toOcct(c.upper);
-        GeomAPI_ProjectPointOnCurve proj(toGp(pnt), c.basis, std::min(a, b), std::max(a, b));
-        for (int i = 1; i <= proj.NbPoints(); ++i)
-        {
-            double d = proj.Distance(i);
-            if (d >= bestD)
-                continue;
-            double u = proj.Parameter(i);
-            if (c.basis->IsPeriodic())
-            {
-                double per = c.basis->Period(), lo = std::min(a, b);
-                u = lo + std::fmod(u - lo, per);
-                if (u < lo - 1e-12)
-                    u += per;
-            }
-            double t = c.fromOcct(u);
-            if (t >= c.lower - 1e-12 && t <= c.upper + 1e-12)
-            {
-                bestD = d;
-                best = std::max(c.lower, std::min(c.upper, t));
-            }
-        }
-    }
-    catch (const Standard_Failure&)
-    {
-    }
-    return best;
 }

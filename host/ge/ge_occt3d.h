@@ -1,8 +1,12 @@
 // Internal: the bridge from the curves of space to Open CASCADE. Not part of the public headers.
 #pragma once
 #include "ge/acge.h"
+#include "ge_occt.h"
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
@@ -24,23 +28,21 @@ inline AcGeVector3d fromGp(const gp_Vec& v)
     return AcGeVector3d(v.X(), v.Y(), v.Z());
 }
 
-// One curve as Open CASCADE sees it. Its parameter u relates to ours by u = scale * t + offset.
-struct OcctCurve3d
+// The types of space for the shared bridge (ge_occt.h).
+struct OcctSpace
 {
-    Handle(Geom_Curve) basis;
-    double scale = 1.0;
-    double offset = 0.0;
-    double lower = 0.0;
-    double upper = 0.0;
-
-    double toOcct(double t) const { return scale * t + offset; }
-    double fromOcct(double u) const { return (u - offset) / scale; }
-    Handle(Geom_Curve) trimmed() const;
+    typedef AcGePoint3d Point;
+    typedef AcGeCurve3d Curve;
+    typedef Geom_Curve Basis;
+    typedef Geom_TrimmedCurve Trimmed;
+    typedef GeomAdaptor_Curve Adaptor;
+    typedef GeomAPI_ProjectPointOnCurve Projector;
+    static bool finite(const AcGePoint3d& p)
+    {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    }
 };
+typedef OcctCurve<OcctSpace> OcctCurve3d;
 
 // Ellipses and NURBS curves only; false for degenerate or non-finite ones.
 bool makeOcctCurve3d(const AcGeCurve3d& curve, OcctCurve3d& out);
-double occtLength(const OcctCurve3d& c, double from, double to, double tol);
-double occtParamAtLength(const OcctCurve3d& c, double datum, double length, bool forward,
-                         double tol, double clampLo, double clampHi);
-double occtParamOf(const OcctCurve3d& c, const AcGeCurve3d& curve, const AcGePoint3d& pnt);
