@@ -345,9 +345,7 @@ static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, N
         // A trimmed walk makes no loop: of the steps after its repeated one
         // only the first one's node is needed, so they are not copied out.
         TraceNextLoopHead(nodes, chain, kWalkFace, trimmed, start, nodeRef);
-        if (trimmed)
-            chain.clear();
-        else if (chain.size() >= 2)
+        if (!trimmed && chain.size() >= 2)
         {
             LoopChain::right_iterator second = chain.right.find(1.0f);
             if (second == chain.right.end())

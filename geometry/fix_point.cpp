@@ -111,9 +111,8 @@ int MarkRedundantFixPoints(std::vector<FixPoint>& records)
                     // The two ends of one element never mark each other.
                     if (boost::get<1>(*otherPayload) == boost::get<1>(*payload))
                         continue;
-                    if (IsPointFixPoint(*otherPayload))
-                        boost::get<0>(*otherPayload) = true;
-                    else if (!pointQuery && world[i].distanceTo(world[h]) < subFuzz)
+                    if (IsPointFixPoint(*otherPayload) ||
+                        (!pointQuery && world[i].distanceTo(world[h]) < subFuzz))
                         boost::get<0>(*otherPayload) = true;
                 }
             }

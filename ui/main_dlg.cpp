@@ -82,8 +82,18 @@ CMainDlg::~CMainDlg()
     // so it is joined rather than detached.
     m_StopStatus = true;
     for (boost::thread* t : {&m_StatusThread, &m_StartThread, &m_BuildAllThread, &m_AnimationThread})
-        if (t->joinable())
-            t->join();
+    {
+        // A join that throws (this thread interrupted, or the join refused)
+        // must not leave the destructor: the rest is freed all the same.
+        try
+        {
+            if (t->joinable())
+                t->join();
+        }
+        catch (...)
+        {
+        }
+    }
     delete m_pElapsedTimer.exchange(nullptr);
     for (GResource* frame : *m_pLogoFrames)
         delete frame;
