@@ -342,13 +342,11 @@ static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, N
         CQndBoundaryNode start;
         boost::any nodeRef;
         bool trimmed = false;
-        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+        // A trimmed walk makes no loop: of the steps after its repeated one
+        // only the first one's node is needed, so they are not copied out.
+        TraceNextLoopHead(nodes, chain, kWalkFace, trimmed, start, nodeRef);
         if (trimmed)
-        {
-            if (!chain.empty())
-                nodeRef = chain.right.begin()->second.m_NodeRef;
             chain.clear();
-        }
         else if (chain.size() >= 2)
         {
             LoopChain::right_iterator second = chain.right.find(1.0f);
