@@ -4,7 +4,7 @@
 #include "arx.h"
 #include "geometry/element.h"
 #include "geometry/fuzz_data.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,9 +14,9 @@
 #include "geometry/element_passes.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/intersection_stage.h"
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
-#include "shell/settings_data.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
+#include "services/settings_data.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/filesystem.hpp>

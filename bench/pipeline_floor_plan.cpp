@@ -11,9 +11,9 @@
 #include "arx.h"
 #include "engine/div_data.h"
 #include "rx/host_script.h"
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
-#include "shell/settings_data.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
+#include "services/settings_data.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 #include "geometry/fix_point.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/snap_and_clean.h"
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
-#include "shell/settings_data.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
+#include "services/settings_data.h"
 #include "tests/snap/floor_plan.h"
 
 #include <benchmark/benchmark.h>

@@ -22,10 +22,8 @@ function(tolvane_host_component name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/host ${PROJECT_SOURCE_DIR})
 endfunction()
 
-include(GoogleTest)
-find_package(GTest REQUIRED)
-
-# One GoogleTest executable, registered with ctest test by test.
+# One GoogleTest executable, registered with ctest test by test (tests/CMakeLists.txt
+# finds GoogleTest).
 #   tolvane_add_test(NAME SOURCES a.cpp b.cpp LIBS x y)
 function(tolvane_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})

@@ -1,10 +1,10 @@
 #include "engine/chain_discretization.h"
 
 #include "geometry/fuzz_data.h"
-#include "shell/cancel_poll.h"
-#include "shell/format_double.h"
-#include "shell/message_box.h"
-#include "shell/result_codes.h"
+#include "services/cancel_poll.h"
+#include "services/format_double.h"
+#include "services/message_box.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <cwchar>

@@ -9,9 +9,9 @@
 #include "engine/closed_loop.h"
 
 #include "geometry/fuzz_data.h"
-#include "shell/message_box.h"
-#include "shell/result_codes.h"
-#include "shell/settings_data.h"
+#include "services/message_box.h"
+#include "services/result_codes.h"
+#include "services/settings_data.h"
 #include "win.h"
 
 #include <algorithm>

@@ -8,11 +8,11 @@
 #include "engine/database_services.h"
 #include "engine/loop_output.h"
 #include "engine/work_plane.h"
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
-#include "shell/message_ids.h"
-#include "shell/result_codes.h"
-#include "shell/settings_data.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
+#include "services/message_ids.h"
+#include "services/result_codes.h"
+#include "services/settings_data.h"
 
 #include <boost/format.hpp>
 #include <boost/random/mersenne_twister.hpp>

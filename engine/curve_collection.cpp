@@ -6,11 +6,11 @@
 #include "engine/div_data.h"
 
 #include "arx.h"
-#include "shell/app_context.h"
-#include "shell/format_double.h"
-#include "shell/message_box.h"
-#include "shell/message_ids.h"
-#include "shell/result_codes.h"
+#include "services/app_context.h"
+#include "services/format_double.h"
+#include "services/message_box.h"
+#include "services/message_ids.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <boost/algorithm/string/predicate.hpp>

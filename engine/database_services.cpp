@@ -2,8 +2,8 @@
 #include "engine/database_services.h"
 
 #include "arx.h"
-#include "shell/message_box.h"
-#include "shell/result_codes.h"
+#include "services/message_box.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <boost/algorithm/string/predicate.hpp>

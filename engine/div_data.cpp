@@ -5,10 +5,10 @@
 
 #include "arx.h"
 #include "geometry/element_passes.h"
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
-#include "shell/message_ids.h"
-#include "shell/result_codes.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
+#include "services/message_ids.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <boost/bind/bind.hpp>

@@ -5,11 +5,12 @@
 
 #include "arx.h"
 #include "geometry/fuzz_data.h"
-#include "shell/result_codes.h"
-#include "shell/settings_data.h"
+#include "services/result_codes.h"
+#include "services/settings_data.h"
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace
@@ -18,12 +19,20 @@ namespace
 // through such uneven points would bulge far from the spline.
 const double kChordRatio = 2.5;
 
+// The list takes the element only once its node exists: a failed allocation
+// on the way frees the element instead of leaking it.
+void AppendOwned(ElementList& elements, std::unique_ptr<CQndElement> element)
+{
+    elements.push_back(element.get());
+    element.release();
+}
+
 void AppendPiece(ElementList& elements, const AcGePoint2d& a, const AcGePoint2d& b)
 {
     std::vector<AcGePoint2d> points;
     points.push_back(a);
     points.push_back(b);
-    elements.push_back(new CQndElement(points));
+    AppendOwned(elements, std::unique_ptr<CQndElement>(new CQndElement(points)));
 }
 
 void AppendPiece(ElementList& elements, const AcGePoint2d& a, const AcGePoint2d& b,
@@ -33,7 +42,7 @@ void AppendPiece(ElementList& elements, const AcGePoint2d& a, const AcGePoint2d&
     points.push_back(a);
     points.push_back(b);
     points.push_back(c);
-    elements.push_back(new CQndElement(points));
+    AppendOwned(elements, std::unique_ptr<CQndElement>(new CQndElement(points)));
 }
 
 // Drops the inner points of nearly straight runs, measured against the first
@@ -130,7 +139,7 @@ int BuildElements(CurveList& curves, ElementList& elements)
         if (!accelerated && (*it)->isA() == AcDbSpline::desc())
             BuildSplineChain(static_cast<const AcDbSpline*>(*it), elements);
         else
-            elements.push_back(new CQndElement(it));
+            AppendOwned(elements, std::unique_ptr<CQndElement>(new CQndElement(it)));
     }
     return kResultOk;
 }

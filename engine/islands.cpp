@@ -11,9 +11,9 @@
 #include "engine/loop_output.h"
 #include "engine/loop_walk.h"
 #include "engine/node_graph.h"
-#include "shell/cancel_poll.h"
-#include "shell/result_codes.h"
-#include "shell/settings_data.h"
+#include "services/cancel_poll.h"
+#include "services/result_codes.h"
+#include "services/settings_data.h"
 
 #include <algorithm>
 #include <deque>

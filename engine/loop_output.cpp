@@ -3,14 +3,15 @@
 #include "engine/loop_output.h"
 
 #include "geometry/fuzz_data.h"
-#include "shell/cancel_poll.h"
-#include "shell/message_box.h"
-#include "shell/result_codes.h"
-#include "shell/settings_data.h"
+#include "services/cancel_poll.h"
+#include "services/message_box.h"
+#include "services/result_codes.h"
+#include "services/settings_data.h"
 
 #include <cmath>
 #include <deque>
 #include <iterator>
+#include <memory>
 
 namespace
 {
@@ -155,7 +156,8 @@ int CreateSolidHatch(CQndClosedLoop& loop, const VertexList& outline, OutputEnti
 {
     if (outline.empty())
         return kResultOk;
-    AcDbHatch* hatch = new AcDbHatch;
+    // Owned here until the output list holds it: a failed allocation on the way leaks nothing.
+    std::unique_ptr<AcDbHatch> hatch(new AcDbHatch);
     hatch->setNormal(AcGeVector3d(0.0, 0.0, 1.0));
     hatch->setElevation(0.0);
     hatch->setAssociative(false);
@@ -178,7 +180,8 @@ int CreateSolidHatch(CQndClosedLoop& loop, const VertexList& outline, OutputEnti
         hatch->appendLoop(AcDbHatch::kDefault, points, bulges);
     }
     hatch->evaluateHatch(false);
-    out.push_back(hatch);
+    out.push_back(hatch.get());
+    hatch.release();
     return kResultOk;
 }
 
@@ -186,14 +189,16 @@ int CreateClosedPolyline(const VertexList& vertices, OutputEntityList& out)
 {
     if (vertices.empty())
         return kResultOk;
-    AcDbPolyline* polyline = new AcDbPolyline(static_cast<unsigned int>(vertices.size()));
+    std::unique_ptr<AcDbPolyline> polyline(
+        new AcDbPolyline(static_cast<unsigned int>(vertices.size())));
     unsigned int index = 0;
     for (VertexList::const_iterator it = vertices.begin(); it != vertices.end(); ++it, ++index)
     {
         polyline->addVertexAt(index, AcGePoint2d(it->x, it->y), it->z, -1.0, -1.0, 0);
     }
     polyline->setClosed(true);
-    out.push_back(polyline);
+    out.push_back(polyline.get());
+    polyline.release();
     return kResultOk;
 }
 

@@ -1,8 +1,8 @@
 #include "engine/loop_walk.h"
 
-#include "shell/cancel_poll.h"
-#include "shell/message_box.h"
-#include "shell/result_codes.h"
+#include "services/cancel_poll.h"
+#include "services/message_box.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <algorithm>

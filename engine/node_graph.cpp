@@ -4,8 +4,8 @@
 #include "engine/loop_walk.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/point_grid.h"
-#include "shell/cancel_poll.h"
-#include "shell/result_codes.h"
+#include "services/cancel_poll.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <algorithm>

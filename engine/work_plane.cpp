@@ -2,9 +2,9 @@
 #include "engine/work_plane.h"
 
 #include "arx.h"
-#include "shell/app_context.h"
-#include "shell/message_box.h"
-#include "shell/result_codes.h"
+#include "services/app_context.h"
+#include "services/message_box.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <boost/format.hpp>

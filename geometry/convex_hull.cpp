@@ -1,7 +1,7 @@
 // Construction, merging and edges of cluster hulls.
 #include "geometry/convex_hull.h"
 
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <boost/geometry/geometries/multi_point.hpp>

@@ -3,8 +3,8 @@
 #include "geometry/duplicate_removal.h"
 
 #include "geometry/fuzz_data.h"
-#include "shell/cancel_poll.h"
-#include "shell/result_codes.h"
+#include "services/cancel_poll.h"
+#include "services/result_codes.h"
 
 #include <algorithm>
 #include <deque>

@@ -3,8 +3,8 @@
 #include "geometry/element.h"
 
 #include "geometry/fuzz_data.h"
-#include "shell/message_box.h"
-#include "shell/result_codes.h"
+#include "services/message_box.h"
+#include "services/result_codes.h"
 
 #include <cfloat>
 #include <cmath>

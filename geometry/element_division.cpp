@@ -5,9 +5,9 @@
 #include "geometry/element.h"
 
 #include "geometry/fuzz_data.h"
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 #include "win.h"
-#include "shell/format_double.h"
+#include "services/format_double.h"
 
 #include <cmath>
 #include <cwchar>

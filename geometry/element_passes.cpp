@@ -4,11 +4,12 @@
 #include "geometry/element_passes.h"
 
 #include "geometry/fuzz_data.h"
-#include "shell/cancel_poll.h"
-#include "shell/result_codes.h"
+#include "services/cancel_poll.h"
+#include "services/result_codes.h"
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace
@@ -175,6 +176,9 @@ int SplitElementsAtExtremePoints(ElementList& elements)
                 ++it;
             CancelPoll();
         }
+        // Its polls can cancel too, while the pieces are still only ours.
+        if (!pieces.empty())
+            RemoveInvalidElements(pieces);
     }
     catch (int code)
     {
@@ -183,11 +187,7 @@ int SplitElementsAtExtremePoints(ElementList& elements)
             throw;
         return kResultOk;
     }
-    if (!pieces.empty())
-    {
-        RemoveInvalidElements(pieces);
-        AppendAll(elements, pieces);
-    }
+    AppendAll(elements, pieces);
     return kResultOk;
 }
 
@@ -260,28 +260,38 @@ int CollapseTinyElements(ElementList& elements)
     ElementList made;
     int count = 0;
     std::list<AcGePoint2d> points;
-    for (ElementList::iterator it = elements.begin(); it != elements.end();)
+    try
     {
-        CQndElement* element = *it;
-        element->GetCollapsePoints(points);
-        if (points.empty())
+        for (ElementList::iterator it = elements.begin(); it != elements.end();)
         {
-            ++it;
-            continue;
+            CQndElement* element = *it;
+            element->GetCollapsePoints(points);
+            if (points.empty())
+            {
+                ++it;
+                continue;
+            }
+            it = elements.erase(it);
+            delete element;
+            for (const AcGePoint2d& point : points)
+            {
+                std::unique_ptr<CQndElement> made_point(new CQndElement(point));
+                made.push_back(made_point.get());
+                made_point.release();
+                ++count;
+            }
         }
-        it = elements.erase(it);
-        delete element;
-        for (const AcGePoint2d& point : points)
-        {
-            made.push_back(new CQndElement(point));
-            ++count;
-        }
+        if (!made.empty())
+            RemoveInvalidElements(made);
     }
-    if (!made.empty())
+    catch (...)
     {
-        RemoveInvalidElements(made);
-        AppendAll(elements, made);
+        // A cancel or a failed allocation: what was made here is freed, the
+        // caller frees the rest of the list.
+        DeleteElements(made);
+        throw;
     }
+    AppendAll(elements, made);
     return count;
 }
 

@@ -4,10 +4,10 @@
 #include "geometry/element.h"
 
 #include "geometry/fuzz_data.h"
-#include "shell/message_box.h"
-#include "shell/result_codes.h"
+#include "services/message_box.h"
+#include "services/result_codes.h"
 #include "win.h"
-#include "shell/format_double.h"
+#include "services/format_double.h"
 
 #include <cmath>
 #include <cwchar>

@@ -1,7 +1,7 @@
 #include "geometry/fuzz_data.h"
 
-#include "shell/result_codes.h"
-#include "shell/settings_data.h"
+#include "services/result_codes.h"
+#include "services/settings_data.h"
 #include "win.h"
 
 #include <boost/sort/spreadsort/spreadsort.hpp>

@@ -7,9 +7,9 @@
 #include "geometry/fuzz_data.h"
 #include "geometry/point_grid.h"
 #include "geometry/segment_trees.h"
-#include "shell/cancel_poll.h"
-#include "shell/message_box.h"
-#include "shell/result_codes.h"
+#include "services/cancel_poll.h"
+#include "services/message_box.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <boost/tuple/tuple.hpp>

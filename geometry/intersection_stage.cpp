@@ -5,8 +5,8 @@
 
 #include "geometry/element_passes.h"
 #include "geometry/fuzz_data.h"
-#include "shell/cancel_poll.h"
-#include "shell/result_codes.h"
+#include "services/cancel_poll.h"
+#include "services/result_codes.h"
 
 #include <boost/iterator/function_output_iterator.hpp>
 
@@ -553,6 +553,9 @@ int IntersectElements(ElementList& elements)
             else
                 ++it;
         }
+        // Its polls can cancel too, while the pieces are still only ours.
+        if (!pieces.empty())
+            RemoveInvalidElements(pieces);
     }
     catch (int code)
     {
@@ -570,11 +573,7 @@ int IntersectElements(ElementList& elements)
         throw;
     }
 
-    if (!pieces.empty())
-    {
-        RemoveInvalidElements(pieces);
-        elements.splice(elements.end(), pieces);
-    }
+    elements.splice(elements.end(), pieces);
     elements.splice(elements.end(), points);
     return kResultOk;
 }

@@ -3,7 +3,7 @@
 #include "geometry/segment_trees.h"
 
 #include "geometry/fuzz_data.h"
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include "geometry/fix_point.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/hull_processing.h"
-#include "shell/cancel_poll.h"
-#include "shell/result_codes.h"
+#include "services/cancel_poll.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 #include <cmath>

@@ -8,11 +8,11 @@
 
 #include "arx.h"
 #include "engine/div_data.h"
-#include "shell/app_context.h"
-#include "shell/message_box.h"
-#include "shell/module_info.h"
-#include "shell/settings_data.h"
-#include "shell/zero_filled.h"
+#include "services/app_context.h"
+#include "services/message_box.h"
+#include "services/module_info.h"
+#include "services/settings_data.h"
+#include "services/zero_filled.h"
 #include "ui/main_dlg.h"
 
 namespace

@@ -1,9 +1,8 @@
 #include "shell/module_entry.h"
 
 #include "shell/boundary_command.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
-HINSTANCE g_ModuleInstance = NULL;
 ULONG_PTR g_GdiplusToken = 0;
 
 namespace

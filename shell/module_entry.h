@@ -1,9 +1,9 @@
 // Entry points of the plug-in module and the process-wide values they set.
 #pragma once
 #include "arx.h"
+#include "services/module_info.h"
 #include "win.h"
 
-extern HINSTANCE g_ModuleInstance;
 extern ULONG_PTR g_GdiplusToken;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD reason, LPVOID reserved);

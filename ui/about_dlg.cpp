@@ -5,11 +5,10 @@
 #include <boost/format.hpp>
 
 #include "arx.h"
-#include "shell/app_context.h"
-#include "shell/help.h"
-#include "shell/message_ids.h"
-#include "shell/module_entry.h"
-#include "shell/module_info.h"
+#include "services/app_context.h"
+#include "services/help.h"
+#include "services/message_ids.h"
+#include "services/module_info.h"
 
 namespace
 {

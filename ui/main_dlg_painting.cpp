@@ -4,8 +4,8 @@
 #include "ui/main_dlg.h"
 
 #include "engine/div_data.h"
-#include "shell/app_context.h"
-#include "shell/result_codes.h"
+#include "services/app_context.h"
+#include "services/result_codes.h"
 
 namespace
 {

@@ -16,10 +16,10 @@
 #include <boost/format.hpp>
 
 #include "engine/div_data.h"
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
-#include "shell/message_box.h"
-#include "shell/message_ids.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
+#include "services/message_box.h"
+#include "services/message_ids.h"
 
 namespace
 {

@@ -10,12 +10,12 @@
 #include <boost/lexical_cast.hpp>
 
 #include "arx.h"
-#include "shell/app_context.h"
-#include "shell/format_double.h"
-#include "shell/help.h"
-#include "shell/message_box.h"
-#include "shell/message_ids.h"
-#include "shell/module_entry.h"
+#include "services/app_context.h"
+#include "services/format_double.h"
+#include "services/help.h"
+#include "services/message_box.h"
+#include "services/message_ids.h"
+#include "services/module_info.h"
 
 namespace
 {

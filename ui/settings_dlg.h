@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 #include "ui/color_button.h"
 #include "ui/edit_ex.h"
 #include "ui/g_resource.h"

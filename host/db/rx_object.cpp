@@ -1,7 +1,9 @@
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "db/db_internal.h"
@@ -45,9 +47,17 @@ std::map<std::wstring, AcRxClass*>& classRegistry()
     return *registry;
 }
 
+// Copies without a temporary string, so that it never throws: a copy that
+// cannot be had is a null pointer the caller checks.
 ACHAR* copyText(const ACHAR* text)
 {
-    return text == nullptr ? nullptr : acdbNewBuffer(text);
+    if (text == nullptr)
+        return nullptr;
+    const size_t count = std::wcslen(text) + 1;
+    ACHAR* p = static_cast<ACHAR*>(acHeapAlloc(nullptr, count * sizeof(ACHAR)));
+    if (p != nullptr)
+        std::wmemcpy(p, text, count);
+    return p;
 }
 } // namespace
 
@@ -120,8 +130,23 @@ AcRxClass::AcRxClass(const ACHAR* name, AcRxClass* parent, AcRxConsProc create,
     : m_Name(copyText(name != nullptr ? name : ACRX_T(""))), m_DxfName(copyText(dxfName)),
       m_AppName(copyText(appName)), m_Parent(parent), m_Create(create)
 {
-    std::lock_guard<std::mutex> lock(classRegistryMutex());
-    classRegistry().emplace(m_Name, this);
+    // The destructor does not run for a constructor that throws: the copied
+    // names are given back here when a copy or the registry's node cannot be had.
+    try
+    {
+        if (m_Name == nullptr || (dxfName != nullptr && m_DxfName == nullptr) ||
+            (appName != nullptr && m_AppName == nullptr))
+            throw std::bad_alloc();
+        std::lock_guard<std::mutex> lock(classRegistryMutex());
+        classRegistry().emplace(m_Name, this);
+    }
+    catch (...)
+    {
+        acutDelBuffer(m_Name);
+        acutDelBuffer(m_DxfName);
+        acutDelBuffer(m_AppName);
+        throw;
+    }
 }
 
 AcRxClass::~AcRxClass()

@@ -9,7 +9,7 @@
 
 #include "engine/work_plane.h"
 #include "geometry/fuzz_data.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <CGAL/Arr_segment_traits_2.h>
 #include <CGAL/Arrangement_2.h>

@@ -6,7 +6,7 @@
 #include "../pipeline/pipeline_support.h"
 
 #include "geometry/convex_hull.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -22,18 +22,59 @@ std::atomic<bool> g_Failed(false);
 std::thread::id g_TestThread;
 } // namespace
 
-void* operator new(std::size_t size)
+namespace
+{
+// True when this allocation is the one chosen to fail.
+bool ShouldFail()
 {
     if (g_FailAfter.load() >= 0 && std::this_thread::get_id() != g_TestThread &&
         g_FailAfter.fetch_sub(1) == 0)
     {
         g_Failed = true;
-        throw std::bad_alloc();
+        return true;
     }
+    return false;
+}
+
+void* Allocate(std::size_t size)
+{
+    if (ShouldFail())
+        throw std::bad_alloc();
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory == nullptr)
         throw std::bad_alloc();
     return memory;
+}
+
+void* AllocateNoThrow(std::size_t size) noexcept
+{
+    if (ShouldFail())
+        return nullptr;
+    return std::malloc(size == 0 ? 1 : size);
+}
+} // namespace
+
+// Every replaceable form goes through malloc and free, so that memory from
+// one form released through another (the library's temporary buffers, the
+// host's nothrow heap) stays consistent.
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateNoThrow(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateNoThrow(size);
 }
 
 void operator delete(void* memory) noexcept
@@ -41,7 +82,27 @@ void operator delete(void* memory) noexcept
     std::free(memory);
 }
 
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
 void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }

@@ -5,8 +5,8 @@
 #include "arx.h"
 #include "engine/div_data.h"
 #include "rx/host_script.h"
-#include "shell/app_context.h"
-#include "shell/settings_data.h"
+#include "services/app_context.h"
+#include "services/settings_data.h"
 #include "support/drawing_builder.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // space, ownership of the prepared curves and the worker-thread protocol.
 #include "engine_support.h"
 
-#include "shell/cancel_poll.h"
-#include "shell/zero_filled.h"
+#include "services/cancel_poll.h"
+#include "services/zero_filled.h"
 #include "win.h"
 
 #include <boost/thread/thread.hpp>

@@ -6,7 +6,7 @@
 #include "geometry/element_passes.h"
 #include "geometry/intersection_stage.h"
 #include "geometry_support.h"
-#include "shell/app_context.h"
+#include "services/app_context.h"
 #include "support/drawing_builder.h"
 
 #include <cfloat>

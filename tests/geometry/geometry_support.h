@@ -6,8 +6,8 @@
 #include "arx.h"
 #include "geometry/curve_list.h"
 #include "geometry/fuzz_data.h"
-#include "shell/result_codes.h"
-#include "shell/settings_data.h"
+#include "services/result_codes.h"
+#include "services/settings_data.h"
 
 #include <gtest/gtest.h>
 

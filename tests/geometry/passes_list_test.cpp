@@ -7,8 +7,8 @@
 #include "geometry/element.h"
 #include "geometry/element_passes.h"
 #include "geometry_support.h"
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
 
 #include <boost/filesystem.hpp>
 

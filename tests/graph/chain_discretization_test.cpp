@@ -1,7 +1,7 @@
 #include "graph_support.h"
 
 #include "engine/chain_discretization.h"
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 
 #include <algorithm>
 #include <cmath>

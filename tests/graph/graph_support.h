@@ -11,9 +11,9 @@
 #include "engine/node_graph.h"
 #include "geometry/element.h"
 #include "geometry/fuzz_data.h"
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
-#include "shell/settings_data.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
+#include "services/settings_data.h"
 
 #include <gtest/gtest.h>
 

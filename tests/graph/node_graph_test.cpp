@@ -1,6 +1,6 @@
 #include "graph_support.h"
 
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 
 #include <set>
 

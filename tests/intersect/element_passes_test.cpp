@@ -3,7 +3,7 @@
 #include "intersect_support.h"
 
 #include "geometry/element_passes.h"
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 
 #include <cmath>
 #include <limits>

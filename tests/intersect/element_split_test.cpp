@@ -4,7 +4,7 @@
 
 #include "geometry/element_passes.h"
 #include "geometry/element_split.h"
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 
 #include <memory>
 

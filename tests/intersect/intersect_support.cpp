@@ -7,7 +7,7 @@
 #include "geometry/duplicate_removal.h"
 #include "geometry/element_passes.h"
 #include "geometry/intersection_stage.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <algorithm>
 #include <cstdio>

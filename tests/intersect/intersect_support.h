@@ -6,8 +6,8 @@
 #include "arx.h"
 #include "geometry/element.h"
 #include "geometry/fuzz_data.h"
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
 
 #include <gtest/gtest.h>
 

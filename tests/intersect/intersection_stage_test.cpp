@@ -5,7 +5,7 @@
 
 #include "geometry/element_passes.h"
 #include "geometry/intersection_stage.h"
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 
 #include <cmath>
 

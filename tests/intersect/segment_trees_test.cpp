@@ -3,7 +3,7 @@
 #include "intersect_support.h"
 
 #include "geometry/segment_trees.h"
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 
 #include <map>
 

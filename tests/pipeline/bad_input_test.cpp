@@ -5,7 +5,7 @@
 // it can work with.
 #include "pipeline_support.h"
 
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <cmath>
 #include <cstdio>

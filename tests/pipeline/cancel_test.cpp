@@ -5,8 +5,8 @@
 #include "pipeline_support.h"
 
 #include "geometry/convex_hull.h"
-#include "shell/cancel_poll.h"
-#include "shell/settings_data.h"
+#include "services/cancel_poll.h"
+#include "services/settings_data.h"
 
 #include <boost/thread/thread.hpp>
 

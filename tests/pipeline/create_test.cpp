@@ -3,8 +3,8 @@
 // reports and the system variables picking borrows.
 #include "pipeline_support.h"
 
-#include "shell/message_ids.h"
-#include "shell/settings_data.h"
+#include "services/message_ids.h"
+#include "services/settings_data.h"
 
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_int_distribution.hpp>

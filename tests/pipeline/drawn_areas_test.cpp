@@ -5,7 +5,7 @@
 #include "../snap/floor_plan.h"
 #include "pipeline_support.h"
 
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <cmath>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "engine/islands.h"
 #include "geometry/fuzz_data.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <cmath>
 #include <memory>

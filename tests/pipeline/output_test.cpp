@@ -3,7 +3,7 @@
 #include "pipeline_support.h"
 
 #include "engine/loop_output.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <cmath>
 #include <memory>

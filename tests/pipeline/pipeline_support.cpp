@@ -1,7 +1,7 @@
 #include "pipeline_support.h"
 
-#include "shell/cancel_poll.h"
-#include "shell/settings_data.h"
+#include "services/cancel_poll.h"
+#include "services/settings_data.h"
 
 #include <algorithm>
 

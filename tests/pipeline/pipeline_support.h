@@ -3,7 +3,7 @@
 // worker threads), and the objects the run added to the drawing.
 #pragma once
 #include "../engine/engine_support.h"
-#include "shell/result_codes.h"
+#include "services/result_codes.h"
 
 #include <string>
 #include <vector>

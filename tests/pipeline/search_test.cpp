@@ -4,8 +4,8 @@
 #include "pipeline_support.h"
 
 #include "engine/work_plane.h"
-#include "shell/message_ids.h"
-#include "shell/settings_data.h"
+#include "services/message_ids.h"
+#include "services/settings_data.h"
 
 #include <cmath>
 #include <memory>

@@ -59,8 +59,10 @@ cairo_status_t ReadStream(void* closure, unsigned char* out, unsigned int length
 cairo_status_t DecodeThroughStream(const std::string& png, int& width)
 {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, png.size());
+    // A block of no bytes locks to no pointer, as the platform's does.
     void* p = GlobalLock(block);
-    std::memcpy(p, png.data(), png.size());
+    if (!png.empty())
+        std::memcpy(p, png.data(), png.size());
     IStream* stream = nullptr;
     EXPECT_EQ(S_OK, CreateStreamOnHGlobal(block, FALSE, &stream));
     cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadStream, stream);

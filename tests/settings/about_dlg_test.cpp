@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "shell/message_ids.h"
-#include "shell/module_info.h"
+#include "services/message_ids.h"
+#include "services/module_info.h"
 #include "ui/about_dlg.h"
 
 using namespace settings_test;

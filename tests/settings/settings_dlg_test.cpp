@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "shell/message_ids.h"
+#include "services/message_ids.h"
 #include "ui/settings_dlg.h"
 
 using namespace settings_test;

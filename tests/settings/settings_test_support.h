@@ -17,10 +17,10 @@
 #include "arx.h"
 #include "rx/host_script.h"
 #include "rx/host_session.h"
-#include "shell/app_context.h"
+#include "services/app_context.h"
 #include "shell/module_entry.h"
-#include "shell/settings_data.h"
-#include "shell/zero_filled.h"
+#include "services/settings_data.h"
+#include "services/zero_filled.h"
 #include "support/search_run.h"
 #include "win/host_windows.h"
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <set>
 
-#include "shell/app_context.h"
-#include "shell/help.h"
-#include "shell/message_box.h"
-#include "shell/message_table.h"
+#include "services/app_context.h"
+#include "services/help.h"
+#include "services/message_box.h"
+#include "services/message_table.h"
 #include "shell/module_entry.h"
-#include "shell/result_codes.h"
-#include "shell/settings_data.h"
+#include "services/result_codes.h"
+#include "services/settings_data.h"
 #include "shell_test_support.h"
 #include "win/host_windows.h"
 

@@ -1,8 +1,8 @@
 // The cancel poll: one flag test every 20 polls in total, a throw of 755.
 #include <gtest/gtest.h>
 
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
 #include "shell_test_support.h"
 
 namespace

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "shell/format_double.h"
+#include "services/format_double.h"
 
 TEST(FormatDoubleTest, Examples)
 {

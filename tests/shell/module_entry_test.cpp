@@ -3,7 +3,7 @@
 
 #include "rx/host_session.h"
 #include "shell/module_entry.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 #include "win/host_windows.h"
 
 TEST(ModuleEntryTest, ProcessAttachPreparesAndDetachShutsDown)

@@ -8,7 +8,7 @@
 
 #include "rx/host_text.h"
 #include "shell/module_entry.h"
-#include "shell/module_info.h"
+#include "services/module_info.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 
 #include <boost/archive/binary_oarchive.hpp>
 
-#include "shell/app_context.h"
-#include "shell/settings_data.h"
+#include "services/app_context.h"
+#include "services/settings_data.h"
 #include "shell_test_support.h"
 #include "win/host_windows.h"
 

@@ -4,8 +4,8 @@
 
 #include "floor_plan.h"
 #include "geometry/convex_hull.h"
-#include "shell/cancel_poll.h"
-#include "shell/settings_data.h"
+#include "services/cancel_poll.h"
+#include "services/settings_data.h"
 
 #include <algorithm>
 #include <memory>

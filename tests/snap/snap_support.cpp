@@ -1,7 +1,7 @@
 #include "snap_support.h"
 
 #include "geometry/element_passes.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <cmath>
 #include <cstdlib>

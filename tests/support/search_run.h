@@ -2,7 +2,7 @@
 // main tolerance, and a run environment of the test program's own.
 #pragma once
 #include "geometry/fuzz_data.h"
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
 #include <boost/filesystem.hpp>
 

@@ -1,9 +1,9 @@
-#include "shell/message_box.h"
+#include "services/message_box.h"
 
 #include <boost/format.hpp>
 
 #include "arx.h"
-#include "shell/app_context.h"
+#include "services/app_context.h"
 #include "win.h"
 
 namespace

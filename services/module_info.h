@@ -2,6 +2,12 @@
 #pragma once
 #include <string>
 
+#include "win.h"
+
+// The module's instance handle, set by the entry point when the module is loaded; the
+// resources (skins, icons, pictures) and the version information are read through it.
+extern HINSTANCE g_ModuleInstance;
+
 // Appends the FileVersion text and the language name of the module's version
 // information; appends nothing when it cannot be read.
 void GetModuleFileVersion(std::wstring& version, std::wstring& languageName);

@@ -1,6 +1,6 @@
-#include "shell/settings_data.h"
+#include "services/settings_data.h"
 
-#include "shell/app_context.h"
+#include "services/app_context.h"
 
 #include <cmath>
 

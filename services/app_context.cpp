@@ -1,4 +1,4 @@
-#include "shell/app_context.h"
+#include "services/app_context.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,11 +7,11 @@
 #include <boost/filesystem.hpp>
 #include <boost/format.hpp>
 
-#include "shell/cancel_poll.h"
-#include "shell/message_box.h"
-#include "shell/message_table.h"
-#include "shell/module_info.h"
-#include "shell/settings_data.h"
+#include "services/cancel_poll.h"
+#include "services/message_box.h"
+#include "services/message_table.h"
+#include "services/module_info.h"
+#include "services/settings_data.h"
 
 CAppContext* g_AppContext = nullptr;
 AcGeTol g_PlaneTol;

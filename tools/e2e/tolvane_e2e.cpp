@@ -19,10 +19,10 @@
 #include "rx/host_script.h"
 #include "rx/host_session.h"
 #include "rx/host_text.h"
-#include "shell/app_context.h"
-#include "shell/cancel_poll.h"
-#include "shell/settings_data.h"
-#include "shell/zero_filled.h"
+#include "services/app_context.h"
+#include "services/cancel_poll.h"
+#include "services/settings_data.h"
+#include "services/zero_filled.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,12 @@
-#include "shell/module_info.h"
+#include "services/module_info.h"
 
 #include <vector>
 
 #include <boost/format.hpp>
 
-#include "shell/module_entry.h"
 #include "win.h"
+
+HINSTANCE g_ModuleInstance = NULL;
 
 void GetModuleFileVersion(std::wstring& version, std::wstring& languageName)
 {

@@ -1,4 +1,4 @@
-#include "shell/format_double.h"
+#include "services/format_double.h"
 
 #include <boost/format.hpp>
 

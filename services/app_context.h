@@ -8,7 +8,7 @@
 #include <string>
 
 #include "arx.h"
-#include "shell/message_ids.h"
+#include "services/message_ids.h"
 #include "win.h"
 
 class AcGeTol;

@@ -1,12 +1,12 @@
-#include "shell/help.h"
+#include "services/help.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/format.hpp>
 
-#include "shell/app_context.h"
-#include "shell/message_box.h"
-#include "shell/module_info.h"
-#include "shell/result_codes.h"
+#include "services/app_context.h"
+#include "services/message_box.h"
+#include "services/module_info.h"
+#include "services/result_codes.h"
 #include "win.h"
 
 int ShowHelp(std::wstring topic)

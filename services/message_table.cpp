@@ -1,6 +1,6 @@
-#include "shell/message_table.h"
+#include "services/message_table.h"
 
-#include "shell/message_ids.h"
+#include "services/message_ids.h"
 
 namespace
 {

@@ -7,11 +7,11 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "shell/app_context.h"
-#include "shell/message_box.h"
-#include "shell/module_info.h"
-#include "shell/settings_archive.h"
-#include "shell/settings_data.h"
+#include "services/app_context.h"
+#include "services/message_box.h"
+#include "services/module_info.h"
+#include "services/settings_archive.h"
+#include "services/settings_data.h"
 
 BOOST_CLASS_VERSION(CSettingsData, 8)
 BOOST_CLASS_TRACKING(CSettingsData, boost::serialization::track_never)

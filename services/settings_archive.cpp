@@ -1,4 +1,4 @@
-#include "shell/settings_archive.h"
+#include "services/settings_archive.h"
 
 #include <cstdint>
 #include <cstring>

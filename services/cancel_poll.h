@@ -4,7 +4,7 @@
 #pragma once
 #include <atomic>
 
-#include "shell/app_context.h"
+#include "services/app_context.h"
 
 extern std::atomic<bool> g_AbortRequested;
 
