@@ -129,13 +129,9 @@ size_t PeelAll(const ElementList& elements)
         CQndBoundaryNode start;
         boost::any nodeRef;
         bool trimmed = false;
-        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+        TraceNextLoopHead(nodes, chain, kWalkFace, trimmed, start, nodeRef);
         if (trimmed)
-        {
-            if (!chain.empty())
-                nodeRef = chain.right.begin()->second.m_NodeRef;
             chain.clear();
-        }
         else if (chain.size() >= 2)
         {
             start = chain.right.find(1.0f)->second;

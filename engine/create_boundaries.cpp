@@ -8,6 +8,7 @@
 #include "engine/database_services.h"
 #include "engine/loop_output.h"
 #include "engine/work_plane.h"
+#include "geometry/phase_clock.h"
 #include "services/app_context.h"
 #include "services/cancel_poll.h"
 #include "services/message_ids.h"
@@ -114,6 +115,7 @@ std::wstring Text(int id)
 
 int CDivData::CreateAllBoundaries()
 {
+    CPhaseClock clock;
     boost::random::mt19937 generator = MakeColorGenerator();
     const AcGeMatrix3d toPlane = GetXYToPlaneTransform(g_WorkPlane);
     OutputEntityList loose;
@@ -154,6 +156,7 @@ int CDivData::CreateAllBoundaries()
         m_Loops.clear();
         return kResultOk;
     }
+    clock.EndPhase("create");
 
     try
     {
@@ -178,6 +181,7 @@ int CDivData::CreateAllBoundaries()
             MakeAnonymousGroup(ids);
             groups.pop_back();
         }
+        clock.EndPhase("append");
     }
     catch (...)
     {

@@ -1,6 +1,5 @@
 #include "engine/graph_pruning.h"
 
-#include "engine/loop_walk.h"
 #include "services/cancel_poll.h"
 #include "services/message_box.h"
 #include "services/result_codes.h"
@@ -30,18 +29,14 @@ AcGePoint3d PointAtOwnNode(const CQndBoundaryNode& entry)
 
 namespace
 {
-// The pruning of one chain; changed, when given, receives the id of every
-// node whose set it changed.
-int PruneChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied,
-               std::vector<int>* changed)
+// The pruning of one chain.
+int PruneChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied)
 {
     for (;;)
     {
         NodeEdgeSet& entries = node->second;
         if (entries.empty())
         {
-            if (changed)
-                changed->push_back(node->first);
             emptied.insert(node);
             return kResultOk;
         }
@@ -52,8 +47,6 @@ int PruneChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied,
         if (edge.m_NeighbourId == node->first)
         {
             // An entry naming its own node has no reverse entry to erase.
-            if (changed)
-                changed->push_back(node->first);
             entries.clear();
             emptied.insert(node);
             return kResultOk;
@@ -76,11 +69,6 @@ int PruneChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied,
         entries.clear();
         emptied.insert(node);
         neighbour->second.erase(reverse);
-        if (changed)
-        {
-            changed->push_back(node->first);
-            changed->push_back(neighbour->first);
-        }
         node = neighbour;
     }
 }
@@ -89,13 +77,11 @@ int PruneChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied,
 
 int PruneDanglingChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied)
 {
-    ForgetLastWalk();
-    return PruneChain(nodes, node, emptied, nullptr);
+    return PruneChain(nodes, node, emptied);
 }
 
 int PruneDanglingNodes(NodeMap& nodes)
 {
-    ForgetLastWalk();
     EmptiedNodeSet emptied;
     try
     {
@@ -129,39 +115,27 @@ int RemoveStartEdge(NodeMap& nodes, const boost::any& nodeRef, const CQndBoundar
     NodeMap::iterator base;
     NodeMap::iterator other;
     if (nodes.empty() || !GetNodeRef(nodeRef, base) || !GetNodeRef(edge.m_NodeRef, other))
-    {
-        ForgetLastWalk();
         return kResultOk;
-    }
     if (other == base)
         other = nodes.find(edge.m_NeighbourId);
-    std::vector<int> changed;
-    changed.reserve(8);
-    changed.push_back(base->first);
     bool otherExists = other != nodes.end();
     if (otherExists)
-    {
-        changed.push_back(other->first);
         other->second.erase(edge);
-    }
     else
         ShowWarning(L"Internal Error #131-2");
     if (base->second.erase(edge) == 0)
         ShowWarning(L"Internal Error #131-3");
 
     EmptiedNodeSet emptied;
-    PruneChain(nodes, base, emptied, &changed);
+    PruneChain(nodes, base, emptied);
     if (otherExists)
-        PruneChain(nodes, other, emptied, &changed);
+        PruneChain(nodes, other, emptied);
     EraseEmptied(nodes, emptied);
-    // The next walk takes over what this removal left unchanged.
-    NoteStartEdgeRemoval(nodes, changed);
     return kResultOk;
 }
 
 int RemoveOutlineEdges(NodeMap& nodes, const LoopChain& chain)
 {
-    ForgetLastWalk();
     if (chain.empty())
     {
         ShowWarning(L"Internal Error #338");
@@ -214,7 +188,6 @@ int RemoveOutlineEdges(NodeMap& nodes, const LoopChain& chain)
 
 int RemoveNodesInside(NodeMap& nodes, const std::list<PointMap>& rings)
 {
-    ForgetLastWalk();
     while (!nodes.empty())
     {
         const NodeEdgeSet& entries = nodes.begin()->second;
@@ -239,7 +212,6 @@ int RemoveNodesInside(NodeMap& nodes, const std::list<PointMap>& rings)
 
 bool EraseComponent(NodeMap& nodes)
 {
-    ForgetLastWalk();
     if (nodes.empty())
         return false;
     size_t before = nodes.size();

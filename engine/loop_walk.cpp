@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace
@@ -33,42 +34,66 @@ int32_t ElementId(const CQndBoundaryNode& entry)
 // Entries are visited in set order, so a later entry of equal angle sorts after.
 struct FanPick
 {
-    // The step a walk takes on from arriving (null when only the arriving
-    // element is there), and whether the arriving element is not the first
-    // of the order.
-    const CQndBoundaryNode* m_Next = nullptr;
+    // The index of the step a walk takes on from arriving (kNone when only
+    // the arriving element is there), and whether the arriving element is not
+    // the first of the order.
+    int32_t m_Next = WalkHalfEdge::kNone;
     bool m_ArrivingNotFirst = false;
 };
 
-FanPick PickNext(const NodeEdgeSet& entries, const CQndBoundaryNode& arriving, WalkMode mode)
+// The walk's record of the node's entries, made again after a change.
+std::vector<WalkHalfEdge>& HalfEdgesOf(const NodeEdgeSet& entries)
+{
+    std::vector<WalkHalfEdge>& half = entries.HalfEdges();
+    if (half.size() != entries.size())
+    {
+        half.clear();
+        half.reserve(entries.size());
+        for (const CQndBoundaryNode& entry : entries)
+        {
+            const AcGeVector3d leaving = LeavingDirection(entry);
+            half.push_back(WalkHalfEdge{leaving.x, leaving.y, ElementId(entry),
+                                        WalkHalfEdge::kUnknown, WalkHalfEdge::kUnknown, false});
+        }
+    }
+    return half;
+}
+
+// The leaving chords have z = 0, as GetDirection makes them.
+AcGeVector3d Leaving(const WalkHalfEdge& half)
+{
+    return AcGeVector3d(half.m_LeavingX, half.m_LeavingY, 0.0);
+}
+
+FanPick PickNext(const std::vector<WalkHalfEdge>& half, const AcGeVector3d& reference,
+                 int32_t arrivingId, WalkMode mode)
 {
     FanPick pick;
-    const AcGeVector3d reference = arriving.GetDirection(arriving.m_NeighbourEnd);
-    const int32_t arrivingId = ElementId(arriving);
-    const CQndBoundaryNode* best = nullptr;
+    int32_t best = WalkHalfEdge::kNone;
     double bestAngle = 0.0;
     bool arrivingSeen = false;
-    for (const CQndBoundaryNode& entry : entries)
+    for (size_t i = 0; i < half.size(); ++i)
     {
-        if (ElementId(entry) == arrivingId)
+        if (half[i].m_ElementId == arrivingId)
         {
             // The way back along the arriving element is its own leaving
             // chord: angle 0, which no rounding may move.
             arrivingSeen = true;
             continue;
         }
-        const double angle = reference.angleTo(LeavingDirection(entry), AcGeVector3d::kZAxis);
+        const double angle = reference.angleTo(Leaving(half[i]), AcGeVector3d::kZAxis);
         // The sharpest right turn is the smallest angle, the sharpest left
         // turn the largest.
-        if (!best || (mode == kWalkFace ? angle < bestAngle : angle >= bestAngle))
+        if (best == WalkHalfEdge::kNone ||
+            (mode == kWalkFace ? angle < bestAngle : angle >= bestAngle))
         {
-            best = &entry;
+            best = static_cast<int32_t>(i);
             bestAngle = angle;
         }
         if (angle < 0.0 || (!arrivingSeen && angle == 0.0))
             pick.m_ArrivingNotFirst = true;
     }
-    if (!arrivingSeen && best)
+    if (!arrivingSeen && best != WalkHalfEdge::kNone)
         pick.m_ArrivingNotFirst = true;
     if (mode == kWalkFace || mode == kWalkOutline)
         pick.m_Next = best;
@@ -231,13 +256,10 @@ struct Step
 // entries are still in the map: each leaves a node that did not change.
 struct WalkMemo
 {
-    const NodeMap* m_Map = nullptr;
     WalkMode m_Mode = kWalkFace;
-    // A trimmed walk is kept and waits for its start edge removal.
+    // A trimmed walk is kept; the graph records the nodes that change until
+    // the next walk.
     bool m_Armed = false;
-    // The removal was noted: the next walk on m_Map may take the steps over.
-    bool m_Ready = false;
-    size_t m_MapSize = 0;
     std::vector<Step> m_Steps;
     // The two nodes the start depends on: no step of the walk survives a
     // change there.
@@ -247,7 +269,6 @@ struct WalkMemo
     // Node id -> j + 1 for the first step j >= 1 arriving there: the number
     // of leading steps that stay valid when that node's set changes.
     IdTable m_FirstArrival;
-    std::vector<int> m_Changed;
 
     // The step of the element, or -1.
     long StepOf(int32_t elementId) const
@@ -274,12 +295,13 @@ struct WalkMemo
         m_StartNodes[0] = GetNodeRef(first.m_NodeRef, node) ? node->first : -1;
         m_StartNodes[1] = first.m_NeighbourId;
     }
-    void Push(const CQndBoundaryNode& entry)
+    void Push(const CQndBoundaryNode& entry) { Push(entry, ElementId(entry)); }
+    void Push(const CQndBoundaryNode& entry, int32_t elementId)
     {
         if (2 * (m_StepOfElement.Count() + 1) > m_StepOfElement.Capacity() ||
             2 * (m_FirstArrival.Count() + 1) > m_FirstArrival.Capacity())
             Rebuild();
-        m_Steps.push_back(Step{&entry, ElementId(entry), entry.m_NeighbourId});
+        m_Steps.push_back(Step{&entry, elementId, entry.m_NeighbourId});
         Note(m_Steps.size() - 1);
     }
     void Truncate(size_t count) { m_Steps.resize(std::min(count, m_Steps.size())); }
@@ -314,74 +336,24 @@ private:
     }
 };
 
-thread_local WalkMemo t_Memo;
-
-// Node id -> the node's set, for the map walked last: a walk step would
-// otherwise search the whole map for its arrival node. Start edge removals
-// patch it with the nodes they changed; any other change to a map drops it.
-class NodeSetCache
+// The graph's walk cache, made on first use.
+WalkMemo& MemoOf(const NodeMap& nodes)
 {
-public:
-    const NodeEdgeSet* Find(const NodeMap& nodes, int id)
-    {
-        if (m_Map != &nodes || m_Size != nodes.size())
-        {
-            Invalidate();
-            m_Map = &nodes;
-            m_Size = nodes.size();
-        }
-        const bool cacheable = id >= 0 && static_cast<size_t>(id) < 4 * m_Size + 1024;
-        if (cacheable && static_cast<size_t>(id) < m_Slots.size() &&
-            m_Slots[static_cast<size_t>(id)].m_Generation == m_Generation)
-            return m_Slots[static_cast<size_t>(id)].m_Set;
-        NodeMap::const_iterator node = nodes.find(id);
-        const NodeEdgeSet* set = node == nodes.end() ? nullptr : &node->second;
-        if (cacheable && set)
-        {
-            if (static_cast<size_t>(id) >= m_Slots.size())
-                m_Slots.resize(static_cast<size_t>(id) + 1, Slot{nullptr, 0});
-            m_Slots[static_cast<size_t>(id)] = Slot{set, m_Generation};
-        }
-        return set;
-    }
-    void Invalidate()
-    {
-        m_Map = nullptr;
-        ++m_Generation;
-    }
-    void Forget(const NodeMap& nodes, const std::vector<int>& ids)
-    {
-        if (m_Map != &nodes)
-            return;
-        for (int id : ids)
-            if (id >= 0 && static_cast<size_t>(id) < m_Slots.size())
-                m_Slots[static_cast<size_t>(id)].m_Generation = 0;
-        m_Size = nodes.size();
-    }
+    std::shared_ptr<void>& cache = nodes.State().m_WalkCache;
+    if (!cache)
+        cache = std::make_shared<WalkMemo>();
+    return *static_cast<WalkMemo*>(cache.get());
+}
 
-private:
-    struct Slot
-    {
-        const NodeEdgeSet* m_Set;
-        uint64_t m_Generation;
-    };
-    const NodeMap* m_Map = nullptr;
-    size_t m_Size = 0;
-    uint64_t m_Generation = 1;
-    std::vector<Slot> m_Slots;
-};
-
-thread_local NodeSetCache t_NodeSets;
-
-void ForgetSteps()
+// Drops the kept walk and stops the record of changes made for it.
+void ForgetSteps(const NodeMap& nodes, WalkMemo& memo)
 {
-    WalkMemo& memo = t_Memo;
-    memo.m_Map = nullptr;
     memo.m_Armed = false;
-    memo.m_Ready = false;
-    memo.m_MapSize = 0;
     memo.Clear();
-    memo.m_Changed.clear();
+    NodeGraphState& state = nodes.State();
+    state.m_Logging = false;
+    state.m_LogOverflow = false;
+    state.m_ChangedNodes.clear();
 }
 
 // Copies steps [from, to) of the walk into the chain, each with its order key.
@@ -393,14 +365,14 @@ void CopySteps(const WalkMemo& memo, size_t from, size_t to, LoopChain& chain)
 
 // How many leading steps of the kept walk the walk on nodes can take over;
 // 0 when it must start afresh.
-size_t ReusableSteps(const NodeMap& nodes, WalkMode mode)
+size_t ReusableSteps(const NodeMap& nodes, const WalkMemo& memo, WalkMode mode)
 {
-    const WalkMemo& memo = t_Memo;
-    if (!memo.m_Ready || memo.m_Map != &nodes || memo.m_Mode != mode ||
-        memo.m_MapSize != nodes.size() || nodes.empty() || memo.m_Steps.size() < 2)
+    const NodeGraphState& state = nodes.State();
+    if (!memo.m_Armed || memo.m_Mode != mode || state.m_LogOverflow || nodes.empty() ||
+        memo.m_Steps.size() < 2)
         return 0;
     size_t reusable = memo.m_Steps.size();
-    for (int id : memo.m_Changed)
+    for (int id : state.m_ChangedNodes)
         reusable = std::min(reusable, memo.FirstDecision(id));
     if (reusable < 2)
         return 0;
@@ -409,24 +381,15 @@ size_t ReusableSteps(const NodeMap& nodes, WalkMode mode)
     NodeMap::iterator start;
     if (!GetNodeRef(memo.m_Steps[1].m_Entry->m_NodeRef, start) ||
         NodeMap::const_iterator(start) != nodes.begin() ||
-        nodes.find(memo.m_Steps[reusable - 1].m_Arrival) == nodes.end())
+        !nodes.FindSet(memo.m_Steps[reusable - 1].m_Arrival))
         return 0;
     return reusable;
 }
 
 // The arrival node's set of step, or null after the warnings of a missing node.
-// The cache serves the walk, whose map changes only between walks.
-const NodeEdgeSet* ArrivalSet(const NodeMap& nodes, const CQndBoundaryNode& step, bool cached)
+const NodeEdgeSet* ArrivalSet(const NodeMap& nodes, const CQndBoundaryNode& step)
 {
-    const NodeEdgeSet* set = nullptr;
-    if (cached)
-        set = t_NodeSets.Find(nodes, step.m_NeighbourId);
-    else
-    {
-        NodeMap::const_iterator arrival = nodes.find(step.m_NeighbourId);
-        if (arrival != nodes.end())
-            set = &arrival->second;
-    }
+    const NodeEdgeSet* set = nodes.FindSet(step.m_NeighbourId);
     if (set)
         return set;
     char text[64];
@@ -436,38 +399,50 @@ const NodeEdgeSet* ArrivalSet(const NodeMap& nodes, const CQndBoundaryNode& step
     return nullptr;
 }
 
-// The step after current; current itself when there is none to take.
+// The step after current; current itself when there is none to take. The
+// choice is kept with the arriving element's entry of the node until the
+// node changes.
 const CQndBoundaryNode* NextStep(const NodeEdgeSet& entries, const CQndBoundaryNode& current,
-                                 WalkMode mode)
+                                 int32_t arrivingId, WalkMode mode, int32_t& nextId)
 {
+    nextId = arrivingId;
     if (entries.empty())
         return &current;
-    FanPick pick = PickNext(entries, current, mode);
+    std::vector<WalkHalfEdge>& half = HalfEdgesOf(entries);
+    std::vector<WalkHalfEdge>::iterator at =
+        std::lower_bound(half.begin(), half.end(), arrivingId,
+                         [](const WalkHalfEdge& h, int32_t id) { return h.m_ElementId < id; });
+    const size_t r = static_cast<size_t>(at - half.begin());
+    const CQndBoundaryNode* reverse =
+        at != half.end() && at->m_ElementId == arrivingId ? &*(entries.begin() + r) : nullptr;
+    // The reverse entry's leaving chord is the arriving step's way back when
+    // it names the same element from the other end.
+    const bool keep = (mode == kWalkFace || mode == kWalkOutline) && reverse &&
+                      reverse->m_Element == current.m_Element &&
+                      reverse->m_NeighbourEnd == 1 - current.m_NeighbourEnd;
+    FanPick pick;
+    if (keep)
+    {
+        int32_t& next = mode == kWalkFace ? at->m_NextFace : at->m_NextOutline;
+        if (next == WalkHalfEdge::kUnknown)
+        {
+            pick = PickNext(half, Leaving(*at), arrivingId, mode);
+            next = pick.m_Next;
+            at->m_ArrivingNotFirst = pick.m_ArrivingNotFirst;
+        }
+        pick.m_Next = next;
+        pick.m_ArrivingNotFirst = at->m_ArrivingNotFirst;
+    }
+    else
+        pick = PickNext(half, current.GetDirection(current.m_NeighbourEnd), arrivingId, mode);
     if (mode == kWalkFace && pick.m_ArrivingNotFirst)
         OutputDebugStringA("\nError-55-01");
-    return pick.m_Next ? pick.m_Next : &current;
+    if (pick.m_Next == WalkHalfEdge::kNone)
+        return &current;
+    nextId = half[static_cast<size_t>(pick.m_Next)].m_ElementId;
+    return &*(entries.begin() + pick.m_Next);
 }
 } // namespace
-
-void NoteStartEdgeRemoval(const NodeMap& nodes, const std::vector<int>& changedNodes)
-{
-    t_NodeSets.Forget(nodes, changedNodes);
-    if (!t_Memo.m_Armed || t_Memo.m_Map != &nodes)
-    {
-        ForgetSteps();
-        return;
-    }
-    t_Memo.m_Armed = false;
-    t_Memo.m_Ready = true;
-    t_Memo.m_Changed = changedNodes;
-    t_Memo.m_MapSize = nodes.size();
-}
-
-void ForgetLastWalk()
-{
-    ForgetSteps();
-    t_NodeSets.Invalidate();
-}
 
 int ChooseStartEdge(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first,
                     CQndBoundaryNode& second)
@@ -485,26 +460,33 @@ int ChooseStartEdge(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first
 int ChooseNextEdge(const NodeMap& nodes, const CQndBoundaryNode& current, WalkMode mode,
                    CQndBoundaryNode& next)
 {
-    const NodeEdgeSet* entries = ArrivalSet(nodes, current, false);
+    const NodeEdgeSet* entries = ArrivalSet(nodes, current);
     if (!entries)
         return kNodeMissing;
-    const CQndBoundaryNode* chosen = NextStep(*entries, current, mode);
+    int32_t chosenId = 0;
+    const CQndBoundaryNode* chosen = NextStep(*entries, current, ElementId(current), mode, chosenId);
     // A node whose only edge is the arriving one offers no step to take.
     if (chosen != &current)
         next = *chosen;
     return kResultOk;
 }
 
-int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
-                  CQndBoundaryNode& startEdge)
+namespace
+{
+// The walk of TraceNextLoop; restRef given, a trimmed walk's steps after the
+// repeated one are not copied, only the node of the first of them is named.
+int Trace(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
+          CQndBoundaryNode& startEdge, boost::any* restRef)
 {
     chain.clear();
     trimmed = false;
-    const size_t reusable = ReusableSteps(nodes, mode);
-    WalkMemo& memo = t_Memo;
+    WalkMemo& memo = MemoOf(nodes);
+    const size_t reusable = ReusableSteps(nodes, memo, mode);
+    NodeGraphState& state = nodes.State();
     memo.m_Armed = false;
-    memo.m_Ready = false;
-    memo.m_Changed.clear();
+    state.m_Logging = false;
+    state.m_LogOverflow = false;
+    state.m_ChangedNodes.clear();
     // The walk runs on pointers into the map's sets; the chain receives copies
     // of the steps it hands back, once the walk has ended.
     long repeatedAt = -1;
@@ -520,7 +502,7 @@ int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& t
             // A walk whose start cannot be determined ends without steps.
             if (!FindStartSteps(nodes, mode, first, second))
             {
-                ForgetSteps();
+                ForgetSteps(nodes, memo);
                 return kResultOk;
             }
             memo.Start(*first);
@@ -532,27 +514,30 @@ int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& t
         }
         while (repeatedAt < 0)
         {
-            const CQndBoundaryNode& current = *memo.m_Steps.back().m_Entry;
-            const NodeEdgeSet* entries = ArrivalSet(nodes, current, true);
+            const Step& last = memo.m_Steps.back();
+            const CQndBoundaryNode& current = *last.m_Entry;
+            const NodeEdgeSet* entries = ArrivalSet(nodes, current);
             if (!entries && memo.m_Steps.size() == 2)
             {
                 // No earlier step to repeat: the walk ends without steps.
-                ForgetSteps();
+                ForgetSteps(nodes, memo);
                 return kResultOk;
             }
             // A missing node repeats the current step, which ends the walk.
-            const CQndBoundaryNode* next = entries ? NextStep(*entries, current, mode) : &current;
+            int32_t nextId = last.m_ElementId;
+            const CQndBoundaryNode* next =
+                entries ? NextStep(*entries, current, last.m_ElementId, mode, nextId) : &current;
             repeated = next;
-            repeatedAt = memo.StepOf(ElementId(*next));
+            repeatedAt = memo.StepOf(nextId);
             const bool full = memo.m_Steps.size() >= kMaxSteps;
             if (repeatedAt < 0 && !full)
-                memo.Push(*next);
+                memo.Push(*next, nextId);
             CancelPoll();
             // The order keys ran out (a walk beyond 2^24 steps): keep what was walked.
             if (repeatedAt < 0 && full)
             {
                 CopySteps(memo, 0, memo.m_Steps.size(), chain);
-                ForgetSteps();
+                ForgetSteps(nodes, memo);
                 return kResultOk;
             }
         }
@@ -566,29 +551,35 @@ int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& t
         if (g == 0 && !barAtStart)
         {
             CopySteps(memo, 0, count, chain);
-            ForgetSteps();
+            ForgetSteps(nodes, memo);
             return kResultOk;
         }
         startEdge = *memo.m_Steps[g].m_Entry;
         trimmed = true;
         // The chain hands back the steps after the repeated one; those before
         // it are kept for the next walk.
-        CopySteps(memo, g + 1, count, chain);
+        if (!restRef)
+            CopySteps(memo, g + 1, count, chain);
+        else if (g + 1 < count)
+            *restRef = memo.m_Steps[g + 1].m_Entry->m_NodeRef;
+        else
+            *restRef = boost::any();
         if (g < 2)
         {
-            ForgetSteps();
+            ForgetSteps(nodes, memo);
             return kResultOk;
         }
         memo.Truncate(g);
-        memo.m_Map = &nodes;
         memo.m_Mode = mode;
         memo.m_Armed = true;
+        // From here the graph records which nodes change before the next walk.
+        state.m_Logging = true;
     }
     catch (int code)
     {
         if (code == kCancelCode)
         {
-            ForgetSteps();
+            ForgetSteps(nodes, memo);
             chain.clear();
             throw;
         }
@@ -596,7 +587,20 @@ int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& t
         chain.clear();
         trimmed = false;
         CopySteps(memo, 0, memo.m_Steps.size(), chain);
-        ForgetSteps();
+        ForgetSteps(nodes, memo);
     }
     return kResultOk;
+}
+} // namespace
+
+int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
+                  CQndBoundaryNode& startEdge)
+{
+    return Trace(nodes, chain, mode, trimmed, startEdge, nullptr);
+}
+
+int TraceNextLoopHead(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
+                      CQndBoundaryNode& startEdge, boost::any& restRef)
+{
+    return Trace(nodes, chain, mode, trimmed, startEdge, &restRef);
 }

@@ -7,13 +7,18 @@
 
 // Walks one loop into chain. trimmed is set when the walk came back to a later
 // step than its first; startEdge then receives that repeated step.
-// After a trimmed walk whose start edge RemoveStartEdge took away, the next
-// walk on the same map takes over the steps of the trimmed walk that the
-// removal could not have changed instead of walking them again: a face with
-// many bridges would otherwise be walked once per bridge from its start. The
-// map must change only through the operations of this engine between walks.
+// After a trimmed walk, the next walk on the same map takes over the steps of
+// the trimmed walk that the changes since could not have changed instead of
+// walking them again: a face with many bridges would otherwise be walked once
+// per bridge from its start. The map tells the walk which nodes changed.
 int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
                   CQndBoundaryNode& startEdge);
+// The same walk for a caller that makes nothing of a trimmed walk's steps: a
+// trimmed walk leaves the chain empty and restRef receives the m_NodeRef of
+// the first step after the repeated one (empty when there is none), which is
+// all such a caller reads of them. restRef is left alone otherwise.
+int TraceNextLoopHead(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
+                      CQndBoundaryNode& startEdge, boost::any& restRef);
 // The first two steps of a walk from the lowest node.
 int ChooseStartEdge(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first,
                     CQndBoundaryNode& second);
@@ -22,7 +27,3 @@ int ChooseStartEdge(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first
 int ChooseNextEdge(const NodeMap& nodes, const CQndBoundaryNode& current, WalkMode mode,
                    CQndBoundaryNode& next);
 
-// The bookkeeping behind that reuse, called by the graph operations: the
-// nodes whose sets the start edge removal changed, and any other change.
-void NoteStartEdgeRemoval(const NodeMap& nodes, const std::vector<int>& changedNodes);
-void ForgetLastWalk();

@@ -1,7 +1,6 @@
 #include "engine/node_graph.h"
 
 #include "engine/graph_pruning.h"
-#include "engine/loop_walk.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/point_grid.h"
 #include "services/cancel_poll.h"
@@ -162,6 +161,7 @@ void PairEnds(const std::vector<ElementList::const_iterator>& elements,
                   ordered.begin() + static_cast<std::ptrdiff_t>(offsets[n + 1]),
                   [](const EntrySeed& a, const EntrySeed& b)
                   { return a.m_ElementId < b.m_ElementId; });
+    nodes.reserve(static_cast<size_t>(nodeCount));
     NodeMap::iterator node = nodes.end();
     for (const EntrySeed& seed : ordered)
     {
@@ -176,6 +176,73 @@ void PairEnds(const std::vector<ElementList::const_iterator>& elements,
     }
 }
 } // namespace
+
+std::pair<NodeMap::iterator, bool> NodeMap::emplace(int id, NodeEdgeSet&& set)
+{
+    Storage& storage = *m_Storage;
+    if (id < 0)
+        return std::make_pair(end(), false);
+    const size_t index = static_cast<size_t>(id);
+    if (index >= storage.m_Nodes.size())
+        reserve(index + 1);
+    if (storage.m_Live[index])
+        return std::make_pair(iterator(&storage, index), false);
+    NodeEdgeSet& slot = storage.m_Nodes[index].second;
+    slot = std::move(set);
+    storage.m_Live[index] = 1;
+    ++storage.m_Size;
+    if (index < storage.m_Lowest)
+        storage.m_Lowest = index;
+    storage.m_State.NoteChange(id);
+    return std::make_pair(iterator(&storage, index), true);
+}
+
+NodeMap::iterator NodeMap::erase(const_iterator position)
+{
+    Storage& storage = *m_Storage;
+    const size_t index = position.m_Index;
+    storage.m_Nodes[index].second.clear();
+    storage.m_Live[index] = 0;
+    --storage.m_Size;
+    storage.m_State.NoteChange(static_cast<int>(index));
+    return iterator(&storage, NextLive(&storage, index + 1));
+}
+
+size_t NodeMap::erase(int id)
+{
+    const size_t index = IndexOf(id);
+    if (index == kEnd)
+        return 0;
+    erase(const_iterator(m_Storage.get(), index));
+    return 1;
+}
+
+void NodeMap::clear()
+{
+    for (iterator node = begin(); node != end();)
+        node = erase(node);
+}
+
+void NodeMap::reserve(size_t count)
+{
+    Storage& storage = *m_Storage;
+    if (count <= storage.m_Nodes.size())
+        return;
+    storage.m_Nodes.reserve(count);
+    storage.m_Live.resize(count, 0);
+    for (size_t i = storage.m_Nodes.size(); i < count; ++i)
+        storage.m_Nodes.emplace_back(static_cast<int>(i), NodeEdgeSet());
+    // The sets moved (their entries did not) or are new: each is told its
+    // graph and its id again. A walk kept across this is not patched.
+    for (size_t i = 0; i < storage.m_Nodes.size(); ++i)
+    {
+        storage.m_Nodes[i].second.m_State = &storage.m_State;
+        storage.m_Nodes[i].second.m_Id = static_cast<int>(i);
+    }
+    ++storage.m_State.m_Changes;
+    if (storage.m_State.m_Logging)
+        storage.m_State.m_LogOverflow = true;
+}
 
 AcGePoint3d CQndBoundaryNode::GetPoint(short end) const
 {
@@ -225,7 +292,6 @@ bool GetNodeRef(const boost::any& ref, NodeMap::iterator& node)
 
 NodeMap BuildNodeMap(const ElementList& elements)
 {
-    ForgetLastWalk();
     NodeMap nodes;
     if (elements.empty())
         return nodes;
@@ -298,7 +364,6 @@ NodeMap BuildNodeMap(const ElementList& elements)
 
 int DropSelfReferences(NodeMap& nodes)
 {
-    ForgetLastWalk();
     try
     {
         for (NodeMap::iterator node = nodes.begin(); node != nodes.end(); ++node)
@@ -327,7 +392,6 @@ int DropSelfReferences(NodeMap& nodes)
 
 int ClearNodeMap(NodeMap& nodes)
 {
-    ForgetLastWalk();
     for (NodeMap::iterator node = nodes.begin(); node != nodes.end();)
     {
         node->second.clear();

@@ -18,6 +18,7 @@
 #include "geometry/element_split.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/intersection_stage.h"
+#include "geometry/phase_clock.h"
 #include "geometry/snap_and_clean.h"
 #include "services/app_context.h"
 #include "services/cancel_poll.h"
@@ -341,13 +342,11 @@ static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, N
         CQndBoundaryNode start;
         boost::any nodeRef;
         bool trimmed = false;
-        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+        // A trimmed walk makes no loop: of the steps after its repeated one
+        // only the first one's node is needed, so they are not copied out.
+        TraceNextLoopHead(nodes, chain, kWalkFace, trimmed, start, nodeRef);
         if (trimmed)
-        {
-            if (!chain.empty())
-                nodeRef = chain.right.begin()->second.m_NodeRef;
             chain.clear();
-        }
         else if (chain.size() >= 2)
         {
             LoopChain::right_iterator second = chain.right.find(1.0f);
@@ -377,6 +376,7 @@ static void WalkFaces(ElementList& elements, std::list<CQndClosedLoop>& loops, N
 
 int CDivData::FindBoundaries()
 {
+    CPhaseClock clock;
     // Nothing selected: nothing to vote on, no tolerance to derive, and no
     // layer worth creating.
     if (m_MainMap.empty())
@@ -401,6 +401,7 @@ int CDivData::FindBoundaries()
         }
         SplitSplinesOfMap(m_MainMap);
         ChooseOutputLayer(m_LayerId);
+        clock.EndPhase("curves");
     }
     catch (...)
     {
@@ -445,18 +446,24 @@ int CDivData::FindBoundaries()
         for (MapEntryList::iterator it = onPlane.begin(); it != onPlane.end(); ++it)
             curves.push_back((*it)->second);
         onPlane.clear();
+        clock.EndPhase("plane");
 
         CFuzzData fuzz(curves);
         if (fuzz.m_Result == kResultNone)
             ShowWarning(L"Critical FUZZ error.");
+        clock.EndPhase("tolerances");
 
         try
         {
             BuildElements(curves, m_Elements);
+            clock.EndPhase("elements");
             SplitElementsAtIntersections(m_Elements);
+            clock.EndPhase("intersections");
             MoveClosedElements(m_Elements, m_ClosedElements);
             RemoveCoincidentClosedElements(m_ClosedElements);
+            clock.EndPhase("closed");
             SnapAndCleanElements(m_Elements);
+            clock.EndPhase("snap");
         }
         catch (int code)
         {
@@ -486,6 +493,7 @@ int CDivData::FindBoundaries()
         try
         {
             WalkFaces(m_Elements, m_Loops, nodes, chain);
+            clock.EndPhase("walk");
             if (!m_Loops.empty())
             {
                 DetectIslands(m_Loops);
@@ -497,6 +505,7 @@ int CDivData::FindBoundaries()
             else
                 ShowWarningById(kMsgNoClosedArea);
             DestroyNodeMap(nodes);
+            clock.EndPhase("islands");
         }
         catch (int code)
         {
@@ -510,6 +519,7 @@ int CDivData::FindBoundaries()
         }
 
         ResetMainMap();
+        clock.EndAll("search");
         return kResultOk;
     }
     catch (int code)

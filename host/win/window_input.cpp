@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -20,6 +22,8 @@ std::atomic<LONG> g_CursorY{0};
 std::array<std::atomic<bool>, 256> g_KeyDown{};
 std::atomic<HCURSOR> g_Cursor{nullptr};
 std::atomic<int> g_CursorShown{0};
+std::mutex g_CursorReadsMutex;
+std::map<int, unsigned long> g_CursorReads;
 
 const int kCursorIds[] = {32512, 32513, 32514, 32515, 32516, 32646, 32648, 32649, 32650, 32651};
 int g_CursorObjects[sizeof(kCursorIds) / sizeof(kCursorIds[0])];
@@ -284,10 +288,25 @@ BOOL GetCursorPos(LPPOINT pt)
 {
     if (!pt)
         return FALSE;
-    pt->x = g_CursorX;
-    pt->y = g_CursorY;
+    *pt = CursorPoint();
+    std::lock_guard<std::mutex> lock(g_CursorReadsMutex);
+    ++g_CursorReads[static_cast<int>(gettid())];
     return TRUE;
 }
+
+namespace winlayer
+{
+POINT CursorPoint()
+{
+    return POINT{g_CursorX, g_CursorY};
+}
+
+std::map<int, unsigned long> CursorReads()
+{
+    std::lock_guard<std::mutex> lock(g_CursorReadsMutex);
+    return g_CursorReads;
+}
+} // namespace winlayer
 
 BOOL SetCursorPos(int x, int y)
 {

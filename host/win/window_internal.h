@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,8 @@ struct TimerRecord
     UINT elapse;
     TIMERPROC proc;
     std::chrono::steady_clock::time_point due;
+    // When the thread last took this timer's WM_TIMER; the epoch until then.
+    std::chrono::steady_clock::time_point taken{};
 };
 
 struct ThreadQueue
@@ -75,6 +78,8 @@ struct ThreadQueue
     HWND leaveTracking = nullptr; // TrackMouseEvent(TME_LEAVE)
     HWND lastMouseWindow = nullptr;
     std::vector<HWND> modalDialogs;
+    // When the dialog script last ran a line on this thread.
+    std::chrono::steady_clock::time_point scriptLineAt{};
     int inSend = 0; // handling a message another thread sent
     MSG lastMsg{};
     // Double clicks.
@@ -150,5 +155,10 @@ bool DialogIdleScript(ThreadQueue* q);
 
 // Key state of the (single) keyboard.
 void SetKeyDown(UINT vk, bool down);
+// The cursor as the layer itself reads it; GetCursorPos is the callers' read.
+POINT CursorPoint();
+// How often each system thread (by its id) has called GetCursorPos, so that
+// the script can tell when a thread that polls the cursor has looked again.
+std::map<int, unsigned long> CursorReads();
 } // namespace winlayer
 

@@ -105,7 +105,10 @@ bool NextMessage(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool wa
                 out->lParam = reinterpret_cast<LPARAM>(due->proc);
                 out->time = GetTickCount();
                 if (remove & PM_REMOVE)
+                {
                     due->due = now + std::chrono::milliseconds(due->elapse);
+                    due->taken = now;
+                }
                 q->lastMsg = *out;
                 return true;
             }
@@ -337,8 +340,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!hwnd)
         return PostThreadMessageW(GetCurrentThreadId(), message, wParam, lParam);
-    POINT pt{};
-    GetCursorPos(&pt);
+    const POINT pt = CursorPoint();
     Guard lock(Lock());
     if (!Checked(hwnd))
         return FALSE;

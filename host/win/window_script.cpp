@@ -3,6 +3,11 @@
 // input a person would give (a click on a control, keys, cursor moves), waits
 // for workers, or takes a picture. A line that names nothing fails with one
 // message, drops the rest of the script and cancels the open dialogs.
+//
+// The lines come at a person's pace: a timer of the thread that ticks within
+// a moment has ticked once after a line before the next line is taken, and
+// WAIT and SNAP let the threads that watch the cursor look again and take
+// what they posted before they end.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -16,6 +21,7 @@
 #include "rx/command_line.h"
 #include "rx/host_script.h"
 #include "rx/host_text.h"
+#include "win/system_controls.h"
 #include "win/window_internal.h"
 
 using namespace winlayer;
@@ -31,7 +37,15 @@ std::mutex g_ScriptMutex;
 std::map<HWND, std::function<int(const std::wstring&)>> g_Handlers;
 std::map<HWND, std::vector<int>> g_Baselines;
 std::map<HWND, int> g_CancelRequests;
+// The threads there were when the script was switched on: the host's own.
+std::vector<int> g_HostThreads;
 thread_local bool t_InLine = false;
+
+// A person's moment between two actions: timers with this period or a
+// shorter one tick between two lines.
+const std::chrono::milliseconds kPace(500);
+// How long WAIT and SNAP give a thread to look at the cursor again.
+const std::chrono::seconds kPollerPatience(2);
 
 void Say(const std::wstring& text)
 {
@@ -142,11 +156,9 @@ std::wstring ControlList(HWND target)
     return out.empty() ? L"(none)" : out;
 }
 
-void PostClick(HWND ctl)
+// The clicks a mouse makes at `pt` in the client area of `ctl`.
+void PostClickAt(HWND ctl, POINT pt)
 {
-    RECT r{};
-    GetClientRect(ctl, &r);
-    POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     POINT screen = pt;
     ClientToScreen(ctl, &screen);
     acHostSetCursorPos(screen);
@@ -158,6 +170,13 @@ void PostClick(HWND ctl)
         SetKeyDown(VK_LBUTTON, m == WM_LBUTTONDOWN);
         PostMessageW(ctl, m, m == WM_LBUTTONDOWN ? MK_LBUTTON : 0, at);
     }
+}
+
+void PostClick(HWND ctl)
+{
+    RECT r{};
+    GetClientRect(ctl, &r);
+    PostClickAt(ctl, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
 void Key(UINT vk)
@@ -212,37 +231,98 @@ int Fail(const std::wstring& text)
     return -1;
 }
 
+bool Ended(HWND target)
+{
+    if (!IsWindow(target))
+        return true;
+    Guard lock(Lock());
+    return !IsLive(target) || (target->dialog && target->dialog->ended);
+}
+
+// Takes what is queued for the thread as the dialog's loop would. False when
+// there was nothing; `over` tells that the dialog ended or the thread quits.
+bool Pump(HWND target, bool* over)
+{
+    MSG msg;
+    bool any = false;
+    *over = false;
+    while (IsWindow(target) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        any = true;
+        if (msg.message == WM_QUIT)
+        {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            *over = true;
+            return true;
+        }
+        if (!IsDialogMessageW(target, &msg))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (Ended(target))
+            break;
+    }
+    *over = *over || Ended(target);
+    return any;
+}
+
+// Lets every thread that watches the cursor (a dialog keeps its hover state
+// so) look at it twice from now, then takes what they posted: whatever their
+// last look changed is then on the dialog. The threads are those that looked
+// before and those the host did not have when the script began; one that
+// does not look within kPollerPatience is not waited for.
+void SettleCursorWatchers(HWND target)
+{
+    const int self = static_cast<int>(gettid());
+    const std::map<int, unsigned long> before = CursorReads();
+    std::vector<int> hostThreads;
+    {
+        std::lock_guard<std::mutex> lock(g_ScriptMutex);
+        hostThreads = g_HostThreads;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kPollerPatience;
+    for (;;)
+    {
+        bool over = false;
+        const bool any = Pump(target, &over);
+        if (over)
+            return;
+        const std::map<int, unsigned long> now = CursorReads();
+        bool waiting = false;
+        for (int t : Tasks())
+        {
+            if (t == self)
+                continue;
+            const auto was = before.find(t);
+            if (was == before.end() &&
+                std::binary_search(hostThreads.begin(), hostThreads.end(), t))
+                continue;
+            const unsigned long from = was == before.end() ? 0 : was->second;
+            const auto is = now.find(t);
+            if (is == now.end() || is->second < from + 2)
+                waiting = true;
+        }
+        if (!waiting || std::chrono::steady_clock::now() > deadline)
+            break;
+        if (!any)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    bool over = false;
+    while (Pump(target, &over) && !over)
+    {
+    }
+}
+
 bool Wait(HWND target, const std::vector<int>& baseline)
 {
     const auto start = std::chrono::steady_clock::now();
     for (;;)
     {
-        MSG msg;
-        bool any = false;
-        while (IsWindow(target) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            any = true;
-            if (msg.message == WM_QUIT)
-            {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return true;
-            }
-            if (!IsDialogMessageW(target, &msg))
-            {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            Guard lock(Lock());
-            if (IsLive(target) && target->dialog && target->dialog->ended)
-                return true;
-        }
-        if (!IsWindow(target))
+        bool over = false;
+        const bool any = Pump(target, &over);
+        if (over)
             return true;
-        {
-            Guard lock(Lock());
-            if (target->dialog && target->dialog->ended)
-                return true;
-        }
         const std::vector<int> now = Tasks();
         bool extra = false;
         for (int t : now)
@@ -255,6 +335,18 @@ bool Wait(HWND target, const std::vector<int>& baseline)
         if (!any)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// True when every timer of the thread that ticks within kPace has ticked
+// since the last line, and a timer that never ticked has ticked once.
+bool TimersHadTheirTurn(ThreadQueue* q)
+{
+    Guard lock(Lock());
+    for (const TimerRecord& t : q->timers)
+        if (std::chrono::milliseconds(t.elapse) <= kPace &&
+            (t.taken == std::chrono::steady_clock::time_point{} || t.taken < q->scriptLineAt))
+            return false;
+    return true;
 }
 
 int RunLine(HWND target, const std::wstring& raw)
@@ -335,6 +427,7 @@ int RunLine(HWND target, const std::wstring& raw)
         if (!Wait(dialog, baseline))
             return Fail(L"Script line \"WAIT\": the workers of " + where +
                         L" did not end within five minutes.");
+        SettleCursorWatchers(dialog);
         return 1;
     }
     if (word == L"SNAP")
@@ -349,6 +442,9 @@ int RunLine(HWND target, const std::wstring& raw)
         }
         if (file.empty())
             return Fail(L"Script line \"" + line + L"\": SNAP needs a file name.");
+        SettleCursorWatchers(target);
+        if (!IsWindow(target))
+            return Fail(L"Script line \"" + line + L"\": " + where + L" closed before the picture.");
         if (!acHostSnapWindow(target == dialog ? dialog : target, acHostToUtf8(file), whole))
             return Fail(L"Script line \"" + line + L"\": cannot write \"" + file + L"\".");
         return 1;
@@ -387,6 +483,28 @@ int RunLine(HWND target, const std::wstring& raw)
             PostMessageW(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
         return 1;
     }
+    if (word == L"PICK" && !rest.empty())
+    {
+        // A popup of colour cells names them in its tooltips; elsewhere PICK
+        // is the start of a caption.
+        const auto tools = acHostToolTipTools(target);
+        if (!tools.empty())
+        {
+            std::wstring names;
+            for (const auto& tool : tools)
+            {
+                if (Upper(Trim(tool.first)) == Upper(rest))
+                {
+                    const RECT& r = tool.second;
+                    PostClickAt(target, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                    return 1;
+                }
+                names += (names.empty() ? L"\"" : L", \"") + tool.first + L"\"";
+            }
+            return Fail(L"Script line \"" + line + L"\": no colour \"" + rest +
+                        L"\" in the popup; its colours: " + names + L".");
+        }
+    }
     HWND c = FindControl(target, line, true);
     if (!c)
         return Fail(L"Script line \"" + line + L"\": no enabled, visible control \"" + line +
@@ -411,6 +529,8 @@ bool DialogIdleScript(ThreadQueue* q)
         if (!g_Baselines.count(dialog))
             g_Baselines[dialog] = Tasks();
     }
+    if (!g_Failed && !TimersHadTheirTurn(q))
+        return false;
     t_InLine = true;
     std::wstring line;
     if (g_Failed)
@@ -428,6 +548,10 @@ bool DialogIdleScript(ThreadQueue* q)
     }
     else if (RunLine(target, line) < 0)
         Cancel(target);
+    {
+        Guard lock(Lock());
+        q->scriptLineAt = std::chrono::steady_clock::now();
+    }
     t_InLine = false;
     return true;
 }
@@ -435,6 +559,12 @@ bool DialogIdleScript(ThreadQueue* q)
 
 void acHostEnableDialogScript(bool on)
 {
+    if (on)
+    {
+        std::vector<int> threads = Tasks();
+        std::lock_guard<std::mutex> lock(g_ScriptMutex);
+        g_HostThreads = std::move(threads);
+    }
     g_ScriptOn = on;
 }
 

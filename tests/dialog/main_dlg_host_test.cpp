@@ -4,6 +4,9 @@
 
 #include <sys/wait.h>
 
+#include <cairo.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -265,10 +268,42 @@ TEST_F(DialogHostTest, TwoRunsInARow)
 
 TEST_F(DialogHostTest, RussianCaptionsUnderLocale1049)
 {
-    const fs::path picture = Path("russian.png");
-    const HostRun run = Host("SELECT;ALL;TOLVANE;ПУСК!;WAIT;SNAP " + picture.string() +
-                             ";СТРОИТЬ ВСЁ;WAIT;ВЫХОД",
-                         MakeDrawing("island"), "--locale 1049");
+    // The Russian captions press the buttons; the picture differs from the
+    // English one in the texts of the buttons' column and nowhere in its panel.
+    const std::string drawing = MakeDrawing("island");
+    const fs::path russian = Path("russian.png"), english = Path("english.png");
+    HostRun run = Host("SELECT;ALL;TOLVANE;ПУСК!;WAIT;SNAP " + russian.string() +
+                           ";СТРОИТЬ ВСЁ;WAIT;ВЫХОД",
+                       drawing, "--locale 1049");
     EXPECT_EQ(0, run.status) << run.output;
-    EXPECT_TRUE(fs::exists(picture));
+    run = Host("SELECT;ALL;TOLVANE;START!;WAIT;SNAP " + english.string() + ";EXIT", drawing,
+               "--locale 1033");
+    EXPECT_EQ(0, run.status) << run.output;
+
+    cairo_surface_t* ru = cairo_image_surface_create_from_png(russian.string().c_str());
+    cairo_surface_t* en = cairo_image_surface_create_from_png(english.string().c_str());
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(ru));
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(en));
+    const int w = cairo_image_surface_get_width(ru), h = cairo_image_surface_get_height(ru);
+    ASSERT_EQ(w, cairo_image_surface_get_width(en));
+    ASSERT_EQ(h, cairo_image_surface_get_height(en));
+    auto pixel = [](cairo_surface_t* s, int x, int y) {
+        cairo_surface_flush(s);
+        return *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                  y * cairo_image_surface_get_stride(s) + x * 4);
+    };
+    // The column of SELECT, SETTINGS, ABOUT and EXIT: from 110 to 178 dialog
+    // units across, above the band at 97 of 132 down.
+    int differ = 0, panel = 0;
+    for (int y = 0; y < h * 95 / 132; ++y)
+        for (int x = w * 110 / 178; x < w; ++x)
+        {
+            const uint32_t a = pixel(ru, x, y), b = pixel(en, x, y);
+            differ += a != b;
+            panel += a == b && (a & 0xFFFFFF) == 0xD2DDDDu;
+        }
+    EXPECT_GT(differ, 100);
+    EXPECT_GT(panel, 100) << "the panel around the buttons is the same";
+    cairo_surface_destroy(ru);
+    cairo_surface_destroy(en);
 }

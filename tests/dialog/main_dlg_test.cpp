@@ -4,6 +4,7 @@
 #include "dialog_session.h"
 
 #include <cairo.h>
+#include <sys/stat.h>
 
 #include <boost/timer/timer.hpp>
 
@@ -72,6 +73,20 @@ public:
         if (m_Surface)
             cairo_surface_flush(m_Surface);
     }
+    // The pixels of a SNAP picture.
+    explicit ClientPixels(const std::string& png)
+        : m_Surface(cairo_image_surface_create_from_png(png.c_str()))
+    {
+        if (cairo_surface_status(m_Surface) != CAIRO_STATUS_SUCCESS)
+        {
+            cairo_surface_destroy(m_Surface);
+            m_Surface = nullptr;
+        }
+        if (m_Surface)
+            cairo_surface_flush(m_Surface);
+    }
+    ClientPixels(const ClientPixels&) = delete;
+    ClientPixels& operator=(const ClientPixels&) = delete;
     ~ClientPixels()
     {
         if (m_Surface)
@@ -480,6 +495,106 @@ TEST_F(DialogSession, LogoBrightensUnderTheCursorAndReturnsWhenItLeaves)
     EXPECT_EQ(normal, left);
     EXPECT_TRUE(opened.at("CLICKAWAY").empty());
     EXPECT_EQ(std::vector<std::wstring>{kProductPageUrl}, opened.at("CLICKLOGO"));
+}
+
+// Where the pictures of the dialog go, to be looked at after a run.
+std::string PictureOf(const std::string& name)
+{
+    const std::string folder = "dialog_pictures";
+    mkdir(folder.c_str(), 0755);
+    return folder + "/" + name + ".png";
+}
+
+// The skin cell a button shows, told from a pixel inside its margins.
+std::string SkinAt(const ClientPixels& px, const RECT& r)
+{
+    const Rgb p = px.at(r.left + 4, r.top + 4);
+    if (p.r > p.g + 80 && std::abs(p.g - p.b) < 12)
+        return "disabled";
+    if (p.r > p.b + 60 && p.g > p.b + 25)
+        return "orange";
+    if (p.b > p.r + 20)
+        return "grey";
+    return "other (" + std::to_string(p.r) + "," + std::to_string(p.g) + "," +
+           std::to_string(p.b) + ")";
+}
+
+TEST_F(DialogSession, PicturesOfEachStateShowTheSkinsOfTheButtonsThere)
+{
+    TwoSquares(m_Drawing);
+    SelectAllBeforehand();
+    MakeDialog();
+    std::map<int, RECT> rects;
+    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line) {
+        if (line != L"RECTS")
+            return 0;
+        for (int id : {kIdStart, kIdPickPoint, kIdBuildAll, kIdSelect, kIdSettings, kIdExit})
+            rects[id] = ClientRectOf(dlg.m_hWnd, id);
+        return 1;
+    };
+    const std::string opened = PictureOf("main_opened"), found = PictureOf("main_found"),
+                      built = PictureOf("main_built");
+    Run({L"RECTS", L"SNAP " + std::wstring(opened.begin(), opened.end()), L"START!", L"WAIT",
+         L"SNAP " + std::wstring(found.begin(), found.end()), L"BUILD ALL", L"WAIT",
+         L"SNAP " + std::wstring(built.begin(), built.end()), L"EXIT"});
+    ASSERT_EQ(6u, rects.size());
+    const Rgb leftPanel = {220, 231, 231};
+    struct StateCase
+    {
+        const std::string* picture;
+        std::map<int, std::string> skins;
+        // Hidden buttons leave the panel: a point of their rectangle outside every shown one.
+        std::vector<int> hidden;
+    };
+    const StateCase cases[] = {
+        {&opened,
+         {{kIdStart, "orange"}, {kIdSelect, "orange"}, {kIdSettings, "grey"}, {kIdExit, "grey"}},
+         {kIdBuildAll}},
+        {&found,
+         {{kIdPickPoint, "orange"}, {kIdBuildAll, "orange"}, {kIdSelect, "orange"},
+          {kIdSettings, "disabled"}, {kIdExit, "grey"}},
+         {}},
+        {&built,
+         {{kIdStart, "disabled"}, {kIdSelect, "orange"}, {kIdSettings, "grey"}, {kIdExit, "grey"}},
+         {kIdBuildAll}},
+    };
+    for (const StateCase& c : cases)
+    {
+        const ClientPixels px(*c.picture);
+        ASSERT_TRUE(px.valid()) << *c.picture;
+        for (const auto& skin : c.skins)
+            EXPECT_EQ(skin.second, SkinAt(px, rects[skin.first])) << *c.picture << " #" << skin.first;
+        for (int id : c.hidden)
+            EXPECT_TRUE(Near(px.at(rects[id].left + 4, rects[id].bottom - 3), leftPanel, 0))
+                << *c.picture << " #" << id;
+    }
+}
+
+TEST_F(DialogSession, SnapRightAfterAMoveShowsTheLogoAsTheCursorLeftIt)
+{
+    // No waiting in the script: SNAP itself waits for the hover's redraw.
+    TwoSquares(m_Drawing);
+    SelectAllBeforehand();
+    MakeDialog();
+    RECT logo = {0, 0, 0, 0};
+    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line) {
+        if (line != L"ONTO" && line != L"AWAY")
+            return 0;
+        logo = dlg.m_LogoRect;
+        const bool onto = line == L"ONTO";
+        const int x = onto ? (logo.left + logo.right) / 2 : 2;
+        const int y = onto ? (logo.top + logo.bottom) / 2 : 2;
+        return acHostRunDialogScriptLine(L"MOVE " + std::to_wstring(x) + L" " + std::to_wstring(y));
+    };
+    const std::string away = PictureOf("main_logo_away"), hovered = PictureOf("main_logo_hovered"),
+                      back = PictureOf("main_logo_back");
+    auto snap = [](const std::string& file) { return L"SNAP " + std::wstring(file.begin(), file.end()); };
+    Run({L"AWAY", snap(away), L"ONTO", snap(hovered), L"AWAY", snap(back), L"EXIT"});
+    ASSERT_GT(logo.right, logo.left);
+    const ClientPixels a(away), h(hovered), b(back);
+    ASSERT_TRUE(a.valid() && h.valid() && b.valid());
+    EXPECT_GT(h.sum(logo), a.sum(logo) + 1000);
+    EXPECT_EQ(a.sum(logo), b.sum(logo));
 }
 
 TEST_F(DialogSession, HundredStartAndExitCyclesInOneRun)

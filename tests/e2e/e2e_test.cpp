@@ -536,5 +536,58 @@ TEST(EndToEnd, NestedBlockArraysBeyondTheLimitAreRefusedAndTheDrawingStaysAsItWa
             for (double area : objects.areas)
                 EXPECT_NEAR(1.0, area, 1e-9);
         }
+
+// With TOLVANE_PHASES=1 the driver and the host program write one timing line
+// per phase of the search and of BUILD ALL, and the search's total; without it
+// nothing of that kind.
+TEST(EndToEnd, PhaseTimesAreWrittenOnRequestOnly)
+{
+    const std::string drawing = std::string(TOLVANE_SOURCE_DIR) + "/samples/floor_plan.dxf";
+    const std::string commands[] = {
+        std::string(TOLVANE_BIN_DIR) + "/tolvane-e2e " + drawing + " " + Out("phases.dxf"),
+        std::string(TOLVANE_BIN_DIR) + "/tolvane-host " + drawing +
+            " -c 'SELECT;ALL;TOLVANE;START!;WAIT;BUILD ALL;WAIT;EXIT'"};
+    const std::vector<std::string> phases = {"curves", "plane", "tolerances", "elements",
+                                             "intersections", "closed", "snap", "walk",
+                                             "islands", "create", "append"};
+    TempFolder();
+    for (const std::string& command : commands)
+    {
+        SCOPED_TRACE(command);
+        std::string output;
+        setenv("TOLVANE_PHASES", "1", 1);
+        const int status = RunCommand(command, output);
+        unsetenv("TOLVANE_PHASES");
+        ASSERT_EQ(0, status) << output;
+        // Each phase once, in order; then the search's total before BUILD ALL's phases.
+        size_t from = 0;
+        for (const std::string& phase : phases)
+        {
+            SCOPED_TRACE(phase);
+            const size_t at = output.find("phase " + phase + " wall=", from);
+            ASSERT_NE(std::string::npos, at) << output;
+            EXPECT_EQ(std::string::npos, output.find("phase " + phase + " ", at + 1));
+            double wall = -1, cpu = -1;
+            long peak = -1;
+            char name[64] = "";
+            ASSERT_EQ(4, std::sscanf(output.c_str() + at, "phase %63s wall=%lf cpu=%lf peak_mb=%ld",
+                                     name, &wall, &cpu, &peak))
+                << output.substr(at, 80);
+            EXPECT_EQ(phase, name);
+            EXPECT_GE(wall, 0.0);
+            EXPECT_GE(cpu, 0.0);
+            EXPECT_GT(peak, 0);
+            if (phase == "create")
+            {
+                const size_t search = output.find("\nsearch wall=", from);
+                ASSERT_NE(std::string::npos, search) << output;
+                EXPECT_LT(search, at);
+                EXPECT_EQ(2, std::sscanf(output.c_str() + search, "\nsearch wall=%lf cpu=%lf",
+                                         &wall, &cpu));
+            }
+            from = at;
+        }
+        ASSERT_EQ(0, RunCommand(command, output)) << output;
+        EXPECT_EQ(std::string::npos, output.find("wall=")) << output;
     }
 }

@@ -19,43 +19,106 @@ class WalkReuseTest : public GraphTest
 };
 
 // One walk as text: trim flag, start edge, every step with key, element and
-// arrival node, and the map size after the removal that followed.
-std::string WalkText(const LoopChain& chain, bool trimmed, const CQndBoundaryNode& start)
+// arrival node. For a caller that reads only the head of a trimmed walk, the
+// steps after the repeated one give way to the node of the first of them.
+std::string WalkText(const LoopChain& chain, bool trimmed, const CQndBoundaryNode& start,
+                     bool head, const boost::any& restRef)
 {
     std::ostringstream text;
     text << (trimmed ? "T " : "F ");
     if (trimmed)
         text << "start " << (*start.m_Element)->m_Id << ">" << start.m_NeighbourId << " |";
+    if (trimmed && head)
+    {
+        NodeMap::iterator rest;
+        text << " rest " << (GetNodeRef(restRef, rest) ? rest->first : -1);
+        return text.str();
+    }
     for (LoopChain::right_const_iterator it = chain.right.begin(); it != chain.right.end(); ++it)
         text << " " << it->first << ":" << (*it->second.m_Element)->m_Id << ">"
              << it->second.m_NeighbourId;
     return text.str();
 }
 
-// One walk of the search's peel and the removal after it, as text; false when
-// the walk took nothing away. fresh drops the kept steps first, so the walk
-// starts at the lowest node.
-bool PeelStep(NodeMap& nodes, bool fresh, std::vector<std::string>& walks, int& trimmedWalks)
+// The walk step by step through the public choice of the start and of each
+// next step, which keep nothing between walks: what every walk must match.
+void ReferenceWalk(const NodeMap& nodes, LoopChain& chain, bool& trimmed, CQndBoundaryNode& start)
 {
-    if (fresh)
-        ForgetLastWalk();
+    chain.clear();
+    trimmed = false;
+    CQndBoundaryNode first, second;
+    ChooseStartEdge(nodes, kWalkFace, first, second);
+    if (first.m_NodeRef.empty() || second.m_NodeRef.empty())
+        return;
+    chain.insert(LoopChain::value_type(first, 0.0f));
+    CQndBoundaryNode repeated = second;
+    if (chain.insert(LoopChain::value_type(second, 1.0f)).second)
+    {
+        CQndBoundaryNode current = second;
+        for (float key = 2.0f;; key += 1.0f)
+        {
+            CQndBoundaryNode next = current;
+            ChooseNextEdge(nodes, current, kWalkFace, next);
+            if (!chain.insert(LoopChain::value_type(next, key)).second)
+            {
+                repeated = next;
+                break;
+            }
+            current = next;
+        }
+    }
+    LoopChain::left_const_iterator g = chain.left.find(repeated);
+    // Back onto the first element against its direction: a bar, not a loop.
+    if (g->second == 0.0f && repeated.m_NeighbourId == first.m_NeighbourId)
+        return;
+    start = g->first;
+    trimmed = true;
+    const float last = g->second;
+    while (!chain.empty() && chain.right.begin()->first <= last)
+        chain.right.erase(chain.right.begin());
+}
+
+enum class WalkKind
+{
+    kReference,
+    kKept,
+    kHead
+};
+
+// One walk of the search's peel and the removal after it, as text; false when
+// the walk took nothing away.
+bool PeelStep(NodeMap& nodes, WalkKind kind, std::vector<std::string>& walks, int& trimmedWalks,
+              bool head)
+{
     LoopChain chain;
     CQndBoundaryNode start;
     boost::any nodeRef;
+    boost::any restRef;
     bool trimmed = false;
-    TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+    if (kind == WalkKind::kReference)
+        ReferenceWalk(nodes, chain, trimmed, start);
+    else if (kind == WalkKind::kKept)
+        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+    else
+        TraceNextLoopHead(nodes, chain, kWalkFace, trimmed, start, restRef);
     if (trimmed)
     {
         ++trimmedWalks;
-        if (!chain.empty())
+        if (kind == WalkKind::kHead)
+            nodeRef = restRef;
+        else if (!chain.empty())
             nodeRef = chain.right.begin()->second.m_NodeRef;
+        if (kind == WalkKind::kHead)
+            EXPECT_TRUE(chain.empty()) << "a trimmed head walk copies no steps";
+        else
+            restRef = nodeRef;
     }
     else if (chain.size() >= 2)
     {
         start = chain.right.find(1.0f)->second;
         nodeRef = start.m_NodeRef;
     }
-    std::string text = WalkText(chain, trimmed, start);
+    std::string text = WalkText(chain, trimmed, start, head, restRef);
     chain.clear();
     if (nodeRef.empty())
     {
@@ -68,28 +131,41 @@ bool PeelStep(NodeMap& nodes, bool fresh, std::vector<std::string>& walks, int& 
 }
 
 // The search's peel, walk by walk.
-std::vector<std::string> Peel(const ElementList& elements, bool fresh, int& trimmedWalks)
+std::vector<std::string> Peel(const ElementList& elements, WalkKind kind, int& trimmedWalks,
+                              bool head = false)
 {
     std::vector<std::string> walks;
     trimmedWalks = 0;
     NodeMap nodes = BuildNodeMap(elements);
-    while (!nodes.empty() && walks.size() < 100000 && PeelStep(nodes, fresh, walks, trimmedWalks))
+    while (!nodes.empty() && walks.size() < 100000 &&
+           PeelStep(nodes, kind, walks, trimmedWalks, head))
     {
     }
     DestroyNodeMap(nodes);
     return walks;
 }
 
+// Every walk of a peel comes out as the reference walk on the same map: with
+// the steps the walk keeps between walks, and, for the head of the walk that
+// the search reads, without copying the steps of a trimmed walk.
 void ExpectSameAsFreshWalks(const ElementList& elements, int minimumTrims)
 {
-    int trimsReused = 0;
+    int trimsKept = 0;
     int trimsFresh = 0;
-    std::vector<std::string> reused = Peel(elements, false, trimsReused);
-    std::vector<std::string> fresh = Peel(elements, true, trimsFresh);
+    int trimsHead = 0;
+    int trimsFreshHead = 0;
+    std::vector<std::string> kept = Peel(elements, WalkKind::kKept, trimsKept);
+    std::vector<std::string> fresh = Peel(elements, WalkKind::kReference, trimsFresh);
     EXPECT_GE(trimsFresh, minimumTrims) << "the fixture must make trimmed walks";
-    ASSERT_EQ(reused.size(), fresh.size());
+    ASSERT_EQ(kept.size(), fresh.size());
     for (size_t i = 0; i < fresh.size(); ++i)
-        ASSERT_EQ(reused[i], fresh[i]) << "walk " << i;
+        ASSERT_EQ(kept[i], fresh[i]) << "walk " << i;
+    std::vector<std::string> head = Peel(elements, WalkKind::kHead, trimsHead, true);
+    std::vector<std::string> freshHead =
+        Peel(elements, WalkKind::kReference, trimsFreshHead, true);
+    ASSERT_EQ(head.size(), freshHead.size());
+    for (size_t i = 0; i < freshHead.size(); ++i)
+        ASSERT_EQ(head[i], freshHead[i]) << "head walk " << i;
 }
 
 void Square(Elements& e, double x, double y, double side)
@@ -204,7 +280,7 @@ TEST_F(WalkReuseTest, MapsPeeledInTurnsWalkAsEachAlone)
     for (int i = 0; i < 3; ++i)
     {
         int trims = 0;
-        turns[i].alone = Peel(drawings[i].m_List, true, trims);
+        turns[i].alone = Peel(drawings[i].m_List, WalkKind::kReference, trims);
     }
     for (int i = 0; i < 3; ++i)
         turns[i].nodes = BuildNodeMap(drawings[i].m_List);
@@ -213,7 +289,7 @@ TEST_F(WalkReuseTest, MapsPeeledInTurnsWalkAsEachAlone)
         bool any = false;
         for (Turns& t : turns)
         {
-            t.goes = t.goes && !t.nodes.empty() && PeelStep(t.nodes, false, t.walks, t.trims);
+            t.goes = t.goes && !t.nodes.empty() && PeelStep(t.nodes, WalkKind::kKept, t.walks, t.trims, false);
             any = any || t.goes;
         }
         if (!any)
@@ -225,6 +301,55 @@ TEST_F(WalkReuseTest, MapsPeeledInTurnsWalkAsEachAlone)
         EXPECT_EQ(turns[i].walks, turns[i].alone) << "map " << i;
         DestroyNodeMap(turns[i].nodes);
     }
+}
+
+// Erases both entries of the element straight from the node sets, as no
+// operation of the engine would.
+void CutByHand(NodeMap& nodes, int32_t elementId)
+{
+    for (NodeMap::value_type& node : nodes)
+        for (NodeEdgeSet::iterator it = node.second.begin(); it != node.second.end();)
+            it = (*it->m_Element)->m_Id == elementId ? node.second.erase(it) : std::next(it);
+}
+
+// Changes made to a map by hand, through its node sets, between walks: the map
+// tells the walk, which takes over no step that left a changed node and keeps
+// no turn it chose there before the change. The same change on a map that was
+// never walked gives the walks to match.
+TEST_F(WalkReuseTest, ChangesByHandBetweenWalksAreSeen)
+{
+    Elements e;
+    BarsAlongTheFloor(e);
+    // The floor piece from (38,0) to (39,0), which the first walk passes on
+    // its way west to the first bar.
+    const int32_t floorPiece = (*std::next(e.m_List.begin(), 38))->m_Id;
+    NodeMap walked = BuildNodeMap(e.m_List);
+    NodeMap untouched = BuildNodeMap(e.m_List);
+    LoopChain chain;
+    CQndBoundaryNode start;
+    bool trimmed = false;
+    TraceNextLoop(walked, chain, kWalkFace, trimmed, start);
+    ASSERT_TRUE(trimmed);
+    const uint64_t changesBefore = walked.State().m_Changes;
+    CutByHand(walked, floorPiece);
+    CutByHand(untouched, floorPiece);
+    EXPECT_GT(walked.State().m_Changes, changesBefore) << "the cut moves the change counter";
+
+    std::vector<std::string> afterCut, reference;
+    int trimsAfterCut = 0;
+    int trimsReference = 0;
+    while (!walked.empty() && afterCut.size() < 10000 &&
+           PeelStep(walked, WalkKind::kKept, afterCut, trimsAfterCut, false))
+    {
+    }
+    while (!untouched.empty() && reference.size() < 10000 &&
+           PeelStep(untouched, WalkKind::kReference, reference, trimsReference, false))
+    {
+    }
+    ASSERT_FALSE(reference.empty());
+    EXPECT_EQ(afterCut, reference);
+    DestroyNodeMap(walked);
+    DestroyNodeMap(untouched);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "services/message_ids.h"
 #include "services/settings_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -267,6 +268,36 @@ TEST_F(SearchTest, CrossingLinesAreCutIntoLoops)
     ASSERT_EQ(9u, areas.size());
     for (double area : areas)
         EXPECT_NEAR(9.0, area, 1e-9);
+}
+
+TEST_F(SearchTest, StackedCopiesOfEveryLineGiveTheLoopsOfOneCopy)
+{
+    // The board above with every line drawn several times on top of itself,
+    // and a long line across many cells drawn as often: each copy meets
+    // every copy of the others, and the loops are those of a single drawing.
+    for (int copies : {1, 3, 12})
+    {
+        SCOPED_TRACE(copies);
+        m_Engine.reset();
+        m_Drawing.reset();
+        m_Drawing.reset(new tolvane_test::DrawingBuilder);
+        for (int k = 0; k < copies; ++k)
+        {
+            AddSquare(0, 0, 9);
+            Append(NewLine(3, 0, 3, 9));
+            Append(NewLine(6, 0, 6, 9));
+            Append(NewLine(0, 3, 9, 3));
+            Append(NewLine(0, 6, 9, 6));
+            Append(NewLine(0, 1, 9, 1));
+        }
+        Search();
+        std::vector<double> areas = LoopAreas(*m_Engine);
+        std::sort(areas.begin(), areas.end());
+        const std::vector<double> expected = {3, 3, 3, 6, 6, 6, 9, 9, 9, 9, 9, 9};
+        ASSERT_EQ(expected.size(), areas.size());
+        for (size_t i = 0; i < areas.size(); ++i)
+            EXPECT_NEAR(expected[i], areas[i], 1e-9) << i;
+    }
 }
 
 TEST_F(SearchTest, SmallGapsAreBridgedByTheTolerance)

@@ -266,9 +266,8 @@ TEST_F(ColorButtonTest, ChoicesAndTheirNotifications)
     }
 }
 
-// PICK clicks a cell by its tooltip; the host's dialog script does not have
-// the line yet, so these wait for it.
-TEST_F(ColorButtonTest, DISABLED_PickClicksTheNamedCell)
+// PICK clicks a cell by its tooltip, as a person clicks the cell of a name.
+TEST_F(ColorButtonTest, PickClicksTheNamedCell)
 {
     const COLORREF start = RGB(255, 173, 91);
     struct PickCase
@@ -292,6 +291,14 @@ TEST_F(ColorButtonTest, DISABLED_PickClicksTheNamedCell)
         EXPECT_EQ(c.color, m_Button->m_Color);
         EXPECT_EQ(c.codes, m_Host->codes);
     }
+    // A name no cell has fails the script and closes the popup unchosen.
+    m_Button->m_Color = start;
+    Open({L"PICK Nonesuch"});
+    EXPECT_TRUE(acHostDialogScriptFailed());
+    EXPECT_EQ(start, m_Button->m_Color);
+    EXPECT_EQ((std::vector<UINT>{kColorNotifyDropDown, kColorNotifyCloseUp, kColorNotifyEndCancel}),
+              m_Host->codes);
+    EXPECT_EQ(nullptr, acHostFindWindow(L"ColorPicker"));
 }
 
 TEST_F(ColorButtonTest, PopupFramesTheColourItOpensWith)

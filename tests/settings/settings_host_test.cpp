@@ -217,19 +217,18 @@ protected:
     fs::path m_Dir;
 };
 
-// Settings first, then the selection from the main dialog.
-const std::string kSolidRandomCustom = "TOLVANE;SETTINGS;CHECK Generate solid filled shape;"
-                                       "CHECK Use random color;CHECK Use custom value of tolerance;"
-                                       "FOCUS #1010;TYPE 0.5;APPLY;CLOSE;SELECT;ALL;";
+// Settings first, then the selection from the main dialog. The custom
+// tolerance is the first change, so APPLY turns on with it and warns.
+const std::string kSolidRandomCustom = "TOLVANE;SETTINGS;CHECK Use custom value of tolerance;"
+                                       "FOCUS #1010;TYPE 0.5;CHECK Generate solid filled shape;"
+                                       "CHECK Use random color;APPLY;CLOSE;SELECT;ALL;";
 const std::string kBuildAll = "START!;WAIT;BUILD ALL;WAIT;EXIT;";
 } // namespace
 
-// The scripts below press APPLY right after changing controls. The dialog
-// builds the copy that APPLY saves at its 50 ms timer ticks, and the host's
-// dialog script takes the next line as soon as the loop is idle, before a
-// tick is due; these wait for the script to let the dialog's timers run
-// between lines (as a person's pace always does) and for the PICK line.
-TEST_F(SettingsHostTest, DISABLED_AppliedSettingsReachTheDrawingAndTheFile)
+// The scripts below press APPLY right after changing controls: the dialog
+// builds the copy that APPLY saves at its 50 ms timer ticks, which the host's
+// script lets run between two lines as a person's pace does.
+TEST_F(SettingsHostTest, AppliedSettingsReachTheDrawingAndTheFile)
 {
     const fs::path saved = Path("solid.dxf");
     const HostRun run = Host(kSolidRandomCustom + kBuildAll + "SAVEAS " + saved.string());
@@ -252,7 +251,7 @@ TEST_F(SettingsHostTest, DISABLED_AppliedSettingsReachTheDrawingAndTheFile)
     }
 }
 
-TEST_F(SettingsHostTest, DISABLED_SettingsSurviveTheNextRunsAndDefaultsRestoreThem)
+TEST_F(SettingsHostTest, SettingsSurviveTheNextRunsAndDefaultsRestoreThem)
 {
     // Applied in the first command; the second command of the same session
     // and a new session both build solid hatches.
@@ -280,7 +279,7 @@ TEST_F(SettingsHostTest, DISABLED_SettingsSurviveTheNextRunsAndDefaultsRestoreTh
         EXPECT_EQ("LWPOLYLINE - 255,173,91 Tolvane", object);
 }
 
-TEST_F(SettingsHostTest, DISABLED_ColourPickedInThePopupColoursTheBoundaries)
+TEST_F(SettingsHostTest, ColourPickedInThePopupColoursTheBoundaries)
 {
     struct PickCase
     {
@@ -292,7 +291,7 @@ TEST_F(SettingsHostTest, DISABLED_ColourPickedInThePopupColoursTheBoundaries)
     const PickCase cases[] = {
         {"named", "PICK Dark blue;", 0x008B0000, "0,0,139"},
         // Left from nothing highlighted: "More Colors...", then the system dialog.
-        {"more colors", "KEY LEFT;KEY ENTER;COLOR 12 34 56;", 0x00382212, "12,34,56"},
+        {"more_colors", "KEY LEFT;KEY ENTER;COLOR 12 34 56;", 0x0038220C, "12,34,56"},
     };
     for (const PickCase& c : cases)
     {

@@ -1,6 +1,9 @@
 // A small application for the host program: its command SHOWDLG shows a
 // modal dialog from an in-memory template whose buttons print what happens,
-// so that the host's dialog script lines can be watched from outside.
+// so that the host's dialog script lines can be watched from outside. The
+// dialog has a 50 ms timer that prints its ticks, and a thread that watches the
+// cursor as a dialog's hover does: when the cursor is in the dialog's lower
+// left corner it posts, and the dialog paints that corner red.
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -38,13 +41,48 @@ LRESULT CALLBACK ScriptButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 std::thread g_Worker;
+std::thread g_Watcher;
+std::atomic<bool> g_StopWatching{false};
+const RECT kHotCorner = {0, 60, 40, 90};
+const UINT kCursorInCorner = WM_APP + 1;
+
+void Watch(HWND dlg)
+{
+    bool inside = false;
+    while (!g_StopWatching)
+    {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(dlg, &p);
+        const bool now = PtInRect(&kHotCorner, p) != FALSE;
+        if (now && !inside)
+            PostMessageW(dlg, kCursorInCorner, 0, 0);
+        inside = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 INT_PTR CALLBACK ScriptDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg)
     {
     case WM_INITDIALOG:
+        SetTimer(dlg, 1, 50, nullptr);
+        g_StopWatching = false;
+        g_Watcher = std::thread(Watch, dlg);
         return TRUE;
+    case WM_TIMER:
+        acutPrintf(L"\ntick");
+        return TRUE;
+    case kCursorInCorner:
+    {
+        HDC dc = GetDC(dlg);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &kHotCorner, red);
+        DeleteObject(red);
+        ReleaseDC(dlg, dc);
+        return TRUE;
+    }
     case WM_MOUSEMOVE:
         acutPrintf(L"\nmouse %d %d", GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return TRUE;
@@ -97,6 +135,9 @@ void ShowDialog()
             .Build();
     const INT_PTR result =
         DialogBoxIndirectParamW(nullptr, AsTemplate(tmpl), GetActiveWindow(), ScriptDialogProc, 0);
+    g_StopWatching = true;
+    if (g_Watcher.joinable())
+        g_Watcher.join();
     acutPrintf(L"\nended %d\n", static_cast<int>(result));
 }
 } // namespace

@@ -1,6 +1,6 @@
 // Dialog script lines through the host program: pressing by caption,
-// cursor moves, waiting for workers, pictures, a failing line, and a script
-// that ends while the dialog is open.
+// cursor moves, waiting for workers, pictures, a failing line, a script that
+// ends while the dialog is open, and the pace of the lines.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -92,4 +92,33 @@ TEST(DialogScript, TheEndOfTheScriptCancelsTheDialog)
     const HostRun run = Host("SHOWDLG;ESC;SHOWDLG");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(InOrder(run.output, {"ended 2", "script ended", "ended 2"})) << run.output;
+}
+
+TEST(DialogScript, TheDialogsTimerTicksBetweenTwoLines)
+{
+    const HostRun run = Host("SHOWDLG;press me;press me;press me;Done");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"tick", "pressed 10", "tick", "pressed 10", "tick",
+                                     "pressed 10", "tick", "ended 11"}))
+        << run.output;
+}
+
+TEST(DialogScript, SnapWaitsForWhatACursorWatcherPostsAfterAMove)
+{
+    const std::string png = std::string(TOLVANE_BIN_DIR) + "/win_script_watch_" +
+                            std::to_string(getpid()) + ".png";
+    // The picture right after the move, with no line in between.
+    const HostRun run = Host("SHOWDLG;MOVE 20 75;SNAP " + png + ";Done");
+    EXPECT_EQ(run.status, 0) << run.output;
+    cairo_surface_t* client = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(client), CAIRO_STATUS_SUCCESS) << run.output;
+    cairo_surface_flush(client);
+    const unsigned char* data = cairo_image_surface_get_data(client);
+    const int stride = cairo_image_surface_get_stride(client);
+    ASSERT_GT(cairo_image_surface_get_height(client), 80);
+    EXPECT_EQ(*(reinterpret_cast<const uint32_t*>(data + 75 * stride) + 20) & 0xFFFFFF, 0xFF0000u);
+    // Outside the corner the dialog is as it was.
+    EXPECT_NE(*(reinterpret_cast<const uint32_t*>(data + 75 * stride) + 60) & 0xFFFFFF, 0xFF0000u);
+    cairo_surface_destroy(client);
+    std::remove(png.c_str());
 }
