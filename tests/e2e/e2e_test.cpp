@@ -536,6 +536,8 @@ TEST(EndToEnd, NestedBlockArraysBeyondTheLimitAreRefusedAndTheDrawingStaysAsItWa
             for (double area : objects.areas)
                 EXPECT_NEAR(1.0, area, 1e-9);
         }
+    }
+}
 
 // With TOLVANE_PHASES=1 the driver and the host program write one timing line
 // per phase of the search and of BUILD ALL, and the search's total; without it
