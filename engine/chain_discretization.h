@@ -7,8 +7,9 @@
 #include <deque>
 #include <vector>
 
-// Element iterators of the steps the optimisation removed.
-typedef std::deque<ElementList::const_iterator> MergedElementList;
+// Element iterators of the steps the optimisation removed, in the order they
+// were removed; an array, so that a loop without any allocates nothing.
+typedef std::vector<ElementList::const_iterator> MergedElementList;
 
 int DiscretizeChain(const LoopChain& chain, PointMap& points);
 // The same outline points appended to a row, in walk order.

@@ -10,8 +10,8 @@
 #include "geometry/element.h"
 #include "geometry/geometry_types.h"
 
-#include <deque>
 #include <list>
+#include <vector>
 
 class CQndClosedLoop
 {
@@ -29,11 +29,13 @@ public:
     CQndClosedLoop& operator=(CQndClosedLoop&& other);
     ~CQndClosedLoop();
 
-    // Direct islands: positions in the engine's loop list, not owned.
-    std::deque<std::list<CQndClosedLoop>::iterator> m_Islands;
+    // Direct islands: positions in the engine's loop list, not owned. Kept
+    // in an array: most loops have none, and an empty array costs nothing.
+    std::vector<std::list<CQndClosedLoop>::iterator> m_Islands;
     BoostPolygon m_Polygon;
     LoopChain m_Chain;
-    std::deque<VertexList> m_IslandOutlines;
+    // One vertex list per island outline, in the order they were found.
+    std::vector<VertexList> m_IslandOutlines;
     CQndElement* m_Element;
     double m_Area;
     AcGePoint2d m_InteriorPoint;

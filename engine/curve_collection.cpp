@@ -6,13 +6,20 @@
 #include "engine/div_data.h"
 
 #include "arx.h"
+#include "services/app_context.h"
+#include "services/format_double.h"
+#include "services/message_box.h"
+#include "services/message_ids.h"
 #include "services/result_codes.h"
 #include "win.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/format.hpp>
 
+#include <limits>
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -113,20 +120,170 @@ enum Treatment
     kExplode,
     kDrop
 };
-} // namespace
 
-bool CDivData::IsExplodeClass(const AcRxClass* cls) const
+bool IsListedClass(const std::deque<std::wstring>& names, const AcRxClass* cls)
 {
     const ACHAR* name = cls->name();
     if (name == NULL)
         return false;
-    for (std::deque<std::wstring>::const_iterator it = m_ExplodeClasses.begin();
-         it != m_ExplodeClasses.end(); ++it)
+    for (std::deque<std::wstring>::const_iterator it = names.begin(); it != names.end(); ++it)
     {
         if (boost::algorithm::iequals(*it, name))
             return true;
     }
     return false;
+}
+
+// What collection does with an object of this exact class; `listed` tells
+// whether the class is one of the engine's explode classes.
+Treatment TreatmentOf(const AcRxClass* cls, bool listed)
+{
+    if (cls == AcDbLine::desc() || cls == AcDbArc::desc() || cls == AcDbCircle::desc() ||
+        cls == AcDbEllipse::desc())
+        return kKeep;
+    if (cls == AcDb2dPolyline::desc() || cls == AcDb3dPolyline::desc() ||
+        cls == AcDbPolyline::desc() || cls == AcDbRegion::desc() || cls == AcDbSpline::desc() ||
+        cls == AcDbMline::desc() || cls == AcDbTable::desc() ||
+        cls == AcDbBlockReference::desc() || cls == AcDbMPolygon::desc())
+        return kExplode;
+    return listed ? kExplode : kDrop;
+}
+
+typedef unsigned long long CurveCount;
+const CurveCount kCountSaturated = std::numeric_limits<CurveCount>::max();
+
+CurveCount AddSaturated(CurveCount a, CurveCount b)
+{
+    return a > kCountSaturated - b ? kCountSaturated : a + b;
+}
+
+// Counts the curves collection would make of a selection without making
+// them. A block's content is counted once per nesting depth and then reused
+// for every reference to it, so arrays of arrays cost what their definitions
+// cost, not what their explode would; the depth keeps the count of a damaged
+// drawing whose block contains itself to the same bound the explode keeps.
+// Composite objects other than references are exploded one at a time to see
+// their pieces, which are deleted at once. Visibility is not looked at: the
+// count is what the selection could give at most.
+class CurveCounter
+{
+public:
+    explicit CurveCounter(const std::deque<std::wstring>& explodeClasses)
+        : m_ExplodeClasses(explodeClasses)
+    {
+    }
+
+    // Mirrors DecomposeEntityAt.
+    CurveCount Entity(const AcDbEntity* entity, int depth)
+    {
+        if (entity == NULL || !entity->isKindOf(AcDbEntity::desc()))
+            return 0;
+        const AcRxClass* cls = entity->isA();
+        const Treatment treatment = TreatmentOf(cls, IsListedClass(m_ExplodeClasses, cls));
+        if (treatment == kKeep)
+            return 1;
+        if (treatment == kDrop || depth >= kMaxNesting)
+            return 0;
+        if (cls == AcDbBlockReference::desc())
+            return Block(static_cast<const AcDbBlockReference*>(entity)->blockTableRecord(),
+                         depth + 1);
+        AcDbVoidPtrArray pieces;
+        if (entity->explode(pieces) != Acad::eOk)
+            return 1; // used as it stands
+        CurveCount count = 0;
+        for (int i = 0; i < pieces.length(); ++i)
+        {
+            AcRxObject* piece = static_cast<AcRxObject*>(pieces[i]);
+            if (piece == NULL)
+                continue;
+            count = AddSaturated(count, Entity(AcDbEntity::cast(piece), depth + 1));
+            delete piece;
+        }
+        return count;
+    }
+
+    // The content of a block whose entities stand at that depth; erased
+    // entities are skipped as explode skips them.
+    CurveCount Block(const AcDbObjectId& blockId, int depth)
+    {
+        const std::pair<AcDbObjectId, int> key(blockId, depth);
+        std::map<std::pair<AcDbObjectId, int>, CurveCount>::const_iterator known =
+            m_Blocks.find(key);
+        if (known != m_Blocks.end())
+            return known->second;
+        CurveCount count = 0;
+        AcDbBlockTableRecord* block = NULL;
+        if (acdbOpenObject(block, blockId, AcDb::kForRead) == Acad::eOk && block != NULL)
+        {
+            AcDbBlockTableRecordIterator* iterator = NULL;
+            if (block->newIterator(iterator, true, true) == Acad::eOk && iterator != NULL)
+            {
+                for (; !iterator->done() && count != kCountSaturated; iterator->step())
+                {
+                    AcDbEntity* entity = NULL;
+                    if (iterator->getEntity(entity, AcDb::kForRead, false) != Acad::eOk ||
+                        entity == NULL)
+                        continue;
+                    count = AddSaturated(count, Entity(entity, depth));
+                    entity->close();
+                }
+                delete iterator;
+            }
+            block->close();
+        }
+        m_Blocks[key] = count;
+        return count;
+    }
+
+private:
+    const std::deque<std::wstring>& m_ExplodeClasses;
+    std::map<std::pair<AcDbObjectId, int>, CurveCount> m_Blocks;
+};
+} // namespace
+
+bool CDivData::IsExplodeClass(const AcRxClass* cls) const
+{
+    return IsListedClass(m_ExplodeClasses, cls);
+}
+
+unsigned long long CDivData::CountSelectionCurves(const ads_name selection) const
+{
+    Adesk::Int32 length = 0;
+    if (acedSSLength(selection, &length) != RTNORM)
+        length = 0;
+    CurveCounter counter(m_ExplodeClasses);
+    CurveCount count = 0;
+    for (Adesk::Int32 i = 0; i < length && count != kCountSaturated; ++i)
+    {
+        ads_name name;
+        AcDbObjectId id;
+        AcDbObject* object = NULL;
+        if (acedSSName(selection, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk ||
+            acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk || object == NULL)
+            continue;
+        const AcDbEntity* entity = AcDbEntity::cast(object);
+        const AcDbBlockReference* reference =
+            entity != NULL && IsExactly(entity, AcDbBlockReference::desc())
+                ? static_cast<const AcDbBlockReference*>(entity)
+                : NULL;
+        AcDbBlockTableRecord* block = NULL;
+        if (reference != NULL &&
+            acdbOpenObject(block, reference->blockTableRecord(), AcDb::kForRead) == Acad::eOk &&
+            block != NULL && block->isFromExternalReference())
+        {
+            // The entities of a referenced drawing are collected one by one.
+            if (reference->scaleFactors().isProportional(AcGeContext::gTol))
+                count = AddSaturated(count, counter.Block(block->objectId(), 0));
+        }
+        else
+        {
+            count = AddSaturated(count, counter.Entity(entity, 0));
+        }
+        if (block != NULL)
+            block->close();
+        object->close();
+    }
+    return count;
 }
 
 int CDivData::DecomposeEntity(AcDbEntity* entity, EntityList& pieces)
@@ -140,24 +297,12 @@ int CDivData::DecomposeEntityAt(AcDbEntity* entity, EntityList& pieces, int dept
         return kResultOk;
 
     const AcRxClass* cls = entity->isA();
-    Treatment treatment = kDrop;
-    if (cls == AcDbLine::desc() || cls == AcDbArc::desc() || cls == AcDbCircle::desc() ||
-        cls == AcDbEllipse::desc())
-    {
-        treatment = kKeep;
-    }
-    else if (cls == AcDb2dPolyline::desc() || cls == AcDb3dPolyline::desc() ||
-             cls == AcDbPolyline::desc() || cls == AcDbRegion::desc() ||
-             cls == AcDbSpline::desc() || cls == AcDbMline::desc() || cls == AcDbTable::desc() ||
-             cls == AcDbBlockReference::desc() || cls == AcDbMPolygon::desc())
-    {
-        treatment = kExplode;
-    }
-    else if (IsExplodeClass(cls))
+    const bool listed = IsExplodeClass(cls);
+    Treatment treatment = TreatmentOf(cls, listed);
+    if (treatment == kExplode && listed && TreatmentOf(cls, false) == kDrop)
     {
         OutputDebugStringW(
             boost::str(boost::wformat(L"\nNoAcad Entity: <%s>") % cls->name()).c_str());
-        treatment = kExplode;
     }
 
     if (treatment == kExplode && depth < kMaxNesting)
@@ -284,6 +429,20 @@ int CDivData::CollectExternalReference(AcDbBlockReference* reference, AcDbBlockT
 
 int CDivData::CollectSelection(const ads_name selection, EntityMap* map)
 {
+    // Arrays of block references nested a few deep multiply into more curves
+    // than memory holds (a thousand by a thousand by a thousand squares fit in
+    // a drawing of a few kilobytes): such a selection is refused before
+    // anything is exploded, and the engine stays without curves.
+    const unsigned long long curves = CountSelectionCurves(selection);
+    if (curves > kMaxSelectionCurves)
+    {
+        boost::wformat text(GetAppMessageText(kMsgSelectionTooLarge));
+        text.exceptions(boost::io::no_error_bits);
+        ShowWarning(boost::str(text % FormatDouble(double(kMaxSelectionCurves))));
+        m_SourceCount = 0;
+        return kResultOk;
+    }
+
     Adesk::Int32 length = 0;
     if (acedSSLength(selection, &length) != RTNORM)
         length = 0;

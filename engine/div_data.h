@@ -48,6 +48,20 @@ typedef std::list<EntityMap::left_iterator> MapEntryList;
 // Entities handed between the steps of collection, in order.
 typedef std::list<AcDbEntity*> EntityList;
 
+// The most curves one selection may give once its composite objects and block
+// references are exploded. Every curve costs a run about 1.8 KB at its peak
+// (the map's copy, its elements and their pieces, the trees, the graph nodes
+// and the output; a million curves of squares took 1.8 GB through the search
+// and BUILD ALL): two million of them need some 3.7 GB, which a 64-bit
+// workstation running the host still has. A 32-bit host process has 2 GB of
+// address space at most, much of it the host's own: there half a million
+// curves is the most.
+#if defined(_WIN64) || defined(__LP64__)
+const unsigned long long kMaxSelectionCurves = 2000000;
+#else
+const unsigned long long kMaxSelectionCurves = 500000;
+#endif
+
 // Created on zero-filled storage (its own operator new).
 class CDivData
 {
@@ -85,6 +99,10 @@ public:
     int DecomposeAndCopy(AcDbEntity* entity, EntityList& pieces);
     int DecomposeBlockReference(AcDbBlockReference* reference, EntityList& pieces, int& counter);
     int ExplodeBlockReference(AcDbEntity* entity, EntityList& pieces);
+    // How many curves collecting the selection would make (saturating), found
+    // without exploding any block reference. Above kMaxSelectionCurves
+    // CollectSelection refuses the selection with one message.
+    unsigned long long CountSelectionCurves(const ads_name selection) const;
 
     // Read by the main dialog after it joined a worker.
     std::atomic<DivState> m_State;

@@ -16,14 +16,13 @@
 #include "services/settings_data.h"
 
 #include <algorithm>
-#include <deque>
 #include <iterator>
 #include <vector>
 
 namespace
 {
 typedef std::list<CQndClosedLoop>::iterator LoopRef;
-// (interior point, the deque slot that holds the loop's position).
+// (interior point, the slot of the array that holds the loop's position).
 typedef std::pair<BoostPoint, LoopRef*> IslandEntry;
 typedef bgi::rtree<IslandEntry, bgi::rstar<16, 4, 4, 32>> IslandTree;
 
@@ -41,12 +40,14 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
     if (g_Settings == NULL || g_Settings->m_IslandDetection <= 0)
         return kResultNone;
 
-    std::deque<LoopRef> refs;
+    // Filled once and never grown: the tree's values point into it.
+    std::vector<LoopRef> refs;
+    refs.reserve(loops.size());
     for (LoopRef it = loops.begin(); it != loops.end(); ++it)
         refs.push_back(it);
     std::vector<IslandEntry> entries;
     entries.reserve(refs.size());
-    for (std::deque<LoopRef>::iterator it = refs.begin(); it != refs.end(); ++it)
+    for (std::vector<LoopRef>::iterator it = refs.begin(); it != refs.end(); ++it)
         entries.push_back(
             IslandEntry(BoostPoint((*it)->m_InteriorPoint.x, (*it)->m_InteriorPoint.y), &*it));
     IslandTree tree(entries.begin(), entries.end());
@@ -84,7 +85,7 @@ int BuildIslandOutlines(CQndClosedLoop& loop)
     std::vector<CQndElement*> closedIslands;
     // Not owning: the elements stay the engine's.
     ElementList elements;
-    for (std::deque<LoopRef>::iterator it = loop.m_Islands.begin(); it != loop.m_Islands.end();
+    for (std::vector<LoopRef>::iterator it = loop.m_Islands.begin(); it != loop.m_Islands.end();
          ++it)
     {
         const CQndClosedLoop& island = **it;

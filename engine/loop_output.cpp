@@ -169,7 +169,7 @@ int CreateSolidHatch(CQndClosedLoop& loop, const VertexList& outline, OutputEnti
         AppendLoopArrays(outline, points, bulges);
         hatch->appendLoop(AcDbHatch::kExternal, points, bulges);
     }
-    for (std::deque<VertexList>::const_iterator it = loop.m_IslandOutlines.begin();
+    for (std::vector<VertexList>::const_iterator it = loop.m_IslandOutlines.begin();
          it != loop.m_IslandOutlines.end(); ++it)
     {
         if (it->empty())
@@ -226,7 +226,7 @@ int CreateLoopEntities(CQndClosedLoop& loop, OutputEntityList& out)
     else
     {
         CreateClosedPolyline(vertices, out);
-        for (std::deque<VertexList>::const_iterator it = loop.m_IslandOutlines.begin();
+        for (std::vector<VertexList>::const_iterator it = loop.m_IslandOutlines.begin();
              it != loop.m_IslandOutlines.end(); ++it)
             CreateClosedPolyline(*it, out);
     }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iterator>
 #include <list>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -81,12 +82,15 @@ struct Candidates
 
 // A value of the reference tree: a segment (or a piece of one), its box,
 // which the tree indexes so that its nodes and leaves compare boxes only, and
-// the index of its element. A hit on the box is confirmed on the segment.
+// the indexes of the elements that have this very segment (m_Count of them
+// from m_First in the tree's index list; copies drawn on top of each other
+// share one value). A hit on the box is confirmed on the segment.
 struct ReferenceValue
 {
     BoostBox m_Box;
     BoostSegment m_Segment;
-    uint32_t m_Index;
+    uint32_t m_First;
+    uint32_t m_Count;
 };
 
 struct ReferenceValueBox
@@ -100,12 +104,18 @@ struct ReferenceValueEqual
     typedef bool result_type;
     bool operator()(const ReferenceValue& a, const ReferenceValue& b) const
     {
-        return a.m_Index == b.m_Index && bg::equals(a.m_Box, b.m_Box);
+        return a.m_First == b.m_First && bg::equals(a.m_Box, b.m_Box);
     }
 };
 
 typedef bgi::rtree<ReferenceValue, bgi::quadratic<8, 2>, ReferenceValueBox, ReferenceValueEqual>
-    ReferenceTree;
+    ReferenceTreeIndex;
+
+struct ReferenceTree
+{
+    ReferenceTreeIndex m_Tree;
+    std::vector<uint32_t> m_Indexes;
+};
 
 BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin)
 {
@@ -175,19 +185,25 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
 {
     found.Start(infos.size());
     CandidateVector& candidates = found.m_Hits;
-    tree.query(bgi::intersects(box),
-               boost::make_function_output_iterator(
-                   [&](const ReferenceValue& value)
-                   {
-                       const ElementInfo& info = infos[value.m_Index];
-                       uint32_t& seen = found.m_SeenBy[value.m_Index];
-                       if (seen != found.m_Query && (!skipTaken || !info.m_Taken) &&
-                           SegmentMeetsBox(value, box))
-                       {
-                           seen = found.m_Query;
-                           candidates.push_back(Candidate(info.m_Id, value.m_Index));
-                       }
-                   }));
+    tree.m_Tree.query(
+        bgi::intersects(box),
+        boost::make_function_output_iterator(
+            [&](const ReferenceValue& value)
+            {
+                if (!SegmentMeetsBox(value, box))
+                    return;
+                const uint32_t* index = tree.m_Indexes.data() + value.m_First;
+                for (const uint32_t* end = index + value.m_Count; index != end; ++index)
+                {
+                    const ElementInfo& info = infos[*index];
+                    uint32_t& seen = found.m_SeenBy[*index];
+                    if (seen != found.m_Query && (!skipTaken || !info.m_Taken))
+                    {
+                        seen = found.m_Query;
+                        candidates.push_back(Candidate(info.m_Id, *index));
+                    }
+                }
+            }));
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end(),
                                  [](const Candidate& a, const Candidate& b)
@@ -411,8 +427,8 @@ void CrossingPhase(std::vector<GridPoint>& crossings, const ReferenceTree& refer
 const double kSpacingFactor = 3.0;
 const double kCutPieceFactor = 32.0;
 
-std::vector<ReferenceValue> MakeReferenceValues(const MainTreeList& trees,
-                                                const ElementEntryDeque& entries)
+void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entries,
+                       ReferenceTree& reference)
 {
     std::vector<ReferenceValue> values;
     size_t count = 0;
@@ -460,12 +476,72 @@ std::vector<ReferenceValue> MakeReferenceValues(const MainTreeList& trees,
                 ReferenceValue piece;
                 piece.m_Segment = BoostSegment(from, to);
                 bg::envelope(piece.m_Segment, piece.m_Box);
-                piece.m_Index = index;
+                piece.m_First = index;
+                piece.m_Count = 1;
                 values.push_back(piece);
                 from = to;
             }
         }
-    return values;
+    // Pieces with the very same ends become one value listing their elements
+    // in ascending index.
+    std::vector<uint32_t> order(values.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto key = [&values](uint32_t i)
+    {
+        const BoostSegment& s = values[i].m_Segment;
+        return std::make_tuple(s.first.get<0>(), s.first.get<1>(), s.second.get<0>(),
+                               s.second.get<1>());
+    };
+    // NaN ends order as nothing; such pieces stay apart, each its own value.
+    auto finite = [&values](uint32_t i)
+    {
+        const BoostSegment& s = values[i].m_Segment;
+        return std::isfinite(s.first.get<0>()) && std::isfinite(s.first.get<1>()) &&
+               std::isfinite(s.second.get<0>()) && std::isfinite(s.second.get<1>());
+    };
+    std::vector<uint32_t> apart;
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [&](uint32_t i)
+                               {
+                                   if (finite(i))
+                                       return false;
+                                   apart.push_back(i);
+                                   return true;
+                               }),
+                order.end());
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b)
+              {
+                  const auto ka = key(a), kb = key(b);
+                  return ka < kb || (!(kb < ka) && values[a].m_First < values[b].m_First);
+              });
+    std::vector<ReferenceValue> merged;
+    merged.reserve(order.size() + apart.size());
+    reference.m_Indexes.clear();
+    reference.m_Indexes.reserve(values.size());
+    for (size_t i = 0; i < order.size();)
+    {
+        size_t j = i + 1;
+        while (j < order.size() && key(order[j]) == key(order[i]))
+            ++j;
+        ReferenceValue value = values[order[i]];
+        value.m_First = static_cast<uint32_t>(reference.m_Indexes.size());
+        value.m_Count = static_cast<uint32_t>(j - i);
+        for (size_t k = i; k < j; ++k)
+            reference.m_Indexes.push_back(values[order[k]].m_First);
+        merged.push_back(value);
+        i = j;
+    }
+    for (uint32_t i : apart)
+    {
+        ReferenceValue value = values[i];
+        value.m_First = static_cast<uint32_t>(reference.m_Indexes.size());
+        value.m_Count = 1;
+        reference.m_Indexes.push_back(values[i].m_First);
+        merged.push_back(value);
+    }
+    ReferenceTreeIndex(merged.begin(), merged.end()).swap(reference.m_Tree);
 }
 
 // Runs one phase; an int other than the cancel code only ends that phase.
@@ -555,16 +631,14 @@ int IntersectElements(ElementList& elements)
         // The reference tree holds every value of every group, long segments
         // cut into pieces: the point, pair and crossing phases all query it.
         ReferenceTree reference;
-        {
-            std::vector<ReferenceValue> values = MakeReferenceValues(trees, entries);
-            ReferenceTree(values.begin(), values.end()).swap(reference);
-        }
+        MakeReferenceTree(trees, entries, reference);
         ElementInfoVector infos = MakeInfos(entries);
         RunPhase([&]() { PointPhase(points, reference, infos); });
         RunPhase([&]() { PairPhase(trees, reference, entries, infos, crossings); });
         RunPhase([&]() { CrossingPhase(crossings, reference, infos); });
         crossings.clear();
-        reference.clear();
+        reference.m_Tree.clear();
+        reference.m_Indexes.clear();
         trees.clear();
         infos.clear();
         entries.clear();

@@ -72,6 +72,7 @@ enum MessageId : int
     kMsgSolidExists = 1426,
     kMsgNoClosedArea = 1500,
     kMsgCustomToleranceWarning = 1501,
+    kMsgSelectionTooLarge = 1502,
     kMsgUrlFeedback = 2000,
     kMsgHelpNotFound = 2001,
     kMsgUrlForum = 2003

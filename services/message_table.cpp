@@ -79,6 +79,8 @@ const MessageEntry kEnglish[] = {
      L"Be careful working in custom tolerance mode!\nRemember that excessively high values of this "
      L"parameter can dramatically reduce the performance of the program. In most cases, it is "
      L"recommended to use the automatic tolerance mode."},
+    {kMsgSelectionTooLarge, L"The selection is too large to process: exploded, its blocks would "
+                            L"give more than %s curves.\nSelect fewer objects."},
     {kMsgUrlFeedback, L"https://tolvane.example.org/contact"},
     {kMsgHelpNotFound, L"Help file was not found!"},
     {kMsgUrlForum, L"https://tolvane.example.org/forum"},
@@ -159,6 +161,8 @@ const MessageEntry kRussian[] = {
      L"Будьте осторожны, устанавливая значение допуска вручную!\nПомните, что чрезмерно малые "
      L"величины допуска могут существенно занизить производительность программы.\nВ большинстве "
      L"случаев рекомендуется использовать автоматически вычисляемое значение допуска."},
+    {kMsgSelectionTooLarge, L"Выбрано слишком много: после расчленения блоков получится более "
+                            L"%s кривых.\nВыберите меньше объектов."},
     {kMsgUrlFeedback, L"https://tolvane.example.org/contact"},
     {kMsgHelpNotFound, L"Файл контекстной справки не найден!"},
     {kMsgUrlForum, L"https://tolvane.example.org/forum"},

@@ -459,6 +459,86 @@ TEST(EndToEnd, BadArgumentsAndMissingDrawings)
     }
 }
 
+std::string ReadFile(const std::string& path)
+{
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+        text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Block arrays nested in one another, run as a person runs the command on the
+// host: the implied selection of everything, START and BUILD ALL. Three
+// levels of 40 x 25 (a billion squares in a 17 KB drawing) are refused with
+// one message before anything is exploded, and the drawing saved after the
+// run is byte for byte the one saved before it; two levels of 5 x 2 give their
+// hundred squares.
+TEST(EndToEnd, NestedBlockArraysBeyondTheLimitAreRefusedAndTheDrawingStaysAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shape; // levels, columns, rows
+        bool refused;
+        int squares;
+    } cases[] = {
+        {"three_levels", "3 40 25", true, 0},
+        {"two_levels", "2 5 2", false, 100},
+    };
+    const std::string python = "/usr/bin/python3 " TOLVANE_SOURCE_DIR;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string in = Out(std::string("nested_") + c.name + ".dxf");
+        const std::string before = Out(std::string("nested_before_") + c.name + ".dxf");
+        const std::string after = Out(std::string("nested_after_") + c.name + ".dxf");
+        std::remove(before.c_str());
+        std::remove(after.c_str());
+        std::string output;
+        ASSERT_EQ(0, RunCommand(python + "/tests/e2e/nested_arrays.py " + c.shape + " " + in,
+                                output))
+            << output;
+        // Refused, the dialog has nothing to search: START stays disabled.
+        const std::string run = c.refused ? "" : "START!;WAIT;BUILD ALL;WAIT;";
+        const int status =
+            RunCommand(std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c 'SAVEAS " + before +
+                           ";SELECT;ALL;TOLVANE;" + run + "EXIT;SAVEAS " + after + "' " + in,
+                       output);
+        ASSERT_EQ(0, status) << output;
+        const std::string saved = ReadFile(after);
+        ASSERT_FALSE(saved.empty()) << output;
+        if (c.refused)
+        {
+            EXPECT_EQ(1u, Occurrences(output, "[Tolvane Message]")) << output;
+            EXPECT_EQ(1u, Occurrences(output, "The selection is too large to process")) << output;
+            EXPECT_TRUE(ReadFile(before) == saved) << "the drawing changed";
+            EXPECT_EQ(0, ReadBack(after).polylines);
+        }
+        else
+        {
+            EXPECT_EQ(0u, Occurrences(output, "[Tolvane Message]")) << output;
+            const SavedObjects objects = ReadBack(after);
+            EXPECT_EQ(c.squares, objects.polylines);
+            for (double area : objects.areas)
+                EXPECT_NEAR(1.0, area, 1e-9);
+        }
+    }
+}
+
 // With TOLVANE_PHASES=1 the driver and the host program write one timing line
 // per phase of the search and of BUILD ALL, and the search's total; without it
 // nothing of that kind.

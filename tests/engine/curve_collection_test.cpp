@@ -402,3 +402,170 @@ TEST_F(CurveCollectionTest, CollectingRealDrawingsLeavesThemAsTheyWere)
         acdbHostApplicationServices()->setWorkingDatabase(m_Db);
     }
 }
+
+namespace
+{
+// How many curves the engine counts for everything in the working drawing.
+unsigned long long CountAll(const CDivData& engine)
+{
+    Answer({L"ALL", L""});
+    const ACHAR* prompts[2] = {L"", L""};
+    ads_name set;
+    if (acedSSGet(L":$", prompts, nullptr, nullptr, set) != RTNORM)
+        return 0;
+    const unsigned long long count = engine.CountSelectionCurves(set);
+    acedSSFree(set);
+    return count;
+}
+
+// A closed polyline square of side 1 (four curves once exploded).
+AcDbPolyline* UnitSquare()
+{
+    return NewPolyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
+}
+
+// `count` references to the block in a row, each `step` to the right of the last.
+std::vector<AcDbEntity*> Row(AcDbObjectId block, int count, double step)
+{
+    std::vector<AcDbEntity*> references;
+    for (int i = 0; i < count; ++i)
+        references.push_back(new AcDbBlockReference(AcGePoint3d(i * step, 0, 0), block));
+    return references;
+}
+
+// A block holding a square, arrayed `count` times in each of `levels` blocks
+// nested in one another; the outermost array is placed in model space.
+void NestedArrays(int levels, int count)
+{
+    AcDbObjectId block = MakeBlock(L"Square", {UnitSquare()});
+    double step = 2.0;
+    for (int level = 1; level < levels; ++level)
+    {
+        block = MakeBlock(L"Array" + std::to_wstring(level), Row(block, count, step));
+        step *= 2.0 * count;
+    }
+    for (AcDbEntity* reference : Row(block, count, step))
+        Append(reference);
+}
+} // namespace
+
+TEST_F(CurveCollectionTest, TheCountOfASelectionIsWhatCollectingItMakes)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> draw;
+        size_t curves;
+    };
+    const Case cases[] = {
+        {"lines, a polyline and a circle",
+         []
+         {
+             Append(NewLine(0, 0, 1, 0));
+             Append(NewPolyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+             Append(new AcDbCircle(AcGePoint3d(3, 0, 0), AcGeVector3d::kZAxis, 1.0));
+         },
+         5},
+        {"squares arrayed in arrays of arrays", [] { NestedArrays(3, 3); }, 4 * 27},
+        {"one block referenced from two blocks and directly",
+         []
+         {
+             const AcDbObjectId tri = ThreeLineBlock(L"Tri");
+             const AcDbObjectId pair = MakeBlock(L"Pair", Row(tri, 2, 3.0));
+             const AcDbObjectId mixed =
+                 MakeBlock(L"Mixed", {new AcDbBlockReference(AcGePoint3d(0, 5, 0), pair),
+                                      new AcDbBlockReference(AcGePoint3d(9, 5, 0), tri),
+                                      UnitSquare(), new AcDbPoint(AcGePoint3d(1, 1, 0))});
+             Insert(mixed, {0, 0, 0}, {1, 1, 1});
+             Insert(pair, {0, 20, 0}, {2, 1, 1}); // non-uniform: its pieces are mapped
+             Insert(tri, {0, 30, 0}, {1, 1, 1});
+         },
+         (6 + 3 + 4) + 6 + 3},
+        {"an object of a listed class that shows a polyline",
+         []
+         {
+             AcDbVoidPtrArray shown;
+             shown.append(UnitSquare());
+             shown.append(NewLine(0, 0, 1, 0));
+             Append(AcDbForeignEntity::create(L"AeccDbLotLine", shown));
+         },
+         5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<AcDbDatabase> db(new AcDbDatabase(true));
+        acdbHostApplicationServices()->setWorkingDatabase(db.get());
+        c.draw();
+        {
+            std::unique_ptr<CDivData> engine(new CDivData);
+            EXPECT_EQ(c.curves, CountAll(*engine));
+            std::unique_ptr<CDivData> collected = CollectAll();
+            EXPECT_EQ(c.curves, collected->m_MainMap.size());
+            EXPECT_TRUE(TakeWarnings().empty());
+        }
+        acdbHostApplicationServices()->setWorkingDatabase(m_Db);
+    }
+}
+
+TEST_F(CurveCollectionTest, ABlockThatContainsItselfIsCountedToTheDepthTheExplodeStopsAt)
+{
+    // A damaged drawing: the block holds a line and two references to itself.
+    const AcDbObjectId block = MakeBlock(L"Loop", {NewLine(0, 0, 1, 0)});
+    for (int i = 0; i < 2; ++i)
+        Append(new AcDbBlockReference(AcGePoint3d(i, 1, 0), block), block);
+    Insert(block, {0, 0, 0}, {1, 1, 1});
+    std::unique_ptr<CDivData> engine(new CDivData);
+    // Doubling at each of 64 levels: far beyond anything that could be made.
+    EXPECT_GT(CountAll(*engine), kMaxSelectionCurves);
+    std::unique_ptr<CDivData> collected = CollectAll();
+    EXPECT_TRUE(collected->m_MainMap.empty());
+    EXPECT_EQ(1u, TakeWarnings().size());
+}
+
+TEST_F(CurveCollectionTest, ArraysThatWouldExplodeBeyondTheLimitAreRefusedWithOneMessage)
+{
+    struct Case
+    {
+        const char* what;
+        int levels;
+        int count;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a thousand cubed squares", 3, 1000, true},
+        {"a thousand squared squares", 2, 1000, true},
+        {"ten squared squares", 2, 10, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<AcDbDatabase> db(new AcDbDatabase(true));
+        acdbHostApplicationServices()->setWorkingDatabase(db.get());
+        NestedArrays(c.levels, c.count);
+        const std::vector<AcDbObjectId> before = EntitiesOf(ModelSpaceId());
+        {
+            std::unique_ptr<CDivData> engine = CollectAll();
+            const std::vector<std::wstring> warnings = TakeWarnings();
+            if (c.refused)
+            {
+                ASSERT_EQ(1u, warnings.size());
+                const std::wstring limit =
+                    L"more than " + std::to_wstring(kMaxSelectionCurves) + L" curves";
+                EXPECT_NE(std::wstring::npos, warnings[0].find(limit))
+                    << std::string(warnings[0].begin(), warnings[0].end());
+                EXPECT_TRUE(engine->m_MainMap.empty());
+                EXPECT_EQ(kDivEmpty, engine->m_State);
+                EXPECT_EQ(0, engine->m_SourceCount);
+            }
+            else
+            {
+                EXPECT_TRUE(warnings.empty());
+                EXPECT_EQ(4u * c.count * c.count, engine->m_MainMap.size());
+                EXPECT_EQ(kDivSelected, engine->m_State);
+            }
+        }
+        EXPECT_EQ(before, EntitiesOf(ModelSpaceId()));
+        acdbHostApplicationServices()->setWorkingDatabase(m_Db);
+    }
+}

@@ -329,3 +329,52 @@ TEST_F(ChainDiscretizationTest, CancelInTheMergeEmptiesTheChain)
     EXPECT_EQ(code, kCancelCode);
     EXPECT_TRUE(chain.empty());
 }
+
+TEST_F(ChainDiscretizationTest, MergeOverTheChainsEndKeepsTheAbsorbedArcInTheOutline)
+{
+    // A half disc of radius 10 whose arc is drawn in two pieces, turned a
+    // quarter at a time so that in some turn the walk starts within the arc:
+    // then the arc that ends the chain absorbs the one that starts it, and
+    // the outline (what the island rings are built of) must still run over
+    // both, not along a chord in place of the absorbed one.
+    const double radius = 10.0;
+    const double halfDisc = kPi * radius * radius / 2;
+    int wrapped = 0;
+    for (int turn = 0; turn < 4; ++turn)
+    {
+        SCOPED_TRACE(turn);
+        const double a = turn * kPi / 2;
+        const AcGePoint2d centre(0, 0);
+        Elements e;
+        e.ArcOf(centre, radius, a, a + 0.4 * kPi);
+        e.ArcOf(centre, radius, a + 0.4 * kPi, a + kPi);
+        e.Line(radius * std::cos(a), radius * std::sin(a), -radius * std::cos(a),
+               -radius * std::sin(a));
+        NodeMap nodes;
+        LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+        ASSERT_EQ(3u, chain.size());
+        const bool wrap = (*chain.right.begin()->second.m_Element)->m_Type == kArc &&
+                          (*chain.right.rbegin()->second.m_Element)->m_Type == kArc;
+        wrapped += wrap;
+        MergedElementList merged;
+        MergeCollinearElements(chain, merged);
+        ASSERT_EQ(2u, chain.size());
+        PointMap points;
+        DiscretizeChain(chain, points);
+        double twice = 0.0;
+        AcGePoint3d previous = points.rbegin()->second;
+        for (const PointMap::value_type& p : points)
+        {
+            const double r = AcGePoint2d(p.second.x, p.second.y).distanceTo(centre);
+            const double side = std::fabs(p.second.x * std::sin(a) - p.second.y * std::cos(a));
+            EXPECT_TRUE(std::fabs(r - radius) < 1e-9 || side < 1e-9)
+                << "point " << p.second.x << ", " << p.second.y << " is off the drawn curves";
+            twice += previous.x * p.second.y - p.second.x * previous.y;
+            previous = p.second;
+        }
+        // Every division point on the arc: the polygon misses only the thin
+        // segments between its sides and the arc.
+        EXPECT_NEAR(halfDisc, std::fabs(twice) / 2, 0.01 * halfDisc) << (wrap ? "wrapped" : "");
+    }
+    EXPECT_GT(wrapped, 0) << "no turn starts the walk within the arc";
+}
