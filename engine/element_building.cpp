@@ -24,7 +24,7 @@ const double kChordRatio = 2.5;
 void AppendOwned(ElementList& elements, std::unique_ptr<CQndElement> element)
 {
     elements.push_back(element.get());
-    element.release();
+    static_cast<void>(element.release()); // the list owns it now
 }
 
 void AppendPiece(ElementList& elements, const AcGePoint2d& a, const AcGePoint2d& b)

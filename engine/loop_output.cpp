@@ -181,7 +181,7 @@ int CreateSolidHatch(CQndClosedLoop& loop, const VertexList& outline, OutputEnti
     }
     hatch->evaluateHatch(false);
     out.push_back(hatch.get());
-    hatch.release();
+    static_cast<void>(hatch.release()); // out owns it now
     return kResultOk;
 }
 
@@ -198,7 +198,7 @@ int CreateClosedPolyline(const VertexList& vertices, OutputEntityList& out)
     }
     polyline->setClosed(true);
     out.push_back(polyline.get());
-    polyline.release();
+    static_cast<void>(polyline.release()); // out owns it now
     return kResultOk;
 }
 

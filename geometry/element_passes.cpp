@@ -277,7 +277,7 @@ int CollapseTinyElements(ElementList& elements)
             {
                 std::unique_ptr<CQndElement> made_point(new CQndElement(point));
                 made.push_back(made_point.get());
-                made_point.release();
+                static_cast<void>(made_point.release()); // made owns it now
                 ++count;
             }
         }

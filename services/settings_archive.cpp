@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include <boost/archive/archive_exception.hpp>
@@ -56,7 +57,7 @@ void CSettingsOArchive::save(const std::wstring& text)
     units.reserve(text.size());
     for (wchar_t wc : text)
     {
-        std::uint32_t c = static_cast<std::uint32_t>(wc);
+        std::uint32_t c = static_cast<std::make_unsigned<wchar_t>::type>(wc);
         // A lone surrogate (read from a file) goes back as it came.
         if (c > 0x10FFFF)
             c = 0xFFFD;

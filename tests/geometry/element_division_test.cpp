@@ -47,6 +47,7 @@ std::vector<double> Fractions(const CQndElement& e, const std::set<double>& para
 {
     const AcGeInterval range = e.GetInterval();
     std::vector<double> out;
+    out.reserve(params.size());
     for (double p : params)
         out.push_back((p - range.lowerBound()) / (range.upperBound() - range.lowerBound()));
     return out;

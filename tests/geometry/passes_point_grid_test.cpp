@@ -140,8 +140,9 @@ uint64_t CellByFloor(double scaled, uint64_t side)
 TEST_F(PointGridCollectNear, CellIndexIsTheLimitedFloor)
 {
     std::vector<GridPoint> points;
+    points.reserve(16);
     for (int k = 0; k < 16; ++k)
-        points.push_back(GridPoint{AcGePoint2d(k % 4, k / 4), k});
+        points.push_back(GridPoint{AcGePoint2d(k % 4, double(k / 4)), k});
     CQndPointGrid grid(points);
     ASSERT_EQ(4u, grid.m_Side);
     const double cellWidth = grid.m_Width / 4.0;

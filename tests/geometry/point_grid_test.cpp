@@ -61,8 +61,9 @@ TEST_F(PointGrid, CellCountsFollowTheSquareRoot)
     for (const auto& c : cases)
     {
         std::vector<GridPoint> points;
+        points.reserve(c.first);
         for (int k = 0; k < c.first; ++k)
-            points.push_back(GridPoint{AcGePoint2d(k % 37, k / 37), k});
+            points.push_back(GridPoint{AcGePoint2d(k % 37, double(k / 37)), k});
         CQndPointGrid grid(points);
         EXPECT_EQ(c.second, grid.m_CellCount) << c.first << " points";
         EXPECT_EQ(c.second + 1, grid.m_CellOffsets.size());
@@ -186,6 +187,7 @@ TEST_F(PointGrid, DistanceLimitIsInclusiveAndReachIsOneRing)
 TEST_F(PointGrid, QueryAllWithOwnPointsFindsEachPointItself)
 {
     std::vector<GridPoint> points;
+    points.reserve(500);
     for (int k = 0; k < 500; ++k)
         points.push_back(
             GridPoint{AcGePoint2d(std::fmod(k * 7.31, 50.0), std::fmod(k * 3.17, 20.0)), k});

@@ -41,6 +41,7 @@ TEST(ScriptInputTest, LinesComeOutOnceInOrderAcrossThreads)
 {
     acHostClearScript();
     std::vector<std::wstring> lines;
+    lines.reserve(2000);
     for (int i = 0; i < 2000; ++i)
         lines.push_back(std::to_wstring(i));
     acHostAppendScriptLines(lines);
@@ -48,6 +49,7 @@ TEST(ScriptInputTest, LinesComeOutOnceInOrderAcrossThreads)
 
     std::vector<std::vector<int>> taken(4);
     std::vector<std::thread> readers;
+    readers.reserve(4);
     for (int t = 0; t < 4; ++t)
         readers.emplace_back(
             [&, t]
