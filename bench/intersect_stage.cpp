@@ -229,8 +229,8 @@ void BM_GeosNodePolygonize(benchmark::State& state)
             GEOSCoordSeq_setXY_r(context, coords, 1, s.x2, s.y2);
             lines.push_back(GEOSGeom_createLineString_r(context, coords));
         }
-        GEOSGeometry* all = GEOSGeom_createCollection_r(context, GEOS_MULTILINESTRING,
-                                                        lines.data(), unsigned(lines.size()));
+        GEOSGeometry* all = GEOSGeom_createCollection_r(context, GEOS_MULTILINESTRING, lines.data(),
+                                                        unsigned(lines.size()));
         GEOSGeometry* noded = GEOSUnaryUnion_r(context, all);
         const GEOSGeometry* input[] = {noded};
         GEOSGeometry* polygons = GEOSPolygonize_r(context, input, 1);
@@ -258,8 +258,8 @@ void BM_CgalArrangement(benchmark::State& state)
         std::vector<SegmentTraits::Curve_2> curves;
         curves.reserve(segments.size());
         for (const Segment& s : segments)
-            curves.push_back(SegmentTraits::Curve_2(Kernel::Point_2(s.x1, s.y1),
-                                                    Kernel::Point_2(s.x2, s.y2)));
+            curves.push_back(
+                SegmentTraits::Curve_2(Kernel::Point_2(s.x1, s.y1), Kernel::Point_2(s.x2, s.y2)));
         Arrangement arrangement;
         CGAL::insert(arrangement, curves.begin(), curves.end());
         faces = arrangement.number_of_faces() - 1; // less the unbounded face

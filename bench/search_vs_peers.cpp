@@ -72,8 +72,7 @@ size_t CgalFaces(const std::vector<Segment>& segments)
     std::vector<Traits::Curve_2> curves;
     curves.reserve(segments.size());
     for (const Segment& s : segments)
-        curves.push_back(
-            Traits::Curve_2(Kernel::Point_2(s.x1, s.y1), Kernel::Point_2(s.x2, s.y2)));
+        curves.push_back(Traits::Curve_2(Kernel::Point_2(s.x1, s.y1), Kernel::Point_2(s.x2, s.y2)));
     Arrangement arrangement;
     CGAL::insert(arrangement, curves.begin(), curves.end());
     return arrangement.number_of_faces();
@@ -176,9 +175,9 @@ int main(int argc, char** argv)
         }
     }
     const std::vector<Input> inputs = {
-        {"random-1e3", "random", 1000},    {"random-1e4", "random", 10000},
-        {"random-1e5", "random", 100000},  {"random-3e5", "random", 300000},
-        {"rooms-1e5", "rooms", 100000},    {"grid-300", "grid", 300}};
+        {"random-1e3", "random", 1000},   {"random-1e4", "random", 10000},
+        {"random-1e5", "random", 100000}, {"random-3e5", "random", 300000},
+        {"rooms-1e5", "rooms", 100000},   {"grid-300", "grid", 300}};
 
     // The selection prompts the engine prints go nowhere; the table goes to
     // what was standard output.
@@ -192,9 +191,9 @@ int main(int argc, char** argv)
     SetGlobalSettings(CSettingsData());
     const int cores = std::max(1u, std::thread::hardware_concurrency());
 
-    std::fprintf(table, "%-11s %8s %8s %8s %6s | %9s %9s %9s | %9s %9s %9s%s\n", "input", "segments",
-                "faces", "polygons", "loops", "CGAL s", "GEOS s", "1 worker", "all cores",
-                "1w/CGAL", "all/CGAL", e2e ? "  tolvane-e2e s  e2e/CGAL" : "");
+    std::fprintf(table, "%-11s %8s %8s %8s %6s | %9s %9s %9s | %9s %9s %9s%s\n", "input",
+                 "segments", "faces", "polygons", "loops", "CGAL s", "GEOS s", "1 worker",
+                 "all cores", "1w/CGAL", "all/CGAL", e2e ? "  tolvane-e2e s  e2e/CGAL" : "");
     for (const Input& input : inputs)
     {
         if (!only.empty() && input.name != only)
@@ -219,8 +218,8 @@ int main(int argc, char** argv)
         }
         unsetenv("TOLVANE_THREADS");
         std::fprintf(table, "%-11s %8zu %8zu %8zu %6zu | %9.3f %9.3f %9.3f | %9.3f %9.2f %9.2f",
-                    input.name.c_str(), segments.size(), faces, polygons, loops, cgal, geos, one,
-                    all, one / cgal, all / cgal);
+                     input.name.c_str(), segments.size(), faces, polygons, loops, cgal, geos, one,
+                     all, one / cgal, all / cgal);
         if (e2e)
         {
             const std::string in = "/tmp/bench_search_vs_peers_" + input.name + ".dxf";
@@ -228,10 +227,13 @@ int main(int argc, char** argv)
             drawing->Save(in);
             const std::string command =
                 ProgramFolder() + "/tolvane-e2e " + in + " " + out + " >/dev/null 2>&1";
-            const double whole = MinOf(reps, [&]() {
-                if (std::system(command.c_str()) != 0)
-                    std::fprintf(stderr, "tolvane-e2e failed on %s\n", in.c_str());
-            });
+            const double whole =
+                MinOf(reps,
+                      [&]()
+                      {
+                          if (std::system(command.c_str()) != 0)
+                              std::fprintf(stderr, "tolvane-e2e failed on %s\n", in.c_str());
+                      });
             std::fprintf(table, "  %13.3f %9.2f", whole, whole / cgal);
             std::remove(in.c_str());
             std::remove(out.c_str());

@@ -71,10 +71,9 @@ void AddArcPoints(LoopChain::right_const_iterator step, LoopChain::right_const_i
     std::unique_ptr<CQndElement> span;
     const CQndElement* arc = *s.m_Element;
     const AcGePoint3d arrival = ArrivalPoint(s);
-    const bool spanning =
-        last ? Distance(DeparturePoint(following->second), AcGePoint2d(arrival.x, arrival.y)) >
-                   CFuzzData::m_SubFuzz
-             : following->first - step->first > kStepKeyGap;
+    const bool spanning = last ? Distance(DeparturePoint(following->second),
+                                          AcGePoint2d(arrival.x, arrival.y)) > CFuzzData::m_SubFuzz
+                               : following->first - step->first > kStepKeyGap;
     if (spanning && following != step)
     {
         std::vector<AcGePoint3d> through{departure, ArrivalPoint(s),
@@ -172,7 +171,8 @@ bool StaysOnChord(const LoopChain::right_map& steps, LoopChain::right_const_iter
     if (after == steps.end())
         after = steps.begin();
     const AcGePoint3d from = DeparturePoint(cur->second);
-    const AcGePoint3d to = after == cur ? ArrivalPoint(next->second) : DeparturePoint(after->second);
+    const AcGePoint3d to =
+        after == cur ? ArrivalPoint(next->second) : DeparturePoint(after->second);
     const AcGePoint2d a(from.x, from.y);
     const AcGePoint2d b(to.x, to.y);
     const double limit = CFuzzData::m_SubFuzz;

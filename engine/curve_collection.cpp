@@ -143,8 +143,8 @@ Treatment TreatmentOf(const AcRxClass* cls, bool listed)
         return kKeep;
     if (cls == AcDb2dPolyline::desc() || cls == AcDb3dPolyline::desc() ||
         cls == AcDbPolyline::desc() || cls == AcDbRegion::desc() || cls == AcDbSpline::desc() ||
-        cls == AcDbMline::desc() || cls == AcDbTable::desc() ||
-        cls == AcDbBlockReference::desc() || cls == AcDbMPolygon::desc())
+        cls == AcDbMline::desc() || cls == AcDbTable::desc() || cls == AcDbBlockReference::desc() ||
+        cls == AcDbMPolygon::desc())
         return kExplode;
     return listed ? kExplode : kDrop;
 }

@@ -464,7 +464,8 @@ int ChooseNextEdge(const NodeMap& nodes, const CQndBoundaryNode& current, WalkMo
     if (!entries)
         return kNodeMissing;
     int32_t chosenId = 0;
-    const CQndBoundaryNode* chosen = NextStep(*entries, current, ElementId(current), mode, chosenId);
+    const CQndBoundaryNode* chosen =
+        NextStep(*entries, current, ElementId(current), mode, chosenId);
     // A node whose only edge is the arriving one offers no step to take.
     if (chosen != &current)
         next = *chosen;

@@ -26,4 +26,3 @@ int ChooseStartEdge(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first
 // missing (next unchanged).
 int ChooseNextEdge(const NodeMap& nodes, const CQndBoundaryNode& current, WalkMode mode,
                    CQndBoundaryNode& next);
-

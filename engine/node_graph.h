@@ -359,8 +359,8 @@ private:
     size_t Lowest() const
     {
         Storage& storage = *m_Storage;
-        storage.m_Lowest = storage.m_Size == 0 ? storage.m_Nodes.size()
-                                               : NextLive(&storage, storage.m_Lowest);
+        storage.m_Lowest =
+            storage.m_Size == 0 ? storage.m_Nodes.size() : NextLive(&storage, storage.m_Lowest);
         return storage.m_Size == 0 ? kEnd : storage.m_Lowest;
     }
     size_t IndexOf(int id) const

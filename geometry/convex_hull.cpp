@@ -131,9 +131,9 @@ CQndConvexHull::CQndConvexHull(ClusterMembers& members)
         std::stable_sort(m_RingOrder.begin(), m_RingOrder.end(),
                          [](const RingEntry& a, const RingEntry& b) { return a.m_Key < b.m_Key; });
     else
-        std::stable_sort(
-            m_ChainOrder.begin(), m_ChainOrder.end(),
-            [](const ChainEntry& a, const ChainEntry& b) { return a.m_Key < b.m_Key; });
+        std::stable_sort(m_ChainOrder.begin(), m_ChainOrder.end(),
+                         [](const ChainEntry& a, const ChainEntry& b)
+                         { return a.m_Key < b.m_Key; });
     if (m_Kind == kHullRing)
     {
         ScanRing();

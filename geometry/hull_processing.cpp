@@ -131,8 +131,8 @@ void SortHullsByBoxArea(HullList& hulls, std::vector<BoxedHull>& boxed)
         const BoostBox box = HullBox(*hull);
         boxed.push_back(BoxedHull{BoxArea(box), box, hull});
     }
-    std::stable_sort(boxed.begin(), boxed.end(), [](const BoxedHull& a, const BoxedHull& b)
-                     { return a.m_Area < b.m_Area; });
+    std::stable_sort(boxed.begin(), boxed.end(),
+                     [](const BoxedHull& a, const BoxedHull& b) { return a.m_Area < b.m_Area; });
     HullList::iterator position = hulls.begin();
     for (const BoxedHull& entry : boxed)
         *position++ = entry.m_Hull;
@@ -516,9 +516,9 @@ int CQndConvexHull::IntersectElement(const CQndElement& element, std::list<doubl
             double curveParam = 0.0;
             intersector.getIntParams(k, edgeParam, curveParam);
             params.push_back(curveParam);
-            const auto at = std::lower_bound(
-                crossings.begin(), crossings.end(), edgeParam,
-                [](const Crossing& crossing, double param) { return crossing.first < param; });
+            const auto at = std::lower_bound(crossings.begin(), crossings.end(), edgeParam,
+                                             [](const Crossing& crossing, double param)
+                                             { return crossing.first < param; });
             if (at == crossings.end() || edgeParam < at->first)
                 crossings.insert(at, Crossing(edgeParam, intersector.intPoint(k)));
         }

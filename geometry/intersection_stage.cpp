@@ -174,8 +174,7 @@ bool SegmentMeetsBox(const ReferenceValue& value, const BoostBox& box)
 {
     const BoostPoint& p = value.m_Segment.first;
     const BoostPoint& q = value.m_Segment.second;
-    if (p.get<0>() == q.get<0>() || p.get<1>() == q.get<1>() || IsInBox(p, box) ||
-        IsInBox(q, box))
+    if (p.get<0>() == q.get<0>() || p.get<1>() == q.get<1>() || IsInBox(p, box) || IsInBox(q, box))
         return true;
     return bg::intersects(value.m_Segment, box);
 }
@@ -185,25 +184,25 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
 {
     found.Start(infos.size());
     CandidateVector& candidates = found.m_Hits;
-    tree.m_Tree.query(
-        bgi::intersects(box),
-        boost::make_function_output_iterator(
-            [&](const ReferenceValue& value)
-            {
-                if (!SegmentMeetsBox(value, box))
-                    return;
-                const uint32_t* index = tree.m_Indexes.data() + value.m_First;
-                for (const uint32_t* end = index + value.m_Count; index != end; ++index)
-                {
-                    const ElementInfo& info = infos[*index];
-                    uint32_t& seen = found.m_SeenBy[*index];
-                    if (seen != found.m_Query && (!skipTaken || !info.m_Taken))
-                    {
-                        seen = found.m_Query;
-                        candidates.push_back(Candidate(info.m_Id, *index));
-                    }
-                }
-            }));
+    tree.m_Tree.query(bgi::intersects(box),
+                      boost::make_function_output_iterator(
+                          [&](const ReferenceValue& value)
+                          {
+                              if (!SegmentMeetsBox(value, box))
+                                  return;
+                              const uint32_t* index = tree.m_Indexes.data() + value.m_First;
+                              for (const uint32_t* end = index + value.m_Count; index != end;
+                                   ++index)
+                              {
+                                  const ElementInfo& info = infos[*index];
+                                  uint32_t& seen = found.m_SeenBy[*index];
+                                  if (seen != found.m_Query && (!skipTaken || !info.m_Taken))
+                                  {
+                                      seen = found.m_Query;
+                                      candidates.push_back(Candidate(info.m_Id, *index));
+                                  }
+                              }
+                          }));
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end(),
                                  [](const Candidate& a, const Candidate& b)
@@ -282,8 +281,8 @@ struct PairScratch
     std::vector<double> m_Theirs;
 };
 
-void TestPair(ElementInfo& first, ElementInfo& second,
-              std::vector<GridPoint>& crossings, PairScratch& scratch)
+void TestPair(ElementInfo& first, ElementInfo& second, std::vector<GridPoint>& crossings,
+              PairScratch& scratch)
 {
     CQndElement& a = *first.m_Element;
     CQndElement& b = *second.m_Element;

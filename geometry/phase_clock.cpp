@@ -30,9 +30,8 @@ CPhaseClock::CPhaseClock() : m_On(PhasesWanted()), m_Start(), m_PhaseStart()
 CPhaseClock::Reading CPhaseClock::Now()
 {
     Reading reading;
-    reading.wall = std::chrono::duration<double>(
-                       std::chrono::steady_clock::now().time_since_epoch())
-                       .count();
+    reading.wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     rusage usage;
     std::memset(&usage, 0, sizeof(usage));
     getrusage(RUSAGE_SELF, &usage);

@@ -27,9 +27,8 @@ void TracePoint(const AcGePoint2d& point)
 
 void WarnNothingFound(const AcGePoint2d& point)
 {
-    ShowWarning(
-        FormatText(L"ERROR: querying out in rings found no points at all. Point: (%f, %f).",
-                   point.x, point.y));
+    ShowWarning(FormatText(L"ERROR: querying out in rings found no points at all. Point: (%f, %f).",
+                           point.x, point.y));
 }
 
 // Appends the buckets from first to end that lie within distance of point.

@@ -80,9 +80,7 @@ public:
     };
 
     explicit ArenaAllocator(NodeArena& arena) : m_Arena(&arena) {}
-    template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : m_Arena(other.m_Arena)
-    {
-    }
+    template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : m_Arena(other.m_Arena) {}
 
     T* allocate(std::size_t count) { return static_cast<T*>(m_Arena->Allocate(count * sizeof(T))); }
     void deallocate(T*, std::size_t) {}

@@ -62,8 +62,8 @@ CMainDlg::CMainDlg()
       m_hSkinGrey(NULL), m_hSkinOrange(NULL), m_pSkinGrey(NULL), m_pSkinOrange(NULL),
       m_StopStatus(false), m_LogoHover(false), m_LogoPressed(false), m_pLogoFrames(NULL),
       m_pCurrentFrameImage(nullptr), m_pLogoBackground(NULL), m_pBand(NULL), m_hBoldFont(NULL),
-      m_hLargeFont(NULL), m_TimerStopRequested(false), m_hPostTarget(NULL),
-      m_LastElapsedPosted(-1), m_ColorGeneration(0), m_TimerGeneration(0), m_hBigIcon(NULL), m_hSmallIcon(NULL)
+      m_hLargeFont(NULL), m_TimerStopRequested(false), m_hPostTarget(NULL), m_LastElapsedPosted(-1),
+      m_ColorGeneration(0), m_TimerGeneration(0), m_hBigIcon(NULL), m_hSmallIcon(NULL)
 {
     m_LogoRect.left = m_LogoRect.top = m_LogoRect.right = m_LogoRect.bottom = 0;
     m_pLogoFrames = new LogoFrameList;
@@ -81,7 +81,8 @@ CMainDlg::~CMainDlg()
     // thread left here has finished or is about to, and it uses this object,
     // so it is joined rather than detached.
     m_StopStatus = true;
-    for (boost::thread* t : {&m_StatusThread, &m_StartThread, &m_BuildAllThread, &m_AnimationThread})
+    for (boost::thread* t :
+         {&m_StatusThread, &m_StartThread, &m_BuildAllThread, &m_AnimationThread})
     {
         // A join that throws (this thread interrupted, or the join refused)
         // must not leave the destructor: the rest is freed all the same.
@@ -128,9 +129,9 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
         DestroyIcon(m_hBigIcon);
     if (m_hSmallIcon)
         DestroyIcon(m_hSmallIcon);
-    m_hBigIcon = static_cast<HICON>(LoadImageW(g_ModuleInstance, MAKEINTRESOURCEW(kIconId),
-                                               IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                               GetSystemMetrics(SM_CYICON), 0));
+    m_hBigIcon =
+        static_cast<HICON>(LoadImageW(g_ModuleInstance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     SetIcon(m_hBigIcon, TRUE);
     m_hSmallIcon = static_cast<HICON>(LoadImageW(g_ModuleInstance, MAKEINTRESOURCEW(kIconId),
                                                  IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
@@ -143,9 +144,9 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     DeleteGdiObject(m_hBoldFont);
     DeleteGdiObject(m_hLargeFont);
     m_hBoldFont = DerivedFont(dialogFont, [](LOGFONTW& lf) { lf.lfWeight += 700; });
-    m_hLargeFont = DerivedFont(dialogFont, [](LOGFONTW& lf) {
-        lf.lfHeight = lf.lfHeight > 0 ? lf.lfHeight + 5 : lf.lfHeight - 5;
-    });
+    m_hLargeFont =
+        DerivedFont(dialogFont, [](LOGFONTW& lf)
+                    { lf.lfHeight = lf.lfHeight > 0 ? lf.lfHeight + 5 : lf.lfHeight - 5; });
 
     m_hBandSeparator = GetDlgItem(kIdBandSeparator);
     m_hPanelSeparator = GetDlgItem(kIdPanelSeparator);

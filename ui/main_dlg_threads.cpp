@@ -274,7 +274,8 @@ LRESULT CMainDlg::OnStart()
     if (m_StartThread.joinable())
         m_StartThread.join();
     // EXIT stays enabled and cancels.
-    for (CThemedButtonCtrl* b : {&m_StartBtn, &m_SelectBtn, &m_SettingsBtn, &m_HelpBtn, &m_AboutBtn})
+    for (CThemedButtonCtrl* b :
+         {&m_StartBtn, &m_SelectBtn, &m_SettingsBtn, &m_HelpBtn, &m_AboutBtn})
         b->EnableWindow(FALSE);
     try
     {
@@ -297,8 +298,8 @@ LRESULT CMainDlg::OnBuildAll()
     SetMessageLine(GetAppMessageText(kMsgProcessing));
     if (m_BuildAllThread.joinable())
         m_BuildAllThread.join();
-    for (CThemedButtonCtrl* b : {&m_PickPointBtn, &m_BuildAllBtn, &m_SelectBtn, &m_SettingsBtn,
-                                 &m_HelpBtn, &m_AboutBtn})
+    for (CThemedButtonCtrl* b :
+         {&m_PickPointBtn, &m_BuildAllBtn, &m_SelectBtn, &m_SettingsBtn, &m_HelpBtn, &m_AboutBtn})
         b->EnableWindow(FALSE);
     try
     {
@@ -315,9 +316,9 @@ LRESULT CMainDlg::OnBuildAll()
 
 LRESULT CMainDlg::OnElapsed(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
-    const std::wstring text = FormatElapsedTime(
-        GetAppMessageText(kMsgElapsedTime),
-        static_cast<boost::timer::nanosecond_type>(wParam) * 10000000);
+    const std::wstring text =
+        FormatElapsedTime(GetAppMessageText(kMsgElapsedTime),
+                          static_cast<boost::timer::nanosecond_type>(wParam) * 10000000);
     wchar_t current[260] = {0};
     m_ElapsedText.GetWindowText(current, 260);
     if (!boost::algorithm::iequals(text, std::wstring(current)))

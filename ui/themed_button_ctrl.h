@@ -3,8 +3,9 @@
 #pragma once
 #include "win.h"
 
-class CThemedButtonCtrl : public CWindowImpl<CThemedButtonCtrl, CButtonT<CWindow>, CControlWinTraits>,
-                          public CCustomDraw<CThemedButtonCtrl>
+class CThemedButtonCtrl
+    : public CWindowImpl<CThemedButtonCtrl, CButtonT<CWindow>, CControlWinTraits>,
+      public CCustomDraw<CThemedButtonCtrl>
 {
 public:
     // Cells of the skin strip, side by side; cell 2 is not drawn.
@@ -44,13 +45,13 @@ public:
     LRESULT OnMoveOrSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
     LRESULT OnSetFont(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
-    HWND m_hOwner;         // whose painted background shows behind the button
-    HBRUSH m_hBackground;  // owned; null: the next paint captures it again
-    HFONT m_hFont;         // not owned
-    HBITMAP m_hSkin;       // not owned; 32-bit, premultiplied alpha
-    RECT m_Margins;        // nine-slice left, top, right, bottom
+    HWND m_hOwner;        // whose painted background shows behind the button
+    HBRUSH m_hBackground; // owned; null: the next paint captures it again
+    HFONT m_hFont;        // not owned
+    HBITMAP m_hSkin;      // not owned; 32-bit, premultiplied alpha
+    RECT m_Margins;       // nine-slice left, top, right, bottom
     int m_NormalCell;
-    COLORREF m_TextColor;  // normal and disabled
+    COLORREF m_TextColor; // normal and disabled
     COLORREF m_PressedTextColor;
     COLORREF m_HotTextColor;
 

@@ -41,7 +41,7 @@ public:
     HBRUSH m_hBackground; // owned; null: the next paint captures it again
     HFONT m_hFont;        // not owned
     COLORREF m_TextColor;
-    UINT m_Format;        // DrawText flags
+    UINT m_Format; // DrawText flags
 
 private:
     CThemedLabelCtrl(const CThemedLabelCtrl&);

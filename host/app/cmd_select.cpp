@@ -6,8 +6,10 @@
 namespace
 {
 // A cancelled or empty selection is an answer, not a failure of the script.
-HostCommandRegistrar s_Select(L"SELECT", [](const std::wstring&) {
-    acedHostSelectCommand();
-    return 0;
-});
+HostCommandRegistrar s_Select(L"SELECT",
+                              [](const std::wstring&)
+                              {
+                                  acedHostSelectCommand();
+                                  return 0;
+                              });
 } // namespace

@@ -266,8 +266,7 @@ void AcDbInternals::renameToAnonymous(AcDbObjectId id)
     for (const Entries::value_type& e : dict->m_Entries)
     {
         const std::wstring& name = e.first;
-        if (name.size() < 3 || name[0] != L'*' || std::towupper(name[1]) != L'A' ||
-            name[2] == L'0')
+        if (name.size() < 3 || name[0] != L'*' || std::towupper(name[1]) != L'A' || name[2] == L'0')
             continue;
         size_t value = 0;
         bool number = true;

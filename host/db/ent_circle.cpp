@@ -237,7 +237,8 @@ Acad::ErrorStatus AcDbCircle::getProjectedCurve(const AcGePlane& plane, const Ac
     projCrv = nullptr;
     if (!valid())
         return Acad::eInvalidInput;
-    return projectCircular(*this, circleConic(m_Center, m_Normal, m_Radius, 0.0, 2.0 * M_PI), plane, projDir, projCrv);
+    return projectCircular(*this, circleConic(m_Center, m_Normal, m_Radius, 0.0, 2.0 * M_PI), plane,
+                           projDir, projCrv);
 }
 
 Acad::ErrorStatus AcDbCircle::getSplitCurves(const AcGeDoubleArray& params,

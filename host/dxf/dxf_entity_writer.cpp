@@ -259,10 +259,10 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
             if (v->bulge() != 0)
                 w.Real(42, v->bulge());
             const AcDb::Vertex2dType vt = v->vertexType();
-            w.Int(70, vt == AcDb::k2dSplineCtlVertex    ? 16
-                      : vt == AcDb::k2dSplineFitVertex  ? 8
-                      : vt == AcDb::k2dCurveFitVertex   ? 1
-                                                        : 0);
+            w.Int(70, vt == AcDb::k2dSplineCtlVertex   ? 16
+                      : vt == AcDb::k2dSplineFitVertex ? 8
+                      : vt == AcDb::k2dCurveFitVertex  ? 1
+                                                       : 0);
         }
         Follower(w, "SEQEND", self, layer, paper);
         return;

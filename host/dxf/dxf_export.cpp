@@ -80,9 +80,9 @@ bool IsSpace(const std::wstring& upperName)
 bool IsR12Kind(std::string_view type)
 {
     static const std::set<std::string_view> kinds = {
-        "LINE",  "POINT",  "CIRCLE",   "ARC",    "TRACE",  "SOLID",    "TEXT",
-        "SHAPE", "INSERT", "ATTDEF",   "ATTRIB", "POLYLINE", "VERTEX", "SEQEND",
-        "3DFACE", "VIEWPORT", "DIMENSION", "3DLINE"};
+        "LINE",   "POINT",  "CIRCLE", "ARC",      "TRACE",     "SOLID",
+        "TEXT",   "SHAPE",  "INSERT", "ATTDEF",   "ATTRIB",    "POLYLINE",
+        "VERTEX", "SEQEND", "3DFACE", "VIEWPORT", "DIMENSION", "3DLINE"};
     return kinds.count(type) != 0;
 }
 
@@ -112,8 +112,8 @@ public:
     // `frame` is the document written over: the input itself, or a template
     // bound to the same database.
     Exporter(const Drawing& d, Plan& plan, const Document& frame, const Link& frameLink)
-        : m_D(d), m_In(d.Doc()), m_InLink(d.Links()), m_Doc(frame), m_Link(frameLink),
-          m_Plan(plan), m_Out(frame), m_Entities(*this)
+        : m_D(d), m_In(d.Doc()), m_InLink(d.Links()), m_Doc(frame), m_Link(frameLink), m_Plan(plan),
+          m_Out(frame), m_Entities(*this)
     {
         m_NextFresh = std::max<unsigned long long>(
             std::max(m_Doc.MaxHandle(), m_Plan.rewrite ? m_In.MaxHandle() : 0) + 1,
@@ -204,10 +204,7 @@ private:
                m_Link.bound.find(id.asOldId()) == m_Link.bound.end();
     }
     // A file object the session changed: written from the database instead.
-    bool Changed(const AcDbObject* obj) const
-    {
-        return obj->changeStamp() > m_InLink.readChanges;
-    }
+    bool Changed(const AcDbObject* obj) const { return obj->changeStamp() > m_InLink.readChanges; }
     // The handle an object is written with: the frame's for what stands for
     // its records, the database's unless the frame uses it, then a fresh one.
     std::string H(AcDbObjectId id)
@@ -612,8 +609,8 @@ private:
                 continue;
             if (m_Plan.r12 && ((code >= 100 && code < 210) || code >= 240))
                 continue;
-            if (!m_Plan.r12 && (code == 67 || code == 330 ||
-                                (code == 100 && b.Trimmed(i) == "AcDbEntity")))
+            if (!m_Plan.r12 &&
+                (code == 67 || code == 330 || (code == 100 && b.Trimmed(i) == "AcDbEntity")))
                 continue;
             w.Str(code, b.Value(i));
         }
@@ -689,8 +686,8 @@ private:
                 inBraces = b.Trimmed(i).substr(0, 1) == "{";
                 continue;
             }
-            if (inBraces || code == 5 || code == 105 || code == 100 || code == 330 ||
-                code == 340 || code == 360 || (m_Plan.r12 && code >= 100))
+            if (inBraces || code == 5 || code == 105 || code == 100 || code == 330 || code == 340 ||
+                code == 360 || (m_Plan.r12 && code >= 100))
                 continue;
             w.Str(code, b.Value(i));
         }
@@ -860,8 +857,7 @@ private:
             return;
         if (m_Link.groupDict.empty() || m_Link.objectsEnd == 0)
         {
-            m_Plan.cannotWrite["groups (the drawing has no group dictionary)"] +=
-                int(added.size());
+            m_Plan.cannotWrite["groups (the drawing has no group dictionary)"] += int(added.size());
             return;
         }
         m_Out.InsertBefore(m_Link.groupDict.end, entries);
@@ -918,9 +914,9 @@ private:
                 // Only handles that go into the file count: objects the
                 // database made for itself while reading are not written.
                 // A damaged file's own seed may lie below its handles.
-                unsigned long long seed =
-                    std::max(std::max(m_Seed, m_Reserved ? m_NextFresh + m_Reserved : 0),
-                             std::max(HandleValue(m_Doc.Buffer().Trimmed(i)), m_Doc.MaxHandle() + 1));
+                unsigned long long seed = std::max(
+                    std::max(m_Seed, m_Reserved ? m_NextFresh + m_Reserved : 0),
+                    std::max(HandleValue(m_Doc.Buffer().Trimmed(i)), m_Doc.MaxHandle() + 1));
                 RecordWriter w(m_Doc.Buffer().Newline());
                 w.Str(5, HandleText(seed));
                 m_Out.Replace(Range{i, i + 1}, w.Take());
@@ -996,8 +992,8 @@ void Drawing::Write(std::ostream& out, const std::string& version, const std::st
     std::unique_ptr<Document> frame;
     std::unique_ptr<Link> link;
     prepare(frame, link);
-    auto exporter = std::make_unique<Exporter>(*this, plan, frame ? *frame : m_Doc,
-                                               link ? *link : m_Link);
+    auto exporter =
+        std::make_unique<Exporter>(*this, plan, frame ? *frame : m_Doc, link ? *link : m_Link);
     exporter->Prepare();
     if (!plan.cannotHold.empty())
     {
@@ -1005,18 +1001,17 @@ void Drawing::Write(std::ostream& out, const std::string& version, const std::st
         if (!version.empty())
             throw Error{name + ": DXF " + VersionName(plan.version) + " cannot hold " + what +
                         "; nothing was written"};
-        m_Warnings.push_back(name + ": DXF " + VersionName(plan.version) + " cannot hold " +
-                             what + "; saved as DXF 2018");
+        m_Warnings.push_back(name + ": DXF " + VersionName(plan.version) + " cannot hold " + what +
+                             "; saved as DXF 2018");
         plan.version = "AC1032";
         exporter.reset();
         prepare(frame, link);
-        exporter = std::make_unique<Exporter>(*this, plan, frame ? *frame : m_Doc,
-                                              link ? *link : m_Link);
+        exporter =
+            std::make_unique<Exporter>(*this, plan, frame ? *frame : m_Doc, link ? *link : m_Link);
         exporter->Prepare();
     }
     if (!plan.cannotWrite.empty())
-        throw Error{name + ": cannot write " + Counted(plan.cannotWrite) +
-                    "; nothing was written"};
+        throw Error{name + ": cannot write " + Counted(plan.cannotWrite) + "; nothing was written"};
     exporter->Write(out);
 }
 

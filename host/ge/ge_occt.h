@@ -11,8 +11,7 @@
 // One curve as Open CASCADE sees it. Its parameter u relates to ours by u = scale * t + offset.
 // Space names the types of one dimension: Point, Curve (ours), Basis (Open CASCADE's curve),
 // Trimmed, Adaptor and Projector.
-template <class Space>
-struct OcctCurve
+template <class Space> struct OcctCurve
 {
     opencascade::handle<typename Space::Basis> basis;
     double scale = 1.0;

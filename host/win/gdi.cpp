@@ -174,35 +174,38 @@ HGDIOBJ GdiStock(int index)
 {
     static HGDIOBJ stock[DC_PEN + 1] = {};
     static std::once_flag once;
-    std::call_once(once, [] {
-        stock[WHITE_BRUSH] = MakeBrush(BS_SOLID, RGB(255, 255, 255));
-        stock[LTGRAY_BRUSH] = MakeBrush(BS_SOLID, RGB(192, 192, 192));
-        stock[GRAY_BRUSH] = MakeBrush(BS_SOLID, RGB(128, 128, 128));
-        stock[DKGRAY_BRUSH] = MakeBrush(BS_SOLID, RGB(64, 64, 64));
-        stock[BLACK_BRUSH] = MakeBrush(BS_SOLID, RGB(0, 0, 0));
-        stock[NULL_BRUSH] = MakeBrush(BS_NULL, 0);
-        stock[WHITE_PEN] = MakePen(PS_SOLID, 1, RGB(255, 255, 255));
-        stock[BLACK_PEN] = MakePen(PS_SOLID, 1, RGB(0, 0, 0));
-        stock[NULL_PEN] = MakePen(PS_NULL, 1, 0);
-        stock[SYSTEM_FONT] = MakeStockFont(16, FW_BOLD);
-        stock[DEFAULT_GUI_FONT] = MakeStockFont(-11, FW_NORMAL);
-        stock[ANSI_VAR_FONT] = stock[DEFAULT_GUI_FONT];
-        stock[DEVICE_DEFAULT_FONT] = stock[SYSTEM_FONT];
-        stock[OEM_FIXED_FONT] = stock[ANSI_FIXED_FONT] = stock[SYSTEM_FIXED_FONT] =
-            stock[SYSTEM_FONT];
-        stock[DEFAULT_PALETTE] = new GdiPalette;
-        stock[DC_BRUSH] = stock[WHITE_BRUSH];
-        stock[DC_PEN] = stock[BLACK_PEN];
-        for (HGDIOBJ o : stock)
-            if (o)
-                o->stock = true;
-    });
+    std::call_once(once,
+                   []
+                   {
+                       stock[WHITE_BRUSH] = MakeBrush(BS_SOLID, RGB(255, 255, 255));
+                       stock[LTGRAY_BRUSH] = MakeBrush(BS_SOLID, RGB(192, 192, 192));
+                       stock[GRAY_BRUSH] = MakeBrush(BS_SOLID, RGB(128, 128, 128));
+                       stock[DKGRAY_BRUSH] = MakeBrush(BS_SOLID, RGB(64, 64, 64));
+                       stock[BLACK_BRUSH] = MakeBrush(BS_SOLID, RGB(0, 0, 0));
+                       stock[NULL_BRUSH] = MakeBrush(BS_NULL, 0);
+                       stock[WHITE_PEN] = MakePen(PS_SOLID, 1, RGB(255, 255, 255));
+                       stock[BLACK_PEN] = MakePen(PS_SOLID, 1, RGB(0, 0, 0));
+                       stock[NULL_PEN] = MakePen(PS_NULL, 1, 0);
+                       stock[SYSTEM_FONT] = MakeStockFont(16, FW_BOLD);
+                       stock[DEFAULT_GUI_FONT] = MakeStockFont(-11, FW_NORMAL);
+                       stock[ANSI_VAR_FONT] = stock[DEFAULT_GUI_FONT];
+                       stock[DEVICE_DEFAULT_FONT] = stock[SYSTEM_FONT];
+                       stock[OEM_FIXED_FONT] = stock[ANSI_FIXED_FONT] = stock[SYSTEM_FIXED_FONT] =
+                           stock[SYSTEM_FONT];
+                       stock[DEFAULT_PALETTE] = new GdiPalette;
+                       stock[DC_BRUSH] = stock[WHITE_BRUSH];
+                       stock[DC_PEN] = stock[BLACK_PEN];
+                       for (HGDIOBJ o : stock)
+                           if (o)
+                               o->stock = true;
+                   });
     return index >= 0 && index <= DC_PEN ? stock[index] : nullptr;
 }
 
 HGDIOBJ GdiDefaultBitmap()
 {
-    static HGDIOBJ bitmap = [] {
+    static HGDIOBJ bitmap = []
+    {
         auto* b = new GdiBitmap;
         b->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
         b->bitsPixel = 1;
@@ -264,12 +267,18 @@ DWORD GetObjectType(HGDIOBJ h)
     {
         switch (o->kind)
         {
-        case HGDIOBJ__::kBrush: return OBJ_BRUSH;
-        case HGDIOBJ__::kPen: return OBJ_PEN;
-        case HGDIOBJ__::kFont: return OBJ_FONT;
-        case HGDIOBJ__::kBitmap: return OBJ_BITMAP;
-        case HGDIOBJ__::kRegion: return OBJ_REGION;
-        case HGDIOBJ__::kPalette: return OBJ_PAL;
+        case HGDIOBJ__::kBrush:
+            return OBJ_BRUSH;
+        case HGDIOBJ__::kPen:
+            return OBJ_PEN;
+        case HGDIOBJ__::kFont:
+            return OBJ_FONT;
+        case HGDIOBJ__::kBitmap:
+            return OBJ_BITMAP;
+        case HGDIOBJ__::kRegion:
+            return OBJ_REGION;
+        case HGDIOBJ__::kPalette:
+            return OBJ_PAL;
         }
     }
     return 0;
@@ -294,7 +303,8 @@ int GetObjectW(HANDLE h, int c, LPVOID pv)
     HGDIOBJ o = GdiLookup(static_cast<HGDIOBJ>(h));
     if (!o)
         return 0;
-    auto give = [&](const void* data, int size) {
+    auto give = [&](const void* data, int size)
+    {
         if (!pv)
             return size;
         if (c < size)
@@ -447,8 +457,8 @@ BOOL SetRectRgn(HRGN hrgn, int left, int top, int right, int bottom)
     auto* r = GdiLookupAs<GdiRegion>(hrgn, HGDIOBJ__::kRegion);
     if (!r)
         return FALSE;
-    cairo_rectangle_int_t rect{std::min(left, right), std::min(top, bottom),
-                               std::abs(right - left), std::abs(bottom - top)};
+    cairo_rectangle_int_t rect{std::min(left, right), std::min(top, bottom), std::abs(right - left),
+                               std::abs(bottom - top)};
     cairo_region_destroy(r->region);
     r->region = cairo_region_create_rectangle(&rect);
     return TRUE;
@@ -465,11 +475,20 @@ int CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode)
     cairo_region_t* result = cairo_region_copy(a->region);
     switch (iMode)
     {
-    case RGN_AND: cairo_region_intersect(result, b->region); break;
-    case RGN_OR: cairo_region_union(result, b->region); break;
-    case RGN_XOR: cairo_region_xor(result, b->region); break;
-    case RGN_DIFF: cairo_region_subtract(result, b->region); break;
-    default: break;
+    case RGN_AND:
+        cairo_region_intersect(result, b->region);
+        break;
+    case RGN_OR:
+        cairo_region_union(result, b->region);
+        break;
+    case RGN_XOR:
+        cairo_region_xor(result, b->region);
+        break;
+    case RGN_DIFF:
+        cairo_region_subtract(result, b->region);
+        break;
+    default:
+        break;
     }
     cairo_region_destroy(dst->region);
     dst->region = result;

@@ -169,7 +169,8 @@ BOOL Blit(HDC__* dst, Area d, HDC__* src, Area s, DWORD rop)
     else
     {
         // Gather destination and pattern pixels of the area, combine, write back.
-        auto area = [&](auto fill) {
+        auto area = [&](auto fill)
+        {
             cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, d.w, d.h);
             cairo_t* c = cairo_create(img);
             fill(c);
@@ -181,26 +182,30 @@ BOOL Blit(HDC__* dst, Area d, HDC__* src, Area s, DWORD rop)
         cairo_surface_get_device_offset(target, &ox, &oy);
         double tx = d.x, ty = d.y;
         cairo_user_to_device(cr, &tx, &ty);
-        cairo_surface_t* dest = area([&](cairo_t* c) {
-            cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-            cairo_set_source_surface(c, target, -tx, -ty);
-            cairo_paint(c);
-        });
+        cairo_surface_t* dest = area(
+            [&](cairo_t* c)
+            {
+                cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+                cairo_set_source_surface(c, target, -tx, -ty);
+                cairo_paint(c);
+            });
         cairo_surface_t* pattern = nullptr;
         if (needPattern)
-            pattern = area([&](cairo_t* c) {
-                cairo_translate(c, -d.x, -d.y);
-                cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-                if (GdiSetBrushSource(c, dst, dst->state.brush))
-                    cairo_paint(c);
-            });
+            pattern = area(
+                [&](cairo_t* c)
+                {
+                    cairo_translate(c, -d.x, -d.y);
+                    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+                    if (GdiSetBrushSource(c, dst, dst->state.brush))
+                        cairo_paint(c);
+                });
         BYTE code = static_cast<BYTE>(rop >> 16);
         int stride = cairo_image_surface_get_stride(dest) / 4;
         auto* dp = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(dest));
-        auto* sp = scaled ? reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(scaled))
-                          : nullptr;
-        auto* pp = pattern ? reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pattern))
-                           : nullptr;
+        auto* sp =
+            scaled ? reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(scaled)) : nullptr;
+        auto* pp =
+            pattern ? reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pattern)) : nullptr;
         for (int y = 0; y < d.h; ++y)
             for (int x = 0; x < d.w; ++x)
             {
@@ -353,8 +358,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     HDC__* src = hdcSrc ? GdiLookupDC(hdcSrc) : nullptr;
     if (hdcSrc && !src)
         return FALSE;
-    return Blit(dst, Normalize(xDest, yDest, wDest, hDest), src,
-                Normalize(xSrc, ySrc, wSrc, hSrc), rop);
+    return Blit(dst, Normalize(xDest, yDest, wDest, hDest), src, Normalize(xSrc, ySrc, wSrc, hSrc),
+                rop);
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
@@ -368,9 +373,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
     return Blit(dst, Normalize(x, y, w, h), nullptr, Area{0, 0, 0, 0}, rop);
 }
 
-BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest,
-                HDC hdcSrc, int xoriginSrc, int yoriginSrc, int wSrc, int hSrc,
-                BLENDFUNCTION ftn)
+BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
+                int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, BLENDFUNCTION ftn)
 {
     GdiLock lock(GdiMutex());
     HDC__* dst = GdiLookupDC(hdcDest);

@@ -264,10 +264,17 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     HGDIOBJ* slot = nullptr;
     switch (o->kind)
     {
-    case HGDIOBJ__::kBrush: slot = &dc->state.brush; break;
-    case HGDIOBJ__::kPen: slot = &dc->state.pen; break;
-    case HGDIOBJ__::kFont: slot = &dc->state.font; break;
-    case HGDIOBJ__::kPalette: return nullptr; // SelectPalette's job
+    case HGDIOBJ__::kBrush:
+        slot = &dc->state.brush;
+        break;
+    case HGDIOBJ__::kPen:
+        slot = &dc->state.pen;
+        break;
+    case HGDIOBJ__::kFont:
+        slot = &dc->state.font;
+        break;
+    case HGDIOBJ__::kPalette:
+        return nullptr; // SelectPalette's job
     case HGDIOBJ__::kRegion:
         return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(SelectClipRgn(hdc, h)));
     case HGDIOBJ__::kBitmap:
@@ -295,12 +302,18 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
         return nullptr;
     switch (type)
     {
-    case OBJ_BRUSH: return dc->state.brush;
-    case OBJ_PEN: return dc->state.pen;
-    case OBJ_FONT: return dc->state.font;
-    case OBJ_PAL: return dc->state.palette;
-    case OBJ_BITMAP: return dc->state.bitmap;
-    default: return nullptr;
+    case OBJ_BRUSH:
+        return dc->state.brush;
+    case OBJ_PEN:
+        return dc->state.pen;
+    case OBJ_FONT:
+        return dc->state.font;
+    case OBJ_PAL:
+        return dc->state.palette;
+    case OBJ_BITMAP:
+        return dc->state.bitmap;
+    default:
+        return nullptr;
     }
 }
 
@@ -342,24 +355,37 @@ int GetDeviceCaps(HDC hdc, int index)
     cairo_surface_t* s = GdiTargetSurface(dc);
     switch (index)
     {
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return s ? cairo_image_surface_get_width(s) : 0;
-    case VERTRES: return s ? cairo_image_surface_get_height(s) : 0;
-    case HORZSIZE: return s ? cairo_image_surface_get_width(s) * 254 / 960 : 0;
-    case VERTSIZE: return s ? cairo_image_surface_get_height(s) * 254 / 960 : 0;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZRES:
+        return s ? cairo_image_surface_get_width(s) : 0;
+    case VERTRES:
+        return s ? cairo_image_surface_get_height(s) : 0;
+    case HORZSIZE:
+        return s ? cairo_image_surface_get_width(s) * 254 / 960 : 0;
+    case VERTSIZE:
+        return s ? cairo_image_surface_get_height(s) * 254 / 960 : 0;
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
     case RASTERCAPS:
         return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV |
                RC_STRETCHBLT | RC_STRETCHDIB;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY:
+        return 96;
     case SIZEPALETTE:
-    case NUMRESERVED: return 0;
-    case COLORRES: return 24;
-    case SHADEBLENDCAPS: return SB_CONST_ALPHA | SB_PIXEL_ALPHA;
-    default: return 0;
+    case NUMRESERVED:
+        return 0;
+    case COLORRES:
+        return 24;
+    case SHADEBLENDCAPS:
+        return SB_CONST_ALPHA | SB_PIXEL_ALPHA;
+    default:
+        return 0;
     }
 }
 
@@ -477,30 +503,29 @@ BOOL PtVisible(HDC hdc, int x, int y)
     if (!dc)
         return FALSE;
     cairo_region_t* visible = GdiVisibleRegion(dc);
-    BOOL in = cairo_region_contains_point(visible,
-                                          x + dc->origin.x + dc->state.viewportOrg.x,
+    BOOL in = cairo_region_contains_point(visible, x + dc->origin.x + dc->state.viewportOrg.x,
                                           y + dc->origin.y + dc->state.viewportOrg.y);
     cairo_region_destroy(visible);
     return in;
 }
 
 // ---------------------------------------------------------------- attributes
-#define DC_ATTRIBUTE(Set, Get, Type, member, bad)                                              \
-    Type Set(HDC hdc, Type value)                                                              \
-    {                                                                                          \
-        GdiLock lock(GdiMutex());                                                              \
-        HDC__* dc = GdiLookupDC(hdc);                                                          \
-        if (!dc)                                                                               \
-            return bad;                                                                        \
-        Type old = dc->state.member;                                                           \
-        dc->state.member = value;                                                              \
-        return old;                                                                            \
-    }                                                                                          \
-    Type Get(HDC hdc)                                                                          \
-    {                                                                                          \
-        GdiLock lock(GdiMutex());                                                              \
-        HDC__* dc = GdiLookupDC(hdc);                                                          \
-        return dc ? dc->state.member : bad;                                                    \
+#define DC_ATTRIBUTE(Set, Get, Type, member, bad)                                                  \
+    Type Set(HDC hdc, Type value)                                                                  \
+    {                                                                                              \
+        GdiLock lock(GdiMutex());                                                                  \
+        HDC__* dc = GdiLookupDC(hdc);                                                              \
+        if (!dc)                                                                                   \
+            return bad;                                                                            \
+        Type old = dc->state.member;                                                               \
+        dc->state.member = value;                                                                  \
+        return old;                                                                                \
+    }                                                                                              \
+    Type Get(HDC hdc)                                                                              \
+    {                                                                                              \
+        GdiLock lock(GdiMutex());                                                                  \
+        HDC__* dc = GdiLookupDC(hdc);                                                              \
+        return dc ? dc->state.member : bad;                                                        \
     }
 
 DC_ATTRIBUTE(SetTextColor, GetTextColor, COLORREF, textColor, CLR_INVALID)

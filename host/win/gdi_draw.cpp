@@ -32,16 +32,23 @@ COLORREF FallbackSysColor(int index)
 {
     switch (index)
     {
-    case kWindow: return RGB(255, 255, 255);
+    case kWindow:
+        return RGB(255, 255, 255);
     case kWindowFrame:
-    case kWindowText: return RGB(0, 0, 0);
+    case kWindowText:
+        return RGB(0, 0, 0);
     case k3dFace:
-    case k3dLight: return RGB(212, 208, 200);
+    case k3dLight:
+        return RGB(212, 208, 200);
     case k3dShadow:
-    case kGrayText: return RGB(128, 128, 128);
-    case k3dHilight: return RGB(255, 255, 255);
-    case k3dDkShadow: return RGB(64, 64, 64);
-    default: return RGB(192, 192, 192);
+    case kGrayText:
+        return RGB(128, 128, 128);
+    case k3dHilight:
+        return RGB(255, 255, 255);
+    case k3dDkShadow:
+        return RGB(64, 64, 64);
+    default:
+        return RGB(192, 192, 192);
     }
 }
 
@@ -103,14 +110,14 @@ void SetPen(cairo_t* cr, const GdiPen* pen)
     cairo_set_line_width(cr, pen->width);
     if (pen->style == PS_DOT || pen->style == PS_DASH)
     {
-        double dash[] = {pen->style == PS_DOT ? 1.0 : 6.0,
-                         pen->style == PS_DOT ? 1.0 : 2.0};
+        double dash[] = {pen->style == PS_DOT ? 1.0 : 6.0, pen->style == PS_DOT ? 1.0 : 2.0};
         cairo_set_dash(cr, dash, 2, 0);
     }
 }
 
 // Calls `fn` with each visible pixel of the DC at the given logical points.
-void ForPixels(HDC__* dc, const std::vector<POINT>& points, const std::function<void(uint32_t&)>& fn)
+void ForPixels(HDC__* dc, const std::vector<POINT>& points,
+               const std::function<void(uint32_t&)>& fn)
 {
     cairo_surface_t* s = GdiTargetSurface(dc);
     if (!s)
@@ -170,8 +177,8 @@ struct EdgeColors
 
 EdgeColors ReadEdgeColors()
 {
-    return EdgeColors{GdiSysColor(k3dLight),  GdiSysColor(k3dHilight), GdiSysColor(k3dShadow),
-                      GdiSysColor(k3dDkShadow), GdiSysColor(k3dFace),  GdiSysColor(kWindowFrame),
+    return EdgeColors{GdiSysColor(k3dLight),    GdiSysColor(k3dHilight), GdiSysColor(k3dShadow),
+                      GdiSysColor(k3dDkShadow), GdiSysColor(k3dFace),    GdiSysColor(kWindowFrame),
                       GdiSysColor(kWindow)};
 }
 
@@ -336,7 +343,8 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
         return TRUE;
     double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
     double rx = (r - l - 1) / 2.0, ry = (b - t - 1) / 2.0;
-    auto path = [&] {
+    auto path = [&]
+    {
         cairo_save(d.cr);
         cairo_translate(d.cr, cx, cy);
         cairo_scale(d.cr, rx, ry);
@@ -368,7 +376,8 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
     Drawing d(dc);
     if (!d.cr)
         return TRUE;
-    auto path = [&] {
+    auto path = [&]
+    {
         cairo_move_to(d.cr, apt[0].x + 0.5, apt[0].y + 0.5);
         for (int i = 1; i < cpt; ++i)
             cairo_line_to(d.cr, apt[i].x + 0.5, apt[i].y + 0.5);
@@ -449,11 +458,14 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
     if (!dc)
         return CLR_INVALID;
     bool hit = false;
-    uint32_t v = 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-    ForPixels(dc, {POINT{x, y}}, [&](uint32_t& p) {
-        p = v;
-        hit = true;
-    });
+    uint32_t v =
+        0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+    ForPixels(dc, {POINT{x, y}},
+              [&](uint32_t& p)
+              {
+                  p = v;
+                  hit = true;
+              });
     return hit ? (color & 0xFFFFFF) : CLR_INVALID;
 }
 
@@ -464,9 +476,8 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     if (!dc)
         return CLR_INVALID;
     COLORREF result = CLR_INVALID;
-    ForPixels(dc, {POINT{x, y}}, [&](uint32_t& p) {
-        result = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    });
+    ForPixels(dc, {POINT{x, y}},
+              [&](uint32_t& p) { result = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); });
     return result;
 }
 
@@ -484,7 +495,8 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
     // Every other pixel of the frame inverted: a second call takes it away again.
     std::vector<POINT> frame;
     int dx = dc->state.viewportOrg.x, dy = dc->state.viewportOrg.y;
-    auto add = [&](int x, int y) {
+    auto add = [&](int x, int y)
+    {
         if (((x + dx + y + dy) & 1) == 0)
             frame.push_back(POINT{x, y});
     };
@@ -500,11 +512,14 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
         if (r.right - 1 > r.left)
             add(r.right - 1, y);
     }
-    ForPixels(dc, frame, [](uint32_t& p) {
-        uint32_t a = p >> 24;
-        uint32_t rr = a - ((p >> 16) & 0xFF), gg = a - ((p >> 8) & 0xFF), bb = a - (p & 0xFF);
-        p = (a << 24) | (rr << 16) | (gg << 8) | bb;
-    });
+    ForPixels(dc, frame,
+              [](uint32_t& p)
+              {
+                  uint32_t a = p >> 24;
+                  uint32_t rr = a - ((p >> 16) & 0xFF), gg = a - ((p >> 8) & 0xFF),
+                           bb = a - (p & 0xFF);
+                  p = (a << 24) | (rr << 16) | (gg << 8) | bb;
+              });
     return TRUE;
 }
 
@@ -578,7 +593,8 @@ BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState)
     if (uState & DFCS_BUTTONRADIO)
     {
         double cx = x + size / 2.0, cy = y + size / 2.0, rad = size / 2.0;
-        auto arc = [&](double radius, double from, double to, COLORREF color) {
+        auto arc = [&](double radius, double from, double to, COLORREF color)
+        {
             GdiSetColor(d.cr, color);
             cairo_set_line_width(d.cr, 1);
             cairo_arc(d.cr, cx, cy, radius - 0.5, from, to);

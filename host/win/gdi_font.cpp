@@ -56,7 +56,8 @@ struct FaceEntry
 
 FT_Library Library()
 {
-    static FT_Library library = [] {
+    static FT_Library library = []
+    {
         FT_Library l = nullptr;
         FT_Init_FreeType(&l);
         return l;
@@ -103,8 +104,8 @@ std::shared_ptr<GdiFont> MakeFont(const LOGFONTW& lf)
         em = lf.lfHeight * upem / (winAscent + winDescent);
 
     static std::map<std::tuple<int, long, bool>, std::shared_ptr<GdiFont>> cache;
-    auto key = std::make_tuple(static_cast<int>(bold) | (italic ? 2 : 0),
-                               std::lround(em * 64), aliased);
+    auto key =
+        std::make_tuple(static_cast<int>(bold) | (italic ? 2 : 0), std::lround(em * 64), aliased);
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
@@ -129,8 +130,7 @@ std::shared_ptr<GdiFont> MakeFont(const LOGFONTW& lf)
     tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - static_cast<LONG>(std::lround(em)));
     double lineGap = ft->height - (winAscent + winDescent);
     tm.tmExternalLeading = std::max<LONG>(0, static_cast<LONG>(std::lround(lineGap * s)));
-    tm.tmAveCharWidth =
-        static_cast<LONG>(std::lround((os2 ? os2->xAvgCharWidth : upem / 2) * s));
+    tm.tmAveCharWidth = static_cast<LONG>(std::lround((os2 ? os2->xAvgCharWidth : upem / 2) * s));
     tm.tmMaxCharWidth = static_cast<LONG>(std::lround((ft->bbox.xMax - ft->bbox.xMin) * s));
     tm.tmWeight = bold ? FW_BOLD : FW_NORMAL;
     tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
@@ -200,8 +200,7 @@ Run Layout(GdiFont& font, const wchar_t* text, size_t n, int tabWidth, const INT
     return run;
 }
 
-void ShowRun(cairo_t* cr, GdiFontObject* f, const Run& run, int x, int baseline,
-             COLORREF color)
+void ShowRun(cairo_t* cr, GdiFontObject* f, const Run& run, int x, int baseline, COLORREF color)
 {
     GdiSetColor(cr, color);
     if (!run.glyphs.empty())
@@ -264,8 +263,8 @@ HFONT CreateFontIndirectW(const LOGFONTW* lplf)
 
 HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
                   DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
-                  DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
-                  DWORD iPitchAndFamily, LPCWSTR pszFaceName)
+                  DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily,
+                  LPCWSTR pszFaceName)
 {
     LOGFONTW lf{};
     lf.lfHeight = cHeight;
@@ -331,8 +330,8 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl)
     return TRUE;
 }
 
-BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
-                 UINT c, const INT* lpDx)
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
+                 const INT* lpDx)
 {
     GdiLock lock(GdiMutex());
     HDC__* dc = GdiLookupDC(hdc);

@@ -106,8 +106,8 @@ struct DcState
 struct HDC__
 {
     bool memory = false;
-    cairo_surface_t* surface = nullptr; // surface DCs: the window's surface (referenced)
-    POINT origin{0, 0};                 // device (0, 0) on the surface
+    cairo_surface_t* surface = nullptr;   // surface DCs: the window's surface (referenced)
+    POINT origin{0, 0};                   // device (0, 0) on the surface
     cairo_region_t* systemClip = nullptr; // surface coordinates; null: whole surface
     DcState state;
     std::vector<DcState> saved;

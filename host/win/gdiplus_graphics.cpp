@@ -82,8 +82,9 @@ uint32_t ApplyMatrix(uint32_t p, const ColorMatrix& m, ColorMatrixFlags flags)
 cairo_pattern_t* GpBrush::Pattern() const
 {
     if (type == BrushTypeSolidColor)
-        return cairo_pattern_create_rgba(((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
-                                         (color & 0xFF) / 255.0, (color >> 24) / 255.0);
+        return cairo_pattern_create_rgba(((color >> 16) & 0xFF) / 255.0,
+                                         ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0,
+                                         (color >> 24) / 255.0);
     cairo_pattern_t* p = cairo_pattern_create_linear(p1.X, p1.Y, p2.X, p2.Y);
     if (!presetColors.empty())
         for (size_t i = 0; i < presetColors.size(); ++i)
@@ -95,9 +96,15 @@ cairo_pattern_t* GpBrush::Pattern() const
     }
     switch (wrap)
     {
-    case WrapModeTile: cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT); break;
-    case WrapModeClamp: cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD); break;
-    default: cairo_pattern_set_extend(p, CAIRO_EXTEND_REFLECT); break;
+    case WrapModeTile:
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+        break;
+    case WrapModeClamp:
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        break;
+    default:
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_REFLECT);
+        break;
     }
     return p;
 }
@@ -163,8 +170,8 @@ LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& color1,
         SetStatus(OutOfMemory);
 }
 
-LinearGradientBrush::LinearGradientBrush(const Rect& rect, const Color& color1,
-                                         const Color& color2, LinearGradientMode mode)
+LinearGradientBrush::LinearGradientBrush(const Rect& rect, const Color& color1, const Color& color2,
+                                         LinearGradientMode mode)
 {
     RectF r(static_cast<REAL>(rect.X), static_cast<REAL>(rect.Y), static_cast<REAL>(rect.Width),
             static_cast<REAL>(rect.Height));
@@ -186,8 +193,8 @@ LinearGradientBrush::LinearGradientBrush(const PointF& point1, const PointF& poi
 LinearGradientBrush::LinearGradientBrush(const Point& point1, const Point& point2,
                                          const Color& color1, const Color& color2)
     : LinearGradientBrush(PointF(static_cast<REAL>(point1.X), static_cast<REAL>(point1.Y)),
-                          PointF(static_cast<REAL>(point2.X), static_cast<REAL>(point2.Y)),
-                          color1, color2)
+                          PointF(static_cast<REAL>(point2.X), static_cast<REAL>(point2.Y)), color1,
+                          color2)
 {
 }
 
@@ -590,10 +597,12 @@ cairo_t* Begin(const GpGraphics* g, bool shapes)
         cairo_clip(cr);
     }
     cairo_translate(cr, g->originX, g->originY);
-    bool half = g->pixelOffset == PixelOffsetModeHalf || g->pixelOffset == PixelOffsetModeHighQuality;
+    bool half =
+        g->pixelOffset == PixelOffsetModeHalf || g->pixelOffset == PixelOffsetModeHighQuality;
     if (shapes && !half)
         cairo_translate(cr, 0.5, 0.5);
-    bool smooth = g->smoothing == SmoothingModeAntiAlias || g->smoothing == SmoothingModeHighQuality ||
+    bool smooth = g->smoothing == SmoothingModeAntiAlias ||
+                  g->smoothing == SmoothingModeHighQuality ||
                   g->smoothing == SmoothingModeAntiAlias8x8;
     cairo_set_antialias(cr, smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, g->compositing == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE
@@ -637,9 +646,8 @@ void SetPen(cairo_t* cr, const GpPen* pen)
     cairo_set_line_width(cr, std::max(pen->width, 1.0f));
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     // Aliased GDI+ lines include both end points.
-    cairo_set_line_cap(cr, cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE
-                               ? CAIRO_LINE_CAP_SQUARE
-                               : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_cap(cr, cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE ? CAIRO_LINE_CAP_SQUARE
+                                                                           : CAIRO_LINE_CAP_BUTT);
 }
 } // namespace
 
@@ -690,8 +698,9 @@ Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path)
     if (!nativeGraphics || !brush || !path)
         return SetStatus(InvalidParameter);
     cairo_t* cr = Begin(nativeGraphics, true);
-    cairo_set_fill_rule(cr, path->nativePath->fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING
-                                                                          : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(cr, path->nativePath->fillMode == FillModeWinding
+                                ? CAIRO_FILL_RULE_WINDING
+                                : CAIRO_FILL_RULE_EVEN_ODD);
     PathOf(cr, *path->nativePath);
     SetBrush(cr, brush->nativeBrush);
     cairo_fill(cr);
@@ -802,8 +811,8 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcx, REAL srcy
     InterpolationMode im = nativeGraphics->interpolation;
     cairo_pattern_set_filter(pattern, im == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST
                                       : im == InterpolationModeHighQualityBicubic ||
-                                                im == InterpolationModeHighQualityBilinear ||
-                                                im == InterpolationModeHighQuality
+                                              im == InterpolationModeHighQualityBilinear ||
+                                              im == InterpolationModeHighQuality
                                           ? CAIRO_FILTER_GOOD
                                           : CAIRO_FILTER_BILINEAR);
     cairo_matrix_t m;
@@ -835,9 +844,8 @@ Status Graphics::DrawImage(Image* image, REAL x, REAL y, REAL width, REAL height
 {
     if (!image || !image->nativeImage)
         return SetStatus(InvalidParameter);
-    return DrawImage(image, RectF(x, y, width, height), 0, 0,
-                     static_cast<REAL>(image->GetWidth()), static_cast<REAL>(image->GetHeight()),
-                     UnitPixel);
+    return DrawImage(image, RectF(x, y, width, height), 0, 0, static_cast<REAL>(image->GetWidth()),
+                     static_cast<REAL>(image->GetHeight()), UnitPixel);
 }
 
 Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height)
@@ -884,15 +892,18 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT srcx, INT srcy, INT s
                      static_cast<REAL>(srcheight), srcUnit);
 }
 
-#define GRAPHICS_MODE(Set, Get, Type, member, invalid)                                         \
-    Status Graphics::Set(Type value)                                                           \
-    {                                                                                          \
-        if (!nativeGraphics || value == invalid)                                               \
-            return SetStatus(InvalidParameter);                                                \
-        nativeGraphics->member = value;                                                        \
-        return Ok;                                                                             \
-    }                                                                                          \
-    Type Graphics::Get() const { return nativeGraphics ? nativeGraphics->member : invalid; }
+#define GRAPHICS_MODE(Set, Get, Type, member, invalid)                                             \
+    Status Graphics::Set(Type value)                                                               \
+    {                                                                                              \
+        if (!nativeGraphics || value == invalid)                                                   \
+            return SetStatus(InvalidParameter);                                                    \
+        nativeGraphics->member = value;                                                            \
+        return Ok;                                                                                 \
+    }                                                                                              \
+    Type Graphics::Get() const                                                                     \
+    {                                                                                              \
+        return nativeGraphics ? nativeGraphics->member : invalid;                                  \
+    }
 
 GRAPHICS_MODE(SetSmoothingMode, GetSmoothingMode, SmoothingMode, smoothing, SmoothingModeInvalid)
 GRAPHICS_MODE(SetTextRenderingHint, GetTextRenderingHint, TextRenderingHint, textHint,
@@ -903,8 +914,8 @@ GRAPHICS_MODE(SetPixelOffsetMode, GetPixelOffsetMode, PixelOffsetMode, pixelOffs
               PixelOffsetModeInvalid)
 GRAPHICS_MODE(SetCompositingMode, GetCompositingMode, CompositingMode, compositing,
               static_cast<CompositingMode>(-1))
-GRAPHICS_MODE(SetCompositingQuality, GetCompositingQuality, CompositingQuality,
-              compositingQuality, CompositingQualityInvalid)
+GRAPHICS_MODE(SetCompositingQuality, GetCompositingQuality, CompositingQuality, compositingQuality,
+              CompositingQualityInvalid)
 #undef GRAPHICS_MODE
 
 void Graphics::Flush() {}

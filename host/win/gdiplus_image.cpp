@@ -345,10 +345,10 @@ Status Bitmap::UnlockBits(BitmapData* data)
             for (INT x = 0; x < r.Width; ++x)
             {
                 uint32_t v = row[x];
-                p[(r.Y + y) * sstride + r.X + x] =
-                    img.lockFormat == PixelFormat32bppPARGB ? v
-                    : img.lockFormat == PixelFormat32bppRGB ? (v | 0xFF000000u)
-                                                            : Premultiply(v);
+                p[(r.Y + y) * sstride + r.X + x] = img.lockFormat == PixelFormat32bppPARGB ? v
+                                                   : img.lockFormat == PixelFormat32bppRGB
+                                                       ? (v | 0xFF000000u)
+                                                       : Premultiply(v);
             }
         }
         cairo_surface_mark_dirty(img.surface);

@@ -22,8 +22,9 @@ struct HWND__
 {
     std::wstring className;
     std::wstring text;
-    RECT rect{0, 0, 0, 0}; // window rectangle in the parent's client coordinates (screen for top-level)
-    bool visible = false;  // WS_VISIBLE of this window alone
+    RECT rect{0, 0, 0,
+              0}; // window rectangle in the parent's client coordinates (screen for top-level)
+    bool visible = false; // WS_VISIBLE of this window alone
     HWND parent = nullptr;
 
     WindowClassRecord* wndClass = nullptr;

@@ -263,8 +263,8 @@ HFONT DialogFont(const DialogTemplate& t, bool& owns)
 {
     owns = false;
     if (!t.hasFont)
-        return static_cast<HFONT>(GetStockObject((t.style & DS_FIXEDSYS) ? SYSTEM_FIXED_FONT
-                                                                         : SYSTEM_FONT));
+        return static_cast<HFONT>(
+            GetStockObject((t.style & DS_FIXEDSYS) ? SYSTEM_FIXED_FONT : SYSTEM_FONT));
     // Points at 96 dots per inch.
     const int height = -MulDiv(t.pointSize, 96, 72);
     HFONT f = CreateFontW(height, 0, 0, 0, t.weight, t.italic, FALSE, FALSE, t.charset, 0, 0, 0, 0,
@@ -371,7 +371,8 @@ INT_PTR CallDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     DLGPROC proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dlg, DWLP_DLGPROC));
     if (!proc)
         return FALSE;
-    return static_cast<INT_PTR>(InvokeProc(reinterpret_cast<WNDPROC>(proc), dlg, msg, wParam, lParam));
+    return static_cast<INT_PTR>(
+        InvokeProc(reinterpret_cast<WNDPROC>(proc), dlg, msg, wParam, lParam));
 }
 
 HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, const BYTE* end, HWND owner,
@@ -455,8 +456,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, const BYTE* end, H
         HWND ctl = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(),
                                    title.c_str(), item.style | WS_CHILD, r.left, r.top,
                                    r.right - r.left, r.bottom - r.top, dlg,
-                                   reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)), instance,
-                                   const_cast<BYTE*>(item.creationData));
+                                   reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)),
+                                   instance, const_cast<BYTE*>(item.creationData));
         if (!ctl)
         {
             if (!(t.style & DS_NOFAILCREATE))
@@ -471,7 +472,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, const BYTE* end, H
     }
 
     HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
-    const INT_PTR focus = CallDialogProc(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+    const INT_PTR focus =
+        CallDialogProc(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (!IsWindow(dlg))
         return nullptr;
     if (focus)
@@ -483,9 +485,10 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, const BYTE* end, H
     {
         Guard lock(Lock());
         if (IsLive(dlg) && dlg->dialog)
-            dlg->dialog->lastFocus = IsLive(dlg->thread->focus) && IsChildLocked(dlg, dlg->thread->focus)
-                                         ? dlg->thread->focus
-                                         : nullptr;
+            dlg->dialog->lastFocus =
+                IsLive(dlg->thread->focus) && IsChildLocked(dlg, dlg->thread->focus)
+                    ? dlg->thread->focus
+                    : nullptr;
     }
     if ((t.style & WS_VISIBLE) && !modal)
         ShowWindow(dlg, SW_SHOWNORMAL);
@@ -811,7 +814,8 @@ UINT GetDlgItemTextW(HWND dlg, int id, LPWSTR buffer, int max)
 
 BOOL SetDlgItemInt(HWND dlg, int id, UINT value, BOOL isSigned)
 {
-    const std::wstring text = isSigned ? std::to_wstring(static_cast<int>(value)) : std::to_wstring(value);
+    const std::wstring text =
+        isSigned ? std::to_wstring(static_cast<int>(value)) : std::to_wstring(value);
     return SetDlgItemTextW(dlg, id, text.c_str());
 }
 
@@ -903,7 +907,8 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous)
     while (end < controls.size() && !(GetWindowLongPtrW(controls[end], GWL_STYLE) & WS_GROUP))
         ++end;
     const auto count = static_cast<std::ptrdiff_t>(end - start);
-    const auto pos = static_cast<std::ptrdiff_t>(it - controls.begin()) - static_cast<std::ptrdiff_t>(start);
+    const auto pos =
+        static_cast<std::ptrdiff_t>(it - controls.begin()) - static_cast<std::ptrdiff_t>(start);
     for (std::ptrdiff_t step = 1; step <= count; ++step)
     {
         const std::ptrdiff_t i = ((pos + (previous ? -step : step)) % count + count) % count;
@@ -922,8 +927,9 @@ BOOL IsDialogMessageW(HWND dlg, LPMSG msg)
         return FALSE;
     if (msg->message == WM_KEYDOWN)
     {
-        const LRESULT code =
-            msg->hwnd ? SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
+        const LRESULT code = msg->hwnd ? SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam,
+                                                      reinterpret_cast<LPARAM>(msg))
+                                       : 0;
         const bool wantsAll = (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0;
         switch (msg->wParam)
         {
@@ -958,7 +964,8 @@ BOOL IsDialogMessageW(HWND dlg, LPMSG msg)
             if (wantsAll)
                 break;
             HWND focus = GetFocus();
-            const LRESULT focusCode = focus && IsChild(dlg, focus) ? SendMessageW(focus, WM_GETDLGCODE, 0, 0) : 0;
+            const LRESULT focusCode =
+                focus && IsChild(dlg, focus) ? SendMessageW(focus, WM_GETDLGCODE, 0, 0) : 0;
             if (focus && (focusCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
             {
                 PressButton(dlg, GetDlgCtrlID(focus), focus);
@@ -984,8 +991,9 @@ BOOL IsDialogMessageW(HWND dlg, LPMSG msg)
     if (msg->message == WM_CHAR)
     {
         // Characters of the keys the dialog manager handled go nowhere.
-        const LRESULT code =
-            msg->hwnd ? SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
+        const LRESULT code = msg->hwnd ? SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam,
+                                                      reinterpret_cast<LPARAM>(msg))
+                                       : 0;
         if ((msg->wParam == L'\t' && !(code & DLGC_WANTTAB)) ||
             ((msg->wParam == L'\r' || msg->wParam == 0x1B) &&
              !(code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))))

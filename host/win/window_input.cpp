@@ -388,9 +388,9 @@ void acHostMouseInput(UINT message, POINT screen)
         for (HWND w = target; w && w != GetDesktopWindow(); w = GetAncestor(w, GA_PARENT))
             if (!IsWindowEnabled(w))
                 disabled = true;
-        SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
-                     MAKELPARAM(disabled ? static_cast<WORD>(HTERROR) : static_cast<WORD>(hit),
-                                message));
+        SendMessageW(
+            target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+            MAKELPARAM(disabled ? static_cast<WORD>(HTERROR) : static_cast<WORD>(hit), message));
         if (disabled)
             return;
     }
@@ -398,8 +398,9 @@ void acHostMouseInput(UINT message, POINT screen)
     {
         Guard lock(Lock());
         const auto now = std::chrono::steady_clock::now();
-        const bool dbl = IsLive(target) && target->wndClass && (target->wndClass->style & CS_DBLCLKS) &&
-                         q->lastDownWindow == target && q->lastDownMessage == message &&
+        const bool dbl = IsLive(target) && target->wndClass &&
+                         (target->wndClass->style & CS_DBLCLKS) && q->lastDownWindow == target &&
+                         q->lastDownMessage == message &&
                          now - q->lastDownTime < std::chrono::milliseconds(GetDoubleClickTime()) &&
                          std::abs(screen.x - q->lastDownPoint.x) <= 2 &&
                          std::abs(screen.y - q->lastDownPoint.y) <= 2;
@@ -673,7 +674,8 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID out, UINT)
     case SPI_GETNONCLIENTMETRICS:
     {
         auto* m = static_cast<NONCLIENTMETRICSW*>(out);
-        if (!m || m->cbSize != sizeof(NONCLIENTMETRICSW) || (param && param != sizeof(NONCLIENTMETRICSW)))
+        if (!m || m->cbSize != sizeof(NONCLIENTMETRICSW) ||
+            (param && param != sizeof(NONCLIENTMETRICSW)))
         {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;

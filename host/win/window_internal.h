@@ -161,4 +161,3 @@ POINT CursorPoint();
 // the script can tell when a thread that polls the cursor has looked again.
 std::map<int, unsigned long> CursorReads();
 } // namespace winlayer
-

@@ -355,7 +355,8 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ThreadQueue* target = threadId == GetCurrentThreadId() ? CurrentQueue() : QueueOfThread(threadId);
+    ThreadQueue* target =
+        threadId == GetCurrentThreadId() ? CurrentQueue() : QueueOfThread(threadId);
     Guard lock(Lock());
     if (!target || !target->alive)
     {
@@ -480,8 +481,8 @@ DWORD GetMessagePos()
 {
     ThreadQueue* q = CurrentQueue();
     Guard lock(Lock());
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(q->lastMsg.pt.x),
-                                       static_cast<WORD>(q->lastMsg.pt.y)));
+    return static_cast<DWORD>(
+        MAKELONG(static_cast<WORD>(q->lastMsg.pt.x), static_cast<WORD>(q->lastMsg.pt.y)));
 }
 
 UINT RegisterWindowMessageW(LPCWSTR name)
@@ -521,8 +522,12 @@ BOOL TranslateMessage(const MSG* msg)
     Guard lock(Lock());
     if (!IsLive(msg->hwnd) || !msg->hwnd->thread)
         return TRUE;
-    MSG m{msg->hwnd, msg->message == WM_KEYDOWN ? static_cast<UINT>(WM_CHAR) : static_cast<UINT>(WM_SYSCHAR),
-          static_cast<WPARAM>(c), msg->lParam, msg->time, msg->pt};
+    MSG m{msg->hwnd,
+          msg->message == WM_KEYDOWN ? static_cast<UINT>(WM_CHAR) : static_cast<UINT>(WM_SYSCHAR),
+          static_cast<WPARAM>(c),
+          msg->lParam,
+          msg->time,
+          msg->pt};
     // The character comes next, before anything posted later.
     msg->hwnd->thread->posted.push_front(m);
     WakeLocked(msg->hwnd->thread);

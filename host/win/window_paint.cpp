@@ -257,9 +257,9 @@ void DrawNonClient(HWND hwnd)
         const COLORREF b =
             SysColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
         cairo_pattern_add_color_stop_rgb(g, 0, GetRValue(a) / 255.0, GetGValue(a) / 255.0,
-                                          GetBValue(a) / 255.0);
+                                         GetBValue(a) / 255.0);
         cairo_pattern_add_color_stop_rgb(g, 1, GetRValue(b) / 255.0, GetGValue(b) / 255.0,
-                                          GetBValue(b) / 255.0);
+                                         GetBValue(b) / 255.0);
         cairo_set_source(cr, g);
         cairo_rectangle(cr, inset, inset, cw, ch);
         cairo_fill(cr);
@@ -310,7 +310,8 @@ void DrawNonClient(HWND hwnd)
     cairo_surface_destroy(surface);
     if (!dc)
         return;
-    HFONT font = CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 1, 0, 0, 0, 0, L"MS Shell Dlg 2");
+    HFONT font =
+        CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 1, 0, 0, 0, 0, L"MS Shell Dlg 2");
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, SysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
@@ -528,7 +529,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     ps->rcPaint = update;
     ps->fErase = TRUE;
     if (erase)
-        ps->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+        ps->fErase =
+            SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     return dc;
 }
 
@@ -585,7 +587,8 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
             lock.unlock();
             return GetDC(nullptr);
         }
-        if (!Checked(hwnd) || !PlanDcLocked(hwnd, (flags & DCX_WINDOW) != 0, hasBox ? &box : nullptr, plan))
+        if (!Checked(hwnd) ||
+            !PlanDcLocked(hwnd, (flags & DCX_WINDOW) != 0, hasBox ? &box : nullptr, plan))
             return nullptr;
     }
     return MakeDc(plan);
@@ -614,8 +617,9 @@ cairo_surface_t* CropLocked(HWND hwnd, bool whole)
     HWND root = RootLocked(hwnd);
     EnsureSurfaceLocked(root);
     const POINT at = WindowOnSurfaceLocked(hwnd);
-    RECT area = whole ? RECT{0, 0, hwnd->rect.right - hwnd->rect.left, hwnd->rect.bottom - hwnd->rect.top}
-                      : ClientSize(hwnd);
+    RECT area =
+        whole ? RECT{0, 0, hwnd->rect.right - hwnd->rect.left, hwnd->rect.bottom - hwnd->rect.top}
+              : ClientSize(hwnd);
     const POINT o = whole ? at : POINT{at.x + hwnd->client.left, at.y + hwnd->client.top};
     const int w = std::max<LONG>(1, area.right), h = std::max<LONG>(1, area.bottom);
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);

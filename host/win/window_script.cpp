@@ -395,8 +395,8 @@ int RunLine(HWND target, const std::wstring& raw)
     if (word == L"KEY")
     {
         static const std::map<std::wstring, UINT> keys = {
-            {L"LEFT", VK_LEFT}, {L"RIGHT", VK_RIGHT}, {L"UP", VK_UP},       {L"DOWN", VK_DOWN},
-            {L"TAB", VK_TAB},   {L"SPACE", VK_SPACE}, {L"HOME", VK_HOME},   {L"END", VK_END},
+            {L"LEFT", VK_LEFT},    {L"RIGHT", VK_RIGHT}, {L"UP", VK_UP},     {L"DOWN", VK_DOWN},
+            {L"TAB", VK_TAB},      {L"SPACE", VK_SPACE}, {L"HOME", VK_HOME}, {L"END", VK_END},
             {L"ENTER", VK_RETURN}, {L"ESC", VK_ESCAPE}};
         auto it = keys.find(Upper(rest));
         if (it == keys.end())
@@ -410,8 +410,8 @@ int RunLine(HWND target, const std::wstring& raw)
         std::wistringstream in(rest);
         LONG x = 0, y = 0;
         if (!(in >> x >> y))
-            return Fail(L"Script line \"" + line + L"\": MOVE needs x and y in client coordinates of " +
-                        where + L".");
+            return Fail(L"Script line \"" + line +
+                        L"\": MOVE needs x and y in client coordinates of " + where + L".");
         POINT screen{x, y};
         ClientToScreen(dialog, &screen);
         acHostMouseInput(WM_MOUSEMOVE, screen);
@@ -444,7 +444,8 @@ int RunLine(HWND target, const std::wstring& raw)
             return Fail(L"Script line \"" + line + L"\": SNAP needs a file name.");
         SettleCursorWatchers(target);
         if (!IsWindow(target))
-            return Fail(L"Script line \"" + line + L"\": " + where + L" closed before the picture.");
+            return Fail(L"Script line \"" + line + L"\": " + where +
+                        L" closed before the picture.");
         if (!acHostSnapWindow(target == dialog ? dialog : target, acHostToUtf8(file), whole))
             return Fail(L"Script line \"" + line + L"\": cannot write \"" + file + L"\".");
         return 1;
@@ -478,7 +479,8 @@ int RunLine(HWND target, const std::wstring& raw)
         if (!focus)
             return Fail(L"Script line \"" + line + L"\": nothing in " + where + L" has the focus.");
         SendMessageW(focus, kEmSetSel, 0, -1);
-        const std::wstring text = space == std::wstring::npos ? L"" : raw.substr(raw.find_first_of(L" \t") + 1);
+        const std::wstring text =
+            space == std::wstring::npos ? L"" : raw.substr(raw.find_first_of(L" \t") + 1);
         for (wchar_t c : text)
             PostMessageW(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
         return 1;

@@ -215,9 +215,9 @@ void FinishDestroyTree(HWND w)
                                     [w](const TimerRecord& t) { return t.hwnd == w; }),
                      timers.end());
         auto& posted = q->posted;
-        posted.erase(std::remove_if(posted.begin(), posted.end(),
-                                    [w](const MSG& m) { return m.hwnd == w; }),
-                     posted.end());
+        posted.erase(
+            std::remove_if(posted.begin(), posted.end(), [w](const MSG& m) { return m.hwnd == w; }),
+            posted.end());
         if (q->focus == w)
             q->focus = nullptr;
         if (q->active == w)
@@ -338,9 +338,9 @@ void ComputeClientLocked(HWND w)
 {
     const RECT in = NonClientInsets(w->style, w->exStyle);
     const LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
-    w->client = RECT{std::min<LONG>(in.left, width), std::min<LONG>(in.top, height),
-                     std::max<LONG>(in.left, width - in.right),
-                     std::max<LONG>(in.top, height - in.bottom)};
+    w->client =
+        RECT{std::min<LONG>(in.left, width), std::min<LONG>(in.top, height),
+             std::max<LONG>(in.left, width - in.right), std::max<LONG>(in.top, height - in.bottom)};
 }
 
 HWND RootLocked(HWND hwnd)
@@ -663,8 +663,8 @@ DWORD GetClassLongW(HWND hwnd, int index)
 // Creation and destruction.
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parentArg, HMENU menu,
-                     HINSTANCE instance, LPVOID param)
+                     int y, int width, int height, HWND parentArg, HMENU menu, HINSTANCE instance,
+                     LPVOID param)
 {
     RegisterBuiltInClasses();
     HWND desktop = Desktop();
@@ -721,7 +721,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             (exStyle & WS_EX_DLGMODALFRAME))
             exStyle |= WS_EX_WINDOWEDGE;
         const std::wstring text = windowName && !IS_INTRESOURCE(windowName) ? windowName : L"";
-        w = NewRecordLocked(c->name, text, RECT{x, y, x + std::max(0, width), y + std::max(0, height)});
+        w = NewRecordLocked(c->name, text,
+                            RECT{x, y, x + std::max(0, width), y + std::max(0, height)});
         w->wndClass = c;
         ++c->windows;
         w->thread = q;
@@ -933,8 +934,9 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
         if (hwnd->style & WS_CHILD)
             return reinterpret_cast<LONG_PTR>(hwnd->parent);
         old = reinterpret_cast<LONG_PTR>(hwnd->owner);
-        hwnd->owner = IsLive(reinterpret_cast<HWND>(value)) ? RootLocked(reinterpret_cast<HWND>(value))
-                                                            : nullptr;
+        hwnd->owner = IsLive(reinterpret_cast<HWND>(value))
+                          ? RootLocked(reinterpret_cast<HWND>(value))
+                          : nullptr;
         return old;
     case GWLP_ID:
         old = hwnd->id;
@@ -1012,7 +1014,8 @@ BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data)
     Guard lock(Lock());
     if (!Checked(hwnd) || !name)
         return FALSE;
-    hwnd->props[IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name] = data;
+    hwnd->props[IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name] =
+        data;
     return TRUE;
 }
 
@@ -1021,8 +1024,9 @@ HANDLE GetPropW(HWND hwnd, LPCWSTR name)
     Guard lock(Lock());
     if (!Checked(hwnd) || !name)
         return nullptr;
-    auto it = hwnd->props.find(IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name))
-                                                    : std::wstring(name));
+    auto it =
+        hwnd->props.find(IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name))
+                                              : std::wstring(name));
     return it == hwnd->props.end() ? nullptr : it->second;
 }
 
@@ -1031,7 +1035,8 @@ HANDLE RemovePropW(HWND hwnd, LPCWSTR name)
     Guard lock(Lock());
     if (!Checked(hwnd) || !name)
         return nullptr;
-    auto key = IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name);
+    auto key = IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name))
+                                    : std::wstring(name);
     auto it = hwnd->props.find(key);
     if (it == hwnd->props.end())
         return nullptr;
@@ -1051,7 +1056,7 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
             return FALSE;
     }
     return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L"")) ? TRUE
-                                                                                           : FALSE;
+                                                                                          : FALSE;
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int max)
@@ -1455,7 +1460,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
         {
             // What the window uncovered in its parent is painted again, and the
             // window itself when it appears, moves or changes size.
-            if (wasVisible && (moved || sized || hidden) && hwnd->parent && hwnd->parent != Desktop())
+            if (wasVisible && (moved || sized || hidden) && hwnd->parent &&
+                hwnd->parent != Desktop())
             {
                 const POINT o = ClientOriginScreenLocked(hwnd->parent);
                 RECT inParent = oldScreen;

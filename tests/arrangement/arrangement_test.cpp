@@ -86,8 +86,8 @@ std::vector<Area> ExactFaces(const std::vector<Segment>& segments)
             minX = std::min(minX, ax), maxX = std::max(maxX, ax);
             minY = std::min(minY, ay), maxY = std::max(maxY, ay);
         } while (++e != first);
-        faces.push_back(Area{std::fabs(twice) / 2, std::hypot(maxX - minX, maxY - minY) / 2,
-                             perimeter});
+        faces.push_back(
+            Area{std::fabs(twice) / 2, std::hypot(maxX - minX, maxY - minY) / 2, perimeter});
     }
     std::sort(faces.begin(), faces.end(), AreaLess);
     return faces;
@@ -187,8 +187,8 @@ Drawing ThinQuadrilaterals(unsigned seed)
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> height(0.01, 0.5);
     Drawing drawing{"thin quadrilaterals " + std::to_string(seed), {}, {}};
-    AppendTo(drawing.segments, Polygon({AcGePoint2d(0, 0), AcGePoint2d(100, 0),
-                                        AcGePoint2d(200, 1), AcGePoint2d(100, 50)}));
+    AppendTo(drawing.segments, Polygon({AcGePoint2d(0, 0), AcGePoint2d(100, 0), AcGePoint2d(200, 1),
+                                        AcGePoint2d(100, 50)}));
     AppendTo(drawing.segments, Polygon({AcGePoint2d(0, 100), AcGePoint2d(50, 100.1),
                                         AcGePoint2d(100, 100), AcGePoint2d(50, 100.3)}));
     for (int i = 0; i < 6; ++i)
@@ -214,7 +214,8 @@ Drawing NearlyCollinearChains(unsigned seed)
         const double y = 20.0 * k;
         std::vector<AcGePoint2d> points;
         for (int i = 0; i <= 20; ++i)
-            points.push_back(AcGePoint2d(5.0 * i, y + (i == 0 || i == 20 ? 0.0 : deviation(random))));
+            points.push_back(
+                AcGePoint2d(5.0 * i, y + (i == 0 || i == 20 ? 0.0 : deviation(random))));
         points.push_back(AcGePoint2d(100.0, y + 10.0));
         points.push_back(AcGePoint2d(0.0, y + 10.0));
         AppendTo(drawing.segments, Polygon(points));
@@ -272,8 +273,8 @@ protected:
         for (const CQndClosedLoop& loop : m_Engine->m_Loops)
         {
             double perimeter = bg::perimeter(loop.m_Polygon);
-            loops.push_back(Area{loop.m_Area, loop.m_BoxMin.distanceTo(loop.m_BoxMax) / 2,
-                                 perimeter});
+            loops.push_back(
+                Area{loop.m_Area, loop.m_BoxMin.distanceTo(loop.m_BoxMax) / 2, perimeter});
         }
         std::sort(loops.begin(), loops.end(), AreaLess);
         return loops;
@@ -302,8 +303,8 @@ protected:
                                    [&](const Area& f) { return f.halfDiagonal <= tolerance; }),
                     faces.end());
         const std::vector<Area> loops = Search(drawing.segments);
-        ASSERT_EQ(faces.size(), loops.size()) << "faces: " << Describe(faces) << "\nloops: "
-                                              << Describe(loops);
+        ASSERT_EQ(faces.size(), loops.size())
+            << "faces: " << Describe(faces) << "\nloops: " << Describe(loops);
         for (size_t i = 0; i < faces.size(); ++i)
             EXPECT_NEAR(faces[i].area, loops[i].area, 4 * tolerance * faces[i].perimeter)
                 << "face " << i;
@@ -350,7 +351,7 @@ protected:
                         bounded = true;
             }
             EXPECT_TRUE(bounded) << "loop of area " << loop.m_Area << " at " << loop.m_BoxMin.x
-                               << ", " << loop.m_BoxMin.y;
+                                 << ", " << loop.m_BoxMin.y;
         }
     }
 

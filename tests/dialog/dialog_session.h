@@ -121,7 +121,8 @@ protected:
     static void SetUpTestSuite()
     {
         UseOwnRunFolder("tolvane-dialog-");
-        static void* module = dlopen(TOLVANE_BIN_DIR "/" TOLVANE_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
+        static void* module =
+            dlopen(TOLVANE_BIN_DIR "/" TOLVANE_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, module) << dlerror();
         g_ModuleInstance = static_cast<HINSTANCE>(module);
         // The framework's DoModal takes the dialog template from here.

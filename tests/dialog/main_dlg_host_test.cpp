@@ -125,7 +125,7 @@ protected:
     fs::path Path(const std::string& name) const { return m_Dir / name; }
 
     HostRun Host(const std::string& script, const std::string& drawing,
-             const std::string& options = "")
+                 const std::string& options = "")
     {
         return Shell("APPDATA=" + Quote(m_Dir.string()) + " " +
                      Quote(std::string(TOLVANE_BIN_DIR) + "/tolvane-host") + " " + options +
@@ -140,8 +140,8 @@ protected:
     std::string MakeDrawing(const std::string& kind)
     {
         const fs::path made = Path(kind + ".dxf");
-        const HostRun run = Shell("/usr/bin/python3 " + Quote(Path("make_drawing.py").string()) + " " +
-                              kind + " " + Quote(made.string()));
+        const HostRun run = Shell("/usr/bin/python3 " + Quote(Path("make_drawing.py").string()) +
+                                  " " + kind + " " + Quote(made.string()));
         EXPECT_EQ(0, run.status) << run.output;
         return made.string();
     }
@@ -150,7 +150,7 @@ protected:
     std::map<std::string, std::string> ReadBack(const fs::path& saved)
     {
         const HostRun run = Shell("/usr/bin/python3 " + Quote(Path("read_back.py").string()) + " " +
-                              Quote(saved.string()));
+                                  Quote(saved.string()));
         EXPECT_EQ(0, run.status) << run.output;
         std::map<std::string, std::string> fields;
         std::istringstream in(run.output);
@@ -158,7 +158,8 @@ protected:
         while (std::getline(in, line))
         {
             const size_t space = line.find(' ');
-            fields[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+            fields[line.substr(0, space)] =
+                space == std::string::npos ? "" : line.substr(space + 1);
         }
         return fields;
     }
@@ -174,7 +175,7 @@ TEST_F(DialogHostTest, SearchAndBuildAllOnTheFloorPlanMakeWhatTheEngineDriverMak
     // The same drawing through the engine's test driver, for the count.
     const fs::path driver = Path("driver.dxf");
     const HostRun reference = Shell(Quote(std::string(TOLVANE_BIN_DIR) + "/tolvane-e2e") + " " +
-                                Quote(Sample("floor_plan.dxf")) + " " + Quote(driver.string()));
+                                    Quote(Sample("floor_plan.dxf")) + " " + Quote(driver.string()));
     ASSERT_EQ(0, reference.status) << reference.output;
     const std::string expected = ReadBack(driver)["LWPOLYLINE"];
     ASSERT_FALSE(expected.empty());
@@ -191,16 +192,16 @@ TEST_F(DialogHostTest, SearchAndBuildAllOnTheFloorPlanMakeWhatTheEngineDriverMak
     {
         const fs::path saved = Path("saved.dxf"), picture = Path("saved.png");
         const HostRun run = Host(c.script + "SAVEAS " + saved.string() + ";PNG " + picture.string(),
-                             Sample("floor_plan.dxf"));
+                                 Sample("floor_plan.dxf"));
         EXPECT_EQ(0, run.status) << c.name << "\n" << run.output;
         auto read = ReadBack(saved);
         EXPECT_EQ("0", read["errors"]) << c.name;
         EXPECT_EQ(expected, read["LWPOLYLINE"]) << c.name << "\n" << run.output;
         EXPECT_TRUE(fs::exists(picture)) << c.name;
-        const HostRun kept = Shell("/usr/bin/python3 " + Quote(std::string(TOLVANE_SOURCE_DIR) +
-                                                           "/tests/dxf/check_dxf.py") +
-                               " " + Quote(saved.string()) + " --input " +
-                               Quote(Sample("floor_plan.dxf")));
+        const HostRun kept =
+            Shell("/usr/bin/python3 " +
+                  Quote(std::string(TOLVANE_SOURCE_DIR) + "/tests/dxf/check_dxf.py") + " " +
+                  Quote(saved.string()) + " --input " + Quote(Sample("floor_plan.dxf")));
         EXPECT_EQ(0, kept.status) << c.name << "\n" << kept.output;
     }
 }
@@ -225,9 +226,11 @@ TEST_F(DialogHostTest, PickPointBetweenShowingsReportsOnTheCommandLine)
     const fs::path saved = Path("picked.dxf");
     // Inside the outer loop (outside the island), inside the island, on the
     // outer outline, outside everything, the outer loop again; Enter ends.
-    const HostRun run = Host("SELECT;ALL;TOLVANE;START!;WAIT;PICK POINT;1,1;5,5;0,5;50,50;1,1;;EXIT;"
-                         "SAVEAS " + saved.string(),
-                         drawing);
+    const HostRun run =
+        Host("SELECT;ALL;TOLVANE;START!;WAIT;PICK POINT;1,1;5,5;0,5;50,50;1,1;;EXIT;"
+             "SAVEAS " +
+                 saved.string(),
+             drawing);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(6u, Count(run.output, "Pick internal point:")) << run.output;
     EXPECT_EQ(2u, Count(run.output, "The polyline has been successfully created")) << run.output;
@@ -256,10 +259,10 @@ TEST_F(DialogHostTest, ExitDuringALongSearchAppendsNothing)
 TEST_F(DialogHostTest, TwoRunsInARow)
 {
     const fs::path saved = Path("twice.dxf");
-    const HostRun run = Host("SELECT;ALL;TOLVANE;" + std::string(kBuildAll) +
-                             "TOLVANE;SELECT;ALL;START!;WAIT;BUILD ALL;WAIT;EXIT;SAVEAS " +
-                             saved.string(),
-                         MakeDrawing("island"));
+    const HostRun run =
+        Host("SELECT;ALL;TOLVANE;" + std::string(kBuildAll) +
+                 "TOLVANE;SELECT;ALL;START!;WAIT;BUILD ALL;WAIT;EXIT;SAVEAS " + saved.string(),
+             MakeDrawing("island"));
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(2u, Count(run.output, " started...")) << run.output;
     // Each run made the outer outline, its island and the island's own loop.
@@ -272,9 +275,9 @@ TEST_F(DialogHostTest, RussianCaptionsUnderLocale1049)
     // English one in the texts of the buttons' column and nowhere in its panel.
     const std::string drawing = MakeDrawing("island");
     const fs::path russian = Path("russian.png"), english = Path("english.png");
-    HostRun run = Host("SELECT;ALL;TOLVANE;ПУСК!;WAIT;SNAP " + russian.string() +
-                           ";СТРОИТЬ ВСЁ;WAIT;ВЫХОД",
-                       drawing, "--locale 1049");
+    HostRun run =
+        Host("SELECT;ALL;TOLVANE;ПУСК!;WAIT;SNAP " + russian.string() + ";СТРОИТЬ ВСЁ;WAIT;ВЫХОД",
+             drawing, "--locale 1049");
     EXPECT_EQ(0, run.status) << run.output;
     run = Host("SELECT;ALL;TOLVANE;START!;WAIT;SNAP " + english.string() + ";EXIT", drawing,
                "--locale 1033");
@@ -287,7 +290,8 @@ TEST_F(DialogHostTest, RussianCaptionsUnderLocale1049)
     const int w = cairo_image_surface_get_width(ru), h = cairo_image_surface_get_height(ru);
     ASSERT_EQ(w, cairo_image_surface_get_width(en));
     ASSERT_EQ(h, cairo_image_surface_get_height(en));
-    auto pixel = [](cairo_surface_t* s, int x, int y) {
+    auto pixel = [](cairo_surface_t* s, int x, int y)
+    {
         cairo_surface_flush(s);
         return *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
                                                   y * cairo_image_surface_get_stride(s) + x * 4);

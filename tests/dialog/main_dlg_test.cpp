@@ -101,8 +101,7 @@ public:
             return Rgb{-1, -1, -1};
         const unsigned char* data = cairo_image_surface_get_data(m_Surface);
         const int stride = cairo_image_surface_get_stride(m_Surface);
-        const std::uint32_t p =
-            *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+        const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
         return Rgb{static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
                    static_cast<int>(p & 0xff)};
     }
@@ -124,7 +123,8 @@ private:
 
 ::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance)
 {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+    if (std::abs(actual.r - expected.r) <= tolerance &&
+        std::abs(actual.g - expected.g) <= tolerance &&
         std::abs(actual.b - expected.b) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
@@ -200,9 +200,14 @@ TEST_F(DialogSession, StartFindingLoopsOffersPickPointAndBuildAll)
     EXPECT_EQ(L"Ready to process...", opened[kIdMessageLine].text);
     EXPECT_EQ(L"Status:", opened[kIdStatusCaption].text);
     ExpectControls(opened,
-                   {{kIdStart, true, true}, {kIdPickPoint, false, true}, {kIdBuildAll, false, true},
-                    {kIdSelect, true, true}, {kIdSettings, true, true}, {kIdExit, true, true},
-                    {kIdAbout, true, true}, {kIdHelp, false, true}},
+                   {{kIdStart, true, true},
+                    {kIdPickPoint, false, true},
+                    {kIdBuildAll, false, true},
+                    {kIdSelect, true, true},
+                    {kIdSettings, true, true},
+                    {kIdExit, true, true},
+                    {kIdAbout, true, true},
+                    {kIdHelp, false, true}},
                    "opened");
 
     const Snapshot& found = Dialog().probes.at("found");
@@ -211,9 +216,14 @@ TEST_F(DialogSession, StartFindingLoopsOffersPickPointAndBuildAll)
     EXPECT_EQ(L"Processing completed...", found[kIdMessageLine].text);
     // SETTINGS stays disabled until BUILD ALL ends or a new selection is made.
     ExpectControls(found,
-                   {{kIdStart, false, false}, {kIdPickPoint, true, true}, {kIdBuildAll, true, true},
-                    {kIdSelect, true, true}, {kIdSettings, true, false}, {kIdExit, true, true},
-                    {kIdAbout, true, true}, {kIdHelp, false, true}},
+                   {{kIdStart, false, false},
+                    {kIdPickPoint, true, true},
+                    {kIdBuildAll, true, true},
+                    {kIdSelect, true, true},
+                    {kIdSettings, true, false},
+                    {kIdExit, true, true},
+                    {kIdAbout, true, true},
+                    {kIdHelp, false, true}},
                    "found");
 }
 
@@ -229,9 +239,14 @@ TEST_F(DialogSession, StartWithoutLoopsLeavesStartAndSettingsDisabled)
     EXPECT_EQ(L"Done!", s[kIdStatusText].text);
     EXPECT_EQ(L"Processing completed...", s[kIdMessageLine].text);
     ExpectControls(s,
-                   {{kIdStart, true, false}, {kIdPickPoint, false, true}, {kIdBuildAll, false, true},
-                    {kIdSelect, true, true}, {kIdSettings, true, false}, {kIdExit, true, true},
-                    {kIdAbout, true, true}, {kIdHelp, false, true}},
+                   {{kIdStart, true, false},
+                    {kIdPickPoint, false, true},
+                    {kIdBuildAll, false, true},
+                    {kIdSelect, true, true},
+                    {kIdSettings, true, false},
+                    {kIdExit, true, true},
+                    {kIdAbout, true, true},
+                    {kIdHelp, false, true}},
                    "searched");
 }
 
@@ -241,7 +256,8 @@ TEST_F(DialogSession, BuildAllCreatesTheBoundariesAndAsksForANewSelection)
     SelectAllBeforehand();
     const int before = ModelSpaceCount(m_Drawing);
     MakeDialog();
-    Dialog().onLine = [](CProbeDlg& dlg, const std::wstring& line) {
+    Dialog().onLine = [](CProbeDlg& dlg, const std::wstring& line)
+    {
         // Until the status thread has retired the stopped timer.
         return line == L"AWAIT timer-stopped" ? AwaitLine(line, !dlg.m_pElapsedTimer.load()) : 0;
     };
@@ -253,8 +269,12 @@ TEST_F(DialogSession, BuildAllCreatesTheBoundariesAndAsksForANewSelection)
 
     const Snapshot& running = Dialog().probes.at("running");
     ExpectControls(running,
-                   {{kIdPickPoint, true, false}, {kIdBuildAll, true, false}, {kIdSelect, true, false},
-                    {kIdSettings, true, false}, {kIdAbout, true, false}, {kIdExit, true, true}},
+                   {{kIdPickPoint, true, false},
+                    {kIdBuildAll, true, false},
+                    {kIdSelect, true, false},
+                    {kIdSettings, true, false},
+                    {kIdAbout, true, false},
+                    {kIdExit, true, true}},
                    "running");
     EXPECT_EQ(L"Processing in progress...", running[kIdMessageLine].text);
     EXPECT_EQ(kElapsedRunningColor, running.elapsedColor);
@@ -264,9 +284,14 @@ TEST_F(DialogSession, BuildAllCreatesTheBoundariesAndAsksForANewSelection)
     EXPECT_EQ(L"Done!", built[kIdStatusText].text);
     EXPECT_EQ(L"Processing completed...", built[kIdMessageLine].text);
     ExpectControls(built,
-                   {{kIdStart, true, false}, {kIdPickPoint, false, false}, {kIdBuildAll, false, false},
-                    {kIdSelect, true, true}, {kIdSettings, true, true}, {kIdExit, true, true},
-                    {kIdAbout, true, true}, {kIdHelp, false, true}},
+                   {{kIdStart, true, false},
+                    {kIdPickPoint, false, false},
+                    {kIdBuildAll, false, false},
+                    {kIdSelect, true, true},
+                    {kIdSettings, true, true},
+                    {kIdExit, true, true},
+                    {kIdAbout, true, true},
+                    {kIdHelp, false, true}},
                    "built");
     EXPECT_EQ(kElapsedStoppedColor, Dialog().probes.at("stopped").elapsedColor);
     EXPECT_EQ(0, Dialog().probes.at("stopped")[kIdElapsedText].text.find(L"Elapsed time: "));
@@ -278,7 +303,8 @@ TEST_F(DialogSession, SecondStartInTheSameRunJoinsTheEarlierWorkerAndKeepsThePos
     SelectAllBeforehand();
     RECT first = {0, 0, 0, 0}, second = {0, 0, 0, 0};
     MakeDialog();
-    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line) {
+    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line)
+    {
         if (line == L"MOVE DIALOG")
         {
             // Somewhere else than centred, so that the next showing shows where it was.
@@ -306,8 +332,11 @@ TEST_F(DialogSession, SecondStartInTheSameRunJoinsTheEarlierWorkerAndKeepsThePos
     const Snapshot& again = Dialog().probes.at("again");
     EXPECT_EQ(L"2 boundaries", again[kIdStatusText].text);
     ExpectControls(again,
-                   {{kIdStart, false, false}, {kIdPickPoint, true, true}, {kIdBuildAll, true, true},
-                    {kIdSelect, true, true}, {kIdSettings, true, false}},
+                   {{kIdStart, false, false},
+                    {kIdPickPoint, true, true},
+                    {kIdBuildAll, true, true},
+                    {kIdSelect, true, true},
+                    {kIdSettings, true, false}},
                    "again");
 }
 
@@ -317,7 +346,8 @@ TEST_F(DialogSession, NewRunOpensCentredOnTheHostWindow)
     SelectAllBeforehand();
     RECT shown = {0, 0, 0, 0};
     MakeDialog();
-    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line) {
+    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line)
+    {
         if (line != L"WHERE")
             return 0;
         dlg.GetWindowRect(&shown);
@@ -344,7 +374,8 @@ TEST_F(DialogSession, ExitDuringASearchCancelsItAndLeavesTheControlsAsTheStartSe
     const int before = ModelSpaceCount(m_Drawing);
     MakeDialog();
     bool sawBusy = false;
-    Dialog().onLine = [&](CProbeDlg&, const std::wstring& line) {
+    Dialog().onLine = [&](CProbeDlg&, const std::wstring& line)
+    {
         if (line != L"BUSY?")
             return 0;
         // The dialog may be idle before the worker has marked the engine busy:
@@ -359,9 +390,14 @@ TEST_F(DialogSession, ExitDuringASearchCancelsItAndLeavesTheControlsAsTheStartSe
     EXPECT_EQ(before, ModelSpaceCount(m_Drawing));
     ASSERT_TRUE(Dialog().afterCancel);
     ExpectControls(*Dialog().afterCancel,
-                   {{kIdStart, true, false}, {kIdSelect, true, false}, {kIdSettings, true, false},
-                    {kIdAbout, true, false}, {kIdHelp, false, false}, {kIdExit, true, true},
-                    {kIdPickPoint, false, true}, {kIdBuildAll, false, true}},
+                   {{kIdStart, true, false},
+                    {kIdSelect, true, false},
+                    {kIdSettings, true, false},
+                    {kIdAbout, true, false},
+                    {kIdHelp, false, false},
+                    {kIdExit, true, true},
+                    {kIdPickPoint, false, true},
+                    {kIdBuildAll, false, true}},
                    "cancelled");
     EXPECT_EQ(L"Processing in progress...", (*Dialog().afterCancel)[kIdMessageLine].text);
 }
@@ -375,7 +411,8 @@ TEST_F(DialogSession, ElapsedTimeKeepsChangingWhileALargeSearchRuns)
     MakeDialog();
     std::set<std::wstring> seen;
     bool endedEarly = false;
-    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line) {
+    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line)
+    {
         if (line != L"WATCH")
             return 0;
         if (!g_pDivData->m_Running)
@@ -400,7 +437,8 @@ TEST_F(DialogSession, PaintedPanelsBandAndSkins)
     SelectAllBeforehand();
     MakeDialog();
     bool checked = false;
-    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line) {
+    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line)
+    {
         if (line != L"PIXELS")
             return 0;
         ClientPixels px(dlg.m_hWnd);
@@ -451,10 +489,12 @@ TEST_F(DialogSession, LogoBrightensUnderTheCursorAndReturnsWhenItLeaves)
     long long normal = -1, hovered = -1, left = -1;
     std::map<std::string, std::vector<std::wstring>> opened;
     const std::string snap = ::testing::TempDir() + "main-dialog-logo-hovered.png";
-    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line) {
+    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line)
+    {
         const RECT logo = dlg.m_LogoRect;
         auto sum = [&] { return ClientPixels(dlg.m_hWnd).sum(logo); };
-        auto moveTo = [&](int x, int y) {
+        auto moveTo = [&](int x, int y)
+        {
             POINT p = {x, y};
             ClientToScreen(dlg.m_hWnd, &p);
             acHostSetCursorPos(p);
@@ -515,8 +555,8 @@ std::string SkinAt(const ClientPixels& px, const RECT& r)
         return "orange";
     if (p.b > p.r + 20)
         return "grey";
-    return "other (" + std::to_string(p.r) + "," + std::to_string(p.g) + "," +
-           std::to_string(p.b) + ")";
+    return "other (" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) +
+           ")";
 }
 
 TEST_F(DialogSession, PicturesOfEachStateShowTheSkinsOfTheButtonsThere)
@@ -525,7 +565,8 @@ TEST_F(DialogSession, PicturesOfEachStateShowTheSkinsOfTheButtonsThere)
     SelectAllBeforehand();
     MakeDialog();
     std::map<int, RECT> rects;
-    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line) {
+    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line)
+    {
         if (line != L"RECTS")
             return 0;
         for (int id : {kIdStart, kIdPickPoint, kIdBuildAll, kIdSelect, kIdSettings, kIdExit})
@@ -551,8 +592,11 @@ TEST_F(DialogSession, PicturesOfEachStateShowTheSkinsOfTheButtonsThere)
          {{kIdStart, "orange"}, {kIdSelect, "orange"}, {kIdSettings, "grey"}, {kIdExit, "grey"}},
          {kIdBuildAll}},
         {&found,
-         {{kIdPickPoint, "orange"}, {kIdBuildAll, "orange"}, {kIdSelect, "orange"},
-          {kIdSettings, "disabled"}, {kIdExit, "grey"}},
+         {{kIdPickPoint, "orange"},
+          {kIdBuildAll, "orange"},
+          {kIdSelect, "orange"},
+          {kIdSettings, "disabled"},
+          {kIdExit, "grey"}},
          {}},
         {&built,
          {{kIdStart, "disabled"}, {kIdSelect, "orange"}, {kIdSettings, "grey"}, {kIdExit, "grey"}},
@@ -563,7 +607,8 @@ TEST_F(DialogSession, PicturesOfEachStateShowTheSkinsOfTheButtonsThere)
         const ClientPixels px(*c.picture);
         ASSERT_TRUE(px.valid()) << *c.picture;
         for (const auto& skin : c.skins)
-            EXPECT_EQ(skin.second, SkinAt(px, rects[skin.first])) << *c.picture << " #" << skin.first;
+            EXPECT_EQ(skin.second, SkinAt(px, rects[skin.first]))
+                << *c.picture << " #" << skin.first;
         for (int id : c.hidden)
             EXPECT_TRUE(Near(px.at(rects[id].left + 4, rects[id].bottom - 3), leftPanel, 0))
                 << *c.picture << " #" << id;
@@ -577,7 +622,8 @@ TEST_F(DialogSession, SnapRightAfterAMoveShowsTheLogoAsTheCursorLeftIt)
     SelectAllBeforehand();
     MakeDialog();
     RECT logo = {0, 0, 0, 0};
-    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line) {
+    Dialog().onLine = [&](CProbeDlg& dlg, const std::wstring& line)
+    {
         if (line != L"ONTO" && line != L"AWAY")
             return 0;
         logo = dlg.m_LogoRect;
@@ -588,7 +634,8 @@ TEST_F(DialogSession, SnapRightAfterAMoveShowsTheLogoAsTheCursorLeftIt)
     };
     const std::string away = PictureOf("main_logo_away"), hovered = PictureOf("main_logo_hovered"),
                       back = PictureOf("main_logo_back");
-    auto snap = [](const std::string& file) { return L"SNAP " + std::wstring(file.begin(), file.end()); };
+    auto snap = [](const std::string& file)
+    { return L"SNAP " + std::wstring(file.begin(), file.end()); };
     Run({L"AWAY", snap(away), L"ONTO", snap(hovered), L"AWAY", snap(back), L"EXIT"});
     ASSERT_GT(logo.right, logo.left);
     const ClientPixels a(away), h(hovered), b(back);

@@ -442,7 +442,8 @@ TEST(DxfSave, R12DrawingWithHatchesIsSavedAsDxf2018)
         auto d = OpenOrFail(in);
         ASSERT_TRUE(d);
         AddObjects(d->Database());
-        std::string out = Temp("r12_hatch_" + std::to_string(std::hash<std::string>()(in)) + ".dxf");
+        std::string out =
+            Temp("r12_hatch_" + std::to_string(std::hash<std::string>()(in)) + ".dxf");
         ASSERT_NO_THROW(d->Save(out));
         ASSERT_EQ(d->Warnings().size(), 1u);
         EXPECT_NE(d->Warnings()[0].find("cannot hold 1 groups, 1 hatches; saved as DXF 2018"),
@@ -451,8 +452,8 @@ TEST(DxfSave, R12DrawingWithHatchesIsSavedAsDxf2018)
         EXPECT_NE(ReadFile(out).find("AC1032"), std::string::npos);
         std::string report;
         EXPECT_EQ(RunChecker(out, "", kExpectAdded, report), 0) << report;
-        std::string cmd = "/usr/bin/python3 " TOLVANE_SOURCE_DIR "/tests/dxf/check_dxf.py '" +
-                          out + "' --converted '" + in + "' 2>&1";
+        std::string cmd = "/usr/bin/python3 " TOLVANE_SOURCE_DIR "/tests/dxf/check_dxf.py '" + out +
+                          "' --converted '" + in + "' 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         ASSERT_TRUE(p);
         char buf[4096];
@@ -507,9 +508,8 @@ TEST(DxfSave, VersionsAskedForAreWrittenOrRefusedWithoutAFile)
         ASSERT_NO_THROW(d->Save(out, c.version));
         EXPECT_NE(ReadFile(out).find(c.version), std::string::npos);
         const bool sameFamily = (std::string(c.version) < "AC1015") == d->Doc().IsR12();
-        std::string cmd = "/usr/bin/python3 " TOLVANE_SOURCE_DIR "/tests/dxf/check_dxf.py '" +
-                          out + (sameFamily ? "' --input '" : "' --converted '") + c.input +
-                          "' 2>&1";
+        std::string cmd = "/usr/bin/python3 " TOLVANE_SOURCE_DIR "/tests/dxf/check_dxf.py '" + out +
+                          (sameFamily ? "' --input '" : "' --converted '") + c.input + "' 2>&1";
         if (c.addHatch)
         {
             WriteFile(out + ".json", kExpectAdded);

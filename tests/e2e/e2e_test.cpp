@@ -374,7 +374,8 @@ TEST(EndToEnd, SavedRunsKeepTheInputAndAddHatchesAndGroupsInEveryVersion)
         SCOPED_TRACE(c.version);
         const std::string in = Out(std::string("rooms_") + c.version + ".dxf");
         std::string output;
-        ASSERT_EQ(0, RunCommand(python + "/tests/e2e/rooms_grid.py " + c.version + " " + in, output))
+        ASSERT_EQ(0,
+                  RunCommand(python + "/tests/e2e/rooms_grid.py " + c.version + " " + in, output))
             << output;
         struct RunKind
         {
@@ -407,8 +408,9 @@ TEST(EndToEnd, SavedRunsKeepTheInputAndAddHatchesAndGroupsInEveryVersion)
             EXPECT_EQ(0, RunCommand(check, output)) << output;
             std::string version;
             RunCommand("grep -A2 ACADVER " + out + " | tail -1", version);
-            EXPECT_EQ(c.converted ? std::string("AC1032\n")
-                                  : std::string(c.version) == "R2000" ? "AC1015\n" : "AC1032\n",
+            EXPECT_EQ(c.converted                         ? std::string("AC1032\n")
+                      : std::string(c.version) == "R2000" ? "AC1015\n"
+                                                          : "AC1032\n",
                       version);
         }
     }
@@ -421,8 +423,8 @@ TEST(EndToEnd, ExplicitVersionThatCannotHoldTheDrawingWritesNothing)
     std::remove(out.c_str());
     std::string output;
     const int status = RunCommand(std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c 'SAVEAS " + out +
-                               " R12' " + TOLVANE_CORPUS_DIR + "/hatches_1.dxf",
-                           output);
+                                      " R12' " + TOLVANE_CORPUS_DIR + "/hatches_1.dxf",
+                                  output);
     EXPECT_NE(0, status) << output;
     EXPECT_NE(std::string::npos, output.find("DXF R12 cannot hold")) << output;
     EXPECT_NE(std::string::npos, output.find("hatches")) << output;
@@ -430,8 +432,8 @@ TEST(EndToEnd, ExplicitVersionThatCannotHoldTheDrawingWritesNothing)
     EXPECT_NE(0, access(out.c_str(), F_OK)) << "a file was written";
     // The same drawing in a version that holds hatches is saved.
     EXPECT_EQ(0, RunCommand(std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c 'SAVEAS " + out +
-                         " 2004' " + TOLVANE_CORPUS_DIR + "/hatches_1.dxf",
-                     output))
+                                " 2004' " + TOLVANE_CORPUS_DIR + "/hatches_1.dxf",
+                            output))
         << output;
 }
 
@@ -509,8 +511,8 @@ TEST(EndToEnd, NestedBlockArraysBeyondTheLimitAreRefusedAndTheDrawingStaysAsItWa
         std::remove(before.c_str());
         std::remove(after.c_str());
         std::string output;
-        ASSERT_EQ(0, RunCommand(python + "/tests/e2e/nested_arrays.py " + c.shape + " " + in,
-                                output))
+        ASSERT_EQ(0,
+                  RunCommand(python + "/tests/e2e/nested_arrays.py " + c.shape + " " + in, output))
             << output;
         // Refused, the dialog has nothing to search: START stays disabled.
         const std::string run = c.refused ? "" : "START!;WAIT;BUILD ALL;WAIT;";
@@ -545,13 +547,13 @@ TEST(EndToEnd, NestedBlockArraysBeyondTheLimitAreRefusedAndTheDrawingStaysAsItWa
 TEST(EndToEnd, PhaseTimesAreWrittenOnRequestOnly)
 {
     const std::string drawing = std::string(TOLVANE_SOURCE_DIR) + "/samples/floor_plan.dxf";
-    const std::string commands[] = {
-        std::string(TOLVANE_BIN_DIR) + "/tolvane-e2e " + drawing + " " + Out("phases.dxf"),
-        std::string(TOLVANE_BIN_DIR) + "/tolvane-host " + drawing +
-            " -c 'SELECT;ALL;TOLVANE;START!;WAIT;BUILD ALL;WAIT;EXIT'"};
-    const std::vector<std::string> phases = {"curves", "plane", "tolerances", "elements",
-                                             "intersections", "closed", "snap", "walk",
-                                             "islands", "create", "append"};
+    const std::string commands[] = {std::string(TOLVANE_BIN_DIR) + "/tolvane-e2e " + drawing + " " +
+                                        Out("phases.dxf"),
+                                    std::string(TOLVANE_BIN_DIR) + "/tolvane-host " + drawing +
+                                        " -c 'SELECT;ALL;TOLVANE;START!;WAIT;BUILD ALL;WAIT;EXIT'"};
+    const std::vector<std::string> phases = {"curves",        "plane",  "tolerances", "elements",
+                                             "intersections", "closed", "snap",       "walk",
+                                             "islands",       "create", "append"};
     TempFolder();
     for (const std::string& command : commands)
     {

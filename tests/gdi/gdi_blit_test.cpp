@@ -111,9 +111,9 @@ TEST(GdiBlit, RasterOperationsCombinePatternSourceAndDestination)
         DWORD rop;
         uint32_t expected; // dest 0x0F0F0F..., source 0x00FF00FF..., brush 0x333333
     } cases[] = {
-        {SRCCOPY, 0xFF00FF00u},  {SRCAND, 0xFF000F00u},   {SRCPAINT, 0xFF0FFF0Fu},
+        {SRCCOPY, 0xFF00FF00u},   {SRCAND, 0xFF000F00u},     {SRCPAINT, 0xFF0FFF0Fu},
         {SRCINVERT, 0xFF0FF00Fu}, {NOTSRCCOPY, 0xFFFF00FFu}, {DSTINVERT, 0xFFF0F0F0u},
-        {PATCOPY, 0xFF333333u},  {PATINVERT, 0xFF3C3C3Cu},  {BLACKNESS, 0xFF000000u},
+        {PATCOPY, 0xFF333333u},   {PATINVERT, 0xFF3C3C3Cu},  {BLACKNESS, 0xFF000000u},
         {WHITENESS, 0xFFFFFFFFu}, {MERGECOPY, 0xFF003300u},
     };
     MemoryDC src(1, 1), dst(1, 1);
@@ -194,8 +194,12 @@ TEST(GdiAlphaBlend, NineSlicePiecesKeepCornersAndStretchTheCentre)
         for (int x = 0; x < 6; ++x)
         {
             bool left = x < 2, right = x >= 4, top = y < 2, bottom = y >= 4;
-            uint32_t c = top && left ? tl : top && right ? tr : bottom && left ? bl
-                         : bottom && right ? br : (left || right || top || bottom) ? edge : centre;
+            uint32_t c = top && left                        ? tl
+                         : top && right                     ? tr
+                         : bottom && left                   ? bl
+                         : bottom && right                  ? br
+                         : (left || right || top || bottom) ? edge
+                                                            : centre;
             Put(skin, x, y, c);
         }
     BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -215,7 +219,8 @@ TEST(GdiAlphaBlend, NineSlicePiecesKeepCornersAndStretchTheCentre)
         {R - m, B - m, m, m, 4, 4, m, m},
     };
     for (const Piece& p : pieces)
-        ASSERT_TRUE(AlphaBlend(dst.dc, p.dx, p.dy, p.dw, p.dh, skin.dc, p.sx, p.sy, p.sw, p.sh, bf));
+        ASSERT_TRUE(
+            AlphaBlend(dst.dc, p.dx, p.dy, p.dw, p.dh, skin.dc, p.sx, p.sy, p.sw, p.sh, bf));
     EXPECT_EQ(dst.Count(RECT{0, 0, 2, 2}, tl), 4);
     EXPECT_EQ(dst.Count(RECT{18, 0, 20, 2}, tr), 4);
     EXPECT_EQ(dst.Count(RECT{0, 10, 2, 12}, bl), 4);

@@ -61,8 +61,7 @@ TEST(GdiShapes, RectangleFramesWithThePenAndFillsInsideItsEdges)
 TEST(GdiShapes, PolygonFillModeDecidesOverlappingAreas)
 {
     // The same square traced twice winds twice: WINDING fills it, ALTERNATE does not.
-    const POINT twice[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}, {2, 2},
-                           {12, 2}, {12, 12}, {2, 12}};
+    const POINT twice[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}, {2, 2}, {12, 2}, {12, 12}, {2, 12}};
     for (int mode : {ALTERNATE, WINDING})
     {
         MemoryDC m(16, 16);

@@ -17,11 +17,14 @@ TEST(GdiObjects, EveryKindIsCountedUntilDeleted)
     bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     LOGPALETTE pal{0x300, 1, {{1, 2, 3, 0}}};
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ objects[] = {CreateSolidBrush(RGB(1, 2, 3)), CreatePen(PS_SOLID, 1, 0),
-                         CreateFontIndirectW(&lf),      CreateCompatibleBitmap(dc, 3, 3),
+    HGDIOBJ objects[] = {CreateSolidBrush(RGB(1, 2, 3)),
+                         CreatePen(PS_SOLID, 1, 0),
+                         CreateFontIndirectW(&lf),
+                         CreateCompatibleBitmap(dc, 3, 3),
                          CreateBitmap(2, 2, 1, 32, nullptr),
                          CreateDIBSection(dc, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0),
-                         CreateRectRgn(0, 0, 5, 5),     CreatePalette(&pal)};
+                         CreateRectRgn(0, 0, 5, 5),
+                         CreatePalette(&pal)};
     HBITMAP forPattern = CreateBitmap(2, 2, 1, 32, nullptr);
     HBRUSH pattern = CreatePatternBrush(forPattern);
     EXPECT_EQ(acHostLiveGdiObjects(), before + 1 + 8 + 2);

@@ -496,6 +496,7 @@ TEST_F(GdiPlus, ComposedBitmapReachesAWindowThroughAMemoryDc)
     EXPECT_EQ(window.At(3, 3), 0xFF0A141Eu);
     uint32_t top = window.At(0, 0);
     EXPECT_EQ(top >> 24, 0xFFu);
-    EXPECT_NEAR(static_cast<int>((top >> 16) & 0xFF), 132, 2) << "white at half over the background";
+    EXPECT_NEAR(static_cast<int>((top >> 16) & 0xFF), 132, 2)
+        << "white at half over the background";
 }
 } // namespace

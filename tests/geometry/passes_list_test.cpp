@@ -439,8 +439,7 @@ TEST_F(GridPasses, PointsOnEndsGoAsTheRuleReads)
                 curves.push_back(shape);
         Built curvesExpected(curves);
         Built curvesGot(curves);
-        const int curvePolls =
-            PollsOf([&] { ReferenceEndMarks(curvesExpected, 3 * fuzz, true); });
+        const int curvePolls = PollsOf([&] { ReferenceEndMarks(curvesExpected, 3 * fuzz, true); });
         EXPECT_EQ(curvePolls, PollsOf([&] { RemovePointsOnElements(curvesGot.m_List); }))
             << "seed " << seed;
         EXPECT_EQ(curvesExpected.Tags(), curvesGot.Tags()) << "seed " << seed;

@@ -39,9 +39,9 @@ const char* const kManifest = TOLVANE_SOURCE_DIR "/tests/data/golden/outputs.sha
 
 struct Case
 {
-    std::string name;    // how the manifest calls it: "corpus/forms.dxf --hatch"
-    std::string input;   // a drawing, or "" for a generated one
-    std::string kind;    // random, rooms or grid when generated
+    std::string name;  // how the manifest calls it: "corpus/forms.dxf --hatch"
+    std::string input; // a drawing, or "" for a generated one
+    std::string kind;  // random, rooms or grid when generated
     int size = 0;
     std::string options; // "" or "--hatch"
 };
@@ -75,8 +75,9 @@ std::vector<Case> AllCases()
 {
     std::vector<Case> cases;
     const std::string options[] = {"", "--hatch"};
-    auto add = [&](const std::string& name, const std::string& input, const std::string& kind,
-                   int size) {
+    auto add =
+        [&](const std::string& name, const std::string& input, const std::string& kind, int size)
+    {
         for (const std::string& o : options)
         {
             Case c;
@@ -89,9 +90,9 @@ std::vector<Case> AllCases()
         }
     };
     const std::string top = TOLVANE_SOURCE_DIR;
-    const std::pair<std::string, std::string> folders[] = {
-        {"data/", top + "/tests/data"}, {"corpus/", top + "/tests/data/corpus"},
-        {"samples/", top + "/samples"}};
+    const std::pair<std::string, std::string> folders[] = {{"data/", top + "/tests/data"},
+                                                           {"corpus/", top + "/tests/data/corpus"},
+                                                           {"samples/", top + "/samples"}};
     for (const auto& folder : folders)
         for (const std::string& name : Drawings(folder.second))
             add(folder.first + name, folder.second + "/" + name, "", 0);
@@ -281,6 +282,5 @@ public:
     }
 };
 
-const testing::Environment* const g_Writer =
-    testing::AddGlobalTestEnvironment(new ManifestWriter);
+const testing::Environment* const g_Writer = testing::AddGlobalTestEnvironment(new ManifestWriter);
 } // namespace

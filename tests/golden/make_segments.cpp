@@ -35,8 +35,7 @@ int main(int argc, char** argv)
     table->close();
     for (const segment_sets::Segment& s : segments)
     {
-        AcDbLine* line =
-            new AcDbLine(AcGePoint3d(s.x1, s.y1, 0.0), AcGePoint3d(s.x2, s.y2, 0.0));
+        AcDbLine* line = new AcDbLine(AcGePoint3d(s.x1, s.y1, 0.0), AcGePoint3d(s.x2, s.y2, 0.0));
         space->appendAcDbEntity(line);
         line->close();
     }

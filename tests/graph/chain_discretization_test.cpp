@@ -146,8 +146,9 @@ TEST_F(ChainDiscretizationTest, MergeChecksEveryJointOfARunAgainstTheWholeRun)
         {
             const AcGePoint3d& a = points[k];
             const AcGePoint3d& b = points[(k + 1) % points.size()];
-            nearest = std::min(nearest, AcGeLineSeg2d(AcGePoint2d(a.x, a.y), AcGePoint2d(b.x, b.y))
-                                            .distanceTo(joint));
+            nearest = std::min(
+                nearest,
+                AcGeLineSeg2d(AcGePoint2d(a.x, a.y), AcGePoint2d(b.x, b.y)).distanceTo(joint));
         }
         EXPECT_LE(nearest, sub) << "joint " << i;
     }

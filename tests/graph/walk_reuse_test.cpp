@@ -21,8 +21,8 @@ class WalkReuseTest : public GraphTest
 // One walk as text: trim flag, start edge, every step with key, element and
 // arrival node. For a caller that reads only the head of a trimmed walk, the
 // steps after the repeated one give way to the node of the first of them.
-std::string WalkText(const LoopChain& chain, bool trimmed, const CQndBoundaryNode& start,
-                     bool head, const boost::any& restRef)
+std::string WalkText(const LoopChain& chain, bool trimmed, const CQndBoundaryNode& start, bool head,
+                     const boost::any& restRef)
 {
     std::ostringstream text;
     text << (trimmed ? "T " : "F ");
@@ -161,8 +161,7 @@ void ExpectSameAsFreshWalks(const ElementList& elements, int minimumTrims)
     for (size_t i = 0; i < fresh.size(); ++i)
         ASSERT_EQ(kept[i], fresh[i]) << "walk " << i;
     std::vector<std::string> head = Peel(elements, WalkKind::kHead, trimsHead, true);
-    std::vector<std::string> freshHead =
-        Peel(elements, WalkKind::kReference, trimsFreshHead, true);
+    std::vector<std::string> freshHead = Peel(elements, WalkKind::kReference, trimsFreshHead, true);
     ASSERT_EQ(head.size(), freshHead.size());
     for (size_t i = 0; i < freshHead.size(); ++i)
         ASSERT_EQ(head[i], freshHead[i]) << "head walk " << i;
@@ -289,7 +288,8 @@ TEST_F(WalkReuseTest, MapsPeeledInTurnsWalkAsEachAlone)
         bool any = false;
         for (Turns& t : turns)
         {
-            t.goes = t.goes && !t.nodes.empty() && PeelStep(t.nodes, WalkKind::kKept, t.walks, t.trims, false);
+            t.goes = t.goes && !t.nodes.empty() &&
+                     PeelStep(t.nodes, WalkKind::kKept, t.walks, t.trims, false);
             any = any || t.goes;
         }
         if (!any)

@@ -331,7 +331,8 @@ TEST_F(IntersectionStageTest, LongLineAmongShortOnesIsCutEverywhere)
     int longPieces = 0;
     double longLength = 0.0;
     for (const CQndElement* element : e.m_List)
-        if (element->m_Type == kLine && std::fabs(element->m_BoxMax.y - element->m_BoxMin.y) < kMain)
+        if (element->m_Type == kLine &&
+            std::fabs(element->m_BoxMax.y - element->m_BoxMin.y) < kMain)
         {
             ++longPieces;
             longLength += element->m_Length;

@@ -57,8 +57,7 @@ protected:
         {
             EXPECT_TRUE(std::isfinite(object.area)) << name;
             for (const AcGePoint3d& v : object.vertices)
-                EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
-                    << name;
+                EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << name;
         }
     }
 
@@ -82,7 +81,8 @@ std::vector<CurveKind> CurveKinds()
     return {
         {"line", [](double v) { return NewLine(0, 0, v, v); }},
         {"arc", [](double v) { return new AcDbArc(AcGePoint3d(v, v, 0), 1.0, 0.0, 2.0); }},
-        {"arc of radius v", [](double v) { return new AcDbArc(AcGePoint3d(0, 0, 0), v, 0.0, 2.0); }},
+        {"arc of radius v",
+         [](double v) { return new AcDbArc(AcGePoint3d(0, 0, 0), v, 0.0, 2.0); }},
         {"circle of radius v",
          [](double v) { return new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, v); }},
         {"circle at v",
@@ -104,8 +104,7 @@ std::vector<CurveKind> CurveKinds()
              return new AcDbSpline(fit);
          }},
         {"closed polyline",
-         [](double v)
-         {
+         [](double v) {
              return NewPolyline({AcGePoint2d(0, 0), AcGePoint2d(v, 0), AcGePoint2d(v, v)}, true);
          }},
     };
@@ -141,7 +140,8 @@ TEST_F(BadInputTest, ACurveTooLargeIsLeftOutWithOneMessageAndTheRestIsSearched)
     std::vector<std::wstring> warnings;
     const std::vector<OutputObject> objects = Run(warnings);
     ASSERT_EQ(1u, warnings.size());
-    EXPECT_NE(std::string::npos, Narrow(warnings[0]).find("Error 102-7: 1 curve(s)")) << Narrow(warnings[0]);
+    EXPECT_NE(std::string::npos, Narrow(warnings[0]).find("Error 102-7: 1 curve(s)"))
+        << Narrow(warnings[0]);
     ASSERT_EQ(1u, objects.size());
     EXPECT_NEAR(100.0, objects[0].area, 1e-9);
 }

@@ -71,8 +71,8 @@ TEST_F(DrawnAreasTest, NearlyConcurrentLinesInASquareGiveOneLoopPerWedge)
     g_Settings->m_CustomTolerance = 1e-6;
     // Thirty lines through points spread by about 1e-9 around the centre of
     // a square of side 100, sticking out of it.
-    AddPolygon({AcGePoint2d(0, 0), AcGePoint2d(100, 0), AcGePoint2d(100, 100),
-                AcGePoint2d(0, 100)});
+    AddPolygon(
+        {AcGePoint2d(0, 0), AcGePoint2d(100, 0), AcGePoint2d(100, 100), AcGePoint2d(0, 100)});
     std::mt19937 random(7);
     std::uniform_real_distribution<double> offset(-1e-9, 1e-9);
     const int count = 30;

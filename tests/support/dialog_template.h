@@ -46,8 +46,9 @@ public:
         return *this;
     }
     // A control whose class is given by name.
-    DialogTemplateBuilder& Control(const std::wstring& className, DWORD id, const std::wstring& text,
-                                   DWORD style, short x, short y, short cx, short cy, DWORD exStyle = 0)
+    DialogTemplateBuilder& Control(const std::wstring& className, DWORD id,
+                                   const std::wstring& text, DWORD style, short x, short y,
+                                   short cx, short cy, DWORD exStyle = 0)
     {
         m_Items.push_back(Item{0, className, id, text, style, exStyle, x, y, cx, cy});
         return *this;

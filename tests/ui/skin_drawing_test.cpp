@@ -93,8 +93,10 @@ TEST(NineSliceTest, CornersStayTheEdgesAndCentreStretch)
                     ASSERT_TRUE(Near(kWhite, got, 0)) << x << "," << y << " drawn: " << got;
                     continue;
                 }
-                const Span sx = SourceSpan(x, d.left, d.right, src.left, src.right, m.left, m.right);
-                const Span sy = SourceSpan(y, d.top, d.bottom, src.top, src.bottom, m.top, m.bottom);
+                const Span sx =
+                    SourceSpan(x, d.left, d.right, src.left, src.right, m.left, m.right);
+                const Span sy =
+                    SourceSpan(y, d.top, d.bottom, src.top, src.bottom, m.top, m.bottom);
                 // Stretched pieces may filter across their first and last pixel.
                 const bool xEdge = x == d.left + m.left || x == d.right - m.right - 1;
                 const bool yEdge = y == d.top + m.top || y == d.bottom - m.bottom - 1;

@@ -45,7 +45,7 @@ Rgba Background(int x, int y)
 // pixel is transparent, the neighbour along the row red, the one along the
 // column green and the inner one blue; magenta edges; a centre of four
 // quadrants in the cell's colour, red raised by 8 per quadrant.
-const Rgba kCellColor[5] = {{30, 60, 150, 255},  // normal
+const Rgba kCellColor[5] = {{30, 60, 150, 255},   // normal
                             {200, 200, 210, 255}, // hot
                             {0, 255, 0, 255},     // never drawn
                             {200, 30, 30, 255},   // disabled
@@ -163,8 +163,8 @@ protected:
         RECT frame = {0, 0, kClientWidth, kClientHeight};
         AdjustWindowRectEx(&frame, GetWindowLongW(m_hDialog, GWL_STYLE), FALSE,
                            GetWindowLongW(m_hDialog, GWL_EXSTYLE));
-        SetWindowPos(m_hDialog, nullptr, 40, 30, frame.right - frame.left,
-                     frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(m_hDialog, nullptr, 40, 30, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         Place(kButtonId, kButtonRect);
         Place(kLabelId, kLabelRect);
         Place(kCheckId, kCheckRect);
@@ -317,9 +317,9 @@ void ExpectButton(const Picture& p, int cell, Rgba text, Rgba otherText, const c
     for (const Probe& probe : probes)
     {
         const Rgba got = p.At(probe.x, probe.y);
-        EXPECT_TRUE(Near(probe.color, got)) << "at button pixel " << probe.x - L << ","
-                                            << probe.y - T << ": " << got << " wanted "
-                                            << probe.color;
+        EXPECT_TRUE(Near(probe.color, got))
+            << "at button pixel " << probe.x - L << "," << probe.y - T << ": " << got << " wanted "
+            << probe.color;
     }
     const RECT textArea = {L + 10, T + 6, R - 10, B - 6};
     EXPECT_GE(CountNear(p, textArea, text, 12), 8) << "text colour " << text;
@@ -346,7 +346,8 @@ TEST_F(SkinnedControlsTest, ButtonShowsTheCellAndTextColourOfEachState)
          kWhiteText},
         // Disabled wins over the mouse being over the button, text and all.
         {"button_disabled",
-         [&] {
+         [&]
+         {
              m_Button->EnableWindow(FALSE);
              acHostMouseInput(WM_MOUSEMOVE, centre);
          },
@@ -374,8 +375,8 @@ TEST_F(SkinnedControlsTest, CapturedBackgroundLinesUpWithTheDialog)
     HGDIOBJ old = SelectObject(dc, copy.Handle());
     RECT all = {0, 0, w, h};
     FillRect(dc, &all, brush);
-    for (POINT p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{0, h - 1}, POINT{w - 1, h - 1},
-                    POINT{w / 2, h / 2}})
+    for (POINT p :
+         {POINT{0, 0}, POINT{w - 1, 0}, POINT{0, h - 1}, POINT{w - 1, h - 1}, POINT{w / 2, h / 2}})
     {
         const Rgba got = copy.Get(p.x, p.y);
         const Rgba wanted = Background(kCheckRect.left + p.x, kCheckRect.top + p.y);
@@ -449,9 +450,9 @@ TEST_F(SkinnedControlsTest, CheckBoxTextStandsOnTheDialogBackground)
         m_Check->EnableWindow(c.enabled);
         HDC dc = CreateCompatibleDC(nullptr);
         SetBkMode(dc, OPAQUE);
-        const LRESULT brush = m_Check->SendMessageW(OCM_CTLCOLORSTATIC,
-                                                   reinterpret_cast<WPARAM>(dc),
-                                                   reinterpret_cast<LPARAM>(m_Check->m_hWnd));
+        const LRESULT brush =
+            m_Check->SendMessageW(OCM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                  reinterpret_cast<LPARAM>(m_Check->m_hWnd));
         EXPECT_NE(0, brush);
         EXPECT_EQ(reinterpret_cast<LRESULT>(m_Check->m_hBackground), brush);
         EXPECT_EQ(TRANSPARENT, GetBkMode(dc));
@@ -488,7 +489,8 @@ TEST_F(SkinnedControlsTest, TextsAreCutAtTheirLimits)
 {
     // Text whose visible part moves with its length: a long run of digits
     // centred on the button, right-aligned on the label.
-    const auto digits = [](size_t n) {
+    const auto digits = [](size_t n)
+    {
         std::wstring s;
         for (size_t i = 0; i < n; ++i)
             s += static_cast<wchar_t>(L'0' + (i * 7) % 10);

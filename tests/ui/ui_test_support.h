@@ -108,8 +108,8 @@ public:
     void Set(int x, int y, Rgba c)
     {
         const auto pre = [&](int v) { return static_cast<std::uint32_t>((v * c.a + 127) / 255); };
-        m_Bits[y * m_Width + x] = (static_cast<std::uint32_t>(c.a) << 24) | (pre(c.r) << 16) |
-                                  (pre(c.g) << 8) | pre(c.b);
+        m_Bits[y * m_Width + x] =
+            (static_cast<std::uint32_t>(c.a) << 24) | (pre(c.r) << 16) | (pre(c.g) << 8) | pre(c.b);
         // Written behind the drawing library's back: it must not take the
         // bitmap for the clear one it created (the window layer's GDI does not
         // yet note direct writes to DIB bits by itself).

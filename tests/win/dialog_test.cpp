@@ -34,7 +34,8 @@ LRESULT CALLBACK TestButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 void RegisterTestButton()
 {
-    static bool done = [] {
+    static bool done = []
+    {
         WNDCLASSW wc{};
         wc.lpfnWndProc = TestButtonProc;
         wc.lpszClassName = L"TestButton";
@@ -73,12 +74,12 @@ INT_PTR CALLBACK EndOnCommand(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 
 std::vector<BYTE> ThreeButtons(bool defaultSecond)
 {
-    return DialogTemplateBuilder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0,
-                                 120, 60, L"Test")
+    return DialogTemplateBuilder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0,
+                                 0, 120, 60, L"Test")
         .Font(8, L"MS Shell Dlg")
         .Control(L"TestButton", 10, L"&First", WS_VISIBLE | WS_TABSTOP, 5, 5, 40, 14)
-        .Control(L"TestButton", 11, L"Second", WS_VISIBLE | WS_TABSTOP | (defaultSecond ? kDefPush : 0), 5,
-                 25, 40, 14)
+        .Control(L"TestButton", 11, L"Second",
+                 WS_VISIBLE | WS_TABSTOP | (defaultSecond ? kDefPush : 0), 5, 25, 40, 14)
         .Control(L"TestButton", 12, L"Hidden", WS_TABSTOP, 50, 5, 40, 14)
         .Control(L"TestButton", 13, L"Third", WS_VISIBLE | WS_TABSTOP, 50, 25, 40, 14)
         .Build();
@@ -91,7 +92,8 @@ INT_PTR RunWithKeys(const std::vector<BYTE>& tmpl, std::vector<UINT> keys, Seen&
     static std::vector<UINT> pending;
     pending = keys;
     static DLGPROC inner = EndOnCommand;
-    DLGPROC proc = [](HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+    DLGPROC proc = [](HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) -> INT_PTR
+    {
         if (msg == WM_INITDIALOG)
         {
             const INT_PTR r = inner(dlg, msg, wParam, lParam);
@@ -144,20 +146,22 @@ TEST(ModalDialog, EnterPressesTheDefaultButtonWhenNoButtonHasTheFocus)
     // Focus on a window that is not a button: a dialog whose WM_INITDIALOG
     // returns TRUE puts the focus on the first tab stop, a button; so give
     // the dialog an extra static-like control with the tab stop first.
-    static bool reg = [] {
+    static bool reg = []
+    {
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = L"TestField";
         return RegisterClassW(&wc) != 0;
     }();
     ASSERT_TRUE(reg);
-    const auto tmpl = DialogTemplateBuilder(WS_POPUP | WS_CAPTION | DS_CENTER, 0, 0, 100, 50, L"T")
-                          .Font(8, L"MS Shell Dlg")
-                          .Control(L"TestField", 20, L"", WS_VISIBLE | WS_TABSTOP, 2, 2, 30, 10)
-                          .Control(L"TestButton", 21, L"Plain", WS_VISIBLE | WS_TABSTOP, 2, 20, 30, 10)
-                          .Control(L"TestButton", 22, L"Default", WS_VISIBLE | WS_TABSTOP | kDefPush, 40,
-                                   20, 30, 10)
-                          .Build();
+    const auto tmpl =
+        DialogTemplateBuilder(WS_POPUP | WS_CAPTION | DS_CENTER, 0, 0, 100, 50, L"T")
+            .Font(8, L"MS Shell Dlg")
+            .Control(L"TestField", 20, L"", WS_VISIBLE | WS_TABSTOP, 2, 2, 30, 10)
+            .Control(L"TestButton", 21, L"Plain", WS_VISIBLE | WS_TABSTOP, 2, 20, 30, 10)
+            .Control(L"TestButton", 22, L"Default", WS_VISIBLE | WS_TABSTOP | kDefPush, 40, 20, 30,
+                     10)
+            .Build();
     Seen seen;
     EXPECT_EQ(RunWithKeys(tmpl, {VK_RETURN}, seen), 100 + 22);
     EXPECT_EQ(seen.focusAfterInit, seen.initFocus);
@@ -171,7 +175,8 @@ TEST(ModalDialog, TabVisitsVisibleTabStopsInTemplateOrderAndWraps)
     Seen seen;
     EXPECT_EQ(RunWithKeys(tmpl, {VK_TAB, VK_TAB, VK_TAB, VK_ESCAPE}, seen), 2);
     ASSERT_TRUE(seen.initFocus);
-    EXPECT_EQ(seen.focusAfterInit, seen.initFocus) << "WM_INITDIALOG TRUE focuses the first tab stop";
+    EXPECT_EQ(seen.focusAfterInit, seen.initFocus)
+        << "WM_INITDIALOG TRUE focuses the first tab stop";
     // From 10: 11, then 13 (12 is hidden), then back to 10.
     const std::vector<int> expected = {11, 13, 10};
     EXPECT_EQ(seen.tabOrder, expected);
@@ -184,8 +189,8 @@ TEST(ModalDialog, CloseBecomesCancelAndTheOwnerIsDisabledMeanwhile)
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = L"TestOwner";
     RegisterClassW(&wc);
-    HWND owner = CreateWindowExW(0, L"TestOwner", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr,
-                                 nullptr, nullptr, nullptr);
+    HWND owner = CreateWindowExW(0, L"TestOwner", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300,
+                                 nullptr, nullptr, nullptr, nullptr);
     static HWND s_Owner;
     static BOOL s_OwnerEnabledInside;
     s_Owner = owner;
@@ -194,7 +199,8 @@ TEST(ModalDialog, CloseBecomesCancelAndTheOwnerIsDisabledMeanwhile)
     g_Seen = &seen;
     const INT_PTR r = DialogBoxIndirectParamW(
         nullptr, AsTemplate(tmpl), owner,
-        [](HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        [](HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) -> INT_PTR
+        {
             if (msg == WM_INITDIALOG)
             {
                 PostMessageW(dlg, WM_CLOSE, 0, 0);
@@ -223,14 +229,15 @@ TEST(DialogTemplate, ControlsGetPixelRectanglesFromTheFontsBaseUnits)
         wc.lpszClassName = L"Static";
         RegisterClassW(&wc);
     }
-    const auto tmpl = DialogTemplateBuilder(WS_POPUP | WS_CAPTION, 10, 10, 178, 132, L"Units")
-                          .Font(8, L"MS Shell Dlg")
-                          .Control(L"TestButton", 1005, L"EXIT", WS_VISIBLE | WS_TABSTOP, 117, 74, 51, 17)
-                          .Control(0x0082, 1019, L"", WS_VISIBLE, 104, 0, 1, 97)
-                          .Build();
-    HWND dlg = CreateDialogIndirectParamW(nullptr, AsTemplate(tmpl), nullptr,
-                                          [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; },
-                                          0);
+    const auto tmpl =
+        DialogTemplateBuilder(WS_POPUP | WS_CAPTION, 10, 10, 178, 132, L"Units")
+            .Font(8, L"MS Shell Dlg")
+            .Control(L"TestButton", 1005, L"EXIT", WS_VISIBLE | WS_TABSTOP, 117, 74, 51, 17)
+            .Control(0x0082, 1019, L"", WS_VISIBLE, 104, 0, 1, 97)
+            .Build();
+    HWND dlg = CreateDialogIndirectParamW(
+        nullptr, AsTemplate(tmpl), nullptr,
+        [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0);
     ASSERT_TRUE(dlg);
     // Base units measured independently from the same font.
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0));

@@ -18,10 +18,10 @@ class CReflectedChild : public CWindowImpl<CReflectedChild>
 public:
     std::vector<UINT> seen;
     BEGIN_MSG_MAP(CReflectedChild)
-        REFLECTED_NOTIFY_CODE_HANDLER(kNotifyCode, OnNotify)
-        REFLECTED_COMMAND_CODE_HANDLER(5, OnCommand)
-        MESSAGE_HANDLER(WM_USER + 3, OnOwn)
-        DEFAULT_REFLECTION_HANDLER()
+    REFLECTED_NOTIFY_CODE_HANDLER(kNotifyCode, OnNotify)
+    REFLECTED_COMMAND_CODE_HANDLER(5, OnCommand)
+    MESSAGE_HANDLER(WM_USER + 3, OnOwn)
+    DEFAULT_REFLECTION_HANDLER()
     END_MSG_MAP()
 
     LRESULT OnNotify(int, LPNMHDR hdr, BOOL&)
@@ -50,14 +50,15 @@ LRESULT CALLBACK ChildOwnProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcW(h, m, w, l);
 }
 
-class CReflectingParent : public CWindowImpl<CReflectingParent, CWindow, CWinTraits<WS_POPUP | WS_VISIBLE>>
+class CReflectingParent
+    : public CWindowImpl<CReflectingParent, CWindow, CWinTraits<WS_POPUP | WS_VISIBLE>>
 {
 public:
     int altCalls = 0;
     BEGIN_MSG_MAP(CReflectingParent)
-        REFLECT_NOTIFICATIONS()
+    REFLECT_NOTIFICATIONS()
     ALT_MSG_MAP(1)
-        MESSAGE_HANDLER(WM_USER + 9, OnAlt)
+    MESSAGE_HANDLER(WM_USER + 9, OnAlt)
     END_MSG_MAP()
     LRESULT OnAlt(UINT, WPARAM, LPARAM, BOOL&)
     {
@@ -69,11 +70,14 @@ public:
 class CTestDlg : public CDialogImpl<CTestDlg>
 {
 public:
-    enum { IDD = 555 };
+    enum
+    {
+        IDD = 555
+    };
     int finalMessages = 0;
     BEGIN_MSG_MAP(CTestDlg)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInit)
-        COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInit)
+    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
     END_MSG_MAP()
     LRESULT OnInit(UINT, WPARAM, LPARAM, BOOL&)
     {
@@ -104,9 +108,11 @@ TEST(Framework, ParentReflectsNotificationsToTheSubclassedChild)
     ASSERT_TRUE(child.SubclassWindow(childWnd));
     NMHDR hdr{childWnd, 9, kNotifyCode};
     EXPECT_EQ(parent.SendMessage(WM_NOTIFY, 9, reinterpret_cast<LPARAM>(&hdr)), 123);
-    EXPECT_EQ(parent.SendMessage(WM_COMMAND, MAKEWPARAM(9, 5), reinterpret_cast<LPARAM>(childWnd)), 14);
+    EXPECT_EQ(parent.SendMessage(WM_COMMAND, MAKEWPARAM(9, 5), reinterpret_cast<LPARAM>(childWnd)),
+              14);
     // An unhandled reflected message reaches the control's default procedure.
-    EXPECT_EQ(parent.SendMessage(WM_COMMAND, MAKEWPARAM(9, 6), reinterpret_cast<LPARAM>(childWnd)), 0);
+    EXPECT_EQ(parent.SendMessage(WM_COMMAND, MAKEWPARAM(9, 6), reinterpret_cast<LPARAM>(childWnd)),
+              0);
     ::SendMessageW(childWnd, WM_USER + 3, 0, 0);
     const std::vector<UINT> expected = {OCM_NOTIFY, OCM_COMMAND, WM_USER + 3};
     EXPECT_EQ(child.seen, expected);
@@ -129,7 +135,8 @@ TEST(Framework, DialogImplEndsWithItsValue)
     CTestDlg dlg;
     // What DoModal does with a template of the module, here from memory.
     AtlAddCreateWndData(&dlg);
-    const INT_PTR r = DialogBoxIndirectParamW(nullptr, AsTemplate(tmpl), nullptr, CTestDlg::StartDialogProc, 0);
+    const INT_PTR r =
+        DialogBoxIndirectParamW(nullptr, AsTemplate(tmpl), nullptr, CTestDlg::StartDialogProc, 0);
     AtlExtractCreateWndData();
     EXPECT_EQ(r, 41);
     EXPECT_EQ(dlg.m_hWnd, nullptr);

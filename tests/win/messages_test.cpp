@@ -34,7 +34,8 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 HWND MakeWindow()
 {
-    static bool registered = [] {
+    static bool registered = []
+    {
         WNDCLASSW wc{};
         wc.lpfnWndProc = RecordingProc;
         wc.lpszClassName = L"WinTestMessages";
@@ -52,10 +53,12 @@ TEST(CrossThreadSend, CompletesOnlyAfterTheOwnerTakesItInItsLoop)
     g_Received = 0;
     std::atomic<bool> returned{false};
     std::atomic<LRESULT> result{0};
-    std::thread sender([&] {
-        result = SendMessageW(w, WM_USER + 1, 21, 0);
-        returned = true;
-    });
+    std::thread sender(
+        [&]
+        {
+            result = SendMessageW(w, WM_USER + 1, 21, 0);
+            returned = true;
+        });
     // The owner does not pump: the sender stays blocked whatever the time.
     for (int i = 0; i < 50; ++i)
     {
@@ -65,11 +68,13 @@ TEST(CrossThreadSend, CompletesOnlyAfterTheOwnerTakesItInItsLoop)
     }
     // GetMessage takes the sent message on the owner's thread; it returns the
     // posted message that lets the loop come back.
-    std::thread poster([&] {
-        while (!g_Received)
-            std::this_thread::yield();
-        PostMessageW(w, WM_USER + 2, 0, 0);
-    });
+    std::thread poster(
+        [&]
+        {
+            while (!g_Received)
+                std::this_thread::yield();
+            PostMessageW(w, WM_USER + 2, 0, 0);
+        });
     MSG msg;
     ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
@@ -101,15 +106,17 @@ TEST(CrossThreadSend, WindowsOfOtherThreadsChangeOnTheirOwnThread)
 {
     HWND w = MakeWindow();
     std::atomic<bool> done{false};
-    std::thread worker([&] {
-        // A worker sets the text and hides the window: the owner does it.
-        SetWindowTextW(w, L"from worker");
-        EnableWindow(w, FALSE);
-        InvalidateRect(w, nullptr, TRUE); // never waits
-        EXPECT_FALSE(DestroyWindow(w));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-        done = true;
-    });
+    std::thread worker(
+        [&]
+        {
+            // A worker sets the text and hides the window: the owner does it.
+            SetWindowTextW(w, L"from worker");
+            EnableWindow(w, FALSE);
+            InvalidateRect(w, nullptr, TRUE); // never waits
+            EXPECT_FALSE(DestroyWindow(w));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            done = true;
+        });
     while (!done)
     {
         MSG msg;
@@ -128,10 +135,12 @@ TEST(CrossThreadSend, WindowsOfOtherThreadsChangeOnTheirOwnThread)
 TEST(PostMessage, NeverWaitsAndKeepsOrder)
 {
     HWND w = MakeWindow();
-    std::thread poster([&] {
-        for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(PostMessageW(w, WM_USER + 10 + i, 0, 0));
-    });
+    std::thread poster(
+        [&]
+        {
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(PostMessageW(w, WM_USER + 10 + i, 0, 0));
+        });
     poster.join(); // returned without the owner pumping
     MSG msg;
     for (int i = 0; i < 3; ++i)
@@ -150,19 +159,21 @@ TEST(ThreadMessages, PostThreadMessageAndQuit)
     std::atomic<bool> ready{false};
     std::atomic<UINT> got{0};
     std::atomic<int> exitCode{0};
-    std::thread loop([&] {
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // makes the queue
-        id = GetCurrentThreadId();
-        ready = true;
-        while (GetMessageW(&msg, nullptr, 0, 0))
+    std::thread loop(
+        [&]
         {
-            got = msg.message;
-            EXPECT_EQ(msg.hwnd, nullptr);
-            PostQuitMessage(7);
-        }
-        exitCode = static_cast<int>(msg.wParam);
-    });
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // makes the queue
+            id = GetCurrentThreadId();
+            ready = true;
+            while (GetMessageW(&msg, nullptr, 0, 0))
+            {
+                got = msg.message;
+                EXPECT_EQ(msg.hwnd, nullptr);
+                PostQuitMessage(7);
+            }
+            exitCode = static_cast<int>(msg.wParam);
+        });
     while (!ready)
         std::this_thread::yield();
     EXPECT_TRUE(PostThreadMessageW(id, WM_APP + 1, 0, 0));
@@ -196,7 +207,8 @@ TEST(FocusAndCapture, NotifyTheWindowsConcerned)
 {
     static std::vector<std::pair<HWND, UINT>> log;
     WNDCLASSW wc{};
-    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT
+    {
         if (m == WM_SETFOCUS || m == WM_KILLFOCUS || m == WM_CAPTURECHANGED)
             log.emplace_back(h, m);
         return DefWindowProcW(h, m, wp, lp);
@@ -220,10 +232,12 @@ TEST(FocusAndCapture, NotifyTheWindowsConcerned)
         {a, WM_KILLFOCUS}, {b, WM_SETFOCUS}, {a, WM_CAPTURECHANGED}, {b, WM_CAPTURECHANGED}};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(GetCapture(), nullptr);
-    std::thread other([&] {
-        EXPECT_EQ(GetFocus(), nullptr) << "focus is per thread";
-        EXPECT_EQ(SetFocus(a), nullptr);
-    });
+    std::thread other(
+        [&]
+        {
+            EXPECT_EQ(GetFocus(), nullptr) << "focus is per thread";
+            EXPECT_EQ(SetFocus(a), nullptr);
+        });
     other.join();
     EnableWindow(b, FALSE);
     EXPECT_EQ(GetFocus(), nullptr) << "a disabled window loses the focus";

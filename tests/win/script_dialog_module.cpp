@@ -97,10 +97,12 @@ INT_PTR CALLBACK ScriptDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPar
             return TRUE;
         case 12:
             // A worker that reports back through the queue after a while.
-            g_Worker = std::thread([dlg] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                PostMessageW(dlg, WM_APP, 0, 0);
-            });
+            g_Worker = std::thread(
+                [dlg]
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    PostMessageW(dlg, WM_APP, 0, 0);
+                });
             g_Worker.detach();
             return TRUE;
         case 11:
@@ -117,7 +119,8 @@ INT_PTR CALLBACK ScriptDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPar
 
 void ShowDialog()
 {
-    static bool registered = [] {
+    static bool registered = []
+    {
         WNDCLASSW wc{};
         wc.lpfnWndProc = ScriptButtonProc;
         wc.lpszClassName = L"ScriptButton";
@@ -125,8 +128,8 @@ void ShowDialog()
     }();
     (void)registered;
     const std::vector<BYTE> tmpl =
-        DialogTemplateBuilder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 120, 60,
-                              L"Script dialog")
+        DialogTemplateBuilder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0,
+                              120, 60, L"Script dialog")
             .Font(8, L"MS Shell Dlg")
             .Control(L"ScriptButton", 10, L"&Press me", WS_VISIBLE | WS_TABSTOP, 5, 5, 50, 14)
             .Control(L"ScriptButton", 12, L"Work", WS_VISIBLE | WS_TABSTOP, 5, 25, 50, 14)
@@ -149,8 +152,8 @@ extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE,
     return TRUE;
 }
 
-extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg,
-                                                                                   void* appId)
+extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode
+acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
 {
     if (msg == AcRx::kInitAppMsg)
     {

@@ -51,12 +51,13 @@ bool InOrder(const std::string& text, std::initializer_list<const char*> pieces)
 
 TEST(DialogScript, PressMoveWaitSnapAndClose)
 {
-    const std::string png = std::string(TOLVANE_BIN_DIR) + "/win_script_snap_" +
-                            std::to_string(getpid()) + ".png";
+    const std::string png =
+        std::string(TOLVANE_BIN_DIR) + "/win_script_snap_" + std::to_string(getpid()) + ".png";
     const HostRun run = Host("SHOWDLG;press me;MOVE 5 6;WORK;WAIT;SNAP " + png + ";SNAP " + png +
-                         ".whole.png WINDOW;#11");
+                             ".whole.png WINDOW;#11");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(InOrder(run.output, {"pressed 10", "mouse 5 6", "worker done", "ended 11"})) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"pressed 10", "mouse 5 6", "worker done", "ended 11"}))
+        << run.output;
     cairo_surface_t* client = cairo_image_surface_create_from_png(png.c_str());
     cairo_surface_t* whole = cairo_image_surface_create_from_png((png + ".whole.png").c_str());
     ASSERT_EQ(cairo_surface_status(client), CAIRO_STATUS_SUCCESS) << run.output;
@@ -105,8 +106,8 @@ TEST(DialogScript, TheDialogsTimerTicksBetweenTwoLines)
 
 TEST(DialogScript, SnapWaitsForWhatACursorWatcherPostsAfterAMove)
 {
-    const std::string png = std::string(TOLVANE_BIN_DIR) + "/win_script_watch_" +
-                            std::to_string(getpid()) + ".png";
+    const std::string png =
+        std::string(TOLVANE_BIN_DIR) + "/win_script_watch_" + std::to_string(getpid()) + ".png";
     // The picture right after the move, with no line in between.
     const HostRun run = Host("SHOWDLG;MOVE 20 75;SNAP " + png + ";Done");
     EXPECT_EQ(run.status, 0) << run.output;

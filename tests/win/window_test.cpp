@@ -195,7 +195,8 @@ TEST(WindowGeometry, ChildRectanglesFollowTheParentAndMapPoints)
     GetWindowRect(child, &r);
     ClientToScreen(top, &(origin = POINT{0, 0}));
     EXPECT_EQ(r.left, origin.x + 10) << "children move with their parent";
-    EXPECT_TRUE(std::find(g_Log.begin(), g_Log.end(), std::make_pair(top, static_cast<UINT>(WM_MOVE))) != g_Log.end());
+    EXPECT_TRUE(std::find(g_Log.begin(), g_Log.end(),
+                          std::make_pair(top, static_cast<UINT>(WM_MOVE))) != g_Log.end());
     POINT inChild{r.left + 1, r.top + 1};
     EXPECT_EQ(WindowFromPoint(inChild), child);
     POINT clientPoint{11, 21};

@@ -156,9 +156,8 @@ public:
     {
         RECT r = rect.m_lpRect ? *rect.m_lpRect : RECT{0, 0, 0, 0};
         m_hWnd = ::CreateWindowExW(dwExStyle, lpstrWndClass, szWindowName, dwStyle, r.left, r.top,
-                                   r.right - r.left, r.bottom - r.top, hWndParent,
-                                   MenuOrID.m_hMenu, _AtlBaseModule.GetModuleInstance(),
-                                   lpCreateParam);
+                                   r.right - r.left, r.bottom - r.top, hWndParent, MenuOrID.m_hMenu,
+                                   _AtlBaseModule.GetModuleInstance(), lpCreateParam);
         return m_hWnd;
     }
     BOOL DestroyWindow()
@@ -173,7 +172,10 @@ public:
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE)); }
     DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)); }
     LONG GetWindowLong(int nIndex) const { return ::GetWindowLongW(m_hWnd, nIndex); }
-    LONG SetWindowLong(int nIndex, LONG dwNewLong) { return ::SetWindowLongW(m_hWnd, nIndex, dwNewLong); }
+    LONG SetWindowLong(int nIndex, LONG dwNewLong)
+    {
+        return ::SetWindowLongW(m_hWnd, nIndex, dwNewLong);
+    }
     LONG_PTR GetWindowLongPtr(int nIndex) const { return ::GetWindowLongPtrW(m_hWnd, nIndex); }
     LONG_PTR SetWindowLongPtr(int nIndex, LONG_PTR dwNewLong)
     {
@@ -219,8 +221,8 @@ public:
     }
     HICON SetIcon(HICON hIcon, BOOL bBigIcon = TRUE)
     {
-        return reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL,
-                                                      reinterpret_cast<LPARAM>(hIcon)));
+        return reinterpret_cast<HICON>(::SendMessageW(
+            m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
     }
     HICON GetIcon(BOOL bBigIcon = TRUE) const
     {
@@ -306,7 +308,8 @@ public:
             y = rcArea.bottom - h;
         if (y < rcArea.top)
             y = rcArea.top;
-        return ::SetWindowPos(m_hWnd, NULL, x, y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return ::SetWindowPos(m_hWnd, NULL, x, y, -1, -1,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     // Relations.
@@ -326,12 +329,18 @@ public:
     HWND GetDlgItem(int nID) const { return ::GetDlgItem(m_hWnd, nID); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     int SetDlgCtrlID(int nID) { return static_cast<int>(::SetWindowLongW(m_hWnd, GWL_ID, nID)); }
-    BOOL SetDlgItemText(int nID, LPCWSTR lpszString) { return ::SetDlgItemTextW(m_hWnd, nID, lpszString); }
+    BOOL SetDlgItemText(int nID, LPCWSTR lpszString)
+    {
+        return ::SetDlgItemTextW(m_hWnd, nID, lpszString);
+    }
     UINT GetDlgItemText(int nID, LPWSTR lpStr, int nMaxCount) const
     {
         return ::GetDlgItemTextW(m_hWnd, nID, lpStr, nMaxCount);
     }
-    BOOL CheckDlgButton(int nIDButton, UINT nCheck) { return ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+    BOOL CheckDlgButton(int nIDButton, UINT nCheck)
+    {
+        return ::CheckDlgButton(m_hWnd, nIDButton, nCheck);
+    }
     UINT IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
     LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
     {
@@ -365,7 +374,10 @@ public:
     {
         return ::InvalidateRect(m_hWnd, lpRect, bErase);
     }
-    BOOL InvalidateRgn(HRGN hRgn, BOOL bErase = TRUE) { return ::InvalidateRgn(m_hWnd, hRgn, bErase); }
+    BOOL InvalidateRgn(HRGN hRgn, BOOL bErase = TRUE)
+    {
+        return ::InvalidateRgn(m_hWnd, hRgn, bErase);
+    }
     BOOL ValidateRect(LPCRECT lpRect) { return ::ValidateRect(m_hWnd, lpRect); }
     BOOL UpdateWindow() { return ::UpdateWindow(m_hWnd); }
     BOOL RedrawWindow(LPCRECT lpRectUpdate = NULL, HRGN hRgnUpdate = NULL,
@@ -424,9 +436,11 @@ public:
 };
 
 typedef CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0> CControlWinTraits;
-typedef CWinTraits<WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE>
+typedef CWinTraits<WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                   WS_EX_APPWINDOW | WS_EX_WINDOWEDGE>
     CFrameWinTraits;
-typedef CWinTraits<WS_OVERLAPPEDWINDOW | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_MDICHILD>
+typedef CWinTraits<WS_OVERLAPPEDWINDOW | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                   WS_EX_MDICHILD>
     CMDIChildWinTraits;
 typedef CWinTraits<0, 0> CNullTraits;
 
@@ -470,8 +484,8 @@ struct CWndClassInfo
             if (!m_wc.lpszClassName)
                 m_wc.lpszClassName = AutoName();
             if (m_lpszCursorID)
-                m_wc.hCursor = ::LoadCursorW(m_bSystemCursor ? NULL : _AtlBaseModule.GetResourceInstance(),
-                                             m_lpszCursorID);
+                m_wc.hCursor = ::LoadCursorW(
+                    m_bSystemCursor ? NULL : _AtlBaseModule.GetResourceInstance(), m_lpszCursorID);
             m_wc.hInstance = _AtlBaseModule.GetModuleInstance();
         }
         m_atom = ::RegisterClassExW(&m_wc);
@@ -479,7 +493,8 @@ struct CWndClassInfo
         {
             WNDCLASSEXW existing;
             existing.cbSize = sizeof(existing);
-            m_atom = static_cast<ATOM>(::GetClassInfoExW(m_wc.hInstance, m_wc.lpszClassName, &existing));
+            m_atom =
+                static_cast<ATOM>(::GetClassInfoExW(m_wc.hInstance, m_wc.lpszClassName, &existing));
         }
         return m_atom;
     }
@@ -505,10 +520,15 @@ private:
 #define DECLARE_WND_CLASS_EX(WndClassName, style, bkgnd)                                           \
     static CWndClassInfo& GetWndClassInfo()                                                        \
     {                                                                                              \
-        static CWndClassInfo wc = {{sizeof(WNDCLASSEXW), static_cast<UINT>(style), StartWindowProc, \
-                                    0, 0, NULL, NULL, NULL, reinterpret_cast<HBRUSH>(bkgnd + 1),   \
-                                    NULL, WndClassName, NULL},                                     \
-                                   NULL, NULL, IDC_ARROW, TRUE, 0, {0}};                           \
+        static CWndClassInfo wc = {                                                                \
+            {sizeof(WNDCLASSEXW), static_cast<UINT>(style), StartWindowProc, 0, 0, NULL, NULL,     \
+             NULL, reinterpret_cast<HBRUSH>(bkgnd + 1), NULL, WndClassName, NULL},                 \
+            NULL,                                                                                  \
+            NULL,                                                                                  \
+            IDC_ARROW,                                                                             \
+            TRUE,                                                                                  \
+            0,                                                                                     \
+            {0}};                                                                                  \
         return wc;                                                                                 \
     }
 #define DECLARE_WND_CLASS(WndClassName)                                                            \
@@ -518,7 +538,12 @@ private:
     {                                                                                              \
         static CWndClassInfo wc = {{sizeof(WNDCLASSEXW), 0, StartWindowProc, 0, 0, NULL, NULL,     \
                                     NULL, NULL, NULL, WndClassName, NULL},                         \
-                                   OrigWndClassName, NULL, NULL, TRUE, 0, {0}};                    \
+                                   OrigWndClassName,                                               \
+                                   NULL,                                                           \
+                                   NULL,                                                           \
+                                   TRUE,                                                           \
+                                   0,                                                              \
+                                   {0}};                                                           \
         return wc;                                                                                 \
     }
 
@@ -763,7 +788,8 @@ public:
             break;
         case WM_MEASUREITEM:
             if (wParam)
-                hWndChild = ::GetDlgItem(this->m_hWnd, reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)->CtlID);
+                hWndChild = ::GetDlgItem(this->m_hWnd,
+                                         reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)->CtlID);
             break;
         case WM_COMPAREITEM:
             if (wParam)
@@ -902,10 +928,10 @@ public:
         if (MenuOrID.m_hMenu == NULL && (dwStyle & WS_CHILD))
             MenuOrID.m_hMenu = reinterpret_cast<HMENU>(this);
         RECT r = rect.m_lpRect ? *rect.m_lpRect : CWindowDefaultRect<0>::value;
-        HWND hWnd = ::CreateWindowExW(dwExStyle, MAKEINTRESOURCEW(atom), szWindowName, dwStyle, r.left,
-                                      r.top, r.right - r.left, r.bottom - r.top, hWndParent,
-                                      MenuOrID.m_hMenu, _AtlBaseModule.GetModuleInstance(),
-                                      lpCreateParam);
+        HWND hWnd =
+            ::CreateWindowExW(dwExStyle, MAKEINTRESOURCEW(atom), szWindowName, dwStyle, r.left,
+                              r.top, r.right - r.left, r.bottom - r.top, hWndParent,
+                              MenuOrID.m_hMenu, _AtlBaseModule.GetModuleInstance(), lpCreateParam);
         AtlExtractCreateWndData();
         return hWnd;
     }
@@ -919,8 +945,8 @@ public:
         if (!this->m_thunk.Init(GetWindowProc(), this))
             return FALSE;
         WNDPROC pProc = this->m_thunk.GetWNDPROC();
-        WNDPROC pfnWndProc =
-            reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pProc)));
+        WNDPROC pfnWndProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pProc)));
         if (pfnWndProc == NULL)
             return FALSE;
         m_pfnSuperWindowProc = pfnWndProc;
@@ -931,7 +957,8 @@ public:
     HWND UnsubclassWindow(BOOL bForce = FALSE)
     {
         WNDPROC pOurProc = this->m_thunk.GetWNDPROC();
-        WNDPROC pActiveProc = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC));
+        WNDPROC pActiveProc =
+            reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC));
         HWND hWnd = NULL;
         if (bForce || pOurProc == pActiveProc)
         {
@@ -965,17 +992,23 @@ public:
     static CWndClassInfo& GetWndClassInfo()
     {
         static CWndClassInfo wc = {{sizeof(WNDCLASSEXW), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
-                                    CWindowImplBaseT<TBase, TWinTraits>::StartWindowProc, 0, 0, NULL,
-                                    NULL, NULL, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), NULL, NULL,
-                                    NULL},
-                                   NULL, NULL, IDC_ARROW, TRUE, 0, {0}};
+                                    CWindowImplBaseT<TBase, TWinTraits>::StartWindowProc, 0, 0,
+                                    NULL, NULL, NULL, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),
+                                    NULL, NULL, NULL},
+                                   NULL,
+                                   NULL,
+                                   IDC_ARROW,
+                                   TRUE,
+                                   0,
+                                   {0}};
         return wc;
     }
 
     static LPCWSTR GetWndCaption() { return NULL; }
 
-    HWND Create(HWND hWndParent, _U_RECT rect = NULL, LPCWSTR szWindowName = NULL, DWORD dwStyle = 0,
-                DWORD dwExStyle = 0, _U_MENUorID MenuOrID = 0U, LPVOID lpCreateParam = NULL)
+    HWND Create(HWND hWndParent, _U_RECT rect = NULL, LPCWSTR szWindowName = NULL,
+                DWORD dwStyle = 0, DWORD dwExStyle = 0, _U_MENUorID MenuOrID = 0U,
+                LPVOID lpCreateParam = NULL)
     {
         if (T::GetWndClassInfo().m_lpszOrigName == NULL)
             T::GetWndClassInfo().m_lpszOrigName = TBase::GetWndClassName();
@@ -984,8 +1017,8 @@ public:
         dwExStyle = T::GetWndExStyle(dwExStyle);
         if (szWindowName == NULL)
             szWindowName = T::GetWndCaption();
-        return CWindowImplBaseT<TBase, TWinTraits>::Create(hWndParent, rect, szWindowName, dwStyle,
-                                                           dwExStyle, MenuOrID, atom, lpCreateParam);
+        return CWindowImplBaseT<TBase, TWinTraits>::Create(
+            hWndParent, rect, szWindowName, dwStyle, dwExStyle, MenuOrID, atom, lpCreateParam);
     }
 };
 
@@ -1067,9 +1100,9 @@ public:
     INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow(), LPARAM dwInitParam = 0)
     {
         AtlAddCreateWndData(this);
-        const INT_PTR result =
-            ::DialogBoxParamW(_AtlBaseModule.GetResourceInstance(), MAKEINTRESOURCEW(static_cast<T*>(this)->IDD),
-                              hWndParent, T::StartDialogProc, dwInitParam);
+        const INT_PTR result = ::DialogBoxParamW(_AtlBaseModule.GetResourceInstance(),
+                                                 MAKEINTRESOURCEW(static_cast<T*>(this)->IDD),
+                                                 hWndParent, T::StartDialogProc, dwInitParam);
         AtlExtractCreateWndData();
         return result;
     }
@@ -1084,7 +1117,10 @@ public:
         AtlExtractCreateWndData();
         return hWnd;
     }
-    HWND Create(HWND hWndParent, RECT&, LPARAM dwInitParam = 0) { return Create(hWndParent, dwInitParam); }
+    HWND Create(HWND hWndParent, RECT&, LPARAM dwInitParam = 0)
+    {
+        return Create(hWndParent, dwInitParam);
+    }
     BOOL DestroyWindow() { return ::DestroyWindow(this->m_hWnd); }
 };
 
@@ -1109,8 +1145,8 @@ public:
     {
     }
     CContainedWindowT(LPCWSTR lpszClassName, CMessageMap* pObject, DWORD dwMsgMapID = 0)
-        : m_lpszClassName(lpszClassName), m_pfnSuperWindowProc(::DefWindowProcW), m_pObject(pObject),
-          m_dwMsgMapID(dwMsgMapID), m_pCurrentMsg(NULL)
+        : m_lpszClassName(lpszClassName), m_pfnSuperWindowProc(::DefWindowProcW),
+          m_pObject(pObject), m_dwMsgMapID(dwMsgMapID), m_pCurrentMsg(NULL)
     {
     }
 
@@ -1143,8 +1179,8 @@ public:
         const _ATL_MSG* pOldMsg = pThis->m_pCurrentMsg;
         pThis->m_pCurrentMsg = &msg;
         LRESULT lRes = 0;
-        BOOL bRet = pThis->m_pObject->ProcessWindowMessage(pThis->m_hWnd, uMsg, wParam, lParam, lRes,
-                                                           pThis->m_dwMsgMapID);
+        BOOL bRet = pThis->m_pObject->ProcessWindowMessage(pThis->m_hWnd, uMsg, wParam, lParam,
+                                                           lRes, pThis->m_dwMsgMapID);
         pThis->m_pCurrentMsg = pOldMsg;
         if (!bRet)
         {
@@ -1174,7 +1210,8 @@ public:
     {
         WNDCLASSEXW wc;
         wc.cbSize = sizeof(wc);
-        if (!m_lpszClassName || !::GetClassInfoExW(_AtlBaseModule.GetModuleInstance(), m_lpszClassName, &wc))
+        if (!m_lpszClassName ||
+            !::GetClassInfoExW(_AtlBaseModule.GetModuleInstance(), m_lpszClassName, &wc))
             return NULL;
         LPCWSTR className = m_lpszClassName;
         if (wc.lpfnWndProc != StartWindowProc)
@@ -1198,9 +1235,10 @@ public:
         }
         AtlAddCreateWndData(this);
         RECT r = rect.m_lpRect ? *rect.m_lpRect : CWindowDefaultRect<0>::value;
-        HWND hWnd = ::CreateWindowExW(GetWndExStyle(dwExStyle), className, szWindowName, GetWndStyle(dwStyle),
-                                      r.left, r.top, r.right - r.left, r.bottom - r.top, hWndParent,
-                                      MenuOrID.m_hMenu, _AtlBaseModule.GetModuleInstance(), lpCreateParam);
+        HWND hWnd = ::CreateWindowExW(GetWndExStyle(dwExStyle), className, szWindowName,
+                                      GetWndStyle(dwStyle), r.left, r.top, r.right - r.left,
+                                      r.bottom - r.top, hWndParent, MenuOrID.m_hMenu,
+                                      _AtlBaseModule.GetModuleInstance(), lpCreateParam);
         AtlExtractCreateWndData();
         return hWnd;
     }
@@ -1221,8 +1259,8 @@ public:
         if (!m_thunk.Init(WindowProc, this))
             return FALSE;
         WNDPROC pProc = m_thunk.GetWNDPROC();
-        WNDPROC pfnWndProc =
-            reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pProc)));
+        WNDPROC pfnWndProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pProc)));
         if (pfnWndProc == NULL)
             return FALSE;
         m_pfnSuperWindowProc = pfnWndProc;
@@ -1233,7 +1271,8 @@ public:
     HWND UnsubclassWindow(BOOL bForce = FALSE)
     {
         WNDPROC pOurProc = m_thunk.GetWNDPROC();
-        WNDPROC pActiveProc = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC));
+        WNDPROC pActiveProc =
+            reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC));
         HWND hWnd = NULL;
         if (bForce || pOurProc == pActiveProc)
         {

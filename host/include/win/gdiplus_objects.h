@@ -123,8 +123,7 @@ public:
                         const Color& color2);
 
     // Preset blend: colours at positions from 0 (start) to 1 (end).
-    Status SetInterpolationColors(const Color* presetColors, const REAL* blendPositions,
-                                  INT count);
+    Status SetInterpolationColors(const Color* presetColors, const REAL* blendPositions, INT count);
     INT GetInterpolationColorCount() const;
     Status GetInterpolationColors(Color* presetColors, REAL* blendPositions, INT count) const;
     Status SetLinearColors(const Color& color1, const Color& color2);
@@ -252,15 +251,13 @@ public:
     Status DrawImage(Image* image, INT x, INT y, INT width, INT height);
     Status DrawImage(Image* image, REAL x, REAL y, REAL srcx, REAL srcy, REAL srcwidth,
                      REAL srcheight, Unit srcUnit);
-    Status DrawImage(Image* image, INT x, INT y, INT srcx, INT srcy, INT srcwidth,
-                     INT srcheight, Unit srcUnit);
+    Status DrawImage(Image* image, INT x, INT y, INT srcx, INT srcy, INT srcwidth, INT srcheight,
+                     Unit srcUnit);
     Status DrawImage(Image* image, const RectF& destRect, REAL srcx, REAL srcy, REAL srcwidth,
-                     REAL srcheight, Unit srcUnit,
-                     const ImageAttributes* imageAttributes = NULL,
+                     REAL srcheight, Unit srcUnit, const ImageAttributes* imageAttributes = NULL,
                      DrawImageAbort callback = NULL, void* callbackData = NULL);
     Status DrawImage(Image* image, const Rect& destRect, INT srcx, INT srcy, INT srcwidth,
-                     INT srcheight, Unit srcUnit,
-                     const ImageAttributes* imageAttributes = NULL,
+                     INT srcheight, Unit srcUnit, const ImageAttributes* imageAttributes = NULL,
                      DrawImageAbort callback = NULL, void* callbackData = NULL);
 
     Status SetSmoothingMode(SmoothingMode smoothingMode);

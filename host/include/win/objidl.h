@@ -33,7 +33,8 @@ inline bool operator!=(const GUID& a, const GUID& b)
     return !IsEqualGUID(a, b);
 }
 
-typedef union _LARGE_INTEGER {
+typedef union _LARGE_INTEGER
+{
     struct
     {
         DWORD LowPart;
@@ -41,7 +42,8 @@ typedef union _LARGE_INTEGER {
     } u;
     LONGLONG QuadPart;
 } LARGE_INTEGER;
-typedef union _ULARGE_INTEGER {
+typedef union _ULARGE_INTEGER
+{
     struct
     {
         DWORD LowPart;

@@ -367,8 +367,8 @@ UINT RealizePalette(HDC hdc);
 HFONT CreateFontIndirectW(const LOGFONTW* lplf);
 HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
                   DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
-                  DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
-                  DWORD iPitchAndFamily, LPCWSTR pszFaceName);
+                  DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily,
+                  LPCWSTR pszFaceName);
 #define CreateFontIndirect CreateFontIndirectW
 #define CreateFont CreateFontW
 
@@ -412,9 +412,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
                 int ySrc, int wSrc, int hSrc, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 // Scales with the nearest source pixel, like StretchBlt.
-BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest,
-                HDC hdcSrc, int xoriginSrc, int yoriginSrc, int wSrc, int hSrc,
-                BLENDFUNCTION ftn);
+BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
+                int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, BLENDFUNCTION ftn);
 
 // -------------------------------------------------------------------- shapes
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
@@ -478,8 +477,8 @@ BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState);
 BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
-BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
-                 UINT c, const INT* lpDx);
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
+                 const INT* lpDx);
 int GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
 #define GetTextMetrics GetTextMetricsW
 #define GetTextExtentPoint32 GetTextExtentPoint32W
