@@ -1,4 +1,5 @@
 // NURBS curves of the plane on Open CASCADE.
+#include "ge_nurb_occt.h"
 #include "ge_occt2d.h"
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2dConvert.hxx>
@@ -10,104 +11,6 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <algorithm>
-
-namespace
-{
-bool finite2(const AcGePoint2d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-// Builds the Open CASCADE curve; null when the definition is not a valid NURBS curve.
-Handle(Geom2d_BSplineCurve)
-    buildCurve(int degree, const AcGeKnotVector& knots, const AcGePoint2dArray& cps,
-               const AcGeDoubleArray& weights, bool periodic)
-{
-    const int n = cps.length();
-    if (degree < 1 || degree > Geom2d_BSplineCurve::MaxDegree() || n < 2)
-        return Handle(Geom2d_BSplineCurve)();
-    if (!weights.isEmpty() && weights.length() != n)
-        return Handle(Geom2d_BSplineCurve)();
-    for (int i = 0; i < n; ++i)
-        if (!finite2(cps[i]) ||
-            (!weights.isEmpty() && !(weights[i] > 0.0 && std::isfinite(weights[i]))))
-            return Handle(Geom2d_BSplineCurve)();
-    for (int i = 0; i < knots.length(); ++i)
-        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
-            return Handle(Geom2d_BSplineCurve)();
-
-    // One period of knots with unwrapped control points: Open CASCADE's own periodic form.
-    const bool occtPeriodic = periodic && knots.length() == n + 1;
-    if (!occtPeriodic && (knots.length() != n + degree + 1 || n < degree + 1))
-        return Handle(Geom2d_BSplineCurve)();
-
-    AcGeDoubleArray distinct;
-    AcGeIntArray mult;
-    knots.getDistinctKnots(distinct, &mult);
-    if (distinct.length() < 2)
-        return Handle(Geom2d_BSplineCurve)();
-    const int m = distinct.length();
-    for (int i = 0; i < m; ++i)
-    {
-        bool end = i == 0 || i == m - 1;
-        if (mult[i] > (end ? degree + 1 : degree))
-            return Handle(Geom2d_BSplineCurve)();
-    }
-    if (occtPeriodic && mult[0] != mult[m - 1])
-        return Handle(Geom2d_BSplineCurve)();
-
-    TColgp_Array1OfPnt2d poles(1, n);
-    TColStd_Array1OfReal w(1, n);
-    for (int i = 0; i < n; ++i)
-    {
-        poles.SetValue(i + 1, toGp(cps[i]));
-        w.SetValue(i + 1, weights.isEmpty() ? 1.0 : weights[i]);
-    }
-    TColStd_Array1OfReal k(1, m);
-    TColStd_Array1OfInteger mu(1, m);
-    for (int i = 0; i < m; ++i)
-    {
-        k.SetValue(i + 1, distinct[i]);
-        mu.SetValue(i + 1, mult[i]);
-    }
-    try
-    {
-        Handle(Geom2d_BSplineCurve) c;
-        if (weights.isEmpty())
-            c = new Geom2d_BSplineCurve(poles, k, mu, degree, occtPeriodic);
-        else
-            c = new Geom2d_BSplineCurve(poles, w, k, mu, degree, occtPeriodic);
-        if (!(c->LastParameter() > c->FirstParameter()))
-            return Handle(Geom2d_BSplineCurve)();
-        return c;
-    }
-    catch (const Standard_Failure&)
-    {
-        return Handle(Geom2d_BSplineCurve)();
-    }
-}
-
-// The definition of an Open CASCADE curve, in our flat-knot form.
-void extract(const Handle(Geom2d_BSplineCurve) & c, int& degree, AcGeKnotVector& knots,
-             AcGePoint2dArray& cps, AcGeDoubleArray& weights)
-{
-    degree = c->Degree();
-    cps.removeAll();
-    weights.removeAll();
-    for (int i = 1; i <= c->NbPoles(); ++i)
-        cps.append(fromGp(c->Pole(i)));
-    if (c->IsRational())
-        for (int i = 1; i <= c->NbPoles(); ++i)
-            weights.append(c->Weight(i));
-    // Distinct knots repeated by multiplicity: the full vector of a non-periodic curve, one
-    // period of knots for a periodic one.
-    AcGeDoubleArray flat;
-    for (int i = 1; i <= c->NbKnots(); ++i)
-        for (int m = 0; m < c->Multiplicity(i); ++m)
-            flat.append(c->Knot(i));
-    knots = AcGeKnotVector(flat, knots.tolerance());
-}
-} // namespace
 
 AcGeNurbCurve2d::AcGeNurbCurve2d() = default;
 AcGeNurbCurve2d::AcGeNurbCurve2d(const AcGeNurbCurve2d&) = default;
@@ -133,7 +36,7 @@ AcGeNurbCurve2d::AcGeNurbCurve2d(const AcGePoint2dArray& fitPoints, const AcGeTo
     if (n < 2)
         return;
     for (int i = 0; i < n; ++i)
-        if (!finite2(fitPoints[i]))
+        if (!OcctPlane::finite(fitPoints[i]))
             return;
     try
     {
@@ -144,7 +47,7 @@ AcGeNurbCurve2d::AcGeNurbCurve2d(const AcGePoint2dArray& fitPoints, const AcGeTo
         interp.Perform();
         if (!interp.IsDone())
             return;
-        extract(interp.Curve(), m_degree, m_knots, m_controlPoints, m_weights);
+        occtExtractNurbs<OcctPlane>(interp.Curve(), m_degree, m_knots, m_controlPoints, m_weights);
     }
     catch (const Standard_Failure&)
     {
@@ -161,7 +64,7 @@ AcGeNurbCurve2d::AcGeNurbCurve2d(const AcGeEllipArc2d& ellipse)
     try
     {
         Handle(Geom2d_BSplineCurve) b = Geom2dConvert::CurveToBSplineCurve(c.trimmed());
-        extract(b, m_degree, m_knots, m_controlPoints, m_weights);
+        occtExtractNurbs<OcctPlane>(b, m_degree, m_knots, m_controlPoints, m_weights);
     }
     catch (const Standard_Failure&)
     {
@@ -201,7 +104,7 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::set(int degree, const AcGeKnotVector& knots,
 void AcGeNurbCurve2d::rebuild()
 {
     Handle(Geom2d_BSplineCurve) c =
-        buildCurve(m_degree, m_knots, m_controlPoints, m_weights, m_periodic);
+        occtBuildNurbs<OcctPlane>(m_degree, m_knots, m_controlPoints, m_weights, m_periodic);
     if (c.IsNull())
     {
         m_impl.reset();
@@ -285,7 +188,7 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::makeClosed()
         AcGeKnotVector knots(0, 0, m_knots.tolerance());
         AcGePoint2dArray cps;
         AcGeDoubleArray weights;
-        extract(c, degree, knots, cps, weights);
+        occtExtractNurbs<OcctPlane>(c, degree, knots, cps, weights);
         AcGePoint2d start = cps.first(), end = cps.last();
         double endWeight = weights.isEmpty() ? 1.0 : weights.last();
         double len = length(a, b);
@@ -439,7 +342,7 @@ AcGeCurve2d& AcGeNurbCurve2d::reverseParam()
             Handle(Geom2d_BSplineCurve)::DownCast(m_impl->curve->Copy());
         double lo = c->ReversedParameter(m_upper), hi = c->ReversedParameter(m_lower);
         c->Reverse();
-        extract(c, m_degree, m_knots, m_controlPoints, m_weights);
+        occtExtractNurbs<OcctPlane>(c, m_degree, m_knots, m_controlPoints, m_weights);
         rebuild();
         setInterval(AcGeInterval(lo, hi));
     }

@@ -1,4 +1,5 @@
 // NURBS curves of space on Open CASCADE.
+#include "ge_nurb_occt.h"
 #include "ge_occt3d.h"
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomConvert.hxx>
@@ -11,104 +12,6 @@
 #include <TColgp_HArray1OfPnt.hxx>
 #include <algorithm>
 #include <gp_Vec.hxx>
-
-namespace
-{
-bool finite3(const AcGePoint3d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-// Builds the Open CASCADE curve; null when the definition is not a valid NURBS curve.
-Handle(Geom_BSplineCurve)
-    buildCurve(int degree, const AcGeKnotVector& knots, const AcGePoint3dArray& cps,
-               const AcGeDoubleArray& weights, bool periodic)
-{
-    const int n = cps.length();
-    if (degree < 1 || degree > Geom_BSplineCurve::MaxDegree() || n < 2)
-        return Handle(Geom_BSplineCurve)();
-    if (!weights.isEmpty() && weights.length() != n)
-        return Handle(Geom_BSplineCurve)();
-    for (int i = 0; i < n; ++i)
-        if (!finite3(cps[i]) ||
-            (!weights.isEmpty() && !(weights[i] > 0.0 && std::isfinite(weights[i]))))
-            return Handle(Geom_BSplineCurve)();
-    for (int i = 0; i < knots.length(); ++i)
-        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
-            return Handle(Geom_BSplineCurve)();
-
-    // One period of knots with unwrapped control points: Open CASCADE's own periodic form.
-    const bool occtPeriodic = periodic && knots.length() == n + 1;
-    if (!occtPeriodic && (knots.length() != n + degree + 1 || n < degree + 1))
-        return Handle(Geom_BSplineCurve)();
-
-    AcGeDoubleArray distinct;
-    AcGeIntArray mult;
-    knots.getDistinctKnots(distinct, &mult);
-    if (distinct.length() < 2)
-        return Handle(Geom_BSplineCurve)();
-    const int m = distinct.length();
-    for (int i = 0; i < m; ++i)
-    {
-        bool end = i == 0 || i == m - 1;
-        if (mult[i] > (end ? degree + 1 : degree))
-            return Handle(Geom_BSplineCurve)();
-    }
-    if (occtPeriodic && mult[0] != mult[m - 1])
-        return Handle(Geom_BSplineCurve)();
-
-    TColgp_Array1OfPnt poles(1, n);
-    TColStd_Array1OfReal w(1, n);
-    for (int i = 0; i < n; ++i)
-    {
-        poles.SetValue(i + 1, toGp(cps[i]));
-        w.SetValue(i + 1, weights.isEmpty() ? 1.0 : weights[i]);
-    }
-    TColStd_Array1OfReal k(1, m);
-    TColStd_Array1OfInteger mu(1, m);
-    for (int i = 0; i < m; ++i)
-    {
-        k.SetValue(i + 1, distinct[i]);
-        mu.SetValue(i + 1, mult[i]);
-    }
-    try
-    {
-        Handle(Geom_BSplineCurve) c;
-        if (weights.isEmpty())
-            c = new Geom_BSplineCurve(poles, k, mu, degree, occtPeriodic);
-        else
-            c = new Geom_BSplineCurve(poles, w, k, mu, degree, occtPeriodic);
-        if (!(c->LastParameter() > c->FirstParameter()))
-            return Handle(Geom_BSplineCurve)();
-        return c;
-    }
-    catch (const Standard_Failure&)
-    {
-        return Handle(Geom_BSplineCurve)();
-    }
-}
-
-// The definition of an Open CASCADE curve, in our flat-knot form.
-void extract(const Handle(Geom_BSplineCurve) & c, int& degree, AcGeKnotVector& knots,
-             AcGePoint3dArray& cps, AcGeDoubleArray& weights)
-{
-    degree = c->Degree();
-    cps.removeAll();
-    weights.removeAll();
-    for (int i = 1; i <= c->NbPoles(); ++i)
-        cps.append(fromGp(c->Pole(i)));
-    if (c->IsRational())
-        for (int i = 1; i <= c->NbPoles(); ++i)
-            weights.append(c->Weight(i));
-    // Distinct knots repeated by multiplicity: the full vector of a non-periodic curve, one
-    // period of knots for a periodic one.
-    AcGeDoubleArray flat;
-    for (int i = 1; i <= c->NbKnots(); ++i)
-        for (int m = 0; m < c->Multiplicity(i); ++m)
-            flat.append(c->Knot(i));
-    knots = AcGeKnotVector(flat, knots.tolerance());
-}
-} // namespace
 
 AcGeNurbCurve3d::AcGeNurbCurve3d() = default;
 AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGeNurbCurve3d&) = default;
@@ -143,7 +46,7 @@ AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints,
     if (n < 2)
         return;
     for (int i = 0; i < n; ++i)
-        if (!finite3(fitPoints[i]))
+        if (!OcctSpace::finite(fitPoints[i]))
             return;
     try
     {
@@ -164,7 +67,7 @@ AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGePoint3dArray& fitPoints,
         interp.Perform();
         if (!interp.IsDone())
             return;
-        extract(interp.Curve(), m_degree, m_knots, m_controlPoints, m_weights);
+        occtExtractNurbs<OcctSpace>(interp.Curve(), m_degree, m_knots, m_controlPoints, m_weights);
     }
     catch (const Standard_Failure&)
     {
@@ -258,7 +161,7 @@ AcGeNurbCurve3d::AcGeNurbCurve3d(const AcGeEllipArc3d& ellipse)
     try
     {
         Handle(Geom_BSplineCurve) b = GeomConvert::CurveToBSplineCurve(c.trimmed());
-        extract(b, m_degree, m_knots, m_controlPoints, m_weights);
+        occtExtractNurbs<OcctSpace>(b, m_degree, m_knots, m_controlPoints, m_weights);
     }
     catch (const Standard_Failure&)
     {
@@ -298,7 +201,7 @@ AcGeNurbCurve3d& AcGeNurbCurve3d::set(int degree, const AcGeKnotVector& knots,
 void AcGeNurbCurve3d::rebuild()
 {
     Handle(Geom_BSplineCurve) c =
-        buildCurve(m_degree, m_knots, m_controlPoints, m_weights, m_periodic);
+        occtBuildNurbs<OcctSpace>(m_degree, m_knots, m_controlPoints, m_weights, m_periodic);
     if (c.IsNull())
     {
         m_impl.reset();
@@ -381,7 +284,7 @@ AcGeNurbCurve3d& AcGeNurbCurve3d::makeClosed()
         AcGeKnotVector knots(0, 0, m_knots.tolerance());
         AcGePoint3dArray cps;
         AcGeDoubleArray weights;
-        extract(c, degree, knots, cps, weights);
+        occtExtractNurbs<OcctSpace>(c, degree, knots, cps, weights);
         AcGePoint3d start = cps.first(), end = cps.last();
         double endWeight = weights.isEmpty() ? 1.0 : weights.last();
         double len = length(a, b);
@@ -535,7 +438,7 @@ AcGeCurve3d& AcGeNurbCurve3d::reverseParam()
         Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(m_impl->curve->Copy());
         double lo = c->ReversedParameter(m_upper), hi = c->ReversedParameter(m_lower);
         c->Reverse();
-        extract(c, m_degree, m_knots, m_controlPoints, m_weights);
+        occtExtractNurbs<OcctSpace>(c, m_degree, m_knots, m_controlPoints, m_weights);
         m_fitPoints.reverse();
         rebuild();
         setInterval(AcGeInterval(lo, hi));

@@ -7,6 +7,7 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <gp_Pnt2d.hxx>
 #include <gp_Vec2d.hxx>
 
@@ -31,6 +32,9 @@ inline AcGeVector2d fromGp(const gp_Vec2d& v)
 // The plane's types for the shared bridge (ge_occt.h).
 struct OcctPlane
 {
+    typedef Geom2d_BSplineCurve BSpline;
+    typedef TColgp_Array1OfPnt2d Poles;
+    typedef AcGePoint2dArray Points;
     typedef AcGePoint2d Point;
     typedef AcGeCurve2d Curve;
     typedef Geom2d_Curve Basis;

@@ -7,6 +7,7 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
@@ -31,6 +32,9 @@ inline AcGeVector3d fromGp(const gp_Vec& v)
 // The types of space for the shared bridge (ge_occt.h).
 struct OcctSpace
 {
+    typedef Geom_BSplineCurve BSpline;
+    typedef TColgp_Array1OfPnt Poles;
+    typedef AcGePoint3dArray Points;
     typedef AcGePoint3d Point;
     typedef AcGeCurve3d Curve;
     typedef Geom_Curve Basis;
