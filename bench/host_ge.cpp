@@ -116,7 +116,8 @@ void BM_NurbsSelfIntersection(benchmark::State& state)
     cps.append(AcGePoint2d(-2, 2));
     cps.append(AcGePoint2d(1, 0));
     AcGeNurbCurve2d loop(3, AcGeKnotVector(8, k), cps);
-    AcGeNurbCurve2d copy(loop);
+    // The same curve as a second object, so that the intersector cannot take a shortcut.
+    AcGeNurbCurve2d copy(3, AcGeKnotVector(8, k), cps);
     for (auto _ : state)
     {
         AcGeCurveCurveInt2d x(loop, copy);

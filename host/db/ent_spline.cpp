@@ -149,6 +149,7 @@ Acad::ErrorStatus AcDbSpline::setFitData(const AcGePoint3dArray& fitPoints, int,
     if (!assertWriteEnabled())
         return Acad::eNotOpenForWrite;
     std::vector<Xyz> pts;
+    pts.reserve(fitPoints.length());
     for (int i = 0; i < fitPoints.length(); ++i)
         pts.push_back(toXyz(fitPoints[i]));
     // Closed when the last fit point returns to the first: interpolate the loop.

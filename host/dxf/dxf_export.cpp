@@ -840,7 +840,7 @@ private:
             if (!isNew)
             {
                 if (const Origin* o = m_InLink.origins.Find(gid))
-                    m_Out.Replace(o->range, [this, gid](RecordWriter& w) { Group(w, gid); });
+                    m_Out.Replace(o->range, [this, id = gid](RecordWriter& w) { Group(w, id); });
                 continue;
             }
             std::string key = Narrow(name, m_Plan.utf8);

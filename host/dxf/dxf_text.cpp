@@ -1,6 +1,7 @@
 #include "dxf/dxf_text.h"
 
 #include <cstdio>
+#include <type_traits>
 
 namespace dxf
 {
@@ -80,7 +81,7 @@ std::string Narrow(const std::wstring& s, bool utf8)
     out.reserve(s.size());
     for (wchar_t wc : s)
     {
-        unsigned cp = static_cast<unsigned>(wc);
+        unsigned cp = static_cast<std::make_unsigned<wchar_t>::type>(wc);
         if (cp < 0x80)
         {
             out += static_cast<char>(cp);

@@ -667,15 +667,7 @@ LRESULT DefDlgProcImpl(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return DefWindowProcW(dlg, msg, wParam, lParam);
     }
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORMSGBOX:
-        return DefWindowProcW(dlg, msg, wParam, lParam);
-    default:
+    default: // the colour requests (WM_CTLCOLOR*) among them
         return DefWindowProcW(dlg, msg, wParam, lParam);
     }
 }

@@ -511,9 +511,8 @@ BOOL TranslateMessage(const MSG* msg)
         return FALSE;
     const UINT vk = static_cast<UINT>(msg->wParam);
     wchar_t c = 0;
-    if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE)
-        c = static_cast<wchar_t>(vk);
-    else if (vk >= '0' && vk <= '9')
+    if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE ||
+        (vk >= '0' && vk <= '9'))
         c = static_cast<wchar_t>(vk);
     else if (vk >= 'A' && vk <= 'Z')
         c = static_cast<wchar_t>((GetKeyState(VK_SHIFT) & 0x8000) ? vk : vk - 'A' + 'a');
