@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 #include <boost/archive/archive_exception.hpp>
@@ -57,7 +56,8 @@ void CSettingsOArchive::save(const std::wstring& text)
     units.reserve(text.size());
     for (wchar_t wc : text)
     {
-        std::uint32_t c = static_cast<std::make_unsigned<wchar_t>::type>(wc);
+        // Through a 32-bit integer: the whole code unit, never only its low byte.
+        std::uint32_t c = static_cast<std::uint32_t>(static_cast<std::int32_t>(wc));
         // A lone surrogate (read from a file) goes back as it came.
         if (c > 0x10FFFF)
             c = 0xFFFD;

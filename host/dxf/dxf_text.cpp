@@ -1,7 +1,7 @@
 #include "dxf/dxf_text.h"
 
 #include <cstdio>
-#include <type_traits>
+#include <cstdint>
 
 namespace dxf
 {
@@ -81,7 +81,8 @@ std::string Narrow(const std::wstring& s, bool utf8)
     out.reserve(s.size());
     for (wchar_t wc : s)
     {
-        unsigned cp = static_cast<std::make_unsigned<wchar_t>::type>(wc);
+        // Through a 32-bit integer: the whole code unit, never only its low byte.
+        unsigned cp = static_cast<unsigned>(static_cast<std::int32_t>(wc));
         if (cp < 0x80)
         {
             out += static_cast<char>(cp);
