@@ -62,7 +62,7 @@ std::vector<Segment> RandomSegments(int count)
 // walls, so every inner wall lies twice on top of a neighbour's.
 std::vector<Segment> FloorPlan(int walls)
 {
-    const int k = static_cast<int>(std::sqrt(walls / 4.0) + 0.5);
+    const int k = static_cast<int>(std::lround(std::sqrt(walls / 4.0)));
     std::mt19937 random(5);
     std::uniform_real_distribution<double> size(3.0, 6.0);
     std::vector<double> xs{0.0};

@@ -194,7 +194,8 @@ AcDbObject::AcDbObject() = default;
 // A copy is a new object: nothing of the original's identity goes with it.
 AcDbObject::AcDbObject(const AcDbObject& other) : AcRxObject(other) {}
 
-AcDbObject& AcDbObject::operator=(const AcDbObject&)
+// Assigns nothing, so assigning an object to itself is harmless too.
+AcDbObject& AcDbObject::operator=(const AcDbObject&) // NOLINT(bugprone-unhandled-self-assignment)
 {
     return *this;
 }

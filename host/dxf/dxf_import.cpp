@@ -592,7 +592,7 @@ private:
             std::replace(ref.begin(), ref.end(), '\\', '/');
             fs::path base = fs::path(m_Doc.Name()).parent_path();
             fs::path found;
-            for (fs::path p : {fs::path(ref), base / ref, base / fs::path(ref).filename()})
+            for (const fs::path& p : {fs::path(ref), base / ref, base / fs::path(ref).filename()})
             {
                 std::error_code ec;
                 if (fs::is_regular_file(p, ec))

@@ -555,11 +555,7 @@ int GetSystemMetrics(int index)
     case SM_CXFOCUSBORDER:
     case SM_CYFOCUSBORDER:
         return 1;
-    case SM_CXPADDEDBORDER:
-    case SM_SWAPBUTTON:
-    case SM_REMOTESESSION:
-        return 0;
-    default:
+    default: // SM_CXPADDEDBORDER, SM_SWAPBUTTON and SM_REMOTESESSION among them
         return 0;
     }
 }

@@ -535,9 +535,8 @@ bool DialogIdleScript(ThreadQueue* q)
         return false;
     t_InLine = true;
     std::wstring line;
-    if (g_Failed)
-        Cancel(target);
-    else if (!acHostNextScriptLine(line))
+    const bool failed = g_Failed;
+    if (!failed && !acHostNextScriptLine(line))
     {
         bool first = false;
         {
@@ -548,7 +547,7 @@ bool DialogIdleScript(ThreadQueue* q)
             Say(L"The script ended while \"" + Caption(dialog) + L"\" was open; it is cancelled.");
         Cancel(target);
     }
-    else if (RunLine(target, line) < 0)
+    else if (failed || RunLine(target, line) < 0)
         Cancel(target);
     {
         Guard lock(Lock());

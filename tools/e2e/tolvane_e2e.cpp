@@ -12,7 +12,7 @@
 // that the deliverable loads and registers its commands beside it.
 //
 // Exit status: 0 done (also when nothing closed was found), 1 a drawing could
-// not be opened or saved, 2 bad arguments.
+// not be opened or saved, 2 bad arguments, 3 an unexpected failure.
 #include "arx.h"
 #include "dxf/dxf_drawing.h"
 #include "engine/div_data.h"
@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <set>
 #include <string>
@@ -227,7 +228,9 @@ void PrintObject(AcDbObjectId id, int group)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
+{
+int Run(int argc, char** argv)
 {
     Options options;
     std::string error;
@@ -356,4 +359,22 @@ int main(int argc, char** argv)
     }
     std::printf("saved: %s\n", options.out.c_str());
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        return Run(argc, argv);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "tolvane-e2e: %s\n", e.what());
+    }
+    catch (...)
+    {
+        std::fprintf(stderr, "tolvane-e2e: an unexpected failure\n");
+    }
+    return 3;
 }
