@@ -34,7 +34,8 @@ void ManyRooms(tolvane_test::DrawingBuilder& d, int rooms)
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(rooms))));
     for (int i = 0; i < rooms; ++i)
     {
-        const double x = (i % side) * 2.0, y = (i / side) * 2.0;
+        const int column = i % side, row = i / side;
+        const double x = column * 2.0, y = row * 2.0;
         d.line(x, y, x + 1, y);
         d.line(x + 1, y, x + 1, y + 1);
         d.line(x + 1, y + 1, x, y + 1);
@@ -356,8 +357,11 @@ TEST_F(DialogSession, NewRunOpensCentredOnTheHostWindow)
     Run({L"WHERE", L"EXIT"});
     RECT host = {0, 0, 0, 0};
     GetWindowRect(adsw_acadMainWnd(), &host);
-    EXPECT_NEAR((host.left + host.right) / 2, (shown.left + shown.right) / 2, 1);
-    EXPECT_NEAR((host.top + host.bottom) / 2, (shown.top + shown.bottom) / 2, 1);
+    // Centres in whole pixels, as the window manager places them.
+    const int hostX = (host.left + host.right) / 2, hostY = (host.top + host.bottom) / 2;
+    const int shownX = (shown.left + shown.right) / 2, shownY = (shown.top + shown.bottom) / 2;
+    EXPECT_NEAR(hostX, shownX, 1);
+    EXPECT_NEAR(hostY, shownY, 1);
 }
 
 TEST_F(DialogSession, EnterPressesExitTheDefaultButton)

@@ -147,7 +147,7 @@ TEST(DxfRecords, RefusesBadInputWithFileAndLine)
         {"no eof", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n", "truncated (no EOF)"},
         {"garbage code", "  0\nSECTION\n  2\nHEADER\nxyz\n1\n", "mem:5: invalid group code 'xyz'"},
         {"code out of range", "  0\nSECTION\n  9999\nX\n", "mem:3: invalid group code '9999'"},
-        {"binary dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 25), "binary DXF"},
+        {"binary dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0\0", 25), "binary DXF"},
         {"dwg", std::string("AC1032\0\0\0\0\x01\x02", 12), "DWG"},
         {"no endsec", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  0\nEOF\n",
          "mem:1: section ENTITIES has no ENDSEC"},

@@ -263,9 +263,8 @@ public:
         for (const auto& entry : Updated())
         {
             const std::string own = OwnName(entry.first);
-            if (own == entry.first)
-                merged[own] = entry.second;
-            else if (merged.count(entry.first) && merged[entry.first] == entry.second)
+            if (own != entry.first && merged.count(entry.first) &&
+                merged[entry.first] == entry.second)
                 merged.erase(own);
             else
                 merged[own] = entry.second;

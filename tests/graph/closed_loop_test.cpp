@@ -277,7 +277,8 @@ TEST_F(ClosedLoopTest, MoveTakesTheLoopOverAndLeavesIslandsBehind)
     CQndClosedLoop assigned(*inner);
     assigned.m_Islands.push_back(inner);
     assigned = std::move(moved);
-    EXPECT_TRUE(moved.m_Chain.empty());
+    // The moved-from loop is what this checks.
+    EXPECT_TRUE(moved.m_Chain.empty()); // NOLINT(bugprone-use-after-move)
     EXPECT_TRUE(assigned.m_Islands.empty());
     EXPECT_EQ(ChainSteps(assigned.m_Chain), steps);
     EXPECT_TRUE(bg::equals(assigned.m_Polygon, copy.m_Polygon));

@@ -377,7 +377,8 @@ TEST_F(LoopWalkTest, LongFaceWithSpreadIdsAndALateBar)
     EXPECT_EQ(*start.m_Element, bar);
     EXPECT_EQ(StepText(start), "(1000,0)->(990,0)");
     ASSERT_EQ(chain.size(), 3u) << "the triangle's steps after the bar";
-    const float barKey = static_cast<float>(sides / 2 + 1);
+    const int barStep = sides / 2 + 1;
+    const float barKey = static_cast<float>(barStep);
     EXPECT_EQ(chain.right.begin()->first, barKey + 1.0f);
     EXPECT_EQ(chain.right.rbegin()->first, barKey + 3.0f);
     DestroyNodeMap(nodes);

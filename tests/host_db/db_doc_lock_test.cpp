@@ -126,6 +126,7 @@ TEST(DocLock, WorkersAppendWhileTheCommandThreadReads)
     std::atomic<bool> done{false};
     std::vector<std::vector<AcDbObjectId>> made(kWorkers);
     std::vector<std::thread> workers;
+    workers.reserve(kWorkers);
     for (int w = 0; w < kWorkers; ++w)
         workers.emplace_back(
             [&, w]

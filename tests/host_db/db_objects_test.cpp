@@ -75,6 +75,7 @@ TEST(ObjectId, IdsOrderByCreationAndRoundTripThroughOldIds)
 {
     DrawingBuilder d;
     std::vector<AcDbObjectId> ids;
+    ids.reserve(5);
     for (int i = 0; i < 5; ++i)
         ids.push_back(d.add(Segment(i, 0, i, 1)));
     for (size_t i = 1; i < ids.size(); ++i)

@@ -103,6 +103,7 @@ TEST(BlockTableRecord, IteratorsSkipErasedEntitiesInBothDirections)
 {
     DrawingBuilder d;
     std::vector<AcDbObjectId> ids;
+    ids.reserve(6);
     for (int i = 0; i < 6; ++i)
         ids.push_back(d.add(Segment(i, 0, i, 1)));
     ASSERT_EQ(d.erase(ids[0]), Acad::eOk);
@@ -391,6 +392,7 @@ TEST(Group, AnonymousKeysAreTheSmallestFreeNumber)
 
     std::vector<AcDbObjectId> groups;
     const int count = 3000;
+    groups.reserve(count);
     for (int i = 0; i < count; ++i)
         groups.push_back(storeAnonymousGroup(d.db(), {line}));
     std::vector<std::wstring> names;

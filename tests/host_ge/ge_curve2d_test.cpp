@@ -371,7 +371,8 @@ TEST(GeNurbCurve2d, BadDefinitionsDoNotCrash)
         n.getSplitCurves(0.5, a, b);
         EXPECT_EQ(a, nullptr) << c.name;
         EXPECT_EQ(b, nullptr) << c.name;
-        AcGeNurbCurve2d copy(n);
+        // A second object, not n itself.
+        AcGeNurbCurve2d copy(n); // NOLINT(performance-unnecessary-copy-initialization)
         AcGeCurveCurveInt2d self(n, copy);
         EXPECT_EQ(self.numIntPoints(), 0) << c.name;
     }
@@ -397,7 +398,7 @@ TEST(GeNurbCurve2d, PeriodicAndMakeClosed)
     EXPECT_DOUBLE_EQ(period, 4.0);
     EXPECT_TRUE(p.isClosed());
     // A closed curve against a copy of itself crosses nowhere: its seam is no crossing.
-    AcGeNurbCurve2d copy(p);
+    AcGeNurbCurve2d copy(p); // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(AcGeCurveCurveInt2d(p, copy).numIntPoints(), 0);
 
     AcGeNurbCurve2d open = cubicBezier({0, 0}, {1, 2}, {3, 2}, {4, 0});

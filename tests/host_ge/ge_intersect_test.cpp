@@ -421,7 +421,7 @@ TEST(GeCurveCurveInt2d, SplineAgainstACopyOfItselfGivesItsSelfIntersections)
     EXPECT_PT2_NEAR(loop.evalPoint(p1), loop.evalPoint(p2), 1e-8);
     // A plain arch has none.
     AcGeNurbCurve2d arch = cubic({0, 0}, {1, 1.5}, {2, 1.5}, {3, 0});
-    AcGeNurbCurve2d archCopy(arch);
+    AcGeNurbCurve2d archCopy(arch); // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(AcGeCurveCurveInt2d(arch, archCopy).numIntPoints(), 0);
     // A closed periodic figure eight crosses once, at its waist; its seam is no crossing.
     AcGePoint2dArray cps;
@@ -434,7 +434,7 @@ TEST(GeCurveCurveInt2d, SplineAgainstACopyOfItselfGivesItsSelfIntersections)
     }
     k.append(12);
     AcGeNurbCurve2d eight(3, AcGeKnotVector(k), cps, true);
-    AcGeNurbCurve2d eightCopy(eight);
+    AcGeNurbCurve2d eightCopy(eight); // NOLINT(performance-unnecessary-copy-initialization)
     ASSERT_TRUE(eight.isClosed());
     AcGeCurveCurveInt2d waist(eight, eightCopy);
     ASSERT_EQ(waist.numIntPoints(), 1);

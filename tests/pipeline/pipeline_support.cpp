@@ -25,6 +25,7 @@ std::vector<AcDbObjectId> AddSquare(double x, double y, double side, double z, A
     const double xs[4] = {x, x + side, x + side, x};
     const double ys[4] = {y, y, y + side, y + side};
     std::vector<AcDbObjectId> ids;
+    ids.reserve(4);
     for (int i = 0; i < 4; ++i)
         ids.push_back(Append(NewLine(xs[i], ys[i], z, xs[(i + 1) % 4], ys[(i + 1) % 4], z), space));
     return ids;
@@ -126,6 +127,7 @@ std::vector<std::vector<AcDbObjectId>> Groups()
 std::vector<double> SortedAreas(const std::vector<OutputObject>& objects)
 {
     std::vector<double> areas;
+    areas.reserve(objects.size());
     for (const OutputObject& object : objects)
         areas.push_back(object.area);
     std::sort(areas.begin(), areas.end());

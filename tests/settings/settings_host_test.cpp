@@ -99,7 +99,7 @@ Bytes SettingsFile(double tolerance, unsigned char colorMode, int32_t color, int
     count(7);
     for (char c : std::string("Tolvane"))
     {
-        const uint16_t unit = static_cast<uint16_t>(c);
+        const uint16_t unit = static_cast<unsigned char>(c);
         raw(&unit, 2);
     }
     const int32_t spline = 0;

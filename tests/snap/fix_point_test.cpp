@@ -29,6 +29,7 @@ protected:
     static std::vector<bool> Marks(const std::vector<FixPoint>& records)
     {
         std::vector<bool> marks;
+        marks.reserve(records.size());
         for (const FixPoint& record : records)
             marks.push_back(IsRedundantFixPoint(record));
         return marks;
@@ -111,6 +112,7 @@ TEST_F(FixPointTest, PointsComeBackExactlyWhereTheyWere)
     elements.Point(-5e5, 1e-7);
     std::vector<FixPoint> records = RecordsOf(elements);
     std::vector<AcGePoint2d> before;
+    before.reserve(records.size());
     for (const FixPoint& r : records)
         before.push_back(r.m_Point);
     MarkRedundantFixPoints(records);
