@@ -428,6 +428,7 @@ AcDbPolyline* UnitSquare()
 std::vector<AcDbEntity*> Row(AcDbObjectId block, int count, double step)
 {
     std::vector<AcDbEntity*> references;
+    references.reserve(count);
     for (int i = 0; i < count; ++i)
         references.push_back(new AcDbBlockReference(AcGePoint3d(i * step, 0, 0), block));
     return references;

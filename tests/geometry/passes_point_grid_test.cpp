@@ -142,7 +142,10 @@ TEST_F(PointGridCollectNear, CellIndexIsTheLimitedFloor)
     std::vector<GridPoint> points;
     points.reserve(16);
     for (int k = 0; k < 16; ++k)
-        points.push_back(GridPoint{AcGePoint2d(k % 4, double(k / 4)), k});
+    {
+        const int column = k % 4, row = k / 4;
+        points.push_back(GridPoint{AcGePoint2d(column, row), k});
+    }
     CQndPointGrid grid(points);
     ASSERT_EQ(4u, grid.m_Side);
     const double cellWidth = grid.m_Width / 4.0;

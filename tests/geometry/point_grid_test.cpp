@@ -63,7 +63,10 @@ TEST_F(PointGrid, CellCountsFollowTheSquareRoot)
         std::vector<GridPoint> points;
         points.reserve(c.first);
         for (int k = 0; k < c.first; ++k)
-            points.push_back(GridPoint{AcGePoint2d(k % 37, double(k / 37)), k});
+        {
+            const int column = k % 37, row = k / 37;
+            points.push_back(GridPoint{AcGePoint2d(column, row), k});
+        }
         CQndPointGrid grid(points);
         EXPECT_EQ(c.second, grid.m_CellCount) << c.first << " points";
         EXPECT_EQ(c.second + 1, grid.m_CellOffsets.size());
