@@ -128,8 +128,10 @@ public:
         CollectGroups(db);
         if (m_Plan.rewrite)
             CollectUnmodeled();
-        Blocks(db);
+        // Layers first: in a file of entities alone a new TABLES section goes
+        // before a new BLOCKS section, both before the entities.
         Layers(db);
+        Blocks(db);
         Groups(db);
         if (m_Plan.rewrite)
             Tables();
@@ -149,7 +151,30 @@ public:
     bool Utf8() const override { return m_Plan.utf8; }
     bool Handles() const override { return m_Handles; }
     std::string Handle(AcDbObjectId id) override { return H(id); }
-    std::string FreshHandle() override { return Fresh(); }
+    std::string FollowerHandle(AcDbObjectId parent, size_t index) override
+    {
+        if (!m_Plan.rewrite)
+            if (const Origin* o = m_InLink.origins.Find(parent); o && !o->shared)
+            {
+                const RecordBuffer& b = m_In.Buffer();
+                size_t k = 0;
+                for (size_t i = o->range.begin + 1; i < o->range.end; ++i)
+                {
+                    if (b[i].code != 0)
+                        continue;
+                    if (k++ != index)
+                        continue;
+                    size_t end = i + 1;
+                    while (end < o->range.end && b[end].code != 0)
+                        ++end;
+                    std::string_view h = m_In.Get(Range{i, end}, 5);
+                    if (!h.empty())
+                        return std::string(h);
+                    break;
+                }
+            }
+        return Fresh();
+    }
     std::string OwnerHandle(AcDbObjectId owner) override
     {
         auto bh = m_Link.blockHandle.find(owner.asOldId());
@@ -233,7 +258,10 @@ private:
 
     void CannotHold(const char* what) { ++m_Plan.cannotHold[what]; }
 
-    // Groups written from the database, so that their new members carry the reactor.
+    // Every group of each entity, so that an entity written from the database
+    // names all of them among its reactors; and the members that joined a
+    // group whose records are written now (all members of a new group), which
+    // must name it too.
     void CollectGroups(AcDbDatabase* db)
     {
         AcDbDictionary* dict = nullptr;
@@ -246,12 +274,24 @@ private:
             AcDbGroup* g = nullptr;
             if (acdbOpenObject(g, gid, AcDb::kForRead) != Acad::eOk)
                 continue;
-            if (IsNew(gid) || Changed(g))
+            const bool isNew = IsNew(gid);
+            const bool written = isNew || Changed(g);
+            // Members the file's group already had.
+            std::set<unsigned long long> had;
+            if (written && !isNew)
+                if (const Origin* o = m_InLink.origins.Find(gid))
+                {
+                    Fields f(m_In, o->range);
+                    for (size_t i = f.Find(340); i != Fields::npos; i = f.Find(340, i + 1))
+                        had.insert(HandleValue(m_In.Buffer().Trimmed(i)));
+                }
+            AcDbObjectIdArray ids;
+            g->allEntityIds(ids);
+            for (int i = 0; i < ids.length(); ++i)
             {
-                AcDbObjectIdArray ids;
-                g->allEntityIds(ids);
-                for (int i = 0; i < ids.length(); ++i)
-                    m_Reactors[ids[i].asOldId()].push_back(gid);
+                m_Reactors[ids[i].asOldId()].push_back(gid);
+                if (written && !had.count(ids[i].handle().value()))
+                    m_Joined[ids[i].asOldId()].push_back(gid);
             }
             g->close();
         }
@@ -312,6 +352,40 @@ private:
             for (const Range& r : carried)
                 Carry(w, r, OwnerHandle(owner), paper);
         };
+    }
+
+    // A file entity written from the database in place of its records, its
+    // handles counted for the seed.
+    void Rewrite(const AcDbEntity* ent, const Origin& o, AcDbObjectId block, bool paper)
+    {
+        Handle(ent->objectId());
+        Reserve(m_Entities.ExtraHandles(ent));
+        m_Out.Replace(o.range, EntitiesOf({ent->objectId()}, {}, block, paper));
+    }
+
+    // The entity belongs to a group whose records are written now, and its own
+    // records do not name that group among their reactors.
+    bool LacksReactor(AcDbObjectId id, const Origin& o)
+    {
+        if (m_Plan.r12)
+            return false;
+        auto joined = m_Joined.find(id.asOldId());
+        if (joined == m_Joined.end())
+            return false;
+        const RecordBuffer& b = m_In.Buffer();
+        std::set<std::string> named;
+        bool inReactors = false;
+        for (size_t i = o.range.begin + 1; i < o.range.end && b[i].code != 0; ++i)
+        {
+            if (b[i].code == 102)
+                inReactors = b.Trimmed(i) == "{ACAD_REACTORS";
+            else if (inReactors && b[i].code == 330)
+                named.insert(UpperAscii(std::string(b.Trimmed(i))));
+        }
+        for (AcDbObjectId gid : joined->second)
+            if (!named.count(UpperAscii(H(gid))))
+                return true;
+        return false;
     }
 
     void Blocks(AcDbDatabase* db)
@@ -395,8 +469,15 @@ private:
                         }
                         else
                         {
-                            m_Out.Replace(o->range, EntitiesOf({id}, {}, recId, paper));
+                            Rewrite(ent, *o, recId, paper);
                         }
+                    }
+                    else if (!o->shared && LacksReactor(id, *o) && m_Entities.CanWrite(ent) &&
+                             !m_Entities.CannotHold(ent))
+                    {
+                        // A new member of a group written now: its records name
+                        // the group among their reactors.
+                        Rewrite(ent, *o, recId, paper);
                     }
                     ent->close();
                     continue;
@@ -434,6 +515,7 @@ private:
             m_Out.InsertBefore(end->second, EntitiesOf(written, carried, recId, paper));
         }
         table->close();
+        LooseBlocks();
         for (size_t begin : sharedTouched)
         {
             auto& [range, ids] = shared[begin];
@@ -443,10 +525,12 @@ private:
                 if (!id.isErased())
                 {
                     live.push_back(id);
+                    Handle(id);
                     AcDbEntity* ent = nullptr;
                     if (acdbOpenObject(ent, id, AcDb::kForRead) == Acad::eOk)
                     {
                         owner = ent->ownerId();
+                        Reserve(m_Entities.ExtraHandles(ent));
                         ent->close();
                     }
                 }
@@ -504,18 +588,27 @@ private:
             m_Out.InsertBefore(m_Link.blocksEnd, block);
             return;
         }
-        // A file of entities alone gets a BLOCKS section before them.
-        const SectionChunk* ents = m_Doc.Section("ENTITIES");
-        if (!ents)
+        if (!m_Doc.Section("ENTITIES"))
         {
             ++m_Plan.cannotWrite["blocks (the drawing has no ENTITIES section)"];
             return;
         }
+        m_LooseBlocks.push_back(block);
+    }
+
+    // A file of entities alone gets one BLOCKS section before them for all its
+    // new blocks.
+    void LooseBlocks()
+    {
+        const SectionChunk* ents = m_Doc.Section("ENTITIES");
+        if (m_LooseBlocks.empty() || !ents)
+            return;
         m_Out.InsertBefore(ents->range.begin,
-                           [block](RecordWriter& w)
+                           [this](RecordWriter& w)
                            {
                                w.Str(0, "SECTION").Str(2, "BLOCKS");
-                               block(w);
+                               for (const Splicer::Producer& block : m_LooseBlocks)
+                                   block(w);
                                w.Str(0, "ENDSEC");
                            });
     }
@@ -712,9 +805,12 @@ private:
             l->close();
             if (xref)
                 continue;
-            if (IsNew(id))
+            // A file without a layer table names its layers on its entities
+            // only: the new table lists all of them.
+            if (IsNew(id) || !t)
             {
                 added.push_back(id);
+                H(id);
                 continue;
             }
             // A layer standing for one of the template's is written with the
@@ -935,6 +1031,8 @@ private:
     EntityWriter m_Entities;
     bool m_Handles = true;
     std::map<Adesk::IntDbId, std::vector<AcDbObjectId>> m_Reactors;
+    std::map<Adesk::IntDbId, std::vector<AcDbObjectId>> m_Joined;
+    std::vector<Splicer::Producer> m_LooseBlocks;
     std::map<Adesk::IntDbId, unsigned long long> m_Fresh;
     std::unordered_map<Adesk::IntDbId, std::string> m_LayerNames;
     std::map<std::wstring, std::vector<Range>> m_Unmodeled;
