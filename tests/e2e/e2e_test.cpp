@@ -490,25 +490,46 @@ TEST(EndToEnd, DriverPrintsEveryWarningAndSavedOnlyWhenTheFileIsWritten)
     }
 }
 
+// SAVEAS with a version that cannot hold the drawing: a drawing that came with
+// hatches, and an R12 drawing after a run that grouped its boundaries. One
+// message, a non-zero exit and no file; the same drawing in a version that
+// holds it is saved.
 TEST(EndToEnd, ExplicitVersionThatCannotHoldTheDrawingWritesNothing)
 {
-    // hatches_1.dxf holds hatches: R12 has no place for them.
-    const std::string out = Out("hatches_r12.dxf");
-    std::remove(out.c_str());
+    const std::string rooms = Out("explicit_rooms_r12.dxf");
     std::string output;
-    const int status = RunCommand(std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c 'SAVEAS " + out +
-                                      " R12' " + TOLVANE_CORPUS_DIR + "/hatches_1.dxf",
-                                  output);
-    EXPECT_NE(0, status) << output;
-    EXPECT_NE(std::string::npos, output.find("DXF R12 cannot hold")) << output;
-    EXPECT_NE(std::string::npos, output.find("hatches")) << output;
-    EXPECT_EQ(std::string::npos, output.find("Saved")) << output;
-    EXPECT_NE(0, access(out.c_str(), F_OK)) << "a file was written";
-    // The same drawing in a version that holds hatches is saved.
-    EXPECT_EQ(0, RunCommand(std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c 'SAVEAS " + out +
-                                " 2004' " + TOLVANE_CORPUS_DIR + "/hatches_1.dxf",
+    ASSERT_EQ(0, RunCommand("/usr/bin/python3 " TOLVANE_SOURCE_DIR "/tests/e2e/rooms_grid.py R12 " +
+                                rooms,
                             output))
         << output;
+    struct Case
+    {
+        std::string drawing;
+        std::string run; // script lines before SAVEAS
+        const char* message;
+    } cases[] = {
+        {std::string(TOLVANE_CORPUS_DIR) + "/hatches_1.dxf", "",
+         "DXF R12 cannot hold 10 hatches; nothing was written"},
+        {rooms, "SELECT;ALL;TOLVANE;START!;WAIT;BUILD ALL;WAIT;EXIT;",
+         "DXF R12 cannot hold 1 groups; nothing was written"},
+    };
+    TempFolder();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.drawing);
+        const std::string out = Out("explicit_r12.dxf");
+        std::remove(out.c_str());
+        const std::string host = std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c '" + c.run;
+        const int status = RunCommand(host + "SAVEAS " + out + " R12' " + c.drawing, output);
+        EXPECT_NE(0, status) << output;
+        EXPECT_EQ(1u, Occurrences(output, "cannot hold")) << output;
+        EXPECT_EQ(1u, Occurrences(output, out + ": " + c.message + "\n")) << output;
+        EXPECT_EQ(std::string::npos, output.find("Saved")) << output;
+        EXPECT_NE(0, access(out.c_str(), F_OK)) << "a file was written";
+        EXPECT_EQ(0, RunCommand(host + "SAVEAS " + out + " 2004' " + c.drawing, output)) << output;
+        EXPECT_NE(std::string::npos, output.find("Saved " + out)) << output;
+        EXPECT_EQ(0, access(out.c_str(), F_OK));
+    }
 }
 
 TEST(EndToEnd, BadArgumentsAndMissingDrawings)
