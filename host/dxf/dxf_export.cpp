@@ -792,7 +792,7 @@ private:
         if (db->getLayerTable(table, AcDb::kForRead) != Acad::eOk)
             return;
         const TableChunk* t = m_Doc.Table("LAYER");
-        std::vector<AcDbObjectId> added;
+        std::vector<AcDbObjectId> added, named; // new layers; those entities name
         for (AcDbObjectId id : table->recordIds())
         {
             if (id.isErased())
@@ -805,17 +805,28 @@ private:
             l->close();
             if (xref)
                 continue;
-            // A file without a layer table names its layers on its entities
-            // only: the new table lists all of them.
-            if (IsNew(id) || !t)
+            if (IsNew(id))
             {
                 added.push_back(id);
                 H(id);
                 continue;
             }
+            if (!t)
+            {
+                named.push_back(id);
+                continue;
+            }
             // A layer standing for one of the template's is written with the
-            // input's settings; one of the file is rewritten when it changed.
+            // input's settings; one of the file keeps its records when it
+            // changed, with the settings the database holds put in.
             const Origin* o = m_Plan.rewrite ? nullptr : m_InLink.origins.Find(id);
+            if (o && changed)
+            {
+                const Range range = o->range;
+                m_Out.Replace(range,
+                              [this, id, range](RecordWriter& w) { ChangedLayer(w, id, range); });
+                continue;
+            }
             Range r;
             if (m_Plan.rewrite && t)
             {
@@ -825,16 +836,20 @@ private:
                         (!b->second.empty() || m_Doc.Get(e, 2) == LayerName(id)))
                         r = e;
             }
-            else if (o && changed)
-            {
-                r = o->range;
-            }
             if (!r.empty())
                 m_Out.Replace(r, [this, id](RecordWriter& w) { Layer(w, id); });
         }
         table->close();
         if (added.empty())
             return;
+        // A file without a layer table names its layers on its entities only:
+        // a new table lists them all.
+        if (!t)
+        {
+            for (AcDbObjectId id : named)
+                H(id);
+            added.insert(added.begin(), named.begin(), named.end());
+        }
         if (t)
         {
             m_Out.InsertBefore(t->endtab,
@@ -897,6 +912,63 @@ private:
             w.Int(370, -3);
         }
         l->close();
+    }
+
+    // A layer of the file that changed: its records as they were (lineweight,
+    // plot style, extension data...) with the flags, colour, linetype and plot
+    // setting the database holds.
+    void ChangedLayer(RecordWriter& w, AcDbObjectId id, const Range& r)
+    {
+        AcDbLayerTableRecord* l = nullptr;
+        if (acdbOpenObject(l, id, AcDb::kForRead) != Acad::eOk)
+            return;
+        const bool frozen = l->isFrozen(), locked = l->isLocked(), off = l->isOff();
+        const bool plottable = l->isPlottable();
+        const AcCmColor c = l->color();
+        const std::string lt = Narrow(l->linetypeName(), m_Plan.utf8);
+        l->close();
+        int aci = c.colorIndex();
+        if (aci < 1 || aci > 255)
+            aci = 7;
+        const bool rgb = c.isByColor() && !m_Plan.r12;
+        const RecordBuffer& b = m_In.Buffer();
+        auto raw = [&](size_t i)
+        { w.Raw(std::string_view(b.Text()).substr(b.Offset(i), b.Offset(i + 1) - b.Offset(i))); };
+        bool plotSeen = false;
+        for (size_t i = r.begin; i < r.end; ++i)
+        {
+            switch (b[i].code)
+            {
+            case 70:
+                w.Int(70, (b.Int(i) & ~5L) | (frozen ? 1 : 0) | (locked ? 4 : 0));
+                break;
+            case 62:
+                w.Int(62, off ? -aci : aci);
+                if (rgb)
+                    w.Int(420, (long(c.red()) << 16) | (long(c.green()) << 8) | c.blue());
+                break;
+            case 420:
+                break; // written after the colour index when the colour is one
+            case 6:
+                w.Str(6, HasLinetype(lt) ? lt : std::string(b.Trimmed(i)));
+                break;
+            case 290:
+                plotSeen = true;
+                w.Int(290, plottable ? 1 : 0);
+                break;
+            default:
+                // Extension data follows the layer's own groups: the plot
+                // setting goes before it when the file had none.
+                if (b[i].code >= 1000 && !plotSeen && !plottable && !m_Plan.r12)
+                {
+                    w.Int(290, 0);
+                    plotSeen = true;
+                }
+                raw(i);
+            }
+        }
+        if (!plotSeen && !plottable && !m_Plan.r12)
+            w.Int(290, 0);
     }
 
     void Groups(AcDbDatabase* db)

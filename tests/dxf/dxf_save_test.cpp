@@ -879,6 +879,30 @@ TEST(DxfSave, ChangesToObjectsOfEveryKindAreSavedAndNothingElseMoves)
         EXPECT_EQ(lines, changed) << report;
         EXPECT_GE(followers.size(), 3u) << report;
 
+        // The layer's records besides its flags, colour, linetype and plot
+        // setting (lineweight, plot style, material...) are those of the file.
+        {
+            auto others = [](const std::string& text, const std::string& handle)
+            {
+                dxf::Document doc;
+                doc.Parse(text, "layer");
+                std::vector<std::pair<int, std::string>> out;
+                const dxf::Range* r = doc.ByHandle(handle);
+                EXPECT_TRUE(r) << handle;
+                for (size_t i = r ? r->begin : 0; r && i < r->end; ++i)
+                {
+                    const int code = doc.Buffer()[i].code;
+                    if (code != 70 && code != 62 && code != 420 && code != 6 && code != 290)
+                        out.emplace_back(code, std::string(doc.Buffer().Trimmed(i)));
+                }
+                return out;
+            };
+            const std::string layerHandle = dxf::HandleText(layerId.handle().value());
+            const auto before = others(ReadFile(in), layerHandle);
+            EXPECT_GT(before.size(), 2u);
+            EXPECT_EQ(others(ReadFile(out), layerHandle), before);
+        }
+
         auto back = OpenOrFail(out);
         ASSERT_TRUE(back);
         AcDbDatabase* bdb = back->Database();
