@@ -133,6 +133,7 @@ public:
         Layers(db);
         Blocks(db);
         Groups(db);
+        Dictionaries(db);
         if (m_Plan.rewrite)
             Tables();
         Version();
@@ -969,6 +970,20 @@ private:
         }
         if (!plotSeen && !plottable && !m_Plan.r12)
             w.Int(290, 0);
+    }
+
+    // Entries the session put into the named object dictionary besides the
+    // group dictionary: the host writes none of them, so the save fails
+    // instead of losing them.
+    void Dictionaries(AcDbDatabase* db)
+    {
+        AcDbDictionary* nod = nullptr;
+        if (db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk)
+            return;
+        for (const auto& [name, id] : nod->entries())
+            if (!id.isErased() && id != db->groupDictionaryId() && id.asOldId() > m_InLink.lastRead)
+                ++m_Plan.cannotWrite["dictionary " + Narrow(name, m_Plan.utf8)];
+        nod->close();
     }
 
     void Groups(AcDbDatabase* db)

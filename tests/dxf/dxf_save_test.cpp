@@ -692,6 +692,8 @@ TEST(DxfSave, NewNestedBlocksAndTheirReferencesInEveryVersion)
     }
 }
 
+// A new region (no writer) or a new dictionary of the session's: the save
+// fails naming it and writes nothing, instead of dropping it.
 TEST(DxfSave, ObjectsWithoutAWriterFailTheSave)
 {
     auto d = OpenOrFail(Data("kinds_2018.dxf"));
@@ -717,6 +719,33 @@ TEST(DxfSave, ObjectsWithoutAWriterFailTheSave)
         EXPECT_NE(e.message.find("cannot write 1 AcDbRegion"), std::string::npos) << e.message;
     }
     EXPECT_FALSE(Exists(out));
+
+    for (const std::string& in : {Data("kinds_2018.dxf"), Data("kinds_r12.dxf")})
+    {
+        SCOPED_TRACE(in);
+        auto drawing = OpenOrFail(in);
+        ASSERT_TRUE(drawing);
+        AcDbDictionary* nod = nullptr;
+        ASSERT_EQ(drawing->Database()->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+        AcDbObjectId dictId;
+        auto* dict = new AcDbDictionary();
+        ASSERT_EQ(nod->setAt(L"MY_DATA", dict, dictId), Acad::eOk);
+        dict->close();
+        nod->close();
+        const std::string dictOut = Temp("dictionary.dxf");
+        try
+        {
+            drawing->Save(dictOut);
+            ADD_FAILURE() << "saved";
+        }
+        catch (const dxf::Error& e)
+        {
+            EXPECT_NE(e.message.find("cannot write 1 dictionary MY_DATA; nothing was written"),
+                      std::string::npos)
+                << e.message;
+        }
+        EXPECT_FALSE(Exists(dictOut));
+    }
 }
 
 // Objects of the file that the session changed are written from the
