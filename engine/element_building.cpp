@@ -5,6 +5,7 @@
 
 #include "arx.h"
 #include "geometry/fuzz_data.h"
+#include "services/owned_append.h"
 #include "services/result_codes.h"
 #include "services/settings_data.h"
 
@@ -18,14 +19,6 @@ namespace
 // A chord longer than this many times its neighbour stays a line: an arc
 // through such uneven points would bulge far from the spline.
 const double kChordRatio = 2.5;
-
-// The list takes the element only once its node exists: a failed allocation
-// on the way frees the element instead of leaking it.
-void AppendOwned(ElementList& elements, std::unique_ptr<CQndElement> element)
-{
-    elements.push_back(element.get());
-    static_cast<void>(element.release()); // the list owns it now
-}
 
 void AppendPiece(ElementList& elements, const AcGePoint2d& a, const AcGePoint2d& b)
 {

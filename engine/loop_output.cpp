@@ -5,6 +5,7 @@
 #include "geometry/fuzz_data.h"
 #include "services/cancel_poll.h"
 #include "services/message_box.h"
+#include "services/owned_append.h"
 #include "services/result_codes.h"
 #include "services/settings_data.h"
 
@@ -12,6 +13,7 @@
 #include <deque>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -180,8 +182,7 @@ int CreateSolidHatch(CQndClosedLoop& loop, const VertexList& outline, OutputEnti
         hatch->appendLoop(AcDbHatch::kDefault, points, bulges);
     }
     hatch->evaluateHatch(false);
-    out.push_back(hatch.get());
-    static_cast<void>(hatch.release()); // out owns it now
+    AppendOwned(out, std::move(hatch));
     return kResultOk;
 }
 
@@ -197,8 +198,7 @@ int CreateClosedPolyline(const VertexList& vertices, OutputEntityList& out)
         polyline->addVertexAt(index, AcGePoint2d(it->x, it->y), it->z, -1.0, -1.0, 0);
     }
     polyline->setClosed(true);
-    out.push_back(polyline.get());
-    static_cast<void>(polyline.release()); // out owns it now
+    AppendOwned(out, std::move(polyline));
     return kResultOk;
 }
 

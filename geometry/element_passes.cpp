@@ -5,6 +5,7 @@
 
 #include "geometry/fuzz_data.h"
 #include "services/cancel_poll.h"
+#include "services/owned_append.h"
 #include "services/result_codes.h"
 
 #include <algorithm>
@@ -275,9 +276,7 @@ int CollapseTinyElements(ElementList& elements)
             delete element;
             for (const AcGePoint2d& point : points)
             {
-                std::unique_ptr<CQndElement> made_point(new CQndElement(point));
-                made.push_back(made_point.get());
-                static_cast<void>(made_point.release()); // made owns it now
+                AppendOwned(made, std::unique_ptr<CQndElement>(new CQndElement(point)));
                 ++count;
             }
         }

@@ -1,6 +1,98 @@
-// How many threads the engine's parallel phases may use.
+// The engine's parallel phases: work that is independent per item runs on
+// helper threads in contiguous chunks, and its results are merged by the
+// caller in item order, so that the outcome is the one a single worker gives.
 #pragma once
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "services/cancel_poll.h"
 
 // TOLVANE_THREADS when it is set to a positive number, otherwise the
 // hardware's concurrency; at least 1.
 int EngineWorkerCount();
+
+// Throws the engine's cancel code when the user has asked to stop, at once
+// and without counting steps.
+void PollAbortFromWorker();
+
+// Calls body(begin, end, chunk) for contiguous chunks that cover [0, count),
+// chunk numbers in item order, on up to EngineWorkerCount() threads (the
+// calling thread is one of them). Chunks hold at least minChunk items, so
+// small inputs stay on the calling thread. Returns the number of chunks.
+//
+// CancelPoll may be called from the body: each thread counts its steps on
+// its own while it runs chunks. An exception thrown by the body (a cancel, a
+// failed allocation) stops the chunks not yet begun; once every thread has
+// ended, the exception of the lowest chunk number is rethrown to the caller.
+template <class Body> size_t ParallelChunks(size_t count, size_t minChunk, Body body)
+{
+    if (count == 0)
+        return 0;
+    if (minChunk == 0)
+        minChunk = 1;
+    size_t workers = static_cast<size_t>(EngineWorkerCount());
+    const size_t most = (count + minChunk - 1) / minChunk;
+    if (workers > most)
+        workers = most;
+    if (workers <= 1)
+    {
+        body(size_t(0), count, size_t(0));
+        return 1;
+    }
+    // A few chunks per worker even out uneven items.
+    size_t chunks = workers * 4;
+    if (chunks > most)
+        chunks = most;
+    const size_t size = (count + chunks - 1) / chunks;
+    chunks = (count + size - 1) / size;
+
+    std::atomic<size_t> next(0);
+    std::atomic<bool> failed(false);
+    std::vector<std::exception_ptr> errors(chunks);
+    auto run = [&]()
+    {
+        // Every thread polls on its own step counter while it runs chunks.
+        int steps = 0;
+        int* const saved = t_WorkerStepCounter;
+        t_WorkerStepCounter = &steps;
+        for (;;)
+        {
+            const size_t chunk = next.fetch_add(1);
+            if (chunk >= chunks || failed.load())
+                break;
+            const size_t begin = chunk * size;
+            const size_t end = begin + size < count ? begin + size : count;
+            try
+            {
+                body(begin, end, chunk);
+            }
+            catch (...)
+            {
+                errors[chunk] = std::current_exception();
+                failed.store(true);
+            }
+        }
+        t_WorkerStepCounter = saved;
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(workers - 1);
+    try
+    {
+        for (size_t i = 1; i < workers; ++i)
+            threads.emplace_back(run);
+    }
+    catch (...)
+    {
+        // No thread to be had: the calling thread does all that is left.
+    }
+    run();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return chunks;
+}

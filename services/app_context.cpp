@@ -20,6 +20,7 @@ HBRUSH g_DarkBackBrush = nullptr;
 std::wstring g_HelpFileName = L"Tolvane.chm";
 const std::wstring g_ProductName = L"Tolvane";
 std::atomic<bool> g_AbortRequested{false};
+thread_local int* t_WorkerStepCounter = nullptr;
 
 namespace
 {

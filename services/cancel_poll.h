@@ -11,12 +11,19 @@ extern std::atomic<bool> g_AbortRequested;
 const int kCancelPollInterval = 20;
 const int kCancelCode = 755;
 
+// Set on the threads of a parallel phase while they run its items: each
+// counts its own steps there, so that no two threads share the context's
+// counter. Null on every other thread.
+extern thread_local int* t_WorkerStepCounter;
+
 // One poll; call it once per step of a polled loop.
 inline void CancelPoll()
 {
-    if (++g_AppContext->m_StepCounter >= kCancelPollInterval)
+    int& counter =
+        t_WorkerStepCounter != nullptr ? *t_WorkerStepCounter : g_AppContext->m_StepCounter;
+    if (++counter >= kCancelPollInterval)
     {
-        g_AppContext->m_StepCounter = 0;
+        counter = 0;
         if (g_AbortRequested)
             throw kCancelCode;
     }

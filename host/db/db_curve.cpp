@@ -96,10 +96,10 @@ Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d&, const AcGeVec
     return Acad::eNotApplicable;
 }
 
-Acad::ErrorStatus AcDbCurve::getOrthoProjectedCurve(const AcGePlane&, AcDbCurve*& projCrv) const
+Acad::ErrorStatus AcDbCurve::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                    AcDbCurve*& projCrv) const
 {
-    projCrv = nullptr;
-    return Acad::eNotApplicable;
+    return getProjectedCurve(plane, plane.normal(), projCrv);
 }
 
 Acad::ErrorStatus AcDbCurve::getProjectedCurve(const AcGePlane&, const AcGeVector3d&,

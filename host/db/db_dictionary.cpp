@@ -317,18 +317,12 @@ Acad::ErrorStatus AcDbGroup::getName(ACHAR*& pName) const
 
 Acad::ErrorStatus AcDbGroup::setDescription(const ACHAR* pDescription)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Description = pDescription != nullptr ? pDescription : L"";
-    return Acad::eOk;
+    return setField(m_Description, pDescription != nullptr ? pDescription : L"");
 }
 
 Acad::ErrorStatus AcDbGroup::setSelectable(bool selectable)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Selectable = selectable;
-    return Acad::eOk;
+    return setField(m_Selectable, selectable);
 }
 
 Acad::ErrorStatus AcDbGroup::setAnonymous()

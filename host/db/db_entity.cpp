@@ -77,10 +77,7 @@ AcDbObjectId AcDbEntity::blockId() const
 
 Acad::ErrorStatus AcDbEntity::setColor(const AcCmColor& color, bool)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Color = color;
-    return Acad::eOk;
+    return setField(m_Color, color);
 }
 
 Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 colorIndex, bool doSubents)
@@ -148,32 +145,17 @@ ACHAR* AcDbEntity::linetype() const
 
 Acad::ErrorStatus AcDbEntity::setLinetype(const ACHAR* newVal, bool)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (newVal == nullptr || *newVal == 0)
-        return Acad::eInvalidInput;
-    m_Linetype = newVal;
-    return Acad::eOk;
+    return setField(m_Linetype, newVal, newVal != nullptr && *newVal != 0);
 }
 
 Acad::ErrorStatus AcDbEntity::setLinetypeScale(double newVal, bool)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!(newVal > 0.0) || !std::isfinite(newVal))
-        return Acad::eInvalidInput;
-    m_LinetypeScale = newVal;
-    return Acad::eOk;
+    return setField(m_LinetypeScale, newVal, newVal > 0.0 && std::isfinite(newVal));
 }
 
 Acad::ErrorStatus AcDbEntity::setVisibility(AcDb::Visibility newVal, bool)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (newVal != AcDb::kVisible && newVal != AcDb::kInvisible)
-        return Acad::eInvalidInput;
-    m_Visibility = newVal;
-    return Acad::eOk;
+    return setField(m_Visibility, newVal, newVal == AcDb::kVisible || newVal == AcDb::kInvisible);
 }
 
 Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* pEntity, bool)

@@ -289,10 +289,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
 
 Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Origin = origin;
-    return Acad::eOk;
+    return setField(m_Origin, origin);
 }
 
 bool AcDbBlockTableRecord::isLayout() const
@@ -325,18 +322,12 @@ Acad::ErrorStatus AcDbBlockTableRecord::pathName(const ACHAR*& pPath) const
 
 Acad::ErrorStatus AcDbBlockTableRecord::setPathName(const ACHAR* pathStr)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_PathName = pathStr != nullptr ? pathStr : L"";
-    return Acad::eOk;
+    return setField(m_PathName, pathStr != nullptr ? pathStr : L"");
 }
 
 Acad::ErrorStatus AcDbBlockTableRecord::setIsResolved(bool resolved)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Resolved = resolved;
-    return Acad::eOk;
+    return setField(m_Resolved, resolved);
 }
 
 // ----------------------------------------------- AcDbBlockTableRecordIterator
@@ -368,38 +359,6 @@ ACRX_CONS_DEFINE_MEMBERS(AcDbBlockTable, AcDbSymbolTable, 0)
 AcDbBlockTable::AcDbBlockTable() = default;
 AcDbBlockTable::~AcDbBlockTable() = default;
 
-AcRxClass* AcDbBlockTable::recordClass() const
-{
-    return AcDbBlockTableRecord::desc();
-}
-
-Acad::ErrorStatus AcDbBlockTable::getAt(const ACHAR* entryName, AcDbBlockTableRecord*& pRec,
-                                        AcDb::OpenMode openMode, bool openErasedRec) const
-{
-    pRec = nullptr;
-    AcDbObjectId id;
-    Acad::ErrorStatus es = AcDbSymbolTable::getAt(entryName, id, openErasedRec);
-    return es != Acad::eOk ? es : acdbOpenObject(pRec, id, openMode, openErasedRec);
-}
-
-Acad::ErrorStatus AcDbBlockTable::newIterator(AcDbBlockTableIterator*& pIterator, bool atBeginning,
-                                              bool skipDeleted) const
-{
-    pIterator = new AcDbBlockTableIterator(this);
-    pIterator->start(atBeginning, skipDeleted);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbBlockTableIterator::getRecord(AcDbBlockTableRecord*& pRecord,
-                                                    AcDb::OpenMode openMode,
-                                                    bool openErasedRec) const
-{
-    pRecord = nullptr;
-    AcDbObjectId id;
-    Acad::ErrorStatus es = getRecordId(id);
-    return es != Acad::eOk ? es : acdbOpenObject(pRecord, id, openMode, openErasedRec);
-}
-
 // ------------------------------------------------------- AcDbLayerTableRecord
 
 ACRX_CONS_DEFINE_MEMBERS(AcDbLayerTableRecord, AcDbSymbolTableRecord, 0)
@@ -409,46 +368,38 @@ AcDbLayerTableRecord::~AcDbLayerTableRecord() = default;
 
 // The flags are read by entities of other threads (hidden layers), so they
 // change under the database mutex.
-void AcDbLayerTableRecord::setIsOff(bool off)
+Acad::ErrorStatus AcDbLayerTableRecord::setSharedFlag(bool& flag, bool value)
 {
     if (!assertWriteEnabled())
-        return;
+        return Acad::eNotOpenForWrite;
     AcDbGuard guard(acdbMutex());
-    m_Off = off;
+    flag = value;
+    return Acad::eOk;
+}
+
+void AcDbLayerTableRecord::setIsOff(bool off)
+{
+    setSharedFlag(m_Off, off);
 }
 
 Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool frozen)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    AcDbGuard guard(acdbMutex());
-    m_Frozen = frozen;
-    return Acad::eOk;
+    return setSharedFlag(m_Frozen, frozen);
 }
 
 void AcDbLayerTableRecord::setIsLocked(bool locked)
 {
-    if (!assertWriteEnabled())
-        return;
-    AcDbGuard guard(acdbMutex());
-    m_Locked = locked;
+    setSharedFlag(m_Locked, locked);
 }
 
 Acad::ErrorStatus AcDbLayerTableRecord::setIsHidden(bool hidden)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    AcDbGuard guard(acdbMutex());
-    m_Hidden = hidden;
-    return Acad::eOk;
+    return setSharedFlag(m_Hidden, hidden);
 }
 
 Acad::ErrorStatus AcDbLayerTableRecord::setIsPlottable(bool plottable)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Plottable = plottable;
-    return Acad::eOk;
+    return setField(m_Plottable, plottable);
 }
 
 void AcDbLayerTableRecord::setColor(const AcCmColor& color)
@@ -460,12 +411,7 @@ void AcDbLayerTableRecord::setColor(const AcCmColor& color)
 
 Acad::ErrorStatus AcDbLayerTableRecord::setLinetypeName(const ACHAR* name)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (name == nullptr || *name == 0)
-        return Acad::eInvalidInput;
-    m_Linetype = name;
-    return Acad::eOk;
+    return setField(m_Linetype, name, name != nullptr && *name != 0);
 }
 
 // ------------------------------------------------------------- AcDbLayerTable
@@ -474,35 +420,3 @@ ACRX_CONS_DEFINE_MEMBERS(AcDbLayerTable, AcDbSymbolTable, 0)
 
 AcDbLayerTable::AcDbLayerTable() = default;
 AcDbLayerTable::~AcDbLayerTable() = default;
-
-AcRxClass* AcDbLayerTable::recordClass() const
-{
-    return AcDbLayerTableRecord::desc();
-}
-
-Acad::ErrorStatus AcDbLayerTable::getAt(const ACHAR* entryName, AcDbLayerTableRecord*& pRec,
-                                        AcDb::OpenMode openMode, bool openErasedRec) const
-{
-    pRec = nullptr;
-    AcDbObjectId id;
-    Acad::ErrorStatus es = AcDbSymbolTable::getAt(entryName, id, openErasedRec);
-    return es != Acad::eOk ? es : acdbOpenObject(pRec, id, openMode, openErasedRec);
-}
-
-Acad::ErrorStatus AcDbLayerTable::newIterator(AcDbLayerTableIterator*& pIterator, bool atBeginning,
-                                              bool skipDeleted) const
-{
-    pIterator = new AcDbLayerTableIterator(this);
-    pIterator->start(atBeginning, skipDeleted);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbLayerTableIterator::getRecord(AcDbLayerTableRecord*& pRecord,
-                                                    AcDb::OpenMode openMode,
-                                                    bool openErasedRec) const
-{
-    pRecord = nullptr;
-    AcDbObjectId id;
-    Acad::ErrorStatus es = getRecordId(id);
-    return es != Acad::eOk ? es : acdbOpenObject(pRecord, id, openMode, openErasedRec);
-}

@@ -27,38 +27,22 @@ AcRxObject* AcDb2dVertex::clone() const
 
 Acad::ErrorStatus AcDb2dVertex::setPosition(const AcGePoint3d& position)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Position = position;
-    return Acad::eOk;
+    return setField(m_Position, position);
 }
 
 Acad::ErrorStatus AcDb2dVertex::setBulge(double bulge)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Bulge = bulge;
-    return Acad::eOk;
+    return setField(m_Bulge, bulge);
 }
 
 Acad::ErrorStatus AcDb2dVertex::setStartWidth(double width)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(width) || width < 0.0)
-        return Acad::eInvalidInput;
-    m_StartWidth = width;
-    return Acad::eOk;
+    return setField(m_StartWidth, width, isFinite(width) && width >= 0.0);
 }
 
 Acad::ErrorStatus AcDb2dVertex::setEndWidth(double width)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(width) || width < 0.0)
-        return Acad::eInvalidInput;
-    m_EndWidth = width;
-    return Acad::eOk;
+    return setField(m_EndWidth, width, isFinite(width) && width >= 0.0);
 }
 
 AcDb2dPolyline::AcDb2dPolyline() = default;
@@ -66,7 +50,7 @@ AcDb2dPolyline::AcDb2dPolyline() = default;
 AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& vertices,
                                double elevation, bool closed, double defStartWidth,
                                double defEndWidth, const AcGeDoubleArray* bulges)
-    : m_Type(type), m_Closed(closed), m_Elevation(elevation), m_DefStartWidth(defStartWidth),
+    : AcDbVertexPolyline(type, closed), m_Elevation(elevation), m_DefStartWidth(defStartWidth),
       m_DefEndWidth(defEndWidth)
 {
     for (int i = 0; i < vertices.length(); ++i)
@@ -77,13 +61,10 @@ AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& ve
 }
 
 AcDb2dPolyline::AcDb2dPolyline(const AcDb2dPolyline& other)
-    : AcDbCurve(other), m_Type(other.m_Type), m_Closed(other.m_Closed),
-      m_Elevation(other.m_Elevation), m_Normal(other.m_Normal),
+    : AcDbVertexPolyline(other), m_Elevation(other.m_Elevation), m_Normal(other.m_Normal),
       m_DefStartWidth(other.m_DefStartWidth), m_DefEndWidth(other.m_DefEndWidth),
       m_Thickness(other.m_Thickness)
 {
-    for (const auto& v : other.m_Vertices)
-        m_Vertices.emplace_back(new AcDb2dVertex(*v));
 }
 
 AcDb2dPolyline::~AcDb2dPolyline() = default;
@@ -92,67 +73,14 @@ AcRxObject* AcDb2dPolyline::clone() const
     return new AcDb2dPolyline(*this);
 }
 
-Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDb2dVertex* vertex)
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (vertex == nullptr)
-        return Acad::eNullEntityPointer;
-    m_Vertices.emplace_back(vertex);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDbObjectId& id, AcDb2dVertex* vertex)
-{
-    id = AcDbObjectId();
-    return appendVertex(vertex);
-}
-
-AcDbObjectIterator* AcDb2dPolyline::vertexIterator() const
-{
-    std::vector<AcDbEntity*> v;
-    for (const auto& p : m_Vertices)
-        v.push_back(p.get());
-    return new AcDbObjectIterator(v);
-}
-
 AcGePoint3d AcDb2dPolyline::vertexPosition(const AcDb2dVertex& vertex) const
 {
     return ocsToWcs(m_Normal) * AcGePoint3d(vertex.position().x, vertex.position().y, m_Elevation);
 }
 
-Acad::ErrorStatus AcDb2dPolyline::setPolyType(AcDb::Poly2dType type)
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Type = type;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDb2dPolyline::makeClosed()
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Closed = true;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDb2dPolyline::makeOpen()
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Closed = false;
-    return Acad::eOk;
-}
-
 Acad::ErrorStatus AcDb2dPolyline::setElevation(double elevation)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(elevation))
-        return Acad::eInvalidInput;
-    m_Elevation = elevation;
-    return Acad::eOk;
+    return setField(m_Elevation, elevation, isFinite(elevation));
 }
 
 Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& normal)
@@ -168,22 +96,12 @@ Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& normal)
 
 Acad::ErrorStatus AcDb2dPolyline::setDefaultStartWidth(double width)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(width) || width < 0.0)
-        return Acad::eInvalidInput;
-    m_DefStartWidth = width;
-    return Acad::eOk;
+    return setField(m_DefStartWidth, width, isFinite(width) && width >= 0.0);
 }
 
 Acad::ErrorStatus AcDb2dPolyline::setDefaultEndWidth(double width)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(width) || width < 0.0)
-        return Acad::eInvalidInput;
-    m_DefEndWidth = width;
-    return Acad::eOk;
+    return setField(m_DefEndWidth, width, isFinite(width) && width >= 0.0);
 }
 
 Acad::ErrorStatus AcDb2dPolyline::setConstantWidth(double width)
@@ -203,12 +121,7 @@ Acad::ErrorStatus AcDb2dPolyline::setConstantWidth(double width)
 
 Acad::ErrorStatus AcDb2dPolyline::setThickness(double thickness)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(thickness))
-        return Acad::eInvalidInput;
-    m_Thickness = thickness;
-    return Acad::eOk;
+    return setField(m_Thickness, thickness, isFinite(thickness));
 }
 
 std::vector<const AcDb2dVertex*> AcDb2dPolyline::curveVertices() const
@@ -371,22 +284,14 @@ Acad::ErrorStatus AcDb2dPolyline::getArea(double& area) const
     VIA_POLYLINE(getArea(area));
 }
 
-Acad::ErrorStatus AcDb2dPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
-                                                         AcDbCurve*& projCrv) const
-{
-    return getProjectedCurve(plane, plane.normal(), projCrv);
-}
-
 Acad::ErrorStatus AcDb2dPolyline::getProjectedCurve(const AcGePlane& plane,
                                                     const AcGeVector3d& projDir,
                                                     AcDbCurve*& projCrv) const
 {
+    projCrv = nullptr;
     AcGeMatrix3d proj;
     if (!projection(plane, projDir, proj))
-    {
-        projCrv = nullptr;
         return Acad::eInvalidInput;
-    }
     const std::unique_ptr<AcDbPolyline> lw(toPolyline());
     const Acad::ErrorStatus es = lw->getProjectedCurve(plane, projDir, projCrv);
     if (es == Acad::eOk && AcDbPolyline::cast(projCrv) != nullptr)

@@ -22,80 +22,24 @@ AcRxObject* AcDb3dPolylineVertex::clone() const
 
 Acad::ErrorStatus AcDb3dPolylineVertex::setPosition(const AcGePoint3d& position)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Position = position;
-    return Acad::eOk;
+    return setField(m_Position, position);
 }
 
 AcDb3dPolyline::AcDb3dPolyline() = default;
 
 AcDb3dPolyline::AcDb3dPolyline(AcDb::Poly3dType type, const AcGePoint3dArray& vertices, bool closed)
-    : m_Type(type), m_Closed(closed)
+    : AcDbVertexPolyline(type, closed)
 {
     for (int i = 0; i < vertices.length(); ++i)
         m_Vertices.emplace_back(new AcDb3dPolylineVertex(vertices[i]));
 }
 
-AcDb3dPolyline::AcDb3dPolyline(const AcDb3dPolyline& other)
-    : AcDbCurve(other), m_Type(other.m_Type), m_Closed(other.m_Closed)
-{
-    for (const auto& v : other.m_Vertices)
-        m_Vertices.emplace_back(new AcDb3dPolylineVertex(*v));
-}
+AcDb3dPolyline::AcDb3dPolyline(const AcDb3dPolyline& other) : AcDbVertexPolyline(other) {}
 
 AcDb3dPolyline::~AcDb3dPolyline() = default;
 AcRxObject* AcDb3dPolyline::clone() const
 {
     return new AcDb3dPolyline(*this);
-}
-
-Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDb3dPolylineVertex* vertex)
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (vertex == nullptr)
-        return Acad::eNullEntityPointer;
-    m_Vertices.emplace_back(vertex);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDbObjectId& id, AcDb3dPolylineVertex* vertex)
-{
-    id = AcDbObjectId();
-    return appendVertex(vertex);
-}
-
-AcDbObjectIterator* AcDb3dPolyline::vertexIterator() const
-{
-    std::vector<AcDbEntity*> v;
-    for (const auto& p : m_Vertices)
-        v.push_back(p.get());
-    return new AcDbObjectIterator(v);
-}
-
-Acad::ErrorStatus AcDb3dPolyline::setPolyType(AcDb::Poly3dType type)
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Type = type;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDb3dPolyline::makeClosed()
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Closed = true;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDb3dPolyline::makeOpen()
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Closed = false;
-    return Acad::eOk;
 }
 
 // The points the curve runs through, the first repeated at the end when closed.
@@ -346,23 +290,14 @@ Acad::ErrorStatus AcDb3dPolyline::getClosestPointTo(const AcGePoint3d& givenPoin
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb3dPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
-                                                         AcDbCurve*& projCrv) const
-{
-    return getProjectedCurve(plane, plane.normal(), projCrv);
-}
-
 Acad::ErrorStatus AcDb3dPolyline::getProjectedCurve(const AcGePlane& plane,
                                                     const AcGeVector3d& projDir,
                                                     AcDbCurve*& projCrv) const
 {
+    projCrv = nullptr;
     AcGeMatrix3d proj;
     if (!projection(plane, projDir, proj))
-    {
-        projCrv = nullptr;
         return Acad::eInvalidInput;
-    }
-    projCrv = nullptr;
     const std::vector<AcGePoint3d> pts = points();
     if (!allFinite(pts) || plane.normal().isZeroLength())
         return Acad::eInvalidInput;

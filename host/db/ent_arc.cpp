@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "db/ent_circular.h"
 #include "db/ent_conic.h"
 #include "db/ent_ellipse.h"
 #include "db/ent_ocs.h"
@@ -19,12 +18,9 @@ AcDbArc::AcDbArc(const AcGePoint3d& center, double radius, double startAngle, do
 }
 AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius,
                  double startAngle, double endAngle)
-    : m_Center(center), m_Radius(radius), m_StartAngle(normAngle(startAngle)),
+    : AcDbCircularCurve(center, normal, radius), m_StartAngle(normAngle(startAngle)),
       m_EndAngle(normAngle(endAngle))
 {
-    const AcGeVector3d n = normal.normal();
-    if (!n.isZeroLength())
-        m_Normal = n;
 }
 AcDbArc::~AcDbArc() = default;
 AcRxObject* AcDbArc::clone() const
@@ -34,8 +30,13 @@ AcRxObject* AcDbArc::clone() const
 
 bool AcDbArc::valid() const
 {
-    return isFinite(m_Center) && isFinite(m_Radius) && m_Radius > 0.0 && isFinite(m_StartAngle) &&
-           isFinite(m_EndAngle);
+    return AcDbCircularCurve::valid() && isFinite(m_StartAngle) && isFinite(m_EndAngle);
+}
+
+void AcDbArc::getRange(double& t0, double& t1) const
+{
+    t0 = m_StartAngle;
+    t1 = m_StartAngle + totalAngle();
 }
 
 double AcDbArc::totalAngle() const
@@ -51,139 +52,38 @@ double AcDbArc::length() const
     return m_Radius * totalAngle();
 }
 
-static Conic arcConic(const AcGePoint3d& c, const AcGeVector3d& n, double r, double t0, double t1)
-{
-    AcGeVector3d x, y;
-    ocsAxes(n, x, y);
-    Conic k;
-    k.c = c;
-    k.a = x * r;
-    k.b = y * r;
-    k.t0 = t0;
-    k.t1 = t1;
-    return k;
-}
-
-#define ARC_CONIC arcConic(m_Center, m_Normal, m_Radius, m_StartAngle, m_StartAngle + totalAngle())
-
-Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& center)
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Center = center;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::setRadius(double radius)
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(radius) || radius <= 0.0)
-        return Acad::eInvalidInput;
-    m_Radius = radius;
-    return Acad::eOk;
-}
-
 Acad::ErrorStatus AcDbArc::setStartAngle(double angle)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(angle))
-        return Acad::eInvalidInput;
-    m_StartAngle = normAngle(angle);
-    return Acad::eOk;
+    return setField(m_StartAngle, normAngle(angle), isFinite(angle));
 }
 
 Acad::ErrorStatus AcDbArc::setEndAngle(double angle)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(angle))
-        return Acad::eInvalidInput;
-    m_EndAngle = normAngle(angle);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& normal)
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    const AcGeVector3d n = normal.normal();
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    m_Normal = n;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::setThickness(double thickness)
-{
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(thickness))
-        return Acad::eInvalidInput;
-    m_Thickness = thickness;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
-{
-    if (!isFinite(m_Center))
-        return Acad::eInvalidInput;
-    plane = AcGePlane(m_Center, m_Normal);
-    planarity = AcDb::kPlanar;
-    return Acad::eOk;
+    return setField(m_EndAngle, normAngle(angle), isFinite(angle));
 }
 
 Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform)
 {
     if (!assertWriteEnabled())
         return Acad::eNotOpenForWrite;
-    double scale = 0.0;
-    if (!isAffine(xform) || !valid())
+    if (!valid())
         return Acad::eInvalidInput;
-    if (!isSimilarity(xform, scale))
-        return Acad::eCannotScaleNonUniformly;
-    const AcGeVector3d n = (xform * m_Normal).normal();
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    const Conic k = ARC_CONIC;
+    const Conic k = conic();
+    const double sweep = totalAngle();
     AcGePoint3d s = xform * k.point(k.t0), e = xform * k.point(k.t1);
+    const Acad::ErrorStatus es = transformCircle(xform);
+    if (es != Acad::eOk)
+        return es;
     // A mirror turns the arc's sense about the kept normal: its ends swap.
     if (isMirror(xform))
         std::swap(s, e);
-    m_Center.transformBy(xform);
-    m_Normal = n;
-    m_Radius *= scale;
     AcGeVector3d x, y;
-    ocsAxes(n, x, y);
+    ocsAxes(m_Normal, x, y);
     const AcGeVector3d ds = s - m_Center, de = e - m_Center;
-    const double sweep = totalAngle();
     m_StartAngle = normAngle(std::atan2(ds.dotProduct(y), ds.dotProduct(x)));
     m_EndAngle =
         normAngle(sweep >= 2.0 * M_PI - 1e-15 ? m_StartAngle
                                               : std::atan2(de.dotProduct(y), de.dotProduct(x)));
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& pEnt) const
-{
-    pEnt = nullptr;
-    double scale = 0.0;
-    if (isSimilarity(xform, scale))
-        return AcDbEntity::getTransformedCopy(xform, pEnt);
-    AcDbEllipse* e = mapConic(ARC_CONIC, xform, this);
-    if (e == nullptr)
-        return Acad::eCannotScaleNonUniformly;
-    pEnt = e;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::getGeomExtents(AcDbExtents& extents) const
-{
-    if (!valid())
-        return Acad::eInvalidExtents;
-    extents = AcDbExtents();
-    ARC_CONIC.extents(extents);
     return Acad::eOk;
 }
 
@@ -201,19 +101,19 @@ Acad::ErrorStatus AcDbArc::getEndParam(double& param) const
 
 Acad::ErrorStatus AcDbArc::getStartPoint(AcGePoint3d& point) const
 {
-    point = ARC_CONIC.point(m_StartAngle);
+    point = conic().point(m_StartAngle);
     return valid() ? Acad::eOk : Acad::eDegenerateGeometry;
 }
 
 Acad::ErrorStatus AcDbArc::getEndPoint(AcGePoint3d& point) const
 {
-    point = ARC_CONIC.point(m_EndAngle);
+    point = conic().point(m_EndAngle);
     return valid() ? Acad::eOk : Acad::eDegenerateGeometry;
 }
 
 Acad::ErrorStatus AcDbArc::getPointAtParam(double param, AcGePoint3d& point) const
 {
-    const Conic k = ARC_CONIC;
+    const Conic k = conic();
     if (!valid() || !isFinite(param) || param < k.t0 - 1e-12 || param > k.t1 + 1e-12)
         return Acad::eInvalidInput;
     point = k.point(param);
@@ -224,16 +124,7 @@ Acad::ErrorStatus AcDbArc::getParamAtPoint(const AcGePoint3d& point, double& par
 {
     if (!valid() || !isFinite(point))
         return Acad::eInvalidInput;
-    return ARC_CONIC.paramOf(point, param) ? Acad::eOk : Acad::ePointNotOnEntity;
-}
-
-Acad::ErrorStatus AcDbArc::getDistAtParam(double param, double& dist) const
-{
-    const Conic k = ARC_CONIC;
-    if (!valid() || !isFinite(param) || param < k.t0 - 1e-12 || param > k.t1 + 1e-12)
-        return Acad::eInvalidInput;
-    dist = m_Radius * (std::min(std::max(param, k.t0), k.t1) - k.t0);
-    return Acad::eOk;
+    return conic().paramOf(point, param) ? Acad::eOk : Acad::ePointNotOnEntity;
 }
 
 Acad::ErrorStatus AcDbArc::getParamAtDist(double dist, double& param) const
@@ -245,54 +136,12 @@ Acad::ErrorStatus AcDbArc::getParamAtDist(double dist, double& param) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbArc::getFirstDeriv(double param, AcGeVector3d& firstDeriv) const
-{
-    if (!valid() || !isFinite(param))
-        return Acad::eInvalidInput;
-    firstDeriv = ARC_CONIC.d1(param);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::getSecondDeriv(double param, AcGeVector3d& secDeriv) const
-{
-    if (!valid() || !isFinite(param))
-        return Acad::eInvalidInput;
-    secDeriv = ARC_CONIC.d2(param);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::getClosestPointTo(const AcGePoint3d& givenPoint,
-                                             AcGePoint3d& pointOnCurve, bool extend) const
-{
-    if (!valid() || !isFinite(givenPoint))
-        return Acad::eInvalidInput;
-    Conic k = ARC_CONIC;
-    if (extend)
-        k.t1 = k.t0 + 2.0 * M_PI;
-    pointOnCurve = k.point(k.closest(givenPoint));
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCrv) const
-{
-    return getProjectedCurve(plane, plane.normal(), projCrv);
-}
-
-Acad::ErrorStatus AcDbArc::getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
-                                             AcDbCurve*& projCrv) const
-{
-    projCrv = nullptr;
-    if (!valid())
-        return Acad::eInvalidInput;
-    return projectCircular(*this, ARC_CONIC, plane, projDir, projCrv);
-}
-
 Acad::ErrorStatus AcDbArc::getSplitCurves(const AcGeDoubleArray& params,
                                           AcDbVoidPtrArray& curveSegments) const
 {
     if (!valid())
         return Acad::eInvalidInput;
-    const Conic k = ARC_CONIC;
+    const Conic k = conic();
     std::vector<double> breaks;
     const Acad::ErrorStatus es = splitBreaks(params, k.t0, k.t1, 1e-12, breaks);
     if (es != Acad::eOk)
@@ -326,7 +175,7 @@ Acad::ErrorStatus AcDbArc::reverseCurve()
     // Same points, opposite sense: flip the normal and mirror the angles.
     AcGeVector3d x, y;
     ocsAxes(m_Normal, x, y);
-    const Conic k = ARC_CONIC;
+    const Conic k = conic();
     const AcGePoint3d s = k.point(k.t0), e = k.point(k.t1);
     m_Normal = -m_Normal;
     ocsAxes(m_Normal, x, y);

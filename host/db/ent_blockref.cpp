@@ -31,18 +31,12 @@ bool AcDbBlockReference::valid() const
 
 Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId id)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Block = id;
-    return Acad::eOk;
+    return setField(m_Block, id);
 }
 
 Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& position)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Position = position;
-    return Acad::eOk;
+    return setField(m_Position, position);
 }
 
 Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& scale)
@@ -58,12 +52,7 @@ Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& scale)
 
 Acad::ErrorStatus AcDbBlockReference::setRotation(double rotation)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(rotation))
-        return Acad::eInvalidInput;
-    m_Rotation = normAngle(rotation);
-    return Acad::eOk;
+    return setField(m_Rotation, normAngle(rotation), isFinite(rotation));
 }
 
 Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& normal)

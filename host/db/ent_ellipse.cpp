@@ -92,20 +92,12 @@ void AcDbEllipse::get(AcGePoint3d& center, AcGeVector3d& unitNormal, AcGeVector3
 
 Acad::ErrorStatus AcDbEllipse::setCenter(const AcGePoint3d& center)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Center = center;
-    return Acad::eOk;
+    return setField(m_Center, center);
 }
 
 Acad::ErrorStatus AcDbEllipse::setRadiusRatio(double ratio)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(ratio) || ratio <= 0.0 || ratio > 1.0)
-        return Acad::eInvalidInput;
-    m_Ratio = ratio;
-    return Acad::eOk;
+    return setField(m_Ratio, ratio, isFinite(ratio) && ratio > 0.0 && ratio <= 1.0);
 }
 
 double AcDbEllipse::endAngle() const
@@ -298,23 +290,14 @@ Acad::ErrorStatus AcDbEllipse::getClosestPointTo(const AcGePoint3d& givenPoint,
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEllipse::getOrthoProjectedCurve(const AcGePlane& plane,
-                                                      AcDbCurve*& projCrv) const
-{
-    return getProjectedCurve(plane, plane.normal(), projCrv);
-}
-
 Acad::ErrorStatus AcDbEllipse::getProjectedCurve(const AcGePlane& plane,
                                                  const AcGeVector3d& projDir,
                                                  AcDbCurve*& projCrv) const
 {
+    projCrv = nullptr;
     AcGeMatrix3d proj;
     if (!projection(plane, projDir, proj))
-    {
-        projCrv = nullptr;
         return Acad::eInvalidInput;
-    }
-    projCrv = nullptr;
     if (!valid() || plane.normal().isZeroLength())
         return Acad::eInvalidInput;
     AcDbEllipse* e = mapConic(ELLIPSE_CONIC, proj, this);

@@ -150,12 +150,7 @@ bool AcDbHatch::isSolidFill() const
 
 Acad::ErrorStatus AcDbHatch::setHatchStyle(HatchStyle style)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (style < kNormal || style > kIgnore)
-        return Acad::eInvalidInput;
-    m_Style = style;
-    return Acad::eOk;
+    return setField(m_Style, style, style >= kNormal && style <= kIgnore);
 }
 
 Acad::ErrorStatus AcDbHatch::setNormal(const AcGeVector3d& normal)
@@ -171,20 +166,12 @@ Acad::ErrorStatus AcDbHatch::setNormal(const AcGeVector3d& normal)
 
 Acad::ErrorStatus AcDbHatch::setElevation(double elevation)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(elevation))
-        return Acad::eInvalidInput;
-    m_Elevation = elevation;
-    return Acad::eOk;
+    return setField(m_Elevation, elevation, isFinite(elevation));
 }
 
 Acad::ErrorStatus AcDbHatch::setAssociative(bool isAssociative)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Associative = isAssociative;
-    return Acad::eOk;
+    return setField(m_Associative, isAssociative);
 }
 
 Acad::ErrorStatus AcDbHatch::appendLoop(Adesk::Int32 loopType, const AcGePoint2dArray& vertices,

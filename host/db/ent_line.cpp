@@ -24,28 +24,17 @@ bool AcDbLine::valid() const
 
 Acad::ErrorStatus AcDbLine::setStartPoint(const AcGePoint3d& point)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Start = point;
-    return Acad::eOk;
+    return setField(m_Start, point);
 }
 
 Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& point)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_End = point;
-    return Acad::eOk;
+    return setField(m_End, point);
 }
 
 Acad::ErrorStatus AcDbLine::setThickness(double thickness)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(thickness))
-        return Acad::eInvalidInput;
-    m_Thickness = thickness;
-    return Acad::eOk;
+    return setField(m_Thickness, thickness, isFinite(thickness));
 }
 
 Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& normal)
@@ -192,22 +181,13 @@ Acad::ErrorStatus AcDbLine::getClosestPointTo(const AcGePoint3d& givenPoint,
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLine::getOrthoProjectedCurve(const AcGePlane& plane,
-                                                   AcDbCurve*& projCrv) const
-{
-    return getProjectedCurve(plane, plane.normal(), projCrv);
-}
-
 Acad::ErrorStatus AcDbLine::getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
                                               AcDbCurve*& projCrv) const
 {
+    projCrv = nullptr;
     AcGeMatrix3d proj;
     if (!projection(plane, projDir, proj))
-    {
-        projCrv = nullptr;
         return Acad::eInvalidInput;
-    }
-    projCrv = nullptr;
     if (!valid() || !isFinite(plane.normal()) || plane.normal().isZeroLength())
         return Acad::eInvalidInput;
     const AcGeMatrix3d& p = proj;

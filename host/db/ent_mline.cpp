@@ -32,12 +32,7 @@ void AcDbMlineStyle::initMlineStyle()
 
 Acad::ErrorStatus AcDbMlineStyle::setName(const ACHAR* name)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (name == nullptr || *name == 0)
-        return Acad::eInvalidInput;
-    m_Name = name;
-    return Acad::eOk;
+    return setField(m_Name, name, name != nullptr && *name != 0);
 }
 
 Acad::ErrorStatus AcDbMlineStyle::addElement(int& elementIndex, double offset,
@@ -84,28 +79,17 @@ AcRxObject* AcDbMline::clone() const
 
 Acad::ErrorStatus AcDbMline::setStyle(const AcDbObjectId& styleId)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Style = styleId;
-    return Acad::eOk;
+    return setField(m_Style, styleId);
 }
 
 Acad::ErrorStatus AcDbMline::setJustification(Mline::MlineJustification justification)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Justification = justification;
-    return Acad::eOk;
+    return setField(m_Justification, justification);
 }
 
 Acad::ErrorStatus AcDbMline::setScale(double scale)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(scale))
-        return Acad::eInvalidInput;
-    m_Scale = scale;
-    return Acad::eOk;
+    return setField(m_Scale, scale, isFinite(scale));
 }
 
 Acad::ErrorStatus AcDbMline::setNormal(const AcGeVector3d& normal)
@@ -121,10 +105,7 @@ Acad::ErrorStatus AcDbMline::setNormal(const AcGeVector3d& normal)
 
 Acad::ErrorStatus AcDbMline::setClosedMline(bool closed)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Closed = closed;
-    return Acad::eOk;
+    return setField(m_Closed, closed);
 }
 
 Acad::ErrorStatus AcDbMline::appendSeg(const AcGePoint3d& newVertex)

@@ -17,10 +17,7 @@ AcRxObject* AcDbPoint::clone() const
 
 Acad::ErrorStatus AcDbPoint::setPosition(const AcGePoint3d& position)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Position = position;
-    return Acad::eOk;
+    return setField(m_Position, position);
 }
 
 Acad::ErrorStatus AcDbPoint::setNormal(const AcGeVector3d& normal)
@@ -36,22 +33,12 @@ Acad::ErrorStatus AcDbPoint::setNormal(const AcGeVector3d& normal)
 
 Acad::ErrorStatus AcDbPoint::setThickness(double thickness)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(thickness))
-        return Acad::eInvalidInput;
-    m_Thickness = thickness;
-    return Acad::eOk;
+    return setField(m_Thickness, thickness, isFinite(thickness));
 }
 
 Acad::ErrorStatus AcDbPoint::setEcsRotation(double rotation)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(rotation))
-        return Acad::eInvalidInput;
-    m_EcsRotation = rotation;
-    return Acad::eOk;
+    return setField(m_EcsRotation, rotation, isFinite(rotation));
 }
 
 Acad::ErrorStatus AcDbPoint::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const

@@ -227,12 +227,7 @@ Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal)
 
 Acad::ErrorStatus AcDbPolyline::setThickness(double thickness)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    if (!isFinite(thickness))
-        return Acad::eInvalidInput;
-    m_Thickness = thickness;
-    return Acad::eOk;
+    return setField(m_Thickness, thickness, isFinite(thickness));
 }
 
 Acad::ErrorStatus AcDbPolyline::setClosed(bool closed)
@@ -368,23 +363,14 @@ Acad::ErrorStatus AcDbPolyline::getClosestPointTo(const AcGePoint3d& givenPoint,
                                                                         : Acad::eInvalidInput;
 }
 
-Acad::ErrorStatus AcDbPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
-                                                       AcDbCurve*& projCrv) const
-{
-    return getProjectedCurve(plane, plane.normal(), projCrv);
-}
-
 Acad::ErrorStatus AcDbPolyline::getProjectedCurve(const AcGePlane& plane,
                                                   const AcGeVector3d& projDir,
                                                   AcDbCurve*& projCrv) const
 {
+    projCrv = nullptr;
     AcGeMatrix3d proj;
     if (!projection(plane, projDir, proj))
-    {
-        projCrv = nullptr;
         return Acad::eInvalidInput;
-    }
-    projCrv = nullptr;
     if (!m_Path->valid() || plane.normal().isZeroLength() || !isFinite(plane.pointOnPlane()))
         return Acad::eInvalidInput;
     if (m_Path->normal.isParallelTo(plane.normal()))

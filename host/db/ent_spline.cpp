@@ -386,22 +386,13 @@ Acad::ErrorStatus AcDbSpline::getClosestPointTo(const AcGePoint3d& givenPoint,
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSpline::getOrthoProjectedCurve(const AcGePlane& plane,
-                                                     AcDbCurve*& projCrv) const
-{
-    return getProjectedCurve(plane, plane.normal(), projCrv);
-}
-
 Acad::ErrorStatus AcDbSpline::getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
                                                 AcDbCurve*& projCrv) const
 {
+    projCrv = nullptr;
     AcGeMatrix3d proj;
     if (!projection(plane, projDir, proj))
-    {
-        projCrv = nullptr;
         return Acad::eInvalidInput;
-    }
-    projCrv = nullptr;
     if (!m_Curve)
         return Acad::eDegenerateGeometry;
     if (plane.normal().isZeroLength() || !isFinite(plane.pointOnPlane()))

@@ -19,10 +19,7 @@ AcRxObject* AcDbTable::clone() const
 
 Acad::ErrorStatus AcDbTable::setPosition(const AcGePoint3d& position)
 {
-    if (!assertWriteEnabled())
-        return Acad::eNotOpenForWrite;
-    m_Position = position;
-    return Acad::eOk;
+    return setField(m_Position, position);
 }
 
 Acad::ErrorStatus AcDbTable::setDirection(const AcGeVector3d& horizVector)

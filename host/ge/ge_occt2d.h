@@ -11,8 +11,10 @@
 #include <gp_Pnt2d.hxx>
 #include <gp_Vec2d.hxx>
 
-struct AcGeNurbCurve2d::Impl
+struct OcctPlane;
+template <> struct AcGeNurbCurveImpl<AcGeDim2d>
 {
+    typedef OcctPlane Space;
     Handle(Geom2d_BSplineCurve) curve;
 };
 

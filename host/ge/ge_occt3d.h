@@ -11,8 +11,10 @@
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
-struct AcGeNurbCurve3d::Impl
+struct OcctSpace;
+template <> struct AcGeNurbCurveImpl<AcGeDim3d>
 {
+    typedef OcctSpace Space;
     Handle(Geom_BSplineCurve) curve;
 };
 

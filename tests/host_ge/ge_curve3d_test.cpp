@@ -1,6 +1,7 @@
 // Curves of space: circles, ellipses and splines with their planes, projections and lengths.
 #include "ge_test_util.h"
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace
@@ -140,6 +141,97 @@ TEST(GeNurbCurve3d, PlanarityProjectionAndFitPoints)
     for (int i = 0; i < fit.length(); ++i)
         EXPECT_TRUE(f.isOn(fit[i], AcGeTol())) << i;
     EXPECT_EQ(f.numFitPoints(), 7);
+}
+
+// The curves of the plane and of space share their NURBS code: the same definition in the plane
+// z = 0 must give the same points after every edit, and the curve of space must carry its fit
+// points along through reversal and transformation (they stay on the curve) and drop them when
+// it is closed. An edit of one control point or weight keeps the fit points as they were.
+TEST(GeNurbCurve3d, EditsMatchThePlaneCurveAndCarryFitPoints)
+{
+    AcGePoint3dArray fit3;
+    AcGePoint2dArray fit2;
+    for (int i = 0; i <= 5; ++i)
+    {
+        fit3.append(AcGePoint3d(i, std::cos(i * 0.7), 0));
+        fit2.append(AcGePoint2d(i, std::cos(i * 0.7)));
+    }
+    struct Edit
+    {
+        const char* name;
+        std::function<void(AcGeNurbCurve2d&)> plane;
+        std::function<void(AcGeNurbCurve3d&)> space;
+        int fitPointsAfter;
+        bool fitPointsOnCurve;
+    };
+    const Edit edits[] = {
+        {"weight", [](AcGeNurbCurve2d& c) { c.setWeightAt(2, 3.0); },
+         [](AcGeNurbCurve3d& c) { c.setWeightAt(2, 3.0); }, 6, false},
+        {"control point", [](AcGeNurbCurve2d& c) { c.setControlPointAt(1, AcGePoint2d(1, 4)); },
+         [](AcGeNurbCurve3d& c) { c.setControlPointAt(1, AcGePoint3d(1, 4, 0)); }, 6, false},
+        {"reverse", [](AcGeNurbCurve2d& c) { c.reverseParam(); },
+         [](AcGeNurbCurve3d& c) { c.reverseParam(); }, 6, true},
+        {"close", [](AcGeNurbCurve2d& c) { c.makeClosed(); },
+         [](AcGeNurbCurve3d& c) { c.makeClosed(); }, 0, true},
+        {"rotate", [](AcGeNurbCurve2d& c) { c.rotateBy(0.5, AcGePoint2d(1, 1)); },
+         [](AcGeNurbCurve3d& c) {
+             c.transformBy(AcGeMatrix3d::rotation(0.5, AcGeVector3d::kZAxis, AcGePoint3d(1, 1, 0)));
+         },
+         6, true},
+    };
+    for (const Edit& e : edits)
+    {
+        SCOPED_TRACE(e.name);
+        AcGeNurbCurve2d c2(fit2);
+        AcGeNurbCurve3d c3(fit3);
+        ASSERT_TRUE(c2.isValid() && c3.isValid());
+        e.plane(c2);
+        e.space(c3);
+        ASSERT_TRUE(c2.isValid() && c3.isValid());
+        AcGeInterval i2, i3;
+        c2.getInterval(i2);
+        c3.getInterval(i3);
+        EXPECT_DOUBLE_EQ(i2.lowerBound(), i3.lowerBound());
+        EXPECT_DOUBLE_EQ(i2.upperBound(), i3.upperBound());
+        for (int k = 0; k <= 8; ++k)
+        {
+            double t = i3.lowerBound() + (i3.upperBound() - i3.lowerBound()) * k / 8;
+            AcGePoint2d p = c2.evalPoint(t);
+            EXPECT_PT3_NEAR(c3.evalPoint(t), AcGePoint3d(p.x, p.y, 0), 1e-12);
+        }
+        ASSERT_EQ(c3.numFitPoints(), e.fitPointsAfter);
+        for (int k = 0; e.fitPointsOnCurve && k < c3.numFitPoints(); ++k)
+        {
+            AcGePoint3d f;
+            ASSERT_TRUE(c3.getFitPointAt(k, f));
+            EXPECT_LT(c3.distanceTo(f), 1e-9) << k;
+        }
+    }
+    AcGeNurbCurve3d reversed(fit3);
+    reversed.reverseParam();
+    AcGePoint3d first;
+    ASSERT_TRUE(reversed.getFitPointAt(0, first));
+    EXPECT_PT3_NEAR(first, fit3.last(), 0.0);
+
+    // Split pieces keep the class and the parameters of the whole.
+    AcGeNurbCurve2d whole(fit2);
+    AcGeInterval all;
+    whole.getInterval(all);
+    const double lo = all.lowerBound(), hi = all.upperBound(), mid = 0.5 * (lo + hi);
+    AcGeCurve2d *a = nullptr, *b = nullptr;
+    whole.getSplitCurves(mid, a, b);
+    std::unique_ptr<AcGeCurve2d> pa(a), pb(b);
+    ASSERT_TRUE(pa && pb);
+    EXPECT_EQ(pa->type(), AcGe::kNurbCurve2d);
+    AcGeInterval ia, ib;
+    pa->getInterval(ia);
+    pb->getInterval(ib);
+    EXPECT_EQ(ia.lowerBound(), lo);
+    EXPECT_EQ(ia.upperBound(), mid);
+    EXPECT_EQ(ib.lowerBound(), mid);
+    EXPECT_EQ(ib.upperBound(), hi);
+    const double q = 0.5 * (lo + mid);
+    EXPECT_PT2_NEAR(pa->evalPoint(q), whole.evalPoint(q), 0.0);
 }
 
 TEST(GeCurve3d, DegenerateCurvesNeverCrash)

@@ -43,7 +43,7 @@ public:
                                                 bool extend = false) const;
 
     // A new curve (owned by the caller): the curve projected along the plane's
-    // normal onto the plane.
+    // normal onto the plane (getProjectedCurve along the normal).
     virtual Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
                                                      AcDbCurve*& projCrv) const;
     virtual Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,

@@ -86,6 +86,18 @@ protected:
     // for read only; an allowed change of a resident object is recorded.
     bool assertWriteEnabled() const;
     bool assertReadEnabled() const { return isReadEnabled(); }
+    // The setters' common form: field takes value when the object is open for write
+    // (else eNotOpenForWrite) and the value is acceptable (else eInvalidInput).
+    template <class T, class V>
+    Acad::ErrorStatus setField(T& field, const V& value, bool acceptable = true)
+    {
+        if (!assertWriteEnabled())
+            return Acad::eNotOpenForWrite;
+        if (!acceptable)
+            return Acad::eInvalidInput;
+        field = value;
+        return Acad::eOk;
+    }
 
 private:
     friend struct AcDbInternals;

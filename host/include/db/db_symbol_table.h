@@ -112,6 +112,55 @@ protected:
     }
 };
 
+// A table of records of one class (Record), walked by Iterator: lookups and walks that open
+// records of that class.
+template <class Record, class Iterator> class AcDbTypedSymbolTable : public AcDbSymbolTable
+{
+public:
+    using AcDbSymbolTable::getAt;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, Record*& pRec, AcDb::OpenMode openMode,
+                            bool openErasedRec = false) const
+    {
+        pRec = nullptr;
+        AcDbObjectId id;
+        Acad::ErrorStatus es = AcDbSymbolTable::getAt(entryName, id, openErasedRec);
+        return es != Acad::eOk ? es : acdbOpenObject(pRec, id, openMode, openErasedRec);
+    }
+    using AcDbSymbolTable::newIterator;
+    Acad::ErrorStatus newIterator(Iterator*& pIterator, bool atBeginning = true,
+                                  bool skipDeleted = true) const
+    {
+        pIterator = new Iterator(this);
+        pIterator->start(atBeginning, skipDeleted);
+        return Acad::eOk;
+    }
+
+protected:
+    AcDbTypedSymbolTable() = default;
+    AcRxClass* recordClass() const override { return Record::desc(); }
+};
+
+// Walks a table of records of one class (Record) and opens them as that class.
+template <class Record> class AcDbTypedSymbolTableIterator : public AcDbSymbolTableIterator
+{
+public:
+    using AcDbSymbolTableIterator::getRecord;
+    Acad::ErrorStatus getRecord(Record*& pRecord, AcDb::OpenMode openMode = AcDb::kForRead,
+                                bool openErasedRec = false) const
+    {
+        pRecord = nullptr;
+        AcDbObjectId id;
+        Acad::ErrorStatus es = getRecordId(id);
+        return es != Acad::eOk ? es : acdbOpenObject(pRecord, id, openMode, openErasedRec);
+    }
+
+protected:
+    explicit AcDbTypedSymbolTableIterator(const AcDbSymbolTable* table)
+        : AcDbSymbolTableIterator(table)
+    {
+    }
+};
+
 class AcDbBlockTableRecord : public AcDbSymbolTableRecord
 {
 public:
@@ -175,35 +224,20 @@ private:
     AcDbObjectId m_Record;
 };
 
-class AcDbBlockTable : public AcDbSymbolTable
+class AcDbBlockTable : public AcDbTypedSymbolTable<AcDbBlockTableRecord, AcDbBlockTableIterator>
 {
 public:
     ACRX_DECLARE_MEMBERS(AcDbBlockTable);
     AcDbBlockTable();
     ~AcDbBlockTable() override;
-
-    using AcDbSymbolTable::getAt;
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbBlockTableRecord*& pRec,
-                            AcDb::OpenMode openMode, bool openErasedRec = false) const;
-    using AcDbSymbolTable::newIterator;
-    Acad::ErrorStatus newIterator(AcDbBlockTableIterator*& pIterator, bool atBeginning = true,
-                                  bool skipDeleted = true) const;
-
-protected:
-    AcRxClass* recordClass() const override;
 };
 
-class AcDbBlockTableIterator : public AcDbSymbolTableIterator
+class AcDbBlockTableIterator : public AcDbTypedSymbolTableIterator<AcDbBlockTableRecord>
 {
-public:
-    using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(AcDbBlockTableRecord*& pRecord,
-                                AcDb::OpenMode openMode = AcDb::kForRead,
-                                bool openErasedRec = false) const;
-
 private:
-    friend class AcDbBlockTable;
-    explicit AcDbBlockTableIterator(const AcDbSymbolTable* table) : AcDbSymbolTableIterator(table)
+    template <class, class> friend class AcDbTypedSymbolTable;
+    explicit AcDbBlockTableIterator(const AcDbSymbolTable* table)
+        : AcDbTypedSymbolTableIterator(table)
     {
     }
 };
@@ -234,6 +268,9 @@ public:
     Acad::ErrorStatus setLinetypeName(const ACHAR* name);
 
 private:
+    // Sets one of the flags that other threads read (under the database mutex).
+    Acad::ErrorStatus setSharedFlag(bool& flag, bool value);
+
     bool m_Off = false;
     bool m_Frozen = false;
     bool m_Locked = false;
@@ -243,35 +280,20 @@ private:
     std::wstring m_Linetype = L"Continuous";
 };
 
-class AcDbLayerTable : public AcDbSymbolTable
+class AcDbLayerTable : public AcDbTypedSymbolTable<AcDbLayerTableRecord, AcDbLayerTableIterator>
 {
 public:
     ACRX_DECLARE_MEMBERS(AcDbLayerTable);
     AcDbLayerTable();
     ~AcDbLayerTable() override;
-
-    using AcDbSymbolTable::getAt;
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbLayerTableRecord*& pRec,
-                            AcDb::OpenMode openMode, bool openErasedRec = false) const;
-    using AcDbSymbolTable::newIterator;
-    Acad::ErrorStatus newIterator(AcDbLayerTableIterator*& pIterator, bool atBeginning = true,
-                                  bool skipDeleted = true) const;
-
-protected:
-    AcRxClass* recordClass() const override;
 };
 
-class AcDbLayerTableIterator : public AcDbSymbolTableIterator
+class AcDbLayerTableIterator : public AcDbTypedSymbolTableIterator<AcDbLayerTableRecord>
 {
-public:
-    using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(AcDbLayerTableRecord*& pRecord,
-                                AcDb::OpenMode openMode = AcDb::kForRead,
-                                bool openErasedRec = false) const;
-
 private:
-    friend class AcDbLayerTable;
-    explicit AcDbLayerTableIterator(const AcDbSymbolTable* table) : AcDbSymbolTableIterator(table)
+    template <class, class> friend class AcDbTypedSymbolTable;
+    explicit AcDbLayerTableIterator(const AcDbSymbolTable* table)
+        : AcDbTypedSymbolTableIterator(table)
     {
     }
 };

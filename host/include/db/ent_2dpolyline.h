@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "db/ent_object_iterator.h"
 #include "db/ent_polyline.h"
+#include "db/ent_vertex_polyline.h"
 
 namespace AcDb
 {
@@ -58,7 +58,7 @@ private:
     double m_EndWidth = 0.0;
 };
 
-class AcDb2dPolyline : public AcDbCurve
+class AcDb2dPolyline : public AcDbVertexPolyline<AcDb2dVertex, AcDb::Poly2dType>
 {
 public:
     ACRX_DECLARE_MEMBERS(AcDb2dPolyline);
@@ -70,18 +70,9 @@ public:
     ~AcDb2dPolyline() override;
     AcRxObject* clone() const override;
 
-    // The polyline takes ownership of the vertex.
-    Acad::ErrorStatus appendVertex(AcDb2dVertex* vertex);
-    Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb2dVertex* vertex);
-    AcDbObjectIterator* vertexIterator() const;
     // World position of a vertex of this polyline.
     AcGePoint3d vertexPosition(const AcDb2dVertex& vertex) const;
-    int numVertices() const { return static_cast<int>(m_Vertices.size()); }
 
-    AcDb::Poly2dType polyType() const { return m_Type; }
-    Acad::ErrorStatus setPolyType(AcDb::Poly2dType type);
-    Acad::ErrorStatus makeClosed();
-    Acad::ErrorStatus makeOpen();
     double elevation() const { return m_Elevation; }
     Acad::ErrorStatus setElevation(double elevation);
     AcGeVector3d normal() const { return m_Normal; }
@@ -94,7 +85,6 @@ public:
     double thickness() const { return m_Thickness; }
     Acad::ErrorStatus setThickness(double thickness);
 
-    bool isClosed() const override { return m_Closed; }
     bool isPlanar() const override { return true; }
     Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
@@ -116,8 +106,6 @@ public:
     Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                         bool extend = false) const override;
     using AcDbCurve::getClosestPointTo;
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
-                                             AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
                                         AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSpline(AcDbSpline*& spline) const override;
@@ -135,9 +123,6 @@ private:
     std::vector<const AcDb2dVertex*> curveVertices() const;
     void setFrom(const AcDbPolyline& lw);
 
-    AcDb::Poly2dType m_Type = AcDb::k2dSimplePoly;
-    std::vector<std::unique_ptr<AcDb2dVertex>> m_Vertices;
-    bool m_Closed = false;
     double m_Elevation = 0.0;
     AcGeVector3d m_Normal = AcGeVector3d::kZAxis;
     double m_DefStartWidth = 0.0;

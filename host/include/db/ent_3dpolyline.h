@@ -5,8 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "db/db_curve.h"
-#include "db/ent_object_iterator.h"
+#include "db/ent_vertex_polyline.h"
 
 namespace AcDb
 {
@@ -44,7 +43,7 @@ private:
     AcGePoint3d m_Position;
 };
 
-class AcDb3dPolyline : public AcDbCurve
+class AcDb3dPolyline : public AcDbVertexPolyline<AcDb3dPolylineVertex, AcDb::Poly3dType>
 {
 public:
     ACRX_DECLARE_MEMBERS(AcDb3dPolyline);
@@ -54,16 +53,6 @@ public:
     ~AcDb3dPolyline() override;
     AcRxObject* clone() const override;
 
-    Acad::ErrorStatus appendVertex(AcDb3dPolylineVertex* vertex);
-    Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb3dPolylineVertex* vertex);
-    AcDbObjectIterator* vertexIterator() const;
-    int numVertices() const { return static_cast<int>(m_Vertices.size()); }
-    AcDb::Poly3dType polyType() const { return m_Type; }
-    Acad::ErrorStatus setPolyType(AcDb::Poly3dType type);
-    Acad::ErrorStatus makeClosed();
-    Acad::ErrorStatus makeOpen();
-
-    bool isClosed() const override { return m_Closed; }
     bool isPlanar() const override;
     Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
@@ -86,8 +75,6 @@ public:
     Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                         bool extend = false) const override;
     using AcDbCurve::getClosestPointTo;
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
-                                             AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
                                         AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
@@ -98,8 +85,4 @@ public:
 private:
     std::vector<AcGePoint3d> points() const;
     bool locate(double param, int& seg, double& frac) const;
-
-    AcDb::Poly3dType m_Type = AcDb::k3dSimplePoly;
-    std::vector<std::unique_ptr<AcDb3dPolylineVertex>> m_Vertices;
-    bool m_Closed = false;
 };

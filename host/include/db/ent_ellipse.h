@@ -69,8 +69,6 @@ public:
     Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                         bool extend = false) const override;
     using AcDbCurve::getClosestPointTo;
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
-                                             AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
                                         AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,

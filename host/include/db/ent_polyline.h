@@ -87,8 +87,6 @@ public:
                                         bool extend = false) const override;
     using AcDbCurve::getClosestPointTo;
     // A polyline on a parallel plane, otherwise a spline.
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
-                                             AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
                                         AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSpline(AcDbSpline*& spline) const override;

@@ -79,8 +79,6 @@ public:
                                         bool extend = false) const override;
     using AcDbCurve::getClosestPointTo;
     // The spline of the projected control points (exact: projection is affine).
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
-                                             AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getProjectedCurve(const AcGePlane& plane, const AcGeVector3d& projDir,
                                         AcDbCurve*& projCrv) const override;
     Acad::ErrorStatus getSpline(AcDbSpline*& spline) const override;

@@ -1,0 +1,201 @@
+// The parallel phases' chunking: every item once, chunks in item order, the
+// calling thread alone for small inputs or one worker, and failures of a
+// chunk reaching the caller only after every thread has ended.
+#include "geometry/parallel.h"
+#include "services/cancel_poll.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+class ThreadsVariable
+{
+public:
+    explicit ThreadsVariable(int count)
+    {
+        if (const char* old = std::getenv("TOLVANE_THREADS"))
+        {
+            m_Had = true;
+            m_Old = old;
+        }
+        setenv("TOLVANE_THREADS", std::to_string(count).c_str(), 1);
+    }
+    ~ThreadsVariable()
+    {
+        if (m_Had)
+            setenv("TOLVANE_THREADS", m_Old.c_str(), 1);
+        else
+            unsetenv("TOLVANE_THREADS");
+    }
+
+private:
+    bool m_Had = false;
+    std::string m_Old;
+};
+
+struct ChunkCase
+{
+    int threads;
+    size_t count;
+    size_t minChunk;
+};
+
+TEST(ParallelChunksTest, CoversEveryItemOnceInOrderedContiguousChunks)
+{
+    const ChunkCase cases[] = {
+        {1, 0, 1},     {1, 1000, 1}, {2, 1, 1},       {2, 7, 1},  {3, 1000, 1},
+        {8, 1000, 16}, {8, 15, 16},  {8, 100000, 64}, {5, 33, 0}, {64, 200, 1},
+    };
+    for (const ChunkCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "threads " << c.threads << ", count " << c.count
+                                        << ", min chunk " << c.minChunk);
+        ThreadsVariable threads(c.threads);
+        std::vector<std::atomic<int>> visits(c.count);
+        std::mutex mutex;
+        std::vector<std::pair<size_t, std::pair<size_t, size_t>>> ranges;
+        const size_t chunks =
+            ParallelChunks(c.count, c.minChunk,
+                           [&](size_t begin, size_t end, size_t chunk)
+                           {
+                               for (size_t i = begin; i < end; ++i)
+                                   ++visits[i];
+                               std::lock_guard<std::mutex> lock(mutex);
+                               ranges.push_back(std::make_pair(chunk, std::make_pair(begin, end)));
+                           });
+        ASSERT_EQ(ranges.size(), chunks);
+        for (size_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(visits[i].load(), 1) << "item " << i;
+        std::sort(ranges.begin(), ranges.end());
+        size_t expectedBegin = 0;
+        for (size_t i = 0; i < ranges.size(); ++i)
+        {
+            EXPECT_EQ(ranges[i].first, i);
+            EXPECT_EQ(ranges[i].second.first, expectedBegin);
+            EXPECT_LT(ranges[i].second.first, ranges[i].second.second);
+            if (c.minChunk > 0 && i + 1 < ranges.size())
+                EXPECT_GE(ranges[i].second.second - ranges[i].second.first, c.minChunk);
+            expectedBegin = ranges[i].second.second;
+        }
+        EXPECT_EQ(expectedBegin, c.count);
+        if (c.count == 0)
+            EXPECT_EQ(chunks, 0u);
+    }
+}
+
+TEST(ParallelChunksTest, OneWorkerOrASmallInputStaysOnTheCallingThread)
+{
+    const std::pair<int, size_t> cases[] = {{1, 100000}, {8, 10}};
+    for (const auto& c : cases)
+    {
+        ThreadsVariable threads(c.first);
+        std::vector<std::thread::id> seen;
+        ParallelChunks(c.second, 16,
+                       [&](size_t, size_t, size_t) { seen.push_back(std::this_thread::get_id()); });
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], std::this_thread::get_id());
+    }
+}
+
+TEST(ParallelChunksTest, TheLowestFailingChunkReachesTheCallerAfterAllThreadsEnd)
+{
+    ThreadsVariable threads(4);
+    std::atomic<int> running(0);
+    std::atomic<int> finished(0);
+    try
+    {
+        ParallelChunks(64, 1,
+                       [&](size_t begin, size_t, size_t chunk)
+                       {
+                           ++running;
+                           std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                           if (chunk == 5 || chunk == 9)
+                           {
+                               --running;
+                               throw std::runtime_error("chunk " + std::to_string(chunk) + " at " +
+                                                        std::to_string(begin));
+                           }
+                           --running;
+                           ++finished;
+                       });
+        FAIL() << "the failure of a chunk was swallowed";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()).substr(0, 7), "chunk 5");
+    }
+    EXPECT_EQ(running.load(), 0) << "a chunk was still running when the caller went on";
+    EXPECT_LT(finished.load(), 62) << "chunks went on being started after a failure";
+}
+
+// Helper threads poll on counters of their own: the run's counter is left
+// as it was, every 20 steps of a thread see a cancel, and the single-worker
+// path polls on the run's counter as the sequential code always did.
+TEST(ParallelChunksTest, CancelPollOnHelperThreadsCountsPerThread)
+{
+    std::unique_ptr<CAppContext> context(new CAppContext);
+    g_AbortRequested = false;
+    EXPECT_NO_THROW(PollAbortFromWorker());
+    for (int workers : {4, 1})
+    {
+        SCOPED_TRACE(workers);
+        ThreadsVariable threads(workers);
+        context->m_StepCounter = 7;
+        std::atomic<int> polls(0);
+        // 1010 polls, ten per item, no cancel: nothing thrown.
+        ParallelChunks(101, 1,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t item = begin; item < end; ++item)
+                               for (int i = 0; i < 10; ++i)
+                               {
+                                   CancelPoll();
+                                   ++polls;
+                               }
+                       });
+        EXPECT_EQ(polls.load(), 1010);
+        if (workers > 1)
+            EXPECT_EQ(context->m_StepCounter, 7) << "a helper thread counted on the run's counter";
+        else
+            EXPECT_EQ(context->m_StepCounter, (7 + 1010) % kCancelPollInterval);
+        EXPECT_EQ(t_WorkerStepCounter, nullptr);
+
+        g_AbortRequested = true;
+        int code = 0;
+        polls = 0;
+        try
+        {
+            ParallelChunks(1000, 10,
+                           [&](size_t begin, size_t end, size_t)
+                           {
+                               for (size_t i = begin; i < end; ++i)
+                               {
+                                   CancelPoll();
+                                   ++polls;
+                               }
+                           });
+        }
+        catch (int thrown)
+        {
+            code = thrown;
+        }
+        g_AbortRequested = false;
+        EXPECT_EQ(code, kCancelCode);
+        EXPECT_LT(polls.load(), workers * kCancelPollInterval) << "a thread went past its poll";
+        EXPECT_EQ(t_WorkerStepCounter, nullptr);
+    }
+}
+} // namespace
