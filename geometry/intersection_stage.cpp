@@ -921,20 +921,36 @@ int IntersectElements(ElementList& elements)
         infos.clear();
         entries.clear();
 
+        // Invalid pieces are dropped as they come, while they are still in
+        // the cache, rather than by a walk over all pieces afterwards; the
+        // polls go with them, once per piece, while the pieces are only ours.
         for (ElementList::iterator it = elements.begin(); it != elements.end();)
         {
             CQndElement* element = *it;
+            const ElementList::iterator last =
+                pieces.empty() ? pieces.end() : std::prev(pieces.end());
             if (element->SplitAtSplitParams(pieces) == kResultOk)
             {
                 it = elements.erase(it);
                 delete element;
+                for (ElementList::iterator piece = last == pieces.end() ? pieces.begin()
+                                                                        : std::next(last);
+                     piece != pieces.end();)
+                {
+                    CQndElement* made = *piece;
+                    if (made->m_Invalid)
+                    {
+                        piece = pieces.erase(piece);
+                        delete made;
+                    }
+                    else
+                        ++piece;
+                    CancelPoll();
+                }
             }
             else
                 ++it;
         }
-        // Its polls can cancel too, while the pieces are still only ours.
-        if (!pieces.empty())
-            RemoveInvalidElements(pieces);
     }
     catch (int code)
     {
