@@ -8,6 +8,7 @@
 #include "engine/database_services.h"
 #include "engine/loop_output.h"
 #include "engine/work_plane.h"
+#include "geometry/parallel.h"
 #include "geometry/phase_clock.h"
 #include "services/app_context.h"
 #include "services/cancel_poll.h"
@@ -24,10 +25,17 @@
 #include <deque>
 #include <list>
 #include <string>
+#include <vector>
 
 namespace
 {
 typedef boost::random::uniform_int_distribution<int> ColorDraw;
+
+// BUILD ALL makes the objects of this many loops at a time, so that a batch's
+// loops are freed while the next is made, in chunks of at least
+// kCreateChunk loops per thread.
+const size_t kCreateBatch = 8192;
+const size_t kCreateChunk = 64;
 
 // Seeded with the time in seconds: runs started in the same second draw the
 // same colours.
@@ -120,27 +128,52 @@ int CDivData::CreateAllBoundaries()
     const AcGeMatrix3d toPlane = GetXYToPlaneTransform(g_WorkPlane);
     OutputEntityList loose;
     std::deque<OutputEntityList> groups;
-    OutputEntityList objects;
+    std::vector<CQndClosedLoop*> batch;
+    std::vector<AcCmColor> colors;
+    std::vector<OutputEntityList> made;
     try
     {
+        // The loops are taken from the back of the list in batches: their
+        // colours are drawn in that order first, their objects are made on
+        // every core, then they go to the lists in the same order and the
+        // batch's loops are freed before the next batch is made.
         while (!m_Loops.empty())
         {
-            CQndClosedLoop& loop = m_Loops.back();
-            if (!loop.m_Created)
+            batch.clear();
+            colors.clear();
+            size_t taken = 0;
+            for (std::list<CQndClosedLoop>::reverse_iterator it = m_Loops.rbegin();
+                 it != m_Loops.rend() && taken < kCreateBatch; ++it, ++taken)
             {
-                CreateLoopEntities(loop, objects);
-                const AcCmColor color = ChooseLoopColor(generator);
-                for (OutputEntityList::iterator it = objects.begin(); it != objects.end(); ++it)
-                    DressEntity(*it, color, m_LayerId, toPlane);
-                if (objects.size() > 1 && IsGrouping())
+                if (it->m_Created)
+                    continue;
+                batch.push_back(&*it);
+                colors.push_back(ChooseLoopColor(generator));
+            }
+            made.assign(batch.size(), OutputEntityList());
+            const AcDbObjectId layerId = m_LayerId;
+            ParallelChunks(batch.size(), kCreateChunk,
+                           [&](size_t begin, size_t end, size_t)
+                           {
+                               for (size_t i = begin; i < end; ++i)
+                               {
+                                   CreateLoopEntities(*batch[i], made[i]);
+                                   for (AcDbEntity* entity : made[i])
+                                       DressEntity(entity, colors[i], layerId, toPlane);
+                               }
+                           });
+            for (OutputEntityList& entities : made)
+            {
+                if (entities.size() > 1 && IsGrouping())
                 {
                     groups.push_back(OutputEntityList());
-                    groups.back().swap(objects);
+                    groups.back().swap(entities);
                 }
                 else
-                    loose.splice(loose.end(), objects);
+                    loose.splice(loose.end(), entities);
             }
-            m_Loops.pop_back();
+            for (size_t i = 0; i < taken; ++i)
+                m_Loops.pop_back();
         }
     }
     catch (...)
@@ -148,7 +181,8 @@ int CDivData::CreateAllBoundaries()
         // Cancelled, a stray int, or a failure of the library or the host (an
         // allocation, say): the worker must not end by an exception, and
         // nothing made so far reaches the drawing.
-        DeleteEntities(objects);
+        for (OutputEntityList& entities : made)
+            DeleteEntities(entities);
         DeleteEntities(loose);
         for (std::deque<OutputEntityList>::iterator it = groups.begin(); it != groups.end(); ++it)
             DeleteEntities(*it);

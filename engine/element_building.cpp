@@ -4,6 +4,7 @@
 #include "engine/element_building.h"
 
 #include "arx.h"
+#include "engine/curve_adapter.h"
 #include "geometry/fuzz_data.h"
 #include "services/owned_append.h"
 #include "services/result_codes.h"

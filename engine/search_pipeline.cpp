@@ -6,6 +6,7 @@
 #include "engine/div_data.h"
 
 #include "arx.h"
+#include "engine/curve_adapter.h"
 #include "engine/database_services.h"
 #include "engine/element_building.h"
 #include "engine/graph_pruning.h"

@@ -1,9 +1,9 @@
 // Construction, destruction, box, length and parameter tolerance of curve
-// elements, and the conversion of drawing splines and ellipses to AcGe curves.
+// elements. The construction from drawing curves, with the conversion of
+// drawing splines and ellipses to AcGe curves, is the engine's curve adapter.
 #include "geometry/element.h"
 
 #include "geometry/fuzz_data.h"
-#include "services/message_box.h"
 #include "services/result_codes.h"
 
 #include <cfloat>
@@ -59,153 +59,6 @@ bool CQndElement::TestValidity(double value)
     if (!std::isfinite(value))
         m_Invalid = true;
     return !m_Invalid;
-}
-
-CQndElement::CQndElement(CurveList::iterator source)
-{
-    m_Source = source;
-    AcGeInterval interval(kIntervalTol);
-    AcRxObject* object = *source;
-    if (object == nullptr)
-    {
-        // Nothing to build from: an invalid element is dropped by the next pass
-        // instead of standing for geometry that does not exist.
-        m_Invalid = true;
-        return;
-    }
-    AcRxClass* objectClass = object->isA();
-    if (objectClass->isDerivedFrom(AcDbCurve::desc()))
-    {
-        const AcDbCurve* curve = AcDbCurve::cast(object);
-        double startParam = 0.0;
-        double endParam = 0.0;
-        curve->getStartParam(startParam);
-        curve->getEndParam(endParam);
-        interval.set(startParam, endParam);
-        AcGePoint3d start;
-        AcGePoint3d end;
-        curve->getStartPoint(start);
-        curve->getEndPoint(end);
-        TestValidity(start.x);
-        TestValidity(start.y);
-        TestValidity(end.x);
-        TestValidity(end.y);
-    }
-
-    if (objectClass == AcDbLine::desc())
-    {
-        const AcDbLine* line = AcDbLine::cast(object);
-        if (!m_Invalid)
-        {
-            const AcGePoint3d start = line->startPoint();
-            const AcGePoint3d end = line->endPoint();
-            m_Type = kLine;
-            m_Curve = NewLineSegment(
-                AcGeLineSeg2d(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y)));
-            m_Source = boost::any();
-        }
-    }
-    else if (objectClass == AcDbArc::desc())
-    {
-        const AcDbArc* arc = AcDbArc::cast(object);
-        const AcGePoint3d centre = arc->center();
-        TestValidity(arc->startAngle());
-        TestValidity(arc->endAngle());
-        TestValidity(arc->radius());
-        TestValidity(centre.x);
-        TestValidity(centre.y);
-        if (!m_Invalid)
-        {
-            m_Type = kArc;
-            m_Curve =
-                new AcGeCircArc2d(AcGePoint2d(centre.x, centre.y), arc->radius(), arc->startAngle(),
-                                  arc->endAngle(), AcGeVector2d::kXAxis, Adesk::kFalse);
-            m_Curve->setInterval(interval);
-        }
-    }
-    else if (objectClass == AcDbCircle::desc())
-    {
-        const AcDbCircle* circle = AcDbCircle::cast(object);
-        const AcGePoint3d centre = circle->center();
-        TestValidity(circle->radius());
-        TestValidity(centre.x);
-        TestValidity(centre.y);
-        if (!m_Invalid)
-        {
-            m_Type = kCircle;
-            m_Curve = new AcGeCircArc2d(AcGePoint2d(centre.x, centre.y), circle->radius());
-        }
-    }
-    else if (objectClass == AcDbSpline::desc())
-    {
-        const AcDbSpline* spline = AcDbSpline::cast(object);
-        if (!m_Invalid)
-        {
-            if (IsSplineStraight(spline))
-            {
-                AcGePoint3d start;
-                AcGePoint3d end;
-                spline->getStartPoint(start);
-                spline->getEndPoint(end);
-                m_Type = kLine;
-                m_Curve = NewLineSegment(
-                    AcGeLineSeg2d(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y)));
-                m_Source = boost::any();
-            }
-            else
-            {
-                AcGeNurbCurve2d* nurbs = SplineToNurbCurve2d(spline);
-                if (nurbs != nullptr)
-                {
-                    m_Curve = nurbs;
-                    m_Type = kNurbs;
-                    m_Curve->setInterval(interval);
-                }
-                else
-                    ShowWarning(L"Error 33-456");
-            }
-        }
-    }
-    else if (objectClass == AcDbEllipse::desc())
-    {
-        const AcDbEllipse* ellipse = AcDbEllipse::cast(object);
-        const AcGeVector3d minor = ellipse->minorAxis();
-        const AcGeVector3d major = ellipse->majorAxis();
-        const AcGePoint3d centre = ellipse->center();
-        TestValidity(minor.x);
-        TestValidity(minor.y);
-        TestValidity(major.x);
-        TestValidity(major.y);
-        TestValidity(centre.x);
-        TestValidity(centre.y);
-        if (!m_Invalid)
-        {
-            m_Curve = EllipseToEllipArc2d(ellipse);
-            m_Type = kEllipse;
-            m_Curve->setInterval(interval);
-        }
-    }
-    else if (objectClass == AcDbPoint::desc())
-    {
-        const AcDbPoint* point = AcDbPoint::cast(object);
-        const AcGePoint3d position = point->position();
-        TestValidity(position.x);
-        TestValidity(position.y);
-        if (!m_Invalid)
-        {
-            m_Type = kPoint;
-            m_Point = new AcGePoint2d(position.x, position.y);
-        }
-    }
-
-    // Nothing built (a foreign class, or a spline that could not be
-    // converted): dropped, never a point element standing at the origin.
-    if (m_Curve == nullptr && m_Point == nullptr)
-        m_Invalid = true;
-    if (m_Invalid)
-        return;
-    m_Id = ++g_ElementCounter;
-    FinishConstruction();
 }
 
 CQndElement::CQndElement(AcGeCurve2d* curve, ElementType type)
@@ -378,7 +231,7 @@ CQndElement::~CQndElement()
         m_SampleTree.clear();
     if (!m_Samples.empty())
         m_Samples.clear();
-    m_Source = boost::any();
+    m_Source = CCurveLink();
     m_SplitParams.clear();
 }
 
@@ -439,7 +292,7 @@ void CQndElement::SetFromPoints(const std::vector<AcGePoint2d>& points)
 
 void CQndElement::ReleaseSource()
 {
-    m_Source = boost::any();
+    m_Source = CCurveLink();
 }
 
 int CQndElement::ComputeBox()
@@ -529,50 +382,4 @@ int ComputeLengthAndParamTol(const AcGeCurve2d* curve, double& length, double& p
     length = curve->length(lower, upper, g_ElementalTol.equalPoint());
     paramTol = CFuzzData::m_ElementalFuzz / length * (upper - lower) * 0.45;
     return kResultOk;
-}
-
-AcGeNurbCurve2d* SplineToNurbCurve2d(const AcDbSpline* spline)
-{
-    if (spline == nullptr)
-        return nullptr;
-    if (spline->isNull())
-    {
-        ShowWarning(L"Error 33-488");
-        return nullptr;
-    }
-    int degree = 0;
-    Adesk::Boolean rational = Adesk::kFalse;
-    Adesk::Boolean closed = Adesk::kFalse;
-    Adesk::Boolean periodic = Adesk::kFalse;
-    AcGePoint3dArray controlPoints;
-    AcGeDoubleArray knots;
-    AcGeDoubleArray weights;
-    double controlPointTol = 0.0;
-    double knotTol = 0.0;
-    if (spline->getNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights,
-                             controlPointTol, knotTol) != Acad::eOk)
-    {
-        ShowWarning(L"Error 33-477");
-        return nullptr;
-    }
-    AcGePoint2dArray flatPoints;
-    for (int i = 0; i < controlPoints.length(); ++i)
-        flatPoints.append(AcGePoint2d(controlPoints[i].x, controlPoints[i].y));
-    const AcGeKnotVector knotVector(knots, AcGeKnotVector::globalKnotTolerance);
-    AcGeNurbCurve2d* curve =
-        rational ? new AcGeNurbCurve2d(degree, knotVector, flatPoints, weights, periodic)
-                 : new AcGeNurbCurve2d(degree, knotVector, flatPoints, periodic);
-    if (closed)
-        curve->makeClosed();
-    return curve;
-}
-
-AcGeEllipArc2d* EllipseToEllipArc2d(const AcDbEllipse* ellipse)
-{
-    const AcGePoint3d centre = ellipse->center();
-    const AcGeVector3d major = ellipse->majorAxis();
-    const AcGeVector3d minor = ellipse->minorAxis();
-    return new AcGeEllipArc2d(AcGePoint2d(centre.x, centre.y), AcGeVector2d(major.x, major.y),
-                              AcGeVector2d(minor.x, minor.y), major.length(), minor.length(),
-                              ellipse->startAngle(), ellipse->endAngle());
 }

@@ -2,11 +2,12 @@
 // circle, point, NURBS curve or elliptical arc on the XY plane, with its id,
 // box, length, parameter tolerance, split parameters and, for NURBS and
 // elliptical arcs, a row of samples indexed by an R*-tree. While an element is
-// linked (m_Source holds a CurveList iterator) several queries ask the
-// prepared drawing curve instead of the AcGe copy.
+// linked (m_Source names a CurveList entry and its reader) several queries ask
+// the prepared drawing curve, through CCurveSource, instead of the AcGe copy.
 #pragma once
 #include "arx.h"
 #include "geometry/curve_list.h"
+#include "geometry/curve_source.h"
 #include "geometry/geometry_types.h"
 
 #include <boost/any.hpp>
@@ -32,8 +33,6 @@ enum ElementType : int16_t
 };
 
 class CQndElement;
-class AcDbSpline;
-class AcDbEllipse;
 
 // Owns its elements (DeleteElements empties one).
 typedef std::list<CQndElement*> ElementList;
@@ -59,7 +58,8 @@ extern int32_t g_ElementCounter;
 class CQndElement
 {
 public:
-    // From a prepared drawing curve; the element starts linked to it.
+    // From a prepared drawing curve; the element starts linked to it. The
+    // engine's curve adapter builds it (engine/curve_adapter.cpp).
     explicit CQndElement(CurveList::iterator source);
     // Takes ownership of curve.
     CQndElement(AcGeCurve2d* curve, ElementType type);
@@ -124,9 +124,6 @@ public:
     int GetChordSegments(std::deque<BoostSegment>& out) const;
     void SetBoxFromSegments(const std::deque<BoostSegment>& segments);
 
-    // The drawing curve of a linked element, or null (unlinked, or linked to
-    // something that is not a curve).
-    AcDbCurve* GetSourceCurve() const;
     bool IsLinked() const { return !m_Source.empty(); }
 
     std::set<double> m_SplitParams;
@@ -143,7 +140,8 @@ public:
     double m_Length = 0.0;
     double m_ParamTol = 0.0;
     SampleTree m_SampleTree;
-    boost::any m_Source;
+    // The drawing curve while linked; empty after ReleaseSource.
+    CCurveLink m_Source;
 
 private:
     // Room for the segment of a line element, so that the commonest element
@@ -199,10 +197,5 @@ struct CQndElement::ElementComparator2
 
 // Free operations on elements and drawing curves.
 int ComputeLengthAndParamTol(const AcGeCurve2d* curve, double& length, double& paramTol);
-AcGeNurbCurve2d* SplineToNurbCurve2d(const AcDbSpline* spline);
-AcGeEllipArc2d* EllipseToEllipArc2d(const AcDbEllipse* ellipse);
-
-bool IsSplineStraight(const AcDbSpline* spline);
-int GetSplineDivisionParams(const AcRxObject* curve, std::deque<double>& out);
 int GetCircleDivisionPoints(const CQndElement& element, std::map<int, AcGePoint3d>& out);
 int RemoveCollinearPoints(PayloadPointList& points);

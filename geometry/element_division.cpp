@@ -1,7 +1,7 @@
 // Division of curve elements by length, by equal steps and into circle
 // polygons; thinning of nearly collinear division points; the samples and
-// sample tree of NURBS and elliptical elements; the two tests on drawing
-// splines that element building uses.
+// sample tree of NURBS and elliptical elements. The tests on drawing splines
+// that element building uses are the engine's curve adapter.
 #include "geometry/element.h"
 
 #include "geometry/fuzz_data.h"
@@ -32,80 +32,6 @@ AcGeTol CodirectionalTol()
 }
 
 } // namespace
-
-bool IsSplineStraight(const AcDbSpline* spline)
-{
-    if (spline == nullptr || spline->isClosed())
-        return false;
-    double endParam = 0.0;
-    spline->getEndParam(endParam);
-    double length = 0.0;
-    if (spline->getDistAtParam(endParam, length) != Acad::eOk)
-        return false;
-    AcGePoint3d start;
-    AcGePoint3d end;
-    spline->getStartPoint(start);
-    spline->getEndPoint(end);
-    const AcGeLineSeg2d chord(AcGePoint2d(start.x, start.y), AcGePoint2d(end.x, end.y));
-
-    const double step = CFuzzData::m_DivCurveLength;
-    double distance = step;
-    if (length > distance && !IsUsableStep(step))
-        return false;
-    bool straight = true;
-    if (length > distance)
-    {
-        while (0.9 * length > distance)
-        {
-            double param = 0.0;
-            AcGePoint3d point;
-            if (spline->getParamAtDist(distance, param) == Acad::eOk &&
-                spline->getPointAtParam(param, point) == Acad::eOk)
-            {
-                const AcGePoint2d onCurve(point.x, point.y);
-                const AcGePoint2d onChord = chord.closestPointTo(onCurve, AcGeContext::gTol);
-                if (onCurve.distanceTo(onChord) > CFuzzData::m_SubFuzz)
-                {
-                    straight = false;
-                    break;
-                }
-            }
-            distance += step;
-        }
-    }
-    return straight;
-}
-
-int GetSplineDivisionParams(const AcRxObject* object, std::deque<double>& out)
-{
-    if (object == nullptr || !object->isA()->isDerivedFrom(AcDbCurve::desc()))
-        return kResultOk;
-    const AcDbCurve* curve = AcDbCurve::cast(object);
-    double startParam = 0.0;
-    double endParam = 0.0;
-    curve->getStartParam(startParam);
-    curve->getEndParam(endParam);
-    out.clear();
-    out.push_back(startParam);
-
-    double length = 0.0;
-    curve->getDistAtParam(endParam, length);
-    const double step = CFuzzData::m_DivCurveLength;
-    double distance = step;
-    if (length > distance && IsUsableStep(step))
-    {
-        while (0.9 * length > distance)
-        {
-            double param = 0.0;
-            if (curve->getParamAtDist(distance, param) == Acad::eOk)
-                out.push_back(param);
-            distance += step;
-        }
-    }
-    if (!curve->isClosed())
-        out.push_back(endParam);
-    return kResultOk;
-}
 
 int CQndElement::GetDivisionParams(double& length, std::set<double>& out) const
 {

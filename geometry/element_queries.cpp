@@ -1,13 +1,12 @@
 // Queries of curve elements. While an element is linked, the point at a
 // parameter, the parameter of a point, the middle point, the closed test and
-// the end points come from the prepared drawing curve.
+// the end points come from the prepared drawing curve, asked through the
+// link's reader.
 #include "geometry/element.h"
 
 #include "geometry/fuzz_data.h"
 #include "services/message_box.h"
 #include "services/result_codes.h"
-#include "win.h"
-#include "services/format_double.h"
 
 #include <cmath>
 #include <cwchar>
@@ -35,17 +34,6 @@ AcGePoint2d ToPoint(const BoostPoint& p)
 
 } // namespace
 
-AcDbCurve* CQndElement::GetSourceCurve() const
-{
-    const CurveList::iterator* position = boost::any_cast<CurveList::iterator>(&m_Source);
-    if (position == nullptr)
-        return nullptr;
-    AcRxObject* object = **position;
-    if (object == nullptr || !object->isA()->isDerivedFrom(AcDbCurve::desc()))
-        return nullptr;
-    return AcDbCurve::cast(object);
-}
-
 AcGePoint2d CQndElement::GetPointAtParam(double param) const
 {
     AcGePoint2d result = AcGePoint2d::kOrigin;
@@ -53,10 +41,9 @@ AcGePoint2d CQndElement::GetPointAtParam(double param) const
     {
         if (IsLinked())
         {
-            const AcDbCurve* source = GetSourceCurve();
-            AcGePoint3d point;
-            if (source != nullptr && source->getPointAtParam(param, point) == Acad::eOk)
-                result.set(point.x, point.y);
+            AcGePoint2d point;
+            if (m_Source.m_Reader->GetPointAtParam(m_Source.m_Curve, param, point))
+                result = point;
         }
         else
             result = m_Curve->evalPoint(param);
@@ -71,15 +58,7 @@ bool CQndElement::GetParamAtPoint(const AcGePoint2d& point, double& param) const
     if (m_Curve == nullptr)
         return false;
     if (IsLinked())
-    {
-        const AcDbCurve* source = GetSourceCurve();
-        double found = 0.0;
-        if (source == nullptr ||
-            source->getParamAtPoint(AcGePoint3d(point.x, point.y, 0.0), found) != Acad::eOk)
-            return false;
-        param = found;
-        return true;
-    }
+        return m_Source.m_Reader->GetParamAtPoint(m_Source.m_Curve, point, param);
     // Segments and arcs find the foot of a point without using the
     // tolerance: the on-curve test and the parameter share one foot.
     const double pointTol = AcGeContext::gTol.equalPoint();
@@ -140,37 +119,7 @@ AcGePoint2d CQndElement::GetMidPoint() const
         return result;
     if (IsLinked())
     {
-        const AcDbCurve* source = GetSourceCurve();
-        if (source == nullptr)
-            return result;
-        if (m_Type == kNurbs)
-        {
-            double endParam = 0.0;
-            double length = 0.0;
-            double param = 0.0;
-            AcGePoint3d point(0.0, 0.0, 0.0);
-            source->getEndParam(endParam);
-            source->getDistAtParam(endParam, length);
-            source->getParamAtDist(length * 0.5, param);
-            source->getPointAtParam(param, point);
-            result.set(point.x, point.y);
-        }
-        else
-        {
-            double startParam = 0.0;
-            double endParam = 0.0;
-            source->getStartParam(startParam);
-            source->getEndParam(endParam);
-            AcGePoint3d point;
-            if (source->getPointAtParam((startParam + endParam) * 0.5, point) == Acad::eOk)
-                result.set(point.x, point.y);
-            else
-            {
-                OutputDebugString(FormatText(L"\nMidPoint Error 2. StartParam: %f, EndParam: %f",
-                                             startParam, endParam)
-                                      .c_str());
-            }
-        }
+        m_Source.m_Reader->GetMidPoint(m_Source.m_Curve, m_Type == kNurbs, result);
         return result;
     }
     const AcGeInterval interval = GetInterval();
@@ -203,15 +152,8 @@ int CQndElement::GetEndPoints(AcGePoint2d (&ends)[2], int& count) const
     {
         if (IsLinked())
         {
-            const AcDbCurve* source = GetSourceCurve();
-            if (source == nullptr)
+            if (!m_Source.m_Reader->GetEndPoints(m_Source.m_Curve, ends[0], ends[1]))
                 return kResultNone;
-            AcGePoint3d start = AcGePoint3d::kOrigin;
-            AcGePoint3d end = AcGePoint3d::kOrigin;
-            source->getStartPoint(start);
-            source->getEndPoint(end);
-            ends[0].set(start.x, start.y);
-            ends[1].set(end.x, end.y);
         }
         else if (const AcGeLineSeg2d* line = LineSegment())
         {
@@ -254,10 +196,7 @@ AcGeInterval CQndElement::GetInterval() const
 bool CQndElement::IsClosed() const
 {
     if (IsLinked())
-    {
-        const AcDbCurve* source = GetSourceCurve();
-        return source != nullptr && source->isClosed();
-    }
+        return m_Source.m_Reader->IsClosed(m_Source.m_Curve);
     if (m_Curve == nullptr)
         return false;
     // A segment is never closed; an arc answers without virtual calls.

@@ -22,13 +22,6 @@ namespace
 const double kIntervalTol = 1e-12;
 const double kPiValue = 3.14159265358979323846;
 
-void DeletePieces(CurveList& pieces)
-{
-    for (AcRxObject* piece : pieces)
-        delete piece;
-    pieces.clear();
-}
-
 // Room for the bounds and the split parameters of almost every element
 // without a heap allocation.
 const size_t kInlineParams = 32;
@@ -285,20 +278,7 @@ int CQndElement::SplitAtParams(std::list<double>& params, ElementList& out)
             params.pop_back();
         int result = kResultNone;
         if (IsLinked())
-        {
-            CurveList pieces;
-            if (SplitCurveEntity(GetSourceCurve(), params, pieces) == kResultOk)
-            {
-                for (CurveList::iterator piece = pieces.begin(); piece != pieces.end(); ++piece)
-                {
-                    CQndElement* element = new CQndElement(piece);
-                    element->ReleaseSource();
-                    out.push_back(element);
-                }
-                result = kResultOk;
-            }
-            DeletePieces(pieces);
-        }
+            result = m_Source.m_Reader->Split(m_Source.m_Curve, params, out);
         else
         {
             std::deque<AcGeCurve2d*> pieces;
@@ -472,37 +452,6 @@ int CQndElement::GetCollapsePoints(std::list<AcGePoint2d>& out) const
     return kResultOk;
 }
 
-int SplitCurveEntity(const AcDbCurve* curve, std::list<double>& params, CurveList& pieces)
-{
-    if (params.empty() || curve == nullptr || !curve->isA()->isDerivedFrom(AcDbCurve::desc()))
-        return kResultNone;
-    double startParam = 0.0;
-    double endParam = 0.0;
-    curve->getStartParam(startParam);
-    curve->getEndParam(endParam);
-    if (params.front() == startParam)
-        params.pop_front();
-    if (!params.empty() && params.back() == endParam)
-        params.pop_back();
-    if (params.empty())
-        return kResultNone;
-
-    AcGeDoubleArray splitParams;
-    for (double param : params)
-        splitParams.append(param);
-    AcDbVoidPtrArray segments;
-    if (curve->getSplitCurves(splitParams, segments) != Acad::eOk)
-    {
-        OutputDebugString(L"\n*** Error: non-splittable object! ***");
-        for (int i = 0; i < segments.length(); ++i)
-            delete static_cast<AcDbEntity*>(segments[i]);
-        return kResultNone;
-    }
-    for (int i = 0; i < segments.length(); ++i)
-        pieces.push_back(static_cast<AcDbEntity*>(segments[i]));
-    return kResultOk;
-}
-
 int SplitCurve2dAtParams(const AcGeCurve2d* curve, std::list<double>& params,
                          std::deque<AcGeCurve2d*>& pieces)
 {
@@ -556,43 +505,5 @@ int SplitCurve2dAtParams(const AcGeCurve2d* curve, std::list<double>& params,
     if (made.empty())
         return kResultNone;
     pieces.insert(pieces.end(), made.begin(), made.end());
-    return kResultOk;
-}
-
-int SplitSelfIntersectingSpline(AcRxObject* object, CurveList& pieces)
-{
-    if (object == nullptr || !object->isA()->isDerivedFrom(AcDbSpline::desc()))
-        return kResultOk;
-    const AcDbSpline* spline = AcDbSpline::cast(object);
-    std::unique_ptr<AcGeNurbCurve2d> nurbs(SplineToNurbCurve2d(spline));
-    if (!nurbs)
-    {
-        OutputDebugString(L"\n*** Null NURBS! ***");
-        return kResultOk;
-    }
-    std::unique_ptr<AcGeEntity2d> copy(nurbs->copy());
-    AcGeCurveCurveInt2d intersector(*nurbs, *static_cast<const AcGeCurve2d*>(copy.get()),
-                                    AcGeContext::gTol);
-    const int count = intersector.numIntPoints();
-    if (count == 0)
-        return kResultOk;
-    std::list<double> params;
-    for (int i = 0; i < count; ++i)
-    {
-        double own = 0.0;
-        double other = 0.0;
-        intersector.getIntParams(i, own, other);
-        params.push_back(own);
-        params.push_back(other);
-    }
-    AcGeInterval interval(kIntervalTol);
-    nurbs->getInterval(interval);
-    const double lower = interval.lowerBound();
-    const double upper = interval.upperBound();
-    const double length = nurbs->length(lower, upper, g_ElementalTol.equalPoint());
-    const double tol =
-        length > 0.0 ? CFuzzData::m_ElementalFuzz / length * (upper - lower) * 0.45 : 0.0;
-    SortAndThinParams(params, tol);
-    SplitCurveEntity(spline, params, pieces);
     return kResultOk;
 }

@@ -1,7 +1,8 @@
 // Splitting of elements, drawing curves and AcGe curves at curve parameters.
 // The element methods (CQndElement::SplitAtParams, SplitAtSplitParams,
 // SplitAtExtremePoint, GetCollapsePoints) live in element_split.cpp; these are
-// the free operations they and the search pipeline use.
+// the free operations they use. Drawing curves are split by the engine's curve
+// adapter.
 #pragma once
 #include "arx.h"
 #include "geometry/curve_list.h"
@@ -15,16 +16,7 @@
 // params is empty.
 int SortAndThinParams(std::list<double>& params, double tol);
 
-// Splits a drawing curve at params (ends of the curve are dropped first); the
-// pieces are new objects the caller owns. 100, or 700 when nothing was split.
-int SplitCurveEntity(const AcDbCurve* curve, std::list<double>& params, CurveList& pieces);
-
 // Splits an AcGe curve at ascending params; curve itself is left alone. The
 // pieces are new curves the caller owns. 100, or 700 when nothing was split.
 int SplitCurve2dAtParams(const AcGeCurve2d* curve, std::list<double>& params,
                          std::deque<AcGeCurve2d*>& pieces);
-
-// Cuts a drawing spline where it crosses itself. pieces stays empty when the
-// spline is kept whole; otherwise it receives new curves that replace it.
-// Always 100.
-int SplitSelfIntersectingSpline(AcRxObject* object, CurveList& pieces);

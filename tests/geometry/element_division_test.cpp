@@ -1,6 +1,7 @@
 // What must show: divisions with exact limits (the last piece longer than 0.9
 // step), circle polygons, even and equal steps, collinear thinning against the
 // first chord of a run, the samples and their tree, and the two spline tests.
+#include "engine/curve_adapter.h"
 #include "geometry/element.h"
 #include "geometry_support.h"
 

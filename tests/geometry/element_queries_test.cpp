@@ -205,7 +205,9 @@ TEST_F(ElementQueries, LinkedQueriesAskTheDrawingCurve)
 TEST_F(ElementQueries, LinkToSomethingOtherThanACurve)
 {
     auto arc = Build(new AcDbArc(AcGePoint3d(0, 0, 0), 1.0, 0.0, kPi));
-    arc->m_Source = 7; // linked, but not to a curve
+    // Linked, but to something that is not a curve.
+    arc->m_Source.m_Curve = m_Curves.Add(new AcDbPoint(AcGePoint3d(0, 0, 0)));
+    ASSERT_TRUE(arc->IsLinked());
     EXPECT_EQ(AcGePoint2d::kOrigin, arc->GetPointAtParam(0.0));
     double param = 0.0;
     EXPECT_FALSE(arc->GetParamAtPoint(AcGePoint2d(1, 0), param));
@@ -340,7 +342,7 @@ TEST_F(ElementQueries, EndPointsWithoutAContainerMatchTheDeque)
     elements.emplace_back(Build(new AcDbArc(AcGePoint3d(1, 1, 0), 2.0, 0.5, 4.0)));
     elements.back()->ReleaseSource();
     elements.emplace_back(Build(new AcDbArc(AcGePoint3d(1, 1, 0), 2.0, 0.5, 4.0)));
-    elements.back()->m_Source = 7; // linked, but not to a curve
+    elements.back()->m_Source.m_Curve = m_Curves.Add(new AcDbPoint(AcGePoint3d(0, 0, 0)));
     elements.emplace_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(0, 0), 2.0), kCircle));
     elements.emplace_back(Build(MakeParabola()));
     elements.emplace_back(new CQndElement(AcGePoint2d(4, 5)));

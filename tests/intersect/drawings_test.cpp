@@ -2,6 +2,7 @@
 // found, their number and their areas.
 #include "intersect_support.h"
 
+#include "engine/curve_adapter.h"
 #include "geometry/element_split.h"
 
 #include <cmath>

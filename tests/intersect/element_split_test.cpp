@@ -2,6 +2,7 @@
 // and the splitting of drawing curves, AcGe curves and self-crossing splines.
 #include "intersect_support.h"
 
+#include "engine/curve_adapter.h"
 #include "geometry/element_passes.h"
 #include "geometry/element_split.h"
 #include "services/result_codes.h"

@@ -10,6 +10,7 @@
 #include <boost/random/uniform_int_distribution.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -334,4 +335,86 @@ TEST_F(CreateTest, PickingKeepsTheLoopMarkedCreated)
     EXPECT_EQ(kDivFound, m_Engine->m_State);
     ASSERT_EQ(1u, m_Engine->m_Loops.size());
     EXPECT_TRUE(m_Engine->m_Loops.front().m_Created);
+}
+
+// BUILD ALL makes its objects on several threads in batches of loops: a grid
+// of more loops than one batch holds, with circles for groups and some loops
+// already picked, gives on five threads the objects one thread gives, in the
+// same order, with the same random colours and groups.
+TEST_F(CreateTest, BuildAllOnSeveralThreadsMakesWhatOneThreadMakes)
+{
+    struct Made
+    {
+        std::vector<OutputObject> objects;
+        std::vector<std::vector<size_t>> groups; // positions in objects
+        size_t expected = 0; // outlines and island outlines of the loops not picked
+    };
+    const int cells = 91; // 8,281 cells, more than one batch
+    auto run = [&](const char* threads)
+    {
+        setenv("TOLVANE_THREADS", threads, 1);
+        FreshDrawing();
+        for (int i = 0; i <= cells; ++i)
+        {
+            Append(NewLine(0, i, cells, i));
+            Append(NewLine(i, 0, i, cells));
+        }
+        for (int i = 0; i < cells; i += 7)
+            Append(new AcDbCircle(AcGePoint3d(i + 0.5, i + 0.5, 0), AcGeVector3d::kZAxis, 0.25));
+        m_Before = EntitiesOf(ModelSpaceId());
+        m_Engine.reset(new CDivData);
+        SelectAll(*m_Engine);
+        FindOnWorker(*m_Engine);
+        Made made;
+        int index = 0;
+        for (CQndClosedLoop& loop : m_Engine->m_Loops)
+        {
+            if (index++ % 97 == 0)
+                loop.m_Created = true;
+            else
+            {
+                ++made.expected;
+                for (const VertexList& island : loop.m_IslandOutlines)
+                    made.expected += island.empty() ? 0 : 1;
+            }
+        }
+        CreateAllOnWorker(*m_Engine);
+        unsetenv("TOLVANE_THREADS");
+        made.objects = NewObjects(m_Before);
+        for (const std::vector<AcDbObjectId>& group : Groups())
+        {
+            made.groups.push_back(std::vector<size_t>());
+            for (const AcDbObjectId& id : group)
+                for (size_t i = 0; i < made.objects.size(); ++i)
+                    if (made.objects[i].id == id)
+                        made.groups.back().push_back(i);
+        }
+        return made;
+    };
+    g_Settings->m_ColorMode = kColorRandom;
+    g_Settings->m_GroupPolylines = 1;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const std::time_t before = std::time(nullptr);
+        const Made one = run("1");
+        const Made five = run("5");
+        // The colours' seed is the time in seconds.
+        if (std::time(nullptr) != before)
+            continue;
+        EXPECT_GT(one.objects.size(), 8192u);
+        EXPECT_EQ(one.objects.size(), one.expected);
+        ASSERT_EQ(one.objects.size(), five.objects.size());
+        for (size_t i = 0; i < one.objects.size(); ++i)
+        {
+            const OutputObject& a = one.objects[i];
+            const OutputObject& b = five.objects[i];
+            ASSERT_EQ(a.vertices, b.vertices) << "object " << i;
+            ASSERT_EQ(a.bulges, b.bulges) << "object " << i;
+            ASSERT_EQ(a.color, b.color) << "object " << i;
+        }
+        EXPECT_FALSE(one.groups.empty());
+        EXPECT_EQ(one.groups, five.groups);
+        return;
+    }
+    FAIL() << "every pair of runs crossed a second";
 }
