@@ -158,36 +158,28 @@ double DistanceToChord(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoi
 }
 
 // Whether merging next into cur keeps the outline on the drawn lines: the
-// output then runs straight from cur's departure to the departure of the step
-// after next, and every vertex it drops must lie within m_SubFuzz of that
-// chord. Arcs on one circle stay on it whatever is merged.
-bool StaysOnChord(const LoopChain::right_map& steps, LoopChain::right_const_iterator cur,
-                  LoopChain::right_const_iterator next,
-                  const std::map<float, std::vector<AcGePoint2d>>& absorbed)
+// output then runs straight from cur's departure to the departure of after
+// (the step that follows next), and every vertex it drops must lie within
+// m_SubFuzz of that chord. Arcs on one circle stay on it whatever is merged.
+// absorbed holds, per step, the vertices it has absorbed so far.
+bool StaysOnChord(const LoopChain::Relations& steps, size_t cur, size_t next, size_t after,
+                  const std::vector<std::vector<AcGePoint2d>>& absorbed)
 {
-    if ((*cur->second.m_Element)->m_Type != kLine)
+    if ((*steps[cur].second.m_Element)->m_Type != kLine)
         return true;
-    LoopChain::right_const_iterator after = std::next(next);
-    if (after == steps.end())
-        after = steps.begin();
-    const AcGePoint3d from = DeparturePoint(cur->second);
+    const AcGePoint3d from = DeparturePoint(steps[cur].second);
     const AcGePoint3d to =
-        after == cur ? ArrivalPoint(next->second) : DeparturePoint(after->second);
+        after == cur ? ArrivalPoint(steps[next].second) : DeparturePoint(steps[after].second);
     const AcGePoint2d a(from.x, from.y);
     const AcGePoint2d b(to.x, to.y);
     const double limit = CFuzzData::m_SubFuzz;
-    const AcGePoint3d joint = DeparturePoint(next->second);
+    const AcGePoint3d joint = DeparturePoint(steps[next].second);
     if (DistanceToChord(AcGePoint2d(joint.x, joint.y), a, b) > limit)
         return false;
-    for (LoopChain::right_const_iterator step : {cur, next})
-    {
-        std::map<float, std::vector<AcGePoint2d>>::const_iterator it = absorbed.find(step->first);
-        if (it == absorbed.end())
-            continue;
-        for (const AcGePoint2d& p : it->second)
+    for (size_t step : {cur, next})
+        for (const AcGePoint2d& p : absorbed[step])
             if (DistanceToChord(p, a, b) > limit)
                 return false;
-    }
     return true;
 }
 
@@ -259,42 +251,53 @@ int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
     AcGeTol tol;
     tol.setEqualPoint(CFuzzData::m_CodirectionalFuzz);
     tol.setEqualVector(CFuzzData::m_CodirectionalFuzz);
-    LoopChain::right_map& steps = chain.right;
-    // The vertices a kept line step has absorbed so far, by its order key: a
-    // merge must keep every one of them within m_SubFuzz of the new chord.
-    std::map<float, std::vector<AcGePoint2d>> absorbed;
+    const LoopChain::Relations& steps = chain.Steps();
+    const size_t n = steps.size();
+    // The steps still in the chain as a list in key order (n: none), removed
+    // steps unlinked; the chain drops them in one pass at the end.
+    std::vector<size_t> following(n), preceding(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        following[i] = i + 1;
+        preceding[i] = i == 0 ? n : i - 1;
+    }
+    size_t head = 0;
+    std::vector<char> removed(n, 0);
+    const auto cyclicNext = [&](size_t i) { return following[i] == n ? head : following[i]; };
+    // The vertices a kept line step has absorbed so far: a merge must keep
+    // every one of them within m_SubFuzz of the new chord.
+    std::vector<std::vector<AcGePoint2d>> absorbed(n);
     try
     {
-        LoopChain::right_iterator cur = steps.begin();
-        LoopChain::right_iterator next = std::next(cur);
-        while (cur != steps.end())
+        size_t cur = head;
+        size_t next = cyclicNext(cur);
+        while (cur != n)
         {
-            if (Continues(cur->second, next->second, tol) &&
-                StaysOnChord(steps, cur, next, absorbed))
+            if (Continues(steps[cur].second, steps[next].second, tol) &&
+                StaysOnChord(steps, cur, next, cyclicNext(next), absorbed))
             {
-                std::vector<AcGePoint2d>& into = absorbed[cur->first];
-                const AcGePoint3d joint = DeparturePoint(next->second);
+                std::vector<AcGePoint2d>& into = absorbed[cur];
+                const AcGePoint3d joint = DeparturePoint(steps[next].second);
                 into.push_back(AcGePoint2d(joint.x, joint.y));
-                std::map<float, std::vector<AcGePoint2d>>::iterator its =
-                    absorbed.find(next->first);
-                if (its != absorbed.end())
-                {
-                    into.insert(into.end(), its->second.begin(), its->second.end());
-                    absorbed.erase(its);
-                }
-                merged.push_back(next->second.m_Element);
-                LoopChain::right_iterator after = std::next(next);
-                steps.erase(next);
-                next = after == steps.end() ? steps.begin() : after;
+                into.insert(into.end(), absorbed[next].begin(), absorbed[next].end());
+                std::vector<AcGePoint2d>().swap(absorbed[next]);
+                merged.push_back(steps[next].second.m_Element);
+                const size_t after = following[next];
+                if (preceding[next] == n)
+                    head = after;
+                else
+                    following[preceding[next]] = after;
+                if (after != n)
+                    preceding[after] = preceding[next];
+                removed[next] = 1;
+                next = after == n ? head : after;
                 if (next == cur)
                     break;
             }
             else
             {
-                ++cur;
-                ++next;
-                if (next == steps.end())
-                    next = steps.begin();
+                cur = following[cur];
+                next = cyclicNext(next);
             }
             CancelPoll();
         }
@@ -307,5 +310,6 @@ int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
             throw;
         }
     }
+    chain.RemoveSteps([&removed](size_t i) { return removed[i] != 0; });
     return kResultOk;
 }

@@ -35,7 +35,7 @@ bool BoostPointLess(const BoostPoint& a, const BoostPoint& b)
 }
 
 // Point on surface, or false when the polygon has no surface to offer one.
-bool PointOnSurface(const BoostPolygon& polygon, AcGePoint2d& result)
+bool PointOnSurface(const LoopPolygon& polygon, AcGePoint2d& result)
 {
     // Fewer than three distinct corners offer no surface to search.
     if (polygon.outer().size() < 4)
@@ -61,13 +61,14 @@ CQndClosedLoop::CQndClosedLoop(LoopChain& chain) : m_Element(nullptr), m_Area(0.
         ShowWarning(L"Error 222-13");
         return;
     }
-    m_Chain.swap(chain);
+    m_Chain.TakeStepsOf(chain);
     {
         std::vector<AcGePoint3d> points;
         points.reserve(m_Chain.size() + 1);
         DiscretizeChain(m_Chain, points);
         // The face walk traces clockwise; reversed, the ring runs counter-clockwise.
-        BoostRing& ring = m_Polygon.outer();
+        LoopRing& ring = m_Polygon.outer();
+        ring.reserve(points.size() + 1);
         for (std::vector<AcGePoint3d>::const_reverse_iterator it = points.rbegin();
              it != points.rend(); ++it)
             ring.push_back(BoostPoint(it->x, it->y));
@@ -110,6 +111,7 @@ CQndClosedLoop::CQndClosedLoop(CQndElement* element)
         m_Element = element;
         std::deque<AcGePoint2d> samples;
         element->GetSamplePoints(samples);
+        m_Polygon.outer().reserve(samples.size() + 1);
         for (const AcGePoint2d& p : samples)
             m_Polygon.outer().push_back(BoostPoint(p.x, p.y));
         bg::correct(m_Polygon);
@@ -186,7 +188,7 @@ namespace
 // one: no corner lies on the line, so each edge that changes side crosses it
 // once inside, and the same segment intersection the polygon overlay applies
 // to that pair gives the point. False when a corner lies on the line.
-bool ProperCrossings(const BoostSegment& line, const BoostRing& ring,
+bool ProperCrossings(const BoostSegment& line, const LoopRing& ring,
                      std::vector<BoostPoint>& crossings)
 {
     const double y = bg::get<1>(line.first);
@@ -244,7 +246,9 @@ void CQndClosedLoop::ComputeInteriorPoint()
     PointOnSurface(m_Polygon, m_InteriorPoint);
 }
 
-int CopyPointMapToRing(const PointMap& points, BoostRing& ring, bool forward)
+namespace
+{
+template <class Ring> int CopyPoints(const PointMap& points, Ring& ring, bool forward)
 {
     if (forward)
     {
@@ -262,6 +266,18 @@ int CopyPointMapToRing(const PointMap& points, BoostRing& ring, bool forward)
         ring.push_back(first);
     }
     return kResultOk;
+}
+} // namespace
+
+int CopyPointMapToRing(const PointMap& points, BoostRing& ring, bool forward)
+{
+    return CopyPoints(points, ring, forward);
+}
+
+int CopyPointMapToRing(const PointMap& points, LoopRing& ring, bool forward)
+{
+    ring.reserve(ring.size() + points.size() + 1);
+    return CopyPoints(points, ring, forward);
 }
 
 bool LoopAreaLess(const CQndClosedLoop& a, const CQndClosedLoop& b)
@@ -284,9 +300,8 @@ bool IsDrawnArea(const CQndClosedLoop& loop)
         return false;
     if (loop.m_Element != nullptr)
         return true;
-    for (LoopChain::left_const_iterator step = loop.m_Chain.left.begin();
-         step != loop.m_Chain.left.end(); ++step)
-        if (!(*step->first.m_Element)->m_Bridge)
+    for (const LoopChain::Relation& step : loop.m_Chain.right)
+        if (!(*step.second.m_Element)->m_Bridge)
             return true;
     for (const ElementList::const_iterator& merged : loop.m_MergedElements)
         if (!(*merged)->m_Bridge)

@@ -13,6 +13,11 @@
 #include <list>
 #include <vector>
 
+// The outline polygon of a loop: the shared ring model, its points and inner
+// rings held in arrays, so that a loop's polygon is one allocation.
+typedef bg::model::ring<BoostPoint, false, true, std::vector> LoopRing;
+typedef bg::model::polygon<BoostPoint, false, true, std::vector, std::vector> LoopPolygon;
+
 class CQndClosedLoop
 {
 public:
@@ -32,7 +37,7 @@ public:
     // Direct islands: positions in the engine's loop list, not owned. Kept
     // in an array: most loops have none, and an empty array costs nothing.
     std::vector<std::list<CQndClosedLoop>::iterator> m_Islands;
-    BoostPolygon m_Polygon;
+    LoopPolygon m_Polygon;
     LoopChain m_Chain;
     // One vertex list per island outline, in the order they were found.
     std::vector<VertexList> m_IslandOutlines;
@@ -53,6 +58,7 @@ typedef std::list<CQndClosedLoop> LoopList;
 // Appends the points (ascending keys when forward, else descending) and closes
 // the ring with its first point.
 int CopyPointMapToRing(const PointMap& points, BoostRing& ring, bool forward);
+int CopyPointMapToRing(const PointMap& points, LoopRing& ring, bool forward);
 bool LoopAreaLess(const CQndClosedLoop& a, const CQndClosedLoop& b);
 // False for a walked loop that the drawing does not bound: one made only of
 // hull edges and bridges, or one that lies within the main tolerance of a

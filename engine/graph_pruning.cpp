@@ -146,7 +146,7 @@ int RemoveOutlineEdges(NodeMap& nodes, const LoopChain& chain)
         for (LoopChain::right_const_iterator step = chain.right.begin(); step != chain.right.end();
              ++step)
         {
-            const boost::any& ref = step->second.m_NodeRef;
+            const NodeRef& ref = step->second.m_NodeRef;
             NodeMap::iterator node;
             if (ref.empty())
                 OutputDebugStringA("\nNode Error 112");

@@ -16,19 +16,43 @@
 #include "services/settings_data.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace
 {
 typedef std::list<CQndClosedLoop>::iterator LoopRef;
-// (interior point, the slot of the array that holds the loop's position).
-typedef std::pair<BoostPoint, LoopRef*> IslandEntry;
+// (interior point, the loop's place in area order).
+typedef std::pair<BoostPoint, uint32_t> IslandEntry;
 typedef bgi::rtree<IslandEntry, bgi::rstar<16, 4, 4, 32>> IslandTree;
 
 bool SameElementId(const CQndElement* a, const CQndElement* b)
 {
     return a->m_Id == b->m_Id;
+}
+
+// The list sorted by LoopAreaLess, equal areas in their order (a stable sort),
+// with the loops' positions in that order. The nodes are relinked, not copied.
+std::vector<LoopRef> SortByArea(std::list<CQndClosedLoop>& loops)
+{
+    std::vector<std::pair<double, LoopRef>> keyed;
+    keyed.reserve(loops.size());
+    for (LoopRef it = loops.begin(); it != loops.end(); ++it)
+        keyed.push_back(std::make_pair(it->m_Area, it));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     // LoopAreaLess on the areas kept beside.
+                     [](const std::pair<double, LoopRef>& a, const std::pair<double, LoopRef>& b)
+                     { return a.first < b.first; });
+    std::vector<LoopRef> order;
+    order.reserve(keyed.size());
+    for (const std::pair<double, LoopRef>& k : keyed)
+    {
+        loops.splice(loops.end(), loops, k.second);
+        order.push_back(k.second);
+    }
+    return order;
 }
 } // namespace
 
@@ -36,46 +60,52 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
 {
     if (loops.empty())
         return kResultNone;
-    loops.sort(LoopAreaLess);
+    const std::vector<LoopRef> refs = SortByArea(loops);
     if (g_Settings == NULL || g_Settings->m_IslandDetection <= 0)
         return kResultNone;
 
-    // Filled once and never grown: the tree's values point into it.
-    std::vector<LoopRef> refs;
-    refs.reserve(loops.size());
-    for (LoopRef it = loops.begin(); it != loops.end(); ++it)
-        refs.push_back(it);
+    // What the candidate test reads of every loop, in area order, so that a
+    // candidate is refused without visiting its loop.
+    std::vector<double> areas;
+    areas.reserve(refs.size());
     std::vector<IslandEntry> entries;
     entries.reserve(refs.size());
-    for (std::vector<LoopRef>::iterator it = refs.begin(); it != refs.end(); ++it)
+    for (uint32_t i = 0; i < refs.size(); ++i)
+    {
+        areas.push_back(refs[i]->m_Area);
         entries.push_back(
-            IslandEntry(BoostPoint((*it)->m_InteriorPoint.x, (*it)->m_InteriorPoint.y), &*it));
+            IslandEntry(BoostPoint(refs[i]->m_InteriorPoint.x, refs[i]->m_InteriorPoint.y), i));
+    }
     IslandTree tree(entries.begin(), entries.end());
+    std::vector<IslandEntry>().swap(entries);
 
     // Smallest first: a loop's own islands are claimed, and leave the tree,
-    // before any larger loop around it looks. The result vectors are reused
-    // from loop to loop.
+    // before any larger loop around it looks. Only loops of smaller area are
+    // collected, in the tree's order. The result vectors are reused from
+    // loop to loop.
     std::vector<IslandEntry> found;
     std::vector<IslandEntry> claimed;
-    for (LoopRef loop = loops.begin(); loop != loops.end(); ++loop)
+    for (uint32_t i = 0; i < refs.size(); ++i)
     {
-        const BoostBox box(BoostPoint(loop->m_BoxMin.x, loop->m_BoxMin.y),
-                           BoostPoint(loop->m_BoxMax.x, loop->m_BoxMax.y));
+        CQndClosedLoop& loop = *refs[i];
+        const BoostBox box(BoostPoint(loop.m_BoxMin.x, loop.m_BoxMin.y),
+                           BoostPoint(loop.m_BoxMax.x, loop.m_BoxMax.y));
+        const double area = areas[i];
         found.clear();
         claimed.clear();
-        tree.query(bgi::intersects(box), std::back_inserter(found));
-        for (std::vector<IslandEntry>::iterator it = found.begin(); it != found.end(); ++it)
+        tree.query(bgi::intersects(box) &&
+                       bgi::satisfies([i, area, &areas](const IslandEntry& e)
+                                      { return e.second != i && area > areas[e.second]; }),
+                   std::back_inserter(found));
+        for (const IslandEntry& candidate : found)
         {
-            const LoopRef candidate = *it->second;
-            if (candidate == loop || !(loop->m_Area > candidate->m_Area))
+            if (!bg::within(candidate.first, loop.m_Polygon))
                 continue;
-            if (!bg::within(it->first, loop->m_Polygon))
-                continue;
-            loop->m_Islands.push_back(candidate);
-            claimed.push_back(*it);
+            loop.m_Islands.push_back(refs[candidate.second]);
+            claimed.push_back(candidate);
         }
-        for (std::vector<IslandEntry>::iterator it = claimed.begin(); it != claimed.end(); ++it)
-            tree.remove(*it);
+        for (const IslandEntry& entry : claimed)
+            tree.remove(entry);
     }
     return kResultOk;
 }
@@ -94,9 +124,9 @@ int BuildIslandOutlines(CQndClosedLoop& loop)
             closedIslands.push_back(island.m_Element);
             continue;
         }
-        for (LoopChain::left_const_iterator step = island.m_Chain.left.begin();
-             step != island.m_Chain.left.end(); ++step)
-            elements.push_back(*step->first.m_Element);
+        // In key order: the list is sorted by element id below.
+        for (const LoopChain::Relation& step : island.m_Chain.right)
+            elements.push_back(*step.second.m_Element);
         for (MergedElementList::const_iterator merged = island.m_MergedElements.begin();
              merged != island.m_MergedElements.end(); ++merged)
             elements.push_back(**merged);
@@ -142,7 +172,7 @@ int BuildIslandOutlines(CQndClosedLoop& loop)
         }
         else if (chain.size() == 1)
         {
-            const CQndElement* element = *chain.left.begin()->first.m_Element;
+            const CQndElement* element = *chain.right.begin()->second.m_Element;
             outlines.push_back(PointMap());
             GetCircleDivisionPoints(*element, outlines.back());
             element->GetExtremePoints(vertices);

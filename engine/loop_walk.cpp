@@ -359,8 +359,10 @@ void ForgetSteps(const NodeMap& nodes, WalkMemo& memo)
 // Copies steps [from, to) of the walk into the chain, each with its order key.
 void CopySteps(const WalkMemo& memo, size_t from, size_t to, LoopChain& chain)
 {
+    // The walk took each element once: the steps go in as they are.
+    chain.reserve(chain.size() + (to - from));
     for (size_t j = from; j < to; ++j)
-        chain.insert(LoopChain::value_type(*memo.m_Steps[j].m_Entry, static_cast<float>(j)));
+        chain.Append(*memo.m_Steps[j].m_Entry, static_cast<float>(j));
 }
 
 // How many leading steps of the kept walk the walk on nodes can take over;

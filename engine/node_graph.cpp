@@ -283,11 +283,14 @@ AcGeVector3d CQndBoundaryNode::GetDirection(short end) const
 
 bool GetNodeRef(const boost::any& ref, NodeMap::iterator& node)
 {
-    const NodeMap::iterator* held = boost::any_cast<NodeMap::iterator>(&ref);
-    if (!held)
-        return false;
-    node = *held;
-    return true;
+    if (const NodeMap::iterator* held = boost::any_cast<NodeMap::iterator>(&ref))
+    {
+        node = *held;
+        return true;
+    }
+    if (const NodeRef* held = boost::any_cast<NodeRef>(&ref))
+        return GetNodeRef(*held, node);
+    return false;
 }
 
 NodeMap BuildNodeMap(const ElementList& elements)

@@ -7,8 +7,6 @@
 #include "geometry/element.h"
 
 #include <boost/any.hpp>
-#include <boost/bimap.hpp>
-#include <boost/bimap/set_of.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -18,6 +16,35 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+class NodeMap;
+
+// The node whose set holds an entry: what a NodeMap::iterator names, or
+// nothing. Held in place, so that copying an entry, as every walk step does,
+// allocates nothing.
+class NodeRef
+{
+public:
+    NodeRef() : m_Storage(nullptr), m_Index(0) {}
+    // From a NodeMap::iterator (or const_iterator).
+    template <class Iterator>
+    NodeRef(const Iterator& node,
+            typename std::enable_if<Iterator::kIsNodeMapIterator>::type* = nullptr)
+        : m_Storage(node.m_Storage), m_Index(node.m_Index)
+    {
+    }
+    bool empty() const { return m_Storage == nullptr; }
+    bool operator==(const NodeRef& other) const
+    {
+        return m_Storage == other.m_Storage && m_Index == other.m_Index;
+    }
+    bool operator!=(const NodeRef& other) const { return !(*this == other); }
+
+private:
+    friend class NodeMap;
+    const void* m_Storage;
+    size_t m_Index;
+};
 
 // One edge entry, held in the set of one node. Read as a walk step, the entry
 // held by node X for element E is the step from X to m_NeighbourId along E.
@@ -31,8 +58,8 @@ public:
     // The chord from the element's point at end into the element.
     AcGeVector3d GetDirection(short end) const;
 
-    // NodeMap::iterator of the node whose set holds this entry.
-    boost::any m_NodeRef;
+    // The node whose set holds this entry.
+    NodeRef m_NodeRef;
     int m_NeighbourId;
     ElementList::const_iterator m_Element;
     // The element's end at the neighbour node: 0 start, 1 end.
@@ -249,6 +276,7 @@ public:
         typedef std::ptrdiff_t difference_type;
         typedef typename std::conditional<Const, const value_type*, value_type*>::type pointer;
         typedef typename std::conditional<Const, const value_type&, value_type&>::type reference;
+        static const bool kIsNodeMapIterator = true;
 
         Iterator() {}
         // An iterator converts to a const one.
@@ -289,6 +317,7 @@ public:
 
     private:
         friend class NodeMap;
+        friend class ::NodeRef;
         template <bool> friend class Iterator;
         Iterator(Storage* storage, size_t index) : m_Storage(storage), m_Index(index) {}
         Storage* m_Storage = nullptr;
@@ -348,6 +377,12 @@ public:
     // The graph's change counter and change record, and the walk's cache.
     NodeGraphState& State() const { return m_Storage->m_State; }
 
+    // The node a non-empty reference names.
+    static iterator Named(const NodeRef& ref)
+    {
+        return iterator(static_cast<Storage*>(const_cast<void*>(ref.m_Storage)), ref.m_Index);
+    }
+
 private:
     static size_t NextLive(const Storage* storage, size_t index)
     {
@@ -375,11 +410,246 @@ private:
     std::unique_ptr<Storage> m_Storage;
 };
 
-// The steps of one walk: left view one step per element, right view the order
-// keys 0.0, 1.0, 2.0, ... of the walk.
-typedef boost::bimap<boost::bimaps::set_of<CQndBoundaryNode, IterSetNodeComp>,
-                     boost::bimaps::set_of<float>>
-    LoopChain;
+// The steps of one walk with their order keys (0.0, 1.0, 2.0, ... in walk
+// order), at most one step per element and one per key. The steps lie in one
+// array in key order: `right` views them by key, each as (key, step), and
+// `left` by ascending element id, each as (step, key).
+class LoopChain
+{
+public:
+    typedef std::pair<float, CQndBoundaryNode> Relation;
+    typedef std::vector<Relation> Relations;
+
+    // A step and its key, as inserted.
+    struct value_type
+    {
+        value_type(const CQndBoundaryNode& step, float key) : left(step), right(key) {}
+        CQndBoundaryNode left;
+        float right;
+    };
+
+    class right_map
+    {
+    public:
+        typedef Relation value_type;
+        typedef Relations::iterator iterator;
+        typedef Relations::const_iterator const_iterator;
+        typedef Relations::reverse_iterator reverse_iterator;
+        typedef Relations::const_reverse_iterator const_reverse_iterator;
+
+        iterator begin() { return m_Relations.begin(); }
+        iterator end() { return m_Relations.end(); }
+        const_iterator begin() const { return m_Relations.begin(); }
+        const_iterator end() const { return m_Relations.end(); }
+        reverse_iterator rbegin() { return m_Relations.rbegin(); }
+        reverse_iterator rend() { return m_Relations.rend(); }
+        const_reverse_iterator rbegin() const { return m_Relations.rbegin(); }
+        const_reverse_iterator rend() const { return m_Relations.rend(); }
+        size_t size() const { return m_Relations.size(); }
+        bool empty() const { return m_Relations.empty(); }
+        iterator find(float key)
+        {
+            iterator it = LowerBound(m_Relations.begin(), m_Relations.end(), key);
+            return it != m_Relations.end() && it->first == key ? it : m_Relations.end();
+        }
+        const_iterator find(float key) const
+        {
+            const_iterator it = LowerBound(m_Relations.begin(), m_Relations.end(), key);
+            return it != m_Relations.end() && it->first == key ? it : m_Relations.end();
+        }
+        // Moves the steps after position down: iterators past it change.
+        iterator erase(const_iterator position) { return m_Relations.erase(position); }
+
+    private:
+        friend class LoopChain;
+        template <class It> static It LowerBound(It first, It last, float key)
+        {
+            return std::lower_bound(first, last, key,
+                                    [](const Relation& r, float k) { return r.first < k; });
+        }
+        Relations m_Relations;
+    };
+
+    // A step and its key, as the element view shows them.
+    struct left_value
+    {
+        CQndBoundaryNode first;
+        float second;
+    };
+
+    // Visits the steps by ascending element id; the order is taken when the
+    // iterator is made, and holds while the chain does not change.
+    class left_const_iterator
+    {
+    public:
+        typedef std::forward_iterator_tag iterator_category;
+        typedef left_value value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef const left_value* pointer;
+        typedef const left_value& reference;
+
+        left_const_iterator() : m_Relations(nullptr), m_Position(0) {}
+        reference operator*() const
+        {
+            const Relation& r = (*m_Relations)[(*m_Order)[m_Position]];
+            m_Current.first = r.second;
+            m_Current.second = r.first;
+            return m_Current;
+        }
+        pointer operator->() const { return &**this; }
+        left_const_iterator& operator++()
+        {
+            ++m_Position;
+            return *this;
+        }
+        left_const_iterator operator++(int)
+        {
+            left_const_iterator old = *this;
+            ++m_Position;
+            return old;
+        }
+        bool operator==(const left_const_iterator& other) const
+        {
+            return m_Relations == other.m_Relations && m_Position == other.m_Position;
+        }
+        bool operator!=(const left_const_iterator& other) const { return !(*this == other); }
+
+    private:
+        friend class LoopChain;
+        left_const_iterator(const Relations* relations,
+                            std::shared_ptr<const std::vector<uint32_t>> order, size_t position)
+            : m_Relations(relations), m_Order(std::move(order)), m_Position(position)
+        {
+        }
+        const Relations* m_Relations;
+        std::shared_ptr<const std::vector<uint32_t>> m_Order;
+        size_t m_Position;
+        mutable left_value m_Current;
+    };
+    typedef left_const_iterator left_iterator;
+
+    class left_map
+    {
+    public:
+        typedef left_const_iterator const_iterator;
+        typedef left_const_iterator iterator;
+
+        const_iterator begin() const
+        {
+            return const_iterator(m_Relations, ElementOrder(*m_Relations), 0);
+        }
+        const_iterator end() const
+        {
+            return const_iterator(m_Relations, nullptr, m_Relations->size());
+        }
+        size_t size() const { return m_Relations->size(); }
+        bool empty() const { return m_Relations->empty(); }
+        // The step of the element of step, or end().
+        const_iterator find(const CQndBoundaryNode& step) const
+        {
+            std::shared_ptr<const std::vector<uint32_t>> order = ElementOrder(*m_Relations);
+            const Relations& relations = *m_Relations;
+            std::vector<uint32_t>::const_iterator at =
+                std::lower_bound(order->begin(), order->end(), step,
+                                 [&relations](uint32_t i, const CQndBoundaryNode& s)
+                                 { return IterSetNodeComp()(relations[i].second, s); });
+            if (at == order->end() || IterSetNodeComp()(step, relations[*at].second))
+                return end();
+            const size_t position = static_cast<size_t>(at - order->begin());
+            return const_iterator(m_Relations, std::move(order), position);
+        }
+
+    private:
+        friend class LoopChain;
+        explicit left_map(const Relations* relations) : m_Relations(relations) {}
+        static std::shared_ptr<const std::vector<uint32_t>> ElementOrder(const Relations& relations)
+        {
+            std::shared_ptr<std::vector<uint32_t>> order =
+                std::make_shared<std::vector<uint32_t>>();
+            order->reserve(relations.size());
+            for (uint32_t i = 0; i < relations.size(); ++i)
+                order->push_back(i);
+            std::sort(order->begin(), order->end(),
+                      [&relations](uint32_t a, uint32_t b)
+                      { return IterSetNodeComp()(relations[a].second, relations[b].second); });
+            return order;
+        }
+        const Relations* m_Relations;
+    };
+
+    typedef right_map::iterator right_iterator;
+    typedef right_map::const_iterator right_const_iterator;
+
+    LoopChain() : left(&right.m_Relations) {}
+    LoopChain(const LoopChain& other) : right(other.right), left(&right.m_Relations) {}
+    LoopChain(LoopChain&& other) : right(std::move(other.right)), left(&right.m_Relations) {}
+    LoopChain& operator=(const LoopChain& other)
+    {
+        right.m_Relations = other.right.m_Relations;
+        return *this;
+    }
+    LoopChain& operator=(LoopChain&& other)
+    {
+        right.m_Relations = std::move(other.right.m_Relations);
+        other.right.m_Relations.clear();
+        return *this;
+    }
+
+    size_t size() const { return right.m_Relations.size(); }
+    bool empty() const { return right.m_Relations.empty(); }
+    // The steps in key order.
+    const Relations& Steps() const { return right.m_Relations; }
+    // Keeps the array's room for the next walk.
+    void clear() { right.m_Relations.clear(); }
+    void swap(LoopChain& other) { right.m_Relations.swap(other.right.m_Relations); }
+    void reserve(size_t count) { right.m_Relations.reserve(count); }
+
+    // Fails when the step's element or the key is already in the chain.
+    std::pair<right_iterator, bool> insert(const value_type& relation)
+    {
+        Relations& relations = right.m_Relations;
+        for (right_iterator it = relations.begin(); it != relations.end(); ++it)
+            if (!IterSetNodeComp()(it->second, relation.left) &&
+                !IterSetNodeComp()(relation.left, it->second))
+                return std::make_pair(it, false);
+        right_iterator at =
+            right_map::LowerBound(relations.begin(), relations.end(), relation.right);
+        if (at != relations.end() && at->first == relation.right)
+            return std::make_pair(at, false);
+        return std::make_pair(relations.insert(at, Relation(relation.right, relation.left)), true);
+    }
+    // Appends a step whose element is not in the chain, with a key above
+    // every key of the chain.
+    void Append(const CQndBoundaryNode& step, float key)
+    {
+        right.m_Relations.push_back(Relation(key, step));
+    }
+    // Takes the steps of from over in an array of their own size; from is
+    // left empty and keeps its room.
+    void TakeStepsOf(LoopChain& from)
+    {
+        Relations(from.right.m_Relations.begin(), from.right.m_Relations.end())
+            .swap(right.m_Relations);
+        from.clear();
+    }
+    // Removes the steps for which remove(index in key order) holds.
+    template <class Predicate> void RemoveSteps(Predicate remove)
+    {
+        Relations& relations = right.m_Relations;
+        size_t kept = 0;
+        for (size_t i = 0; i < relations.size(); ++i)
+            if (!remove(i))
+            {
+                if (kept != i)
+                    relations[kept] = std::move(relations[i]);
+                ++kept;
+            }
+        relations.erase(relations.begin() + static_cast<std::ptrdiff_t>(kept), relations.end());
+    }
+
+    right_map right;
+    left_map left;
+};
 
 enum WalkMode : int
 {
@@ -413,6 +683,14 @@ int DropSelfReferences(NodeMap& nodes);
 int ClearNodeMap(NodeMap& nodes);
 void DestroyNodeMap(NodeMap& nodes);
 
-// The node a NodeMap::iterator held in an any names; false when the any holds
-// anything else.
+// The node a reference names; false when it is empty.
+inline bool GetNodeRef(const NodeRef& ref, NodeMap::iterator& node)
+{
+    if (ref.empty())
+        return false;
+    node = NodeMap::Named(ref);
+    return true;
+}
+// The node a NodeMap::iterator or a NodeRef held in an any names; false when
+// the any holds anything else.
 bool GetNodeRef(const boost::any& ref, NodeMap::iterator& node);

@@ -158,12 +158,12 @@ void EntityWriter::Head(RecordWriter& w, const char* type, const AcDbEntity* ent
         w.Int(60, 1);
 }
 
-void EntityWriter::Follower(RecordWriter& w, const char* type, const std::string& parent,
-                            const std::string& layer, bool paper)
+void EntityWriter::Follower(RecordWriter& w, const char* type, const AcDbEntity* ent, size_t index,
+                            const std::string& parent, const std::string& layer, bool paper)
 {
     w.Str(0, type);
     if (m_Ctx.Handles())
-        w.Str(5, m_Ctx.FreshHandle());
+        w.Str(5, m_Ctx.FollowerHandle(ent->objectId(), index));
     if (!m_Ctx.R12())
         w.Str(330, parent).Str(100, "AcDbEntity");
     if (paper)
@@ -188,6 +188,7 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
             Normal(w, pl->normal());
             const std::string layer = m_Ctx.LayerName(ent->layerId());
             const std::string self = m_Ctx.Handles() ? m_Ctx.Handle(ent->objectId()) : "";
+            size_t follower = 0;
             for (unsigned i = 0; i < pl->numVerts(); ++i)
             {
                 AcGePoint2d p;
@@ -195,14 +196,14 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
                 pl->getPointAt(i, p);
                 pl->getBulgeAt(i, b);
                 pl->getWidthsAt(i, s, e);
-                Follower(w, "VERTEX", self, layer, paper);
+                Follower(w, "VERTEX", ent, follower++, self, layer, paper);
                 w.Point(10, p.x, p.y, pl->elevation());
                 if (s != 0 || e != 0)
                     w.Real(40, s).Real(41, e);
                 if (b != 0)
                     w.Real(42, b);
             }
-            Follower(w, "SEQEND", self, layer, paper);
+            Follower(w, "SEQEND", ent, follower, self, layer, paper);
             return;
         }
         Head(w, "LWPOLYLINE", ent, owner, paper);
@@ -247,9 +248,10 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
         Normal(w, pl->normal());
         const std::string layer = m_Ctx.LayerName(ent->layerId());
         const std::string self = m_Ctx.Handles() ? m_Ctx.Handle(ent->objectId()) : "";
+        size_t follower = 0;
         for (const AcDb2dVertex* v : VerticesOf<AcDb2dVertex>(pl))
         {
-            Follower(w, "VERTEX", self, layer, paper);
+            Follower(w, "VERTEX", ent, follower++, self, layer, paper);
             if (!r12)
                 w.Str(100, "AcDbVertex").Str(100, "AcDb2dVertex");
             AcGePoint3d p = v->position();
@@ -264,7 +266,7 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
                       : vt == AcDb::k2dCurveFitVertex  ? 1
                                                        : 0);
         }
-        Follower(w, "SEQEND", self, layer, paper);
+        Follower(w, "SEQEND", ent, follower, self, layer, paper);
         return;
     }
     if (auto* pl = AcDb3dPolyline::cast(ent))
@@ -275,15 +277,16 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
         w.Int(66, 1).Point(10, 0, 0, 0).Int(70, 8 | (pl->isClosed() ? 1 : 0));
         const std::string layer = m_Ctx.LayerName(ent->layerId());
         const std::string self = m_Ctx.Handles() ? m_Ctx.Handle(ent->objectId()) : "";
+        size_t follower = 0;
         for (const AcDb3dPolylineVertex* v : VerticesOf<AcDb3dPolylineVertex>(pl))
         {
-            Follower(w, "VERTEX", self, layer, paper);
+            Follower(w, "VERTEX", ent, follower++, self, layer, paper);
             if (!r12)
                 w.Str(100, "AcDbVertex").Str(100, "AcDb3dPolylineVertex");
             AcGePoint3d p = v->position();
             w.Point(10, p.x, p.y, p.z).Int(70, v->vertexType() == AcDb::k3dControlVertex ? 48 : 32);
         }
-        Follower(w, "SEQEND", self, layer, paper);
+        Follower(w, "SEQEND", ent, follower, self, layer, paper);
         return;
     }
     if (auto* ref = AcDbBlockReference::cast(ent))

@@ -19,8 +19,10 @@ public:
     virtual bool Utf8() const = 0;
     virtual bool Handles() const = 0;
     virtual std::string Handle(AcDbObjectId id) = 0;
-    // A handle for records that are no database object (vertices, SEQEND).
-    virtual std::string FreshHandle() = 0;
+    // The handle of the index-th record that follows an entity and is no
+    // database object (vertices, SEQEND): the one the entity's records had in
+    // the file, if any, else a fresh one.
+    virtual std::string FollowerHandle(AcDbObjectId parent, size_t index) = 0;
     virtual std::string OwnerHandle(AcDbObjectId block) = 0;
     virtual std::string LayerName(AcDbObjectId layer) = 0;
     virtual std::string BlockName(AcDbObjectId block) = 0;
@@ -46,9 +48,9 @@ public:
 private:
     void Head(RecordWriter& w, const char* type, const AcDbEntity* ent, AcDbObjectId owner,
               bool paper);
-    // A VERTEX or SEQEND of a polyline whose handle is `parent`.
-    void Follower(RecordWriter& w, const char* type, const std::string& parent,
-                  const std::string& layer, bool paper);
+    // The index-th VERTEX or SEQEND of a polyline whose handle is `parent`.
+    void Follower(RecordWriter& w, const char* type, const AcDbEntity* ent, size_t index,
+                  const std::string& parent, const std::string& layer, bool paper);
     void Color(RecordWriter& w, const AcCmColor& c) const;
 
     WriteContext& m_Ctx;

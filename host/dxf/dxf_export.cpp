@@ -128,9 +128,12 @@ public:
         CollectGroups(db);
         if (m_Plan.rewrite)
             CollectUnmodeled();
-        Blocks(db);
+        // Layers first: in a file of entities alone a new TABLES section goes
+        // before a new BLOCKS section, both before the entities.
         Layers(db);
+        Blocks(db);
         Groups(db);
+        Dictionaries(db);
         if (m_Plan.rewrite)
             Tables();
         Version();
@@ -149,7 +152,30 @@ public:
     bool Utf8() const override { return m_Plan.utf8; }
     bool Handles() const override { return m_Handles; }
     std::string Handle(AcDbObjectId id) override { return H(id); }
-    std::string FreshHandle() override { return Fresh(); }
+    std::string FollowerHandle(AcDbObjectId parent, size_t index) override
+    {
+        if (!m_Plan.rewrite)
+            if (const Origin* o = m_InLink.origins.Find(parent); o && !o->shared)
+            {
+                const RecordBuffer& b = m_In.Buffer();
+                size_t k = 0;
+                for (size_t i = o->range.begin + 1; i < o->range.end; ++i)
+                {
+                    if (b[i].code != 0)
+                        continue;
+                    if (k++ != index)
+                        continue;
+                    size_t end = i + 1;
+                    while (end < o->range.end && b[end].code != 0)
+                        ++end;
+                    std::string_view h = m_In.Get(Range{i, end}, 5);
+                    if (!h.empty())
+                        return std::string(h);
+                    break;
+                }
+            }
+        return Fresh();
+    }
     std::string OwnerHandle(AcDbObjectId owner) override
     {
         auto bh = m_Link.blockHandle.find(owner.asOldId());
@@ -233,7 +259,10 @@ private:
 
     void CannotHold(const char* what) { ++m_Plan.cannotHold[what]; }
 
-    // Groups written from the database, so that their new members carry the reactor.
+    // Every group of each entity, so that an entity written from the database
+    // names all of them among its reactors; and the members that joined a
+    // group whose records are written now (all members of a new group), which
+    // must name it too.
     void CollectGroups(AcDbDatabase* db)
     {
         AcDbDictionary* dict = nullptr;
@@ -246,12 +275,24 @@ private:
             AcDbGroup* g = nullptr;
             if (acdbOpenObject(g, gid, AcDb::kForRead) != Acad::eOk)
                 continue;
-            if (IsNew(gid) || Changed(g))
+            const bool isNew = IsNew(gid);
+            const bool written = isNew || Changed(g);
+            // Members the file's group already had.
+            std::set<unsigned long long> had;
+            if (written && !isNew)
+                if (const Origin* o = m_InLink.origins.Find(gid))
+                {
+                    Fields f(m_In, o->range);
+                    for (size_t i = f.Find(340); i != Fields::npos; i = f.Find(340, i + 1))
+                        had.insert(HandleValue(m_In.Buffer().Trimmed(i)));
+                }
+            AcDbObjectIdArray ids;
+            g->allEntityIds(ids);
+            for (int i = 0; i < ids.length(); ++i)
             {
-                AcDbObjectIdArray ids;
-                g->allEntityIds(ids);
-                for (int i = 0; i < ids.length(); ++i)
-                    m_Reactors[ids[i].asOldId()].push_back(gid);
+                m_Reactors[ids[i].asOldId()].push_back(gid);
+                if (written && !had.count(ids[i].handle().value()))
+                    m_Joined[ids[i].asOldId()].push_back(gid);
             }
             g->close();
         }
@@ -312,6 +353,40 @@ private:
             for (const Range& r : carried)
                 Carry(w, r, OwnerHandle(owner), paper);
         };
+    }
+
+    // A file entity written from the database in place of its records, its
+    // handles counted for the seed.
+    void Rewrite(const AcDbEntity* ent, const Origin& o, AcDbObjectId block, bool paper)
+    {
+        Handle(ent->objectId());
+        Reserve(m_Entities.ExtraHandles(ent));
+        m_Out.Replace(o.range, EntitiesOf({ent->objectId()}, {}, block, paper));
+    }
+
+    // The entity belongs to a group whose records are written now, and its own
+    // records do not name that group among their reactors.
+    bool LacksReactor(AcDbObjectId id, const Origin& o)
+    {
+        if (m_Plan.r12)
+            return false;
+        auto joined = m_Joined.find(id.asOldId());
+        if (joined == m_Joined.end())
+            return false;
+        const RecordBuffer& b = m_In.Buffer();
+        std::set<std::string> named;
+        bool inReactors = false;
+        for (size_t i = o.range.begin + 1; i < o.range.end && b[i].code != 0; ++i)
+        {
+            if (b[i].code == 102)
+                inReactors = b.Trimmed(i) == "{ACAD_REACTORS";
+            else if (inReactors && b[i].code == 330)
+                named.insert(UpperAscii(std::string(b.Trimmed(i))));
+        }
+        for (AcDbObjectId gid : joined->second)
+            if (!named.count(UpperAscii(H(gid))))
+                return true;
+        return false;
     }
 
     void Blocks(AcDbDatabase* db)
@@ -395,8 +470,15 @@ private:
                         }
                         else
                         {
-                            m_Out.Replace(o->range, EntitiesOf({id}, {}, recId, paper));
+                            Rewrite(ent, *o, recId, paper);
                         }
+                    }
+                    else if (!o->shared && LacksReactor(id, *o) && m_Entities.CanWrite(ent) &&
+                             !m_Entities.CannotHold(ent))
+                    {
+                        // A new member of a group written now: its records name
+                        // the group among their reactors.
+                        Rewrite(ent, *o, recId, paper);
                     }
                     ent->close();
                     continue;
@@ -434,6 +516,7 @@ private:
             m_Out.InsertBefore(end->second, EntitiesOf(written, carried, recId, paper));
         }
         table->close();
+        LooseBlocks();
         for (size_t begin : sharedTouched)
         {
             auto& [range, ids] = shared[begin];
@@ -443,10 +526,12 @@ private:
                 if (!id.isErased())
                 {
                     live.push_back(id);
+                    Handle(id);
                     AcDbEntity* ent = nullptr;
                     if (acdbOpenObject(ent, id, AcDb::kForRead) == Acad::eOk)
                     {
                         owner = ent->ownerId();
+                        Reserve(m_Entities.ExtraHandles(ent));
                         ent->close();
                     }
                 }
@@ -504,18 +589,27 @@ private:
             m_Out.InsertBefore(m_Link.blocksEnd, block);
             return;
         }
-        // A file of entities alone gets a BLOCKS section before them.
-        const SectionChunk* ents = m_Doc.Section("ENTITIES");
-        if (!ents)
+        if (!m_Doc.Section("ENTITIES"))
         {
             ++m_Plan.cannotWrite["blocks (the drawing has no ENTITIES section)"];
             return;
         }
+        m_LooseBlocks.push_back(block);
+    }
+
+    // A file of entities alone gets one BLOCKS section before them for all its
+    // new blocks.
+    void LooseBlocks()
+    {
+        const SectionChunk* ents = m_Doc.Section("ENTITIES");
+        if (m_LooseBlocks.empty() || !ents)
+            return;
         m_Out.InsertBefore(ents->range.begin,
-                           [block](RecordWriter& w)
+                           [this](RecordWriter& w)
                            {
                                w.Str(0, "SECTION").Str(2, "BLOCKS");
-                               block(w);
+                               for (const Splicer::Producer& block : m_LooseBlocks)
+                                   block(w);
                                w.Str(0, "ENDSEC");
                            });
     }
@@ -699,7 +793,7 @@ private:
         if (db->getLayerTable(table, AcDb::kForRead) != Acad::eOk)
             return;
         const TableChunk* t = m_Doc.Table("LAYER");
-        std::vector<AcDbObjectId> added;
+        std::vector<AcDbObjectId> added, named; // new layers; those entities name
         for (AcDbObjectId id : table->recordIds())
         {
             if (id.isErased())
@@ -715,11 +809,25 @@ private:
             if (IsNew(id))
             {
                 added.push_back(id);
+                H(id);
+                continue;
+            }
+            if (!t)
+            {
+                named.push_back(id);
                 continue;
             }
             // A layer standing for one of the template's is written with the
-            // input's settings; one of the file is rewritten when it changed.
+            // input's settings; one of the file keeps its records when it
+            // changed, with the settings the database holds put in.
             const Origin* o = m_Plan.rewrite ? nullptr : m_InLink.origins.Find(id);
+            if (o && changed)
+            {
+                const Range range = o->range;
+                m_Out.Replace(range,
+                              [this, id, range](RecordWriter& w) { ChangedLayer(w, id, range); });
+                continue;
+            }
             Range r;
             if (m_Plan.rewrite && t)
             {
@@ -729,16 +837,20 @@ private:
                         (!b->second.empty() || m_Doc.Get(e, 2) == LayerName(id)))
                         r = e;
             }
-            else if (o && changed)
-            {
-                r = o->range;
-            }
             if (!r.empty())
                 m_Out.Replace(r, [this, id](RecordWriter& w) { Layer(w, id); });
         }
         table->close();
         if (added.empty())
             return;
+        // A file without a layer table names its layers on its entities only:
+        // a new table lists them all.
+        if (!t)
+        {
+            for (AcDbObjectId id : named)
+                H(id);
+            added.insert(added.begin(), named.begin(), named.end());
+        }
         if (t)
         {
             m_Out.InsertBefore(t->endtab,
@@ -801,6 +913,77 @@ private:
             w.Int(370, -3);
         }
         l->close();
+    }
+
+    // A layer of the file that changed: its records as they were (lineweight,
+    // plot style, extension data...) with the flags, colour, linetype and plot
+    // setting the database holds.
+    void ChangedLayer(RecordWriter& w, AcDbObjectId id, const Range& r)
+    {
+        AcDbLayerTableRecord* l = nullptr;
+        if (acdbOpenObject(l, id, AcDb::kForRead) != Acad::eOk)
+            return;
+        const bool frozen = l->isFrozen(), locked = l->isLocked(), off = l->isOff();
+        const bool plottable = l->isPlottable();
+        const AcCmColor c = l->color();
+        const std::string lt = Narrow(l->linetypeName(), m_Plan.utf8);
+        l->close();
+        int aci = c.colorIndex();
+        if (aci < 1 || aci > 255)
+            aci = 7;
+        const bool rgb = c.isByColor() && !m_Plan.r12;
+        const RecordBuffer& b = m_In.Buffer();
+        auto raw = [&](size_t i)
+        { w.Raw(std::string_view(b.Text()).substr(b.Offset(i), b.Offset(i + 1) - b.Offset(i))); };
+        bool plotSeen = false;
+        for (size_t i = r.begin; i < r.end; ++i)
+        {
+            switch (b[i].code)
+            {
+            case 70:
+                w.Int(70, (b.Int(i) & ~5L) | (frozen ? 1 : 0) | (locked ? 4 : 0));
+                break;
+            case 62:
+                w.Int(62, off ? -aci : aci);
+                if (rgb)
+                    w.Int(420, (long(c.red()) << 16) | (long(c.green()) << 8) | c.blue());
+                break;
+            case 420:
+                break; // written after the colour index when the colour is one
+            case 6:
+                w.Str(6, HasLinetype(lt) ? lt : std::string(b.Trimmed(i)));
+                break;
+            case 290:
+                plotSeen = true;
+                w.Int(290, plottable ? 1 : 0);
+                break;
+            default:
+                // Extension data follows the layer's own groups: the plot
+                // setting goes before it when the file had none.
+                if (b[i].code >= 1000 && !plotSeen && !plottable && !m_Plan.r12)
+                {
+                    w.Int(290, 0);
+                    plotSeen = true;
+                }
+                raw(i);
+            }
+        }
+        if (!plotSeen && !plottable && !m_Plan.r12)
+            w.Int(290, 0);
+    }
+
+    // Entries the session put into the named object dictionary besides the
+    // group dictionary: the host writes none of them, so the save fails
+    // instead of losing them.
+    void Dictionaries(AcDbDatabase* db)
+    {
+        AcDbDictionary* nod = nullptr;
+        if (db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk)
+            return;
+        for (const auto& [name, id] : nod->entries())
+            if (!id.isErased() && id != db->groupDictionaryId() && id.asOldId() > m_InLink.lastRead)
+                ++m_Plan.cannotWrite["dictionary " + Narrow(name, m_Plan.utf8)];
+        nod->close();
     }
 
     void Groups(AcDbDatabase* db)
@@ -935,6 +1118,8 @@ private:
     EntityWriter m_Entities;
     bool m_Handles = true;
     std::map<Adesk::IntDbId, std::vector<AcDbObjectId>> m_Reactors;
+    std::map<Adesk::IntDbId, std::vector<AcDbObjectId>> m_Joined;
+    std::vector<Splicer::Producer> m_LooseBlocks;
     std::map<Adesk::IntDbId, unsigned long long> m_Fresh;
     std::unordered_map<Adesk::IntDbId, std::string> m_LayerNames;
     std::map<std::wstring, std::vector<Range>> m_Unmodeled;

@@ -337,7 +337,7 @@ protected:
         for (const CQndClosedLoop& loop : m_Engine->m_Loops)
         {
             EXPECT_GT(loop.m_BoxMin.distanceTo(loop.m_BoxMax) / 2, tolerance);
-            const BoostRing& ring = loop.m_Polygon.outer();
+            const LoopRing& ring = loop.m_Polygon.outer();
             bool bounded = false;
             for (size_t i = 1; i < ring.size() && !bounded; ++i)
             {

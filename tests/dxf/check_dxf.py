@@ -15,7 +15,8 @@
   polyline and a 2-D POLYLINE are the same curve), and every group has a group
   of the same members;
 - with --expect: the JSON file lists what the session added (layers,
-  lightweight polylines, hatches, groups) and each must be there as described.
+  lightweight polylines, hatches, groups, blocks and the lines their
+  references place) and each must be there as described.
 
 Prints one line per problem and exits 1 when there is any.
 """
@@ -327,6 +328,36 @@ def check_expect(doc, expect):
                     ok = True
             if not ok:
                 problem("no group with members %s (groups: %s)" % (want["members"], [(n, sorted(e.dxftype() for e in g)) for n, g in groups]))
+    # Blocks by name with the kinds of their entities, and the lines that end
+    # up in world coordinates through every nested block reference, as ezdxf
+    # places them (either direction).
+    for name, kinds in expect.get("blocks", {}).items():
+        if name not in doc.blocks:
+            problem("block %s is missing" % name)
+            continue
+        got = sorted(e.dxftype() for e in doc.blocks.get(name))
+        if got != sorted(kinds):
+            problem("block %s holds %s, expected %s" % (name, got, sorted(kinds)))
+    if "world_lines" in expect:
+        from ezdxf.disassemble import recursive_decompose
+        layer = expect.get("world_lines_layer")
+        got = []
+        for e in recursive_decompose(msp):
+            if e.dxftype() == "LINE" and (layer is None or e.dxf.layer.upper() == layer.upper()):
+                got.append((tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]))
+        want = [((w[0], w[1]), (w[2], w[3])) for w in expect["world_lines"]]
+        def same_line(g, w):
+            return (all(near(a, b, 1e-9) for a, b in zip(g[0] + g[1], w[0] + w[1])) or
+                    all(near(a, b, 1e-9) for a, b in zip(g[1] + g[0], w[0] + w[1])))
+        rest = list(got)
+        for w in want:
+            hit = next((g for g in rest if same_line(g, w)), None)
+            if hit is None:
+                problem("no line %s in world coordinates (lines: %s)" % (w, got))
+            else:
+                rest.remove(hit)
+        for g in rest:
+            problem("unexpected line %s in world coordinates" % (g,))
     for kind, count in expect.get("counts", {}).items():
         got = len([e for e in msp if e.dxftype() == kind])
         if got != count:

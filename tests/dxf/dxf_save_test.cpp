@@ -4,13 +4,17 @@
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
 
+#include "dxf/dxf_writer.h"
 #include "dxf_test_util.h"
 
 using namespace dxftest;
 
 namespace
 {
+
+const double kPi = 3.14159265358979323846;
 
 std::unique_ptr<dxf::Drawing> OpenOrFail(const std::string& path)
 {
@@ -525,6 +529,171 @@ TEST(DxfSave, VersionsAskedForAreWrittenOrRefusedWithoutAFile)
     }
 }
 
+// Runs the checker with --input (same family) or --converted (rewritten) and
+// an expectation; returns its exit status and report.
+int CheckSaved(const std::string& out, const std::string& in, bool converted,
+               const std::string& expect, std::string& report)
+{
+    std::string cmd =
+        "/usr/bin/python3 " TOLVANE_SOURCE_DIR "/tests/dxf/check_dxf.py '" + out + "'";
+    if (!in.empty())
+        cmd += (converted ? " --converted '" : " --input '") + in + "'";
+    if (!expect.empty())
+    {
+        WriteFile(out + ".expect.json", expect);
+        cmd += " --expect '" + out + ".expect.json'";
+    }
+    cmd += " 2>&1";
+    report.clear();
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p))
+        report.append(buf, n);
+    int st = pclose(p);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// A block placed in another block placed in model space: where a point of the
+// inner block ends up, by hand (scale about the base point, rotate, move).
+struct Placement
+{
+    double bx, by; // the block's base point
+    double px, py; // the reference's position
+    double sx, sy; // its scale
+    double degrees;
+    AcGePoint2d Apply(const AcGePoint2d& p) const
+    {
+        const double a = degrees * kPi / 180, x = (p.x - bx) * sx, y = (p.y - by) * sy;
+        return AcGePoint2d(px + x * std::cos(a) - y * std::sin(a),
+                           py + x * std::sin(a) + y * std::cos(a));
+    }
+};
+
+AcDbObjectId NewBlock(AcDbDatabase* db, const wchar_t* name, const AcGePoint3d& base)
+{
+    AcDbBlockTable* bt = nullptr;
+    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbBlockTableRecord();
+    rec->setName(name);
+    rec->setOrigin(base);
+    AcDbObjectId id;
+    EXPECT_EQ(bt->add(id, rec), Acad::eOk);
+    rec->close();
+    bt->close();
+    return id;
+}
+
+void Append(AcDbObjectId block, AcDbEntity* e, AcDbObjectId layer = AcDbObjectId())
+{
+    AcDbBlockTableRecord* rec = nullptr;
+    ASSERT_EQ(acdbOpenObject(rec, block, AcDb::kForWrite), Acad::eOk);
+    if (!layer.isNull())
+        e->setLayer(layer);
+    AcDbObjectId id;
+    EXPECT_EQ(rec->appendAcDbEntity(id, e), Acad::eOk);
+    e->close();
+    rec->close();
+}
+
+AcDbBlockReference* Reference(AcDbObjectId block, const Placement& p)
+{
+    auto* ref = new AcDbBlockReference(AcGePoint3d(p.px, p.py, 0), block);
+    EXPECT_EQ(ref->setScaleFactors(AcGeScale3d(p.sx, p.sy, 1)), Acad::eOk);
+    EXPECT_EQ(ref->setRotation(p.degrees * kPi / 180), Acad::eOk);
+    return ref;
+}
+
+// New blocks, one nested in the other, placed scaled, rotated and mirrored,
+// saved in each family and across families: ezdxf finds the blocks with their
+// entities and puts the block's line where the references say, and the input
+// is all there.
+TEST(DxfSave, NewNestedBlocksAndTheirReferencesInEveryVersion)
+{
+    const std::string headerless = Temp("blocks_headerless.dxf");
+    WriteFile(headerless, "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nWALLS\n 10\n0.0\n 20\n0.0\n"
+                          " 30\n0.0\n 11\n10.0\n 21\n0.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n");
+    struct Case
+    {
+        std::string input; // empty: a new drawing
+        const char* version;
+        bool converted;
+    } cases[] = {
+        {"", "", false},
+        {Data("kinds_2018.dxf"), "", false},
+        {Data("kinds_2018.dxf"), "AC1015", false},
+        {Data("kinds_r12.dxf"), "", false},
+        {Data("kinds_r12.dxf"), "AC1032", true},
+        {Corpus("insert_bricscad_level_1.dxf"), "AC1009", true},
+        {headerless, "", false},
+    };
+    const Placement inner[] = {{1, 0, 0, 0, 1, 1, 0}, {1, 0, 5, 0, -1, 1, 90}};
+    const Placement outer[] = {{0, 0, 100, 50, 2, 2, 30}, {0, 0, 0, -50, 1, -1, 0}};
+    const Placement direct = {1, 0, -20, 0, 3, 0.5, 0};
+    const AcGePoint2d a(1, 0), b(2, 0); // the tile's line
+    std::string lines;
+    auto line = [&](const AcGePoint2d& p, const AcGePoint2d& q)
+    {
+        lines += std::string(lines.empty() ? "" : ", ") + "[" + dxf::FormatReal(p.x) + ", " +
+                 dxf::FormatReal(p.y) + ", " + dxf::FormatReal(q.x) + ", " + dxf::FormatReal(q.y) +
+                 "]";
+    };
+    for (const Placement& o : outer)
+        for (const Placement& i : inner)
+            line(o.Apply(i.Apply(a)), o.Apply(i.Apply(b)));
+    line(direct.Apply(a), direct.Apply(b));
+    const std::string expect = R"({"blocks": {"TILE": ["LINE", "ARC", "CIRCLE"],
+                                              "PAIR": ["INSERT", "INSERT"]},
+                                   "world_lines_layer": "TILE_EDGE", "world_lines": [)" +
+                               lines + "]}";
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input + " as " + c.version);
+        std::unique_ptr<dxf::Drawing> d =
+            c.input.empty() ? dxf::Drawing::New() : OpenOrFail(c.input);
+        ASSERT_TRUE(d);
+        AcDbDatabase* db = d->Database();
+        AcDbLayerTable* lt = nullptr;
+        ASSERT_EQ(db->getLayerTable(lt, AcDb::kForWrite), Acad::eOk);
+        auto* layer = new AcDbLayerTableRecord();
+        layer->setName(L"TILE_EDGE");
+        AcDbObjectId edge;
+        EXPECT_EQ(lt->add(edge, layer), Acad::eOk);
+        layer->close();
+        lt->close();
+
+        AcDbObjectId tile = NewBlock(db, L"TILE", AcGePoint3d(1, 0, 0));
+        Append(tile, new AcDbLine(AcGePoint3d(a.x, a.y, 0), AcGePoint3d(b.x, b.y, 0)), edge);
+        Append(tile, new AcDbArc(AcGePoint3d(1.5, 0, 0), 0.5, 0, kPi));
+        Append(tile, new AcDbCircle(AcGePoint3d(1.5, 0.5, 0), AcGeVector3d::kZAxis, 0.25));
+        AcDbObjectId pair = NewBlock(db, L"PAIR", AcGePoint3d(0, 0, 0));
+        for (const Placement& i : inner)
+            Append(pair, Reference(tile, i));
+        AcDbBlockTable* bt = nullptr;
+        ASSERT_EQ(db->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+        AcDbObjectId model;
+        ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, model), Acad::eOk);
+        bt->close();
+        for (const Placement& o : outer)
+            Append(model, Reference(pair, o));
+        Append(model, Reference(tile, direct));
+
+        std::string out = Temp("blocks_" + std::to_string(n++) + ".dxf");
+        ASSERT_NO_THROW(d->Save(out, c.version));
+        EXPECT_TRUE(d->Warnings().empty()) << d->Warnings().front();
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, c.input, c.converted, expect, report), 0) << report;
+        auto back = OpenOrFail(out);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(ForEach<AcDbBlockReference>(back->Database(), L"PAIR"), 2);
+        EXPECT_EQ(ForEach<AcDbLine>(back->Database(), L"TILE"), 1);
+    }
+}
+
+// A new region (no writer) or a new dictionary of the session's: the save
+// fails naming it and writes nothing, instead of dropping it.
 TEST(DxfSave, ObjectsWithoutAWriterFailTheSave)
 {
     auto d = OpenOrFail(Data("kinds_2018.dxf"));
@@ -550,6 +719,33 @@ TEST(DxfSave, ObjectsWithoutAWriterFailTheSave)
         EXPECT_NE(e.message.find("cannot write 1 AcDbRegion"), std::string::npos) << e.message;
     }
     EXPECT_FALSE(Exists(out));
+
+    for (const std::string& in : {Data("kinds_2018.dxf"), Data("kinds_r12.dxf")})
+    {
+        SCOPED_TRACE(in);
+        auto drawing = OpenOrFail(in);
+        ASSERT_TRUE(drawing);
+        AcDbDictionary* nod = nullptr;
+        ASSERT_EQ(drawing->Database()->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+        AcDbObjectId dictId;
+        auto* dict = new AcDbDictionary();
+        ASSERT_EQ(nod->setAt(L"MY_DATA", dict, dictId), Acad::eOk);
+        dict->close();
+        nod->close();
+        const std::string dictOut = Temp("dictionary.dxf");
+        try
+        {
+            drawing->Save(dictOut);
+            ADD_FAILURE() << "saved";
+        }
+        catch (const dxf::Error& e)
+        {
+            EXPECT_NE(e.message.find("cannot write 1 dictionary MY_DATA; nothing was written"),
+                      std::string::npos)
+                << e.message;
+        }
+        EXPECT_FALSE(Exists(dictOut));
+    }
 }
 
 // Objects of the file that the session changed are written from the
@@ -589,17 +785,226 @@ TEST(DxfSave, ChangedObjectsAreWrittenFromTheDatabase)
         << report;
     auto back = OpenOrFail(out);
     ASSERT_TRUE(back);
-    int moved = ForEach<AcDbLine>(back->Database(), ACDB_MODEL_SPACE,
-                                  [](AcDbLine* l)
-                                  {
-                                      if (l->endPoint() == AcGePoint3d(123, 456, 0))
-                                          EXPECT_TRUE(l->visibility() == AcDb::kVisible);
-                                  });
-    EXPECT_GE(moved, 1);
-    bool found = false;
+    // The moved line is there once, on its layer, which is now off.
+    int moved = 0;
     ForEach<AcDbLine>(back->Database(), ACDB_MODEL_SPACE,
-                      [&](AcDbLine* l) { found |= l->endPoint() == AcGePoint3d(123, 456, 0); });
-    EXPECT_TRUE(found);
+                      [&](AcDbLine* l)
+                      {
+                          if (l->endPoint() != AcGePoint3d(123, 456, 0))
+                              return;
+                          ++moved;
+                          AcDbLayerTableRecord* layer = nullptr;
+                          ASSERT_EQ(acdbOpenObject(layer, l->layerId(), AcDb::kForRead), Acad::eOk);
+                          EXPECT_TRUE(layer->isOff());
+                          layer->close();
+                      });
+    EXPECT_EQ(moved, 1);
+}
+
+// Objects of every kind the session may change, in a drawing of each family:
+// the line's end, a 2-D polyline, a block reference and a hatch moved, a file
+// group given another member, a layer turned off, locked and recoloured. Only
+// their records differ from the input, and the file reads back with the changes.
+TEST(DxfSave, ChangesToObjectsOfEveryKindAreSavedAndNothingElseMoves)
+{
+    for (const std::string& in : {Data("kinds_2018.dxf"), Data("kinds_r12.dxf")})
+    {
+        SCOPED_TRACE(in);
+        auto d = OpenOrFail(in);
+        ASSERT_TRUE(d);
+        AcDbDatabase* db = d->Database();
+        const bool r12 = d->Doc().IsR12();
+        const AcGeMatrix3d move = AcGeMatrix3d::translation(AcGeVector3d(7, 0, 0));
+        std::multiset<std::string> changed;
+        std::string handleOf2d, handleOfRef, handleOfHatch, handleOfCircle;
+        AcGePoint3d start2d;
+        double hatchArea = 0;
+        AcDbObjectId layerId, lineId, circleId;
+        auto note = [&](const char* type, AcDbObjectId id)
+        {
+            std::string h = dxf::HandleText(id.handle().value());
+            changed.insert(std::string("changed: ") + type + " " + h);
+            return h;
+        };
+        for (AcDbObjectId id : EntityIds(db, ACDB_MODEL_SPACE))
+        {
+            AcDbEntity* e = nullptr;
+            ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+            if (auto* l = AcDbLine::cast(e); l && lineId.isNull())
+            {
+                ASSERT_EQ(l->setEndPoint(AcGePoint3d(123, 456, 0)), Acad::eOk);
+                lineId = id;
+                layerId = l->layerId();
+                note("LINE", id);
+            }
+            else if (auto* pl = AcDb2dPolyline::cast(e); pl && handleOf2d.empty())
+            {
+                pl->getStartPoint(start2d);
+                ASSERT_EQ(pl->transformBy(move), Acad::eOk);
+                handleOf2d = dxf::HandleText(id.handle().value());
+            }
+            else if (auto* ref = AcDbBlockReference::cast(e); ref && handleOfRef.empty())
+            {
+                ASSERT_EQ(ref->setPosition(AcGePoint3d(-40, -30, 0)), Acad::eOk);
+                ASSERT_EQ(ref->setScaleFactors(AcGeScale3d(2, -3, 1)), Acad::eOk);
+                handleOfRef = note("INSERT", id);
+            }
+            else if (auto* h = AcDbHatch::cast(e); h && handleOfHatch.empty())
+            {
+                ASSERT_EQ(h->getArea(hatchArea), Acad::eOk);
+                ASSERT_EQ(h->transformBy(move), Acad::eOk);
+                handleOfHatch = note("HATCH", id);
+            }
+            else if (AcDbCircle::cast(e) && circleId.isNull())
+            {
+                circleId = id;
+            }
+            e->close();
+        }
+        ASSERT_FALSE(lineId.isNull());
+        ASSERT_FALSE(handleOf2d.empty());
+        ASSERT_FALSE(handleOfRef.empty());
+        ASSERT_EQ(handleOfHatch.empty(), r12);
+        AcDbLayerTableRecord* layer = nullptr;
+        ASSERT_EQ(acdbOpenObject(layer, layerId, AcDb::kForWrite), Acad::eOk);
+        layer->setIsOff(true);
+        layer->setIsLocked(true);
+        AcCmColor magenta;
+        magenta.setColorIndex(6);
+        layer->setColor(magenta);
+        layer->close();
+        note("LAYER", layerId);
+        AcDbObjectId groupId;
+        if (!r12)
+        {
+            AcDbDictionary* groups = nullptr;
+            ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForRead), Acad::eOk);
+            ASSERT_FALSE(groups->entries().empty());
+            groupId = groups->entries().begin()->second;
+            groups->close();
+            AcDbGroup* g = nullptr;
+            ASSERT_EQ(acdbOpenObject(g, groupId, AcDb::kForWrite), Acad::eOk);
+            ASSERT_EQ(g->append(circleId), Acad::eOk);
+            g->close();
+            note("GROUP", groupId);
+            // The new member carries the group in its reactors.
+            note("CIRCLE", circleId);
+        }
+
+        std::string out = Temp("changed_kinds_" + std::string(r12 ? "r12" : "2018") + ".dxf");
+        ASSERT_NO_THROW(d->Save(out));
+        EXPECT_TRUE(d->Warnings().empty()) << d->Warnings().front();
+        std::string report;
+        EXPECT_EQ(RunChecker(out, in, "", report), 1);
+        // The changed objects, and the vertices of the moved polyline (written
+        // anew under their own handles); nothing missing, the seed above all.
+        std::multiset<std::string> lines, followers;
+        std::istringstream ss(report);
+        for (std::string line; std::getline(ss, line);)
+            if (line.rfind("changed: VERTEX ", 0) == 0 || line.rfind("changed: SEQEND ", 0) == 0)
+                followers.insert(line);
+            else
+                lines.insert(line);
+        EXPECT_EQ(lines, changed) << report;
+        EXPECT_GE(followers.size(), 3u) << report;
+
+        // The layer's records besides its flags, colour, linetype and plot
+        // setting (lineweight, plot style, material...) are those of the file.
+        {
+            auto others = [](const std::string& text, const std::string& handle)
+            {
+                dxf::Document doc;
+                doc.Parse(text, "layer");
+                std::vector<std::pair<int, std::string>> out;
+                const dxf::Range* r = doc.ByHandle(handle);
+                EXPECT_TRUE(r) << handle;
+                for (size_t i = r ? r->begin : 0; r && i < r->end; ++i)
+                {
+                    const int code = doc.Buffer()[i].code;
+                    if (code != 70 && code != 62 && code != 420 && code != 6 && code != 290)
+                        out.emplace_back(code, std::string(doc.Buffer().Trimmed(i)));
+                }
+                return out;
+            };
+            const std::string layerHandle = dxf::HandleText(layerId.handle().value());
+            const auto before = others(ReadFile(in), layerHandle);
+            EXPECT_GT(before.size(), 2u);
+            EXPECT_EQ(others(ReadFile(out), layerHandle), before);
+        }
+
+        auto back = OpenOrFail(out);
+        ASSERT_TRUE(back);
+        AcDbDatabase* bdb = back->Database();
+        auto open = [&](const std::string& handle) -> AcDbEntity*
+        {
+            for (AcDbObjectId id : EntityIds(bdb, ACDB_MODEL_SPACE))
+                if (dxf::HandleText(id.handle().value()) == handle)
+                {
+                    AcDbEntity* e = nullptr;
+                    EXPECT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+                    return e;
+                }
+            ADD_FAILURE() << "no entity " << handle;
+            return nullptr;
+        };
+        if (AcDbEntity* e = open(dxf::HandleText(lineId.handle().value())))
+        {
+            ASSERT_TRUE(AcDbLine::cast(e));
+            EXPECT_EQ(AcDbLine::cast(e)->endPoint(), AcGePoint3d(123, 456, 0));
+            AcDbLayerTableRecord* l = nullptr;
+            ASSERT_EQ(acdbOpenObject(l, e->layerId(), AcDb::kForRead), Acad::eOk);
+            EXPECT_TRUE(l->isOff());
+            EXPECT_TRUE(l->isLocked());
+            EXPECT_FALSE(l->isFrozen());
+            EXPECT_EQ(l->color().colorIndex(), 6);
+            l->close();
+            e->close();
+        }
+        if (AcDbEntity* e = open(handleOf2d))
+        {
+            ASSERT_TRUE(AcDb2dPolyline::cast(e));
+            AcGePoint3d p;
+            AcDb2dPolyline::cast(e)->getStartPoint(p);
+            EXPECT_LT(p.distanceTo(start2d + AcGeVector3d(7, 0, 0)), 1e-9);
+            e->close();
+        }
+        if (AcDbEntity* e = open(handleOfRef))
+        {
+            ASSERT_TRUE(AcDbBlockReference::cast(e));
+            EXPECT_EQ(AcDbBlockReference::cast(e)->position(), AcGePoint3d(-40, -30, 0));
+            AcGeScale3d sc = AcDbBlockReference::cast(e)->scaleFactors();
+            EXPECT_EQ(sc.sx, 2);
+            EXPECT_EQ(sc.sy, -3);
+            e->close();
+        }
+        if (!r12)
+        {
+            if (AcDbEntity* e = open(handleOfHatch))
+            {
+                ASSERT_TRUE(AcDbHatch::cast(e));
+                double area = 0;
+                EXPECT_EQ(AcDbHatch::cast(e)->getArea(area), Acad::eOk);
+                EXPECT_NEAR(area, hatchArea, 1e-9 * std::max(1.0, hatchArea));
+                EXPECT_GT(area, 0);
+                e->close();
+            }
+            AcDbDictionary* groups = nullptr;
+            ASSERT_EQ(bdb->getGroupDictionary(groups, AcDb::kForRead), Acad::eOk);
+            ASSERT_FALSE(groups->entries().empty());
+            AcDbGroup* g = nullptr;
+            ASSERT_EQ(acdbOpenObject(g, groups->entries().begin()->second, AcDb::kForRead),
+                      Acad::eOk);
+            groups->close();
+            AcDbObjectIdArray ids;
+            g->allEntityIds(ids);
+            g->close();
+            std::set<std::string> members;
+            for (int i = 0; i < ids.length(); ++i)
+                members.insert(dxf::HandleText(ids[i].handle().value()));
+            EXPECT_EQ(members.size(), 3u);
+            EXPECT_EQ(members.count(dxf::HandleText(circleId.handle().value())), 1u);
+        }
+    }
 }
 
 TEST(DxfSave, HandleSeedLiesAboveEveryNewHandle)

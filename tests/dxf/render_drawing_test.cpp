@@ -35,7 +35,9 @@ TEST(RenderDrawing, EverySampleGivesAPictureWithContent)
     for (const char* name : {"floor_plan.dxf", "plate.dxf", "site.dxf", "tilted.dxf"})
     {
         SCOPED_TRACE(name);
-        std::unique_ptr<dxf::Drawing> d = dxf::Drawing::Open(Sample(name));
+        std::unique_ptr<dxf::Drawing> d;
+        ASSERT_NO_THROW(d = dxf::Drawing::Open(Sample(name)));
+        ASSERT_TRUE(d);
         std::string file = Temp(std::string(name) + ".png"), err;
         ASSERT_TRUE(render::WriteDrawingPng(d->Database(), file, 400, 300, err)) << err;
         Png png(file);

@@ -341,6 +341,14 @@ TEST(EndToEnd, CorpusLoopOfLinesAndArcs)
     EXPECT_NEAR(total, hatch.created[0].area + hatch.created[1].area, total * 1e-3);
 }
 
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // Runs a command and returns its exit status and output.
 int RunCommand(const std::string& command, std::string& output)
 {
@@ -367,7 +375,9 @@ TEST(EndToEnd, SavedRunsKeepTheInputAndAddHatchesAndGroupsInEveryVersion)
     {
         const char* version;
         bool converted; // R12 cannot hold hatches or groups: saved as DXF 2018
-    } cases[] = {{"R12", true}, {"HEADERLESS", true}, {"R2000", false}, {"R2018", false}};
+        int groups;     // the input's
+    } cases[] = {
+        {"R12", true, 0}, {"HEADERLESS", true, 0}, {"R2000", false, 1}, {"R2018", false, 1}};
     const std::string python = "/usr/bin/python3 " TOLVANE_SOURCE_DIR;
     for (const Case& c : cases)
     {
@@ -377,14 +387,19 @@ TEST(EndToEnd, SavedRunsKeepTheInputAndAddHatchesAndGroupsInEveryVersion)
         ASSERT_EQ(0,
                   RunCommand(python + "/tests/e2e/rooms_grid.py " + c.version + " " + in, output))
             << output;
+        // The input's group stays beside the new one (checked record by
+        // record, or member by member when converted).
         struct RunKind
         {
             const char* option;
-            const char* expect;
+            std::string expect;
         } runs[] = {
-            {"--hatch", R"({"hatch_areas": [4, 96, 100, 100, 100, 100, 100], "group_count": 0})"},
-            {"", R"({"lwpolyline_areas": [4, 4, 100, 100, 100, 100, 100, 100], "group_count": 1,
-                    "groups": [{"members": ["LWPOLYLINE", "LWPOLYLINE"], "unnamed": true}]})"}};
+            {"--hatch", R"({"hatch_areas": [4, 96, 100, 100, 100, 100, 100], "group_count": )" +
+                            std::to_string(c.groups) + "}"},
+            {"",
+             R"({"lwpolyline_areas": [4, 4, 100, 100, 100, 100, 100, 100], "group_count": )" +
+                 std::to_string(c.groups + 1) +
+                 R"(, "groups": [{"members": ["LWPOLYLINE", "LWPOLYLINE"], "unnamed": true}]})"}};
         for (const RunKind& r : runs)
         {
             SCOPED_TRACE(r.option);
@@ -399,7 +414,7 @@ TEST(EndToEnd, SavedRunsKeepTheInputAndAddHatchesAndGroupsInEveryVersion)
             {
                 FILE* f = std::fopen(expectFile.c_str(), "w");
                 ASSERT_NE(nullptr, f);
-                std::fputs(r.expect, f);
+                std::fputs(r.expect.c_str(), f);
                 std::fclose(f);
             }
             const std::string check = python + "/tests/dxf/check_dxf.py " + out +
@@ -416,25 +431,105 @@ TEST(EndToEnd, SavedRunsKeepTheInputAndAddHatchesAndGroupsInEveryVersion)
     }
 }
 
+// A drawing that warns when it is opened (its external reference is missing)
+// and when it is saved (DXF R12 cannot hold the hatches): the driver prints
+// both and "saved:"; when the file cannot be written it prints the warnings,
+// says why, exits 1 and never claims to have saved.
+TEST(EndToEnd, DriverPrintsEveryWarningAndSavedOnlyWhenTheFileIsWritten)
+{
+    const std::string python = "/usr/bin/python3 " TOLVANE_SOURCE_DIR;
+    const std::string grid = Out("warn_grid.dxf");
+    std::string output;
+    ASSERT_EQ(0, RunCommand(python + "/tests/e2e/rooms_grid.py HEADERLESS " + grid, output))
+        << output;
+    std::string text;
+    {
+        FILE* f = std::fopen(grid.c_str(), "rb");
+        ASSERT_NE(nullptr, f);
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    const std::string in = Out("warn_rooms.dxf");
+    {
+        FILE* f = std::fopen(in.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fputs("  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nPLAN\n 70\n4\n  1\n"
+                   "no_such_plan.dxf\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  0\nENDBLK\n  0\nENDSEC\n",
+                   f);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+    struct Case
+    {
+        std::string out;
+        int status;
+    } cases[] = {{Out("warn_saved.dxf"), 0}, {Out("no_such_folder") + "/warn_saved.dxf", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.out);
+        std::remove(c.out.c_str());
+        const DriverRun run = Drive("--hatch " + in + " " + c.out);
+        EXPECT_EQ(c.status, run.status) << run.output;
+        EXPECT_EQ(7u, run.created.size()) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("no_such_plan.dxf")) << run.output;
+        if (c.status == 0)
+        {
+            EXPECT_EQ(1u, Occurrences(run.output, "saved as DXF 2018")) << run.output;
+            EXPECT_EQ(c.out, run.saved) << run.output;
+            EXPECT_EQ(0, access(c.out.c_str(), F_OK));
+        }
+        else
+        {
+            EXPECT_NE(std::string::npos, run.output.find("cannot save")) << run.output;
+            EXPECT_EQ(std::string::npos, run.output.find("saved:")) << run.output;
+            EXPECT_NE(0, access(c.out.c_str(), F_OK));
+        }
+    }
+}
+
+// SAVEAS with a version that cannot hold the drawing: a drawing that came with
+// hatches, and an R12 drawing after a run that grouped its boundaries. One
+// message, a non-zero exit and no file; the same drawing in a version that
+// holds it is saved.
 TEST(EndToEnd, ExplicitVersionThatCannotHoldTheDrawingWritesNothing)
 {
-    // hatches_1.dxf holds hatches: R12 has no place for them.
-    const std::string out = Out("hatches_r12.dxf");
-    std::remove(out.c_str());
+    const std::string rooms = Out("explicit_rooms_r12.dxf");
     std::string output;
-    const int status = RunCommand(std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c 'SAVEAS " + out +
-                                      " R12' " + TOLVANE_CORPUS_DIR + "/hatches_1.dxf",
-                                  output);
-    EXPECT_NE(0, status) << output;
-    EXPECT_NE(std::string::npos, output.find("DXF R12 cannot hold")) << output;
-    EXPECT_NE(std::string::npos, output.find("hatches")) << output;
-    EXPECT_EQ(std::string::npos, output.find("Saved")) << output;
-    EXPECT_NE(0, access(out.c_str(), F_OK)) << "a file was written";
-    // The same drawing in a version that holds hatches is saved.
-    EXPECT_EQ(0, RunCommand(std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c 'SAVEAS " + out +
-                                " 2004' " + TOLVANE_CORPUS_DIR + "/hatches_1.dxf",
+    ASSERT_EQ(0, RunCommand("/usr/bin/python3 " TOLVANE_SOURCE_DIR "/tests/e2e/rooms_grid.py R12 " +
+                                rooms,
                             output))
         << output;
+    struct Case
+    {
+        std::string drawing;
+        std::string run; // script lines before SAVEAS
+        const char* message;
+    } cases[] = {
+        {std::string(TOLVANE_CORPUS_DIR) + "/hatches_1.dxf", "",
+         "DXF R12 cannot hold 10 hatches; nothing was written"},
+        {rooms, "SELECT;ALL;TOLVANE;START!;WAIT;BUILD ALL;WAIT;EXIT;",
+         "DXF R12 cannot hold 1 groups; nothing was written"},
+    };
+    TempFolder();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.drawing);
+        const std::string out = Out("explicit_r12.dxf");
+        std::remove(out.c_str());
+        const std::string host = std::string(TOLVANE_BIN_DIR) + "/tolvane-host -c '" + c.run;
+        const int status = RunCommand(host + "SAVEAS " + out + " R12' " + c.drawing, output);
+        EXPECT_NE(0, status) << output;
+        EXPECT_EQ(1u, Occurrences(output, "cannot hold")) << output;
+        EXPECT_EQ(1u, Occurrences(output, out + ": " + c.message + "\n")) << output;
+        EXPECT_EQ(std::string::npos, output.find("Saved")) << output;
+        EXPECT_NE(0, access(out.c_str(), F_OK)) << "a file was written";
+        EXPECT_EQ(0, RunCommand(host + "SAVEAS " + out + " 2004' " + c.drawing, output)) << output;
+        EXPECT_NE(std::string::npos, output.find("Saved " + out)) << output;
+        EXPECT_EQ(0, access(out.c_str(), F_OK));
+    }
 }
 
 TEST(EndToEnd, BadArgumentsAndMissingDrawings)
@@ -473,14 +568,6 @@ std::string ReadFile(const std::string& path)
         text.append(buffer, n);
     std::fclose(f);
     return text;
-}
-
-size_t Occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // Block arrays nested in one another, run as a person runs the command on the

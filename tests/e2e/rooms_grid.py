@@ -6,7 +6,8 @@
 COLS x ROWS rooms of 10 x 10 drawn with wall lines on layer WALLS (a 2 x 2
 column stands in the first), a 2-D
 polyline with bulges and widths, and a block DOOR (an arc and a line) placed
-scaled, rotated and mirrored. HEADERLESS is an ENTITIES section alone,
+scaled, rotated and mirrored; from R2000 on the door and the polyline
+make a group. HEADERLESS is an ENTITIES section alone,
 without handles, as many programs write it (the lines only).
 """
 import sys
@@ -52,6 +53,10 @@ def main(version, out):
     first.dxf.bulge = 0.5
     first.dxf.start_width = 0.2
     first.dxf.end_width = 0.4
+    if version != "R12":
+        # The door and the furniture polyline grouped: a group of the input.
+        door_ref = msp.query("INSERT").first
+        doc.groups.new("FURNISHING").extend([door_ref, pl])
     doc.saveas(out)
 
 

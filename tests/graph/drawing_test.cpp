@@ -26,11 +26,15 @@ public:
         {
             drawing = dxf::Drawing::Open(path);
         }
-        catch (...)
+        catch (const dxf::Error& e)
         {
+            ADD_FAILURE() << path << ": " << e.message;
         }
         if (!drawing)
+        {
+            ADD_FAILURE() << path << " did not open";
             return;
+        }
         AcDbBlockTable* table = nullptr;
         if (drawing->Database()->getBlockTable(table, AcDb::kForRead) != Acad::eOk)
             return;
