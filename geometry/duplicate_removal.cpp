@@ -108,12 +108,14 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
             {
                 grid.CollectNear(records[r].m_Point, tol, near);
                 const ElementList::iterator own = owners[r];
-                const SortedEnds& mine = SortedEndsOf(r, owners, ends, scratch);
                 for (const GridPoint* hit : near)
                 {
                     const size_t h = static_cast<size_t>(hit - records.data());
                     if (owners[h] == own)
                         continue;
+                    // The own ends are asked for only when another mid
+                    // point is near: most records find only themselves.
+                    const SortedEnds& mine = SortedEndsOf(r, owners, ends, scratch);
                     const SortedEnds& theirs = SortedEndsOf(h, owners, ends, scratch);
                     if (mine.m_Empty || theirs.m_Empty)
                         continue;

@@ -44,10 +44,111 @@ bool IsRedundantFixPoint(const FixPoint& record)
     return payload != nullptr && boost::get<0>(*payload);
 }
 
+void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
+                         const std::vector<const CQndElement*>& elements,
+                         std::vector<char>& redundant)
+{
+    if (points.size() < 2)
+        return;
+    // The grid holds copies of the finite points, each naming its fix point
+    // by its place in the vector: a non-finite point is near nothing, not even
+    // itself, and an infinite one would stretch the grid over everything.
+    std::vector<GridPoint> grid;
+    std::vector<size_t> gridIndex;
+    grid.reserve(points.size());
+    gridIndex.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        if (IsFinitePoint(points[i]))
+        {
+            grid.push_back(GridPoint{points[i], boost::any()});
+            gridIndex.push_back(i);
+        }
+    const bool allFinite = grid.size() == points.size();
+
+    const double elementalFuzz = CFuzzData::m_ElementalFuzz;
+    const double subFuzz = CFuzzData::m_SubFuzz;
+    try
+    {
+        CQndPointGrid index(grid);
+        std::vector<GridPoint*> near;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            if (!redundant[i] && IsFinitePoint(points[i]))
+            {
+                const AcGePoint2d local(points[i].x - index.m_Origin.x,
+                                        points[i].y - index.m_Origin.y);
+                // Whether a hit is marked depends on the query and the hit
+                // alone, so the order of the hits does not matter.
+                index.CollectNear(local, elementalFuzz, near);
+                const CQndElement* own = elements[i];
+                const bool pointQuery = own->m_Type == kPoint;
+                for (const GridPoint* hit : near)
+                {
+                    const size_t g = static_cast<size_t>(hit - grid.data());
+                    const size_t h = allFinite ? g : gridIndex[g];
+                    // The two ends of one element never mark each other.
+                    const CQndElement* other = elements[h];
+                    if (other == own)
+                        continue;
+                    if (other->m_Type == kPoint ||
+                        (!pointQuery && points[i].distanceTo(points[h]) < subFuzz))
+                        redundant[h] = 1;
+                }
+            }
+            CancelPoll();
+        }
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+            throw;
+    }
+}
+
 int MarkRedundantFixPoints(std::vector<FixPoint>& records)
 {
     if (records.size() < 2)
         return kResultOk;
+
+    // Records made by MakeFixPoint go through the plain rows; others (a
+    // payload missing or of another kind) take the traced way below.
+    {
+        std::vector<AcGePoint2d> points;
+        std::vector<const CQndElement*> elements;
+        std::vector<char> redundant;
+        points.reserve(records.size());
+        elements.reserve(records.size());
+        redundant.reserve(records.size());
+        bool plain = true;
+        for (FixPoint& record : records)
+        {
+            const FixPointPayload* payload = FixPointPayloadOf(record);
+            if (payload == nullptr)
+            {
+                plain = false;
+                break;
+            }
+            points.push_back(record.m_Point);
+            elements.push_back(*boost::get<1>(*payload));
+            redundant.push_back(boost::get<0>(*payload) ? 1 : 0);
+        }
+        if (plain)
+        {
+            try
+            {
+                MarkRedundantPoints(points, elements, redundant);
+            }
+            catch (int code)
+            {
+                if (code == kCancelCode)
+                    records.clear();
+                throw;
+            }
+            for (size_t i = 0; i < records.size(); ++i)
+                boost::get<0>(*FixPointPayloadOf(records[i])) = redundant[i] != 0;
+            return kResultOk;
+        }
+    }
 
     // The grid moves the records into its own frame. Keeping the world points
     // lets them come back exactly (no rounding through the grid origin).

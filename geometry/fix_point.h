@@ -28,3 +28,11 @@ bool IsRedundantFixPoint(const FixPoint& record);
 // exactly where they were. 100; lets kCancelCode through (the records are
 // emptied then).
 int MarkRedundantFixPoints(std::vector<FixPoint>& records);
+
+// The same marking over plain rows, for a caller that keeps its fix points
+// that way: points in world coordinates (left as they are), the element of
+// each fix point, and the redundant flags, read and written. Lets kCancelCode
+// through.
+void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
+                         const std::vector<const CQndElement*>& elements,
+                         std::vector<char>& redundant);

@@ -8,7 +8,6 @@
 #include "geometry/point_grid.h"
 #include "geometry/segment_trees.h"
 #include "services/cancel_poll.h"
-#include "services/message_box.h"
 #include "services/result_codes.h"
 #include "win.h"
 
@@ -162,11 +161,9 @@ void AddSplitParams(ElementList::iterator position, std::list<double>& params, S
 {
     SplitMap::iterator found = splits.find(position);
     if (found == splits.end())
-        splits.emplace_hint(found, position, boost::any(std::move(params)));
-    else if (std::list<double>* list = boost::any_cast<std::list<double>>(&found->second))
-        list->splice(list->end(), params);
-    else if (found->second.empty())
-        ShowWarning(L"Critical Error 23");
+        splits.emplace_hint(found, position, std::move(params));
+    else
+        found->second.splice(found->second.end(), params);
     params.clear();
 }
 
@@ -214,7 +211,7 @@ public:
                               m_Values.begin() + entry.m_Begin + entry.m_Count);
             }
             m_Splits.emplace_hint(m_Splits.end(), m_Pending[order[i].second].m_Position,
-                                  boost::any(std::move(params)));
+                                  std::move(params));
             i = j;
         }
         m_Pending.clear();

@@ -7,16 +7,15 @@
 #include "geometry/convex_hull.h"
 #include "geometry/element.h"
 
-#include <boost/any.hpp>
-
 #include <list>
 #include <map>
 
 // The hulls of one snap-and-clean run; g_HullMap owns them.
 typedef std::list<CQndConvexHull*> HullList;
-// Per element to split (by id): a boost::any holding a std::list<double> of
-// curve parameters.
-typedef std::map<ElementList::iterator, boost::any, CQndElement::ElementComparator2> SplitMap;
+// Per element to split (by id): the curve parameters at which to split it,
+// held directly (no type-erased holder per entry).
+typedef std::map<ElementList::iterator, std::list<double>, CQndElement::ElementComparator2>
+    SplitMap;
 
 // A hull whose box area exceeds this factor times the area of its group's
 // first hull opens a new group.

@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <list>
 #include <tuple>
@@ -29,10 +30,17 @@ struct ElementInfo
     ElementList::iterator m_Position;
     CQndElement* m_Element = nullptr;
     int32_t m_Id = 0;
+    // The element's place in the info vector.
+    uint32_t m_Index = 0;
     // Open elements cut others with their ends.
     bool m_Open = false;
     // Set when the pair phase takes the element: it then leaves the search.
     bool m_Taken = false;
+    // Values the element has in the segment trees.
+    uint32_t m_ValueCount = 0;
+    // The stack of exact copies the element belongs to, or kNoStack (see
+    // FindStacks).
+    int32_t m_Stack = -1;
     int m_EndCount = 0;
     AcGePoint2d m_Ends[2];
     // What a closest-point search from each end point gives this element,
@@ -53,6 +61,8 @@ struct ElementInfo
 };
 
 typedef std::vector<ElementInfo> ElementInfoVector;
+
+const int32_t kNoStack = -1;
 
 // A query hit reduced to what the search walks: the element's id and index.
 typedef std::pair<int32_t, uint32_t> Candidate;
@@ -91,6 +101,8 @@ struct ReferenceValue
     BoostSegment m_Segment;
     uint32_t m_First;
     uint32_t m_Count;
+    // The stack all of the value's elements belong to, or kNoStack.
+    int32_t m_Stack;
 };
 
 struct ReferenceValueBox
@@ -141,12 +153,17 @@ void SetReach(const CQndElement& element, ElementInfo& info)
     }
 }
 
-ElementInfoVector MakeInfos(const ElementEntryDeque& entries)
+ElementInfoVector MakeInfos(const MainTreeList& trees, const ElementEntryDeque& entries)
 {
     ElementInfoVector infos(entries.size());
+    const ElementEntryDeque::const_iterator firstEntry = entries.begin();
+    for (const SegmentTree& tree : trees)
+        for (const SegmentValue& value : tree)
+            ++infos[static_cast<size_t>(value.second - firstEntry)].m_ValueCount;
     for (size_t i = 0; i < entries.size(); ++i)
     {
         ElementInfo& info = infos[i];
+        info.m_Index = static_cast<uint32_t>(i);
         info.m_Position = boost::get<0>(entries[i]);
         info.m_Element = *info.m_Position;
         const CQndElement& element = *info.m_Element;
@@ -179,8 +196,11 @@ bool SegmentMeetsBox(const ReferenceValue& value, const BoostBox& box)
     return bg::intersects(value.m_Segment, box);
 }
 
+// With skipStack, the elements of that stack are left out (a value made of
+// them only is passed over at once).
 void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
-                       const ElementInfoVector& infos, bool skipTaken, Candidates& found)
+                       const ElementInfoVector& infos, bool skipTaken, Candidates& found,
+                       int32_t skipStack = kNoStack)
 {
     found.Start(infos.size());
     CandidateVector& candidates = found.m_Hits;
@@ -188,6 +208,8 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
                       boost::make_function_output_iterator(
                           [&](const ReferenceValue& value)
                           {
+                              if (skipStack != kNoStack && value.m_Stack == skipStack)
+                                  return;
                               if (!SegmentMeetsBox(value, box))
                                   return;
                               const uint32_t* index = tree.m_Indexes.data() + value.m_First;
@@ -196,7 +218,8 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
                               {
                                   const ElementInfo& info = infos[*index];
                                   uint32_t& seen = found.m_SeenBy[*index];
-                                  if (seen != found.m_Query && (!skipTaken || !info.m_Taken))
+                                  if (seen != found.m_Query && (!skipTaken || !info.m_Taken) &&
+                                      (skipStack == kNoStack || info.m_Stack != skipStack))
                                   {
                                       seen = found.m_Query;
                                       candidates.push_back(Candidate(info.m_Id, *index));
@@ -274,6 +297,67 @@ void SplitAtEndsOf(const ElementInfo& source, ElementInfo& target)
         SplitNearPoint(target, source.m_Ends[i]);
 }
 
+// The crossings the pair phase finds: each a point (in a grid record, whose
+// payload stays empty) and, beside it, the elements that meet there as
+// indexes into the info vector. A crossing starts with its two elements; a
+// merge gives the surviving record the elements of the ones it absorbs (kept
+// in m_Merged) and leaves those empty.
+struct CrossingMembers
+{
+    uint32_t m_Pair[2];
+    // Index into CrossingRecords::m_Merged once merged, else -1.
+    int32_t m_Merged;
+    bool m_Empty;
+};
+
+struct CrossingRecords
+{
+    std::vector<GridPoint> m_Points;
+    std::vector<CrossingMembers> m_Members;
+    std::vector<std::vector<uint32_t>> m_Merged;
+
+    void Add(const AcGePoint2d& point, uint32_t a, uint32_t b)
+    {
+        m_Points.push_back(GridPoint{point, boost::any()});
+        m_Members.push_back(CrossingMembers{{a, b}, -1, false});
+    }
+
+    // Whether element index is one of the members of record r.
+    bool Has(size_t r, uint32_t index) const
+    {
+        const CrossingMembers& members = m_Members[r];
+        if (members.m_Merged < 0)
+            return members.m_Pair[0] == index || members.m_Pair[1] == index;
+        const std::vector<uint32_t>& merged = m_Merged[static_cast<size_t>(members.m_Merged)];
+        return std::binary_search(merged.begin(), merged.end(), index);
+    }
+
+    // Appends the members of record r to out and leaves r empty.
+    void Take(size_t r, std::vector<uint32_t>& out)
+    {
+        CrossingMembers& members = m_Members[r];
+        if (members.m_Empty)
+            return;
+        if (members.m_Merged < 0)
+            out.insert(out.end(), members.m_Pair, members.m_Pair + 2);
+        else
+        {
+            std::vector<uint32_t>& merged = m_Merged[static_cast<size_t>(members.m_Merged)];
+            out.insert(out.end(), merged.begin(), merged.end());
+            std::vector<uint32_t>().swap(merged);
+        }
+        members.m_Empty = true;
+        members.m_Merged = -1;
+    }
+
+    void Clear()
+    {
+        m_Points.clear();
+        m_Members.clear();
+        m_Merged.clear();
+    }
+};
+
 // Parameter vectors reused from one pair test to the next.
 struct PairScratch
 {
@@ -281,7 +365,7 @@ struct PairScratch
     std::vector<double> m_Theirs;
 };
 
-void TestPair(ElementInfo& first, ElementInfo& second, std::vector<GridPoint>& crossings,
+void TestPair(ElementInfo& first, ElementInfo& second, CrossingRecords& crossings,
               PairScratch& scratch)
 {
     CQndElement& a = *first.m_Element;
@@ -303,10 +387,7 @@ void TestPair(ElementInfo& first, ElementInfo& second, std::vector<GridPoint>& c
                     continue;
                 a.m_SplitParams.insert(pa);
                 b.m_SplitParams.insert(pb);
-                ElementSet pair;
-                pair.insert(first.m_Position);
-                pair.insert(second.m_Position);
-                crossings.push_back(GridPoint{a.GetPointAtParam(pa), boost::any(std::move(pair))});
+                crossings.Add(a.GetPointAtParam(pa), first.m_Index, second.m_Index);
             }
         }
     }
@@ -327,6 +408,142 @@ void TestPair(ElementInfo& first, ElementInfo& second, std::vector<GridPoint>& c
     }
     SplitAtEndsOf(first, second);
     SplitAtEndsOf(second, first);
+}
+
+// Exact copies of one line segment drawn on top of each other (a stack) would
+// have every copy tested against every other one. Copies share their ends
+// (in either direction), interval and tolerance, so a test of two copies
+// gives the same for every two copies of the same directions: when no such
+// test finds a crossing inside both, all that the tests between copies do is
+// split each copy at its own ends. The copies then get that at once and skip
+// each other in the pair phase; against every other element each copy is
+// still tested on its own.
+struct StackKey
+{
+    uint64_t m_Bits[8];
+
+    bool operator<(const StackKey& other) const
+    {
+        return std::lexicographical_compare(m_Bits, m_Bits + 8, other.m_Bits, other.m_Bits + 8);
+    }
+    bool operator==(const StackKey& other) const
+    {
+        return std::equal(m_Bits, m_Bits + 8, other.m_Bits);
+    }
+};
+
+uint64_t BitsOf(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// The key of a plain open line segment, and whether it runs from the lower
+// end (by bits) to the other; false for any other element.
+bool MakeStackKey(const ElementInfo& info, StackKey& key, bool& forward)
+{
+    const CQndElement& element = *info.m_Element;
+    if (element.m_Type != kLine || element.m_Curve == nullptr || element.m_Invalid ||
+        !info.m_Open || info.m_EndCount != 2 || info.m_ValueCount != 1)
+        return false;
+    const AcGePoint2d& s = info.m_Ends[0];
+    const AcGePoint2d& e = info.m_Ends[1];
+    if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(e.x) || !std::isfinite(e.y))
+        return false;
+    const uint64_t sx = BitsOf(s.x), sy = BitsOf(s.y), ex = BitsOf(e.x), ey = BitsOf(e.y);
+    forward = sx < ex || (sx == ex && sy <= ey);
+    const AcGeInterval interval = element.GetInterval();
+    key.m_Bits[0] = forward ? sx : ex;
+    key.m_Bits[1] = forward ? sy : ey;
+    key.m_Bits[2] = forward ? ex : sx;
+    key.m_Bits[3] = forward ? ey : sy;
+    key.m_Bits[4] = BitsOf(interval.lowerBound());
+    key.m_Bits[5] = BitsOf(interval.upperBound());
+    key.m_Bits[6] = BitsOf(element.m_ParamTol);
+    key.m_Bits[7] = element.IsLinked() ? 1 : 0;
+    return true;
+}
+
+// Whether a test of a against b finds a crossing inside both.
+bool CrossesInside(const CQndElement& a, const CQndElement& b, PairScratch& scratch)
+{
+    scratch.m_Mine.clear();
+    scratch.m_Theirs.clear();
+    if (!a.IntersectWith(b, scratch.m_Mine, scratch.m_Theirs) ||
+        scratch.m_Mine.size() != scratch.m_Theirs.size())
+        return false;
+    for (size_t k = 0; k < scratch.m_Mine.size(); ++k)
+        if (a.IsParamInside(scratch.m_Mine[k]) && b.IsParamInside(scratch.m_Theirs[k]))
+            return true;
+    return false;
+}
+
+// Marks the stacks in infos (m_Stack) and splits each copy at its own ends.
+void FindStacks(ElementInfoVector& infos)
+{
+    struct Keyed
+    {
+        StackKey m_Key;
+        uint32_t m_Index;
+        bool m_Forward;
+    };
+    std::vector<Keyed> keyed;
+    for (uint32_t i = 0; i < infos.size(); ++i)
+    {
+        Keyed entry;
+        if (MakeStackKey(infos[i], entry.m_Key, entry.m_Forward))
+        {
+            entry.m_Index = i;
+            keyed.push_back(entry);
+        }
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b)
+              { return a.m_Key < b.m_Key || (a.m_Key == b.m_Key && a.m_Index < b.m_Index); });
+    PairScratch scratch;
+    int32_t stacks = 0;
+    for (size_t i = 0; i < keyed.size();)
+    {
+        size_t j = i + 1;
+        while (j < keyed.size() && keyed[j].m_Key == keyed[i].m_Key)
+            ++j;
+        if (j - i >= 2)
+        {
+            // Two copies of each direction, where there are.
+            const CQndElement* forward[2] = {nullptr, nullptr};
+            const CQndElement* backward[2] = {nullptr, nullptr};
+            for (size_t k = i; k < j; ++k)
+            {
+                const CQndElement* element = infos[keyed[k].m_Index].m_Element;
+                const CQndElement** side = keyed[k].m_Forward ? forward : backward;
+                if (side[0] == nullptr)
+                    side[0] = element;
+                else if (side[1] == nullptr)
+                    side[1] = element;
+            }
+            bool crosses = false;
+            if (forward[1] != nullptr)
+                crosses = crosses || CrossesInside(*forward[0], *forward[1], scratch);
+            if (backward[1] != nullptr)
+                crosses = crosses || CrossesInside(*backward[0], *backward[1], scratch);
+            if (forward[0] != nullptr && backward[0] != nullptr)
+                crosses = crosses || CrossesInside(*forward[0], *backward[0], scratch) ||
+                          CrossesInside(*backward[0], *forward[0], scratch);
+            if (!crosses)
+            {
+                for (size_t k = i; k < j; ++k)
+                {
+                    ElementInfo& info = infos[keyed[k].m_Index];
+                    info.m_Stack = stacks;
+                    for (int end = 0; end < info.m_EndCount; ++end)
+                        SplitNearPoint(info, info.m_Ends[end]);
+                }
+                ++stacks;
+            }
+        }
+        i = j;
+    }
 }
 
 void PointPhase(ElementList& points, const ReferenceTree& reference, ElementInfoVector& infos)
@@ -351,7 +568,7 @@ void PointPhase(ElementList& points, const ReferenceTree& reference, ElementInfo
 // the side of the element taken first.
 void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
                const ElementEntryDeque& entries, ElementInfoVector& infos,
-               std::vector<GridPoint>& crossings)
+               CrossingRecords& crossings)
 {
     Candidates candidates;
     PairScratch scratch;
@@ -369,15 +586,20 @@ void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
             if (!info.m_Taken)
             {
                 info.m_Taken = true;
-                CollectCandidates(reference, reach, infos, true, candidates);
+                CollectCandidates(reference, reach, infos, true, candidates, info.m_Stack);
                 for (const Candidate& hit : candidates.m_Hits)
                     TestPair(info, infos[hit.second], crossings, scratch);
             }
             own.clear();
-            left.query(bgi::intersects(reach) &&
-                           bgi::satisfies([&first](const SegmentValue& v)
-                                          { return v.second == first.second; }),
-                       std::back_inserter(own));
+            // An element of one value has only the first one to lose; the
+            // query would walk every value in its box (all copies of it).
+            if (info.m_ValueCount == 1)
+                own.push_back(first);
+            else
+                left.query(bgi::intersects(reach) &&
+                               bgi::satisfies([&first](const SegmentValue& v)
+                                              { return v.second == first.second; }),
+                           std::back_inserter(own));
             // A box that meets not even its own segment (not finite) still
             // lets its first value go.
             if (own.empty())
@@ -392,25 +614,74 @@ void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
     }
 }
 
-void CrossingPhase(std::vector<GridPoint>& crossings, const ReferenceTree& reference,
+// The elements of crossings within m_ElementalFuzz of each other go to the
+// first record of each cluster, as MergeNearIntersectionPoints merges them.
+void MergeCrossings(CrossingRecords& records)
+{
+    std::vector<GridPoint>& points = records.m_Points;
+    if (points.size() < 2)
+        return;
+    CQndPointGrid grid(points);
+    const AcGePoint2d origin = grid.m_Origin;
+    try
+    {
+        std::vector<GridPoint*> near;
+        std::vector<uint32_t> merged;
+        for (size_t r = 0; r < points.size(); ++r)
+        {
+            if (records.m_Members[r].m_Empty)
+            {
+                CancelPoll();
+                continue;
+            }
+            grid.CollectNear(points[r].m_Point, CFuzzData::m_ElementalFuzz, near);
+            if (near.size() > 1)
+            {
+                merged.clear();
+                for (GridPoint* other : near)
+                    records.Take(static_cast<size_t>(other - points.data()), merged);
+                std::sort(merged.begin(), merged.end());
+                merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+                CrossingMembers& members = records.m_Members[r];
+                members.m_Empty = false;
+                members.m_Merged = static_cast<int32_t>(records.m_Merged.size());
+                records.m_Merged.push_back(merged);
+            }
+            CancelPoll();
+        }
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            records.Clear();
+            throw;
+        }
+    }
+    // Back to world coordinates, also after a merge that stopped early.
+    const AcGeMatrix2d back = AcGeMatrix2d::alignCoordSys(
+        AcGePoint2d::kOrigin, AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, origin,
+        AcGeVector2d::kXAxis, AcGeVector2d::kYAxis);
+    for (GridPoint& record : points)
+        record.m_Point.transformBy(back);
+    grid.Clear();
+}
+
+void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
                    ElementInfoVector& infos)
 {
-    MergeNearIntersectionPoints(crossings);
+    MergeCrossings(crossings);
     Candidates candidates;
-    for (const GridPoint& crossing : crossings)
+    for (size_t r = 0; r < crossings.m_Points.size(); ++r)
     {
-        const ElementSet* members = boost::any_cast<ElementSet>(&crossing.m_Payload);
-        if (members != nullptr)
+        if (!crossings.m_Members[r].m_Empty)
         {
-            const AcGePoint2d& at = crossing.m_Point;
+            const AcGePoint2d at = crossings.m_Points[r].m_Point;
             CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, false,
                               candidates);
             for (const Candidate& hit : candidates.m_Hits)
-            {
-                ElementInfo& info = infos[hit.second];
-                if (members->find(info.m_Position) == members->end())
-                    SplitNearPoint(info, at);
-            }
+                if (!crossings.Has(r, hit.second))
+                    SplitNearPoint(infos[hit.second], at);
         }
         CancelPoll();
     }
@@ -427,7 +698,7 @@ const double kSpacingFactor = 3.0;
 const double kCutPieceFactor = 32.0;
 
 void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entries,
-                       ReferenceTree& reference)
+                       const ElementInfoVector& infos, ReferenceTree& reference)
 {
     std::vector<ReferenceValue> values;
     size_t count = 0;
@@ -477,6 +748,7 @@ void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entri
                 bg::envelope(piece.m_Segment, piece.m_Box);
                 piece.m_First = index;
                 piece.m_Count = 1;
+                piece.m_Stack = kNoStack;
                 values.push_back(piece);
                 from = to;
             }
@@ -527,8 +799,14 @@ void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entri
         ReferenceValue value = values[order[i]];
         value.m_First = static_cast<uint32_t>(reference.m_Indexes.size());
         value.m_Count = static_cast<uint32_t>(j - i);
+        value.m_Stack = infos[values[order[i]].m_First].m_Stack;
         for (size_t k = i; k < j; ++k)
-            reference.m_Indexes.push_back(values[order[k]].m_First);
+        {
+            const uint32_t index = values[order[k]].m_First;
+            reference.m_Indexes.push_back(index);
+            if (infos[index].m_Stack != value.m_Stack)
+                value.m_Stack = kNoStack;
+        }
         merged.push_back(value);
         i = j;
     }
@@ -624,38 +902,55 @@ int IntersectElements(ElementList& elements)
     {
         MainTreeList trees;
         ElementEntryDeque entries;
-        std::vector<GridPoint> crossings;
+        CrossingRecords crossings;
         // An empty list builds nothing and leaves its trace.
         BuildSegmentTrees(elements, trees, entries);
         // The reference tree holds every value of every group, long segments
         // cut into pieces: the point, pair and crossing phases all query it.
+        ElementInfoVector infos = MakeInfos(trees, entries);
+        FindStacks(infos);
         ReferenceTree reference;
-        MakeReferenceTree(trees, entries, reference);
-        ElementInfoVector infos = MakeInfos(entries);
+        MakeReferenceTree(trees, entries, infos, reference);
         RunPhase([&]() { PointPhase(points, reference, infos); });
         RunPhase([&]() { PairPhase(trees, reference, entries, infos, crossings); });
         RunPhase([&]() { CrossingPhase(crossings, reference, infos); });
-        crossings.clear();
+        crossings.Clear();
         reference.m_Tree.clear();
         reference.m_Indexes.clear();
         trees.clear();
         infos.clear();
         entries.clear();
 
+        // Invalid pieces are dropped as they come, while they are still in
+        // the cache, rather than by a walk over all pieces afterwards; the
+        // polls go with them, once per piece, while the pieces are only ours.
         for (ElementList::iterator it = elements.begin(); it != elements.end();)
         {
             CQndElement* element = *it;
+            const ElementList::iterator last =
+                pieces.empty() ? pieces.end() : std::prev(pieces.end());
             if (element->SplitAtSplitParams(pieces) == kResultOk)
             {
                 it = elements.erase(it);
                 delete element;
+                for (ElementList::iterator piece = last == pieces.end() ? pieces.begin()
+                                                                        : std::next(last);
+                     piece != pieces.end();)
+                {
+                    CQndElement* made = *piece;
+                    if (made->m_Invalid)
+                    {
+                        piece = pieces.erase(piece);
+                        delete made;
+                    }
+                    else
+                        ++piece;
+                    CancelPoll();
+                }
             }
             else
                 ++it;
         }
-        // Its polls can cancel too, while the pieces are still only ours.
-        if (!pieces.empty())
-            RemoveInvalidElements(pieces);
     }
     catch (int code)
     {

@@ -145,6 +145,7 @@ int CQndPointGrid::Build()
         m_CellCount = 0;
         m_CellOffsets.clear();
         m_Buckets.clear();
+        m_BucketPoints.clear();
         return kResultNoPoints;
     }
     try
@@ -177,10 +178,13 @@ int CQndPointGrid::Build()
 
         std::fill(counts.begin(), counts.end(), 0);
         m_Buckets.assign(static_cast<size_t>(n), nullptr);
+        m_BucketPoints.resize(static_cast<size_t>(n));
         for (size_t k = 0; k < points.size(); ++k)
         {
             const uint64_t cell = cells[k];
-            m_Buckets.at(m_CellOffsets[cell] + counts[cell]) = &points[k];
+            const size_t at = static_cast<size_t>(m_CellOffsets[cell] + counts[cell]);
+            m_Buckets.at(at) = &points[k];
+            m_BucketPoints[at] = points[k].m_Point;
             ++counts[cell];
         }
     }
@@ -230,7 +234,7 @@ void CQndPointGrid::CollectNear(const AcGePoint2d& localPoint, double distance,
     try
     {
         out.clear();
-        if (m_CellCount == 0 || m_Buckets.empty())
+        if (m_CellCount == 0 || m_Buckets.empty() || m_BucketPoints.size() != m_Buckets.size())
             return;
         const uint64_t cell = GetCellIndex(localPoint);
         const uint64_t column = cell / m_Side;
@@ -244,8 +248,10 @@ void CQndPointGrid::CollectNear(const AcGePoint2d& localPoint, double distance,
             // Cells are numbered column by column: the rows of one column
             // are one run of buckets.
             const uint64_t base = i * m_Side;
-            ScanBuckets(*this, m_CellOffsets[base + firstRow], m_CellOffsets[base + lastRow + 1],
-                        localPoint, distance, out);
+            const uint64_t end = m_CellOffsets[base + lastRow + 1];
+            for (uint64_t k = m_CellOffsets[base + firstRow]; k < end; ++k)
+                if (m_BucketPoints[k].distanceTo(localPoint) <= distance)
+                    out.push_back(m_Buckets[k]);
         }
         if (out.empty())
             WarnNothingFound(localPoint);
@@ -321,4 +327,5 @@ void CQndPointGrid::Clear()
 {
     std::vector<uint64_t>().swap(m_CellOffsets);
     std::vector<GridPoint*>().swap(m_Buckets);
+    std::vector<AcGePoint2d>().swap(m_BucketPoints);
 }

@@ -44,7 +44,8 @@ public:
     // cell). out is cleared first; QueryPoint's warning shows when nothing is
     // found. For passes whose outcome does not depend on the hit order: the
     // three cells of a column are scanned as one run, and out's storage is
-    // reused, so a query allocates nothing.
+    // reused, so a query allocates nothing. It reads the points as they were
+    // when the grid was built (see m_BucketPoints).
     void CollectNear(const AcGePoint2d& localPoint, double distance,
                      std::vector<GridPoint*>& out) const;
 
@@ -59,6 +60,10 @@ public:
     double m_Width = 0.0;
     double m_Height = 0.0;
     AcGePoint2d m_Origin;
+    // The positions of m_Buckets, copied side by side when the grid is
+    // built: CollectNear scans a run of cells without reaching into the
+    // caller's records.
+    std::vector<AcGePoint2d> m_BucketPoints;
 };
 
 int MovePointsToOrigin(std::vector<GridPoint>& points, const AcGePoint2d& origin);

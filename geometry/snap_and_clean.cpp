@@ -142,23 +142,35 @@ void TraceNonFiniteEnd(const CQndElement& element, size_t count)
 }
 
 // One fix point per end of a curve element (start, then end) and per point
-// element, in list order.
-void CollectFixPoints(const ElementList& elements, std::vector<FixPoint>& fixPoints)
+// element, in list order: its point and its element, side by side.
+struct FixPointRows
 {
-    fixPoints.reserve(elements.size() * 2);
-    std::deque<AcGePoint2d> ends;
-    for (ElementList::const_iterator it = elements.begin(); it != elements.end(); ++it)
+    std::vector<AcGePoint2d> m_Points;
+    std::vector<const CQndElement*> m_Elements;
+    std::vector<char> m_Redundant;
+};
+
+void CollectFixPoints(const ElementList& elements, FixPointRows& rows)
+{
+    rows.m_Points.reserve(elements.size() * 2);
+    rows.m_Elements.reserve(elements.size() * 2);
+    AcGePoint2d ends[2];
+    for (const CQndElement* element : elements)
     {
-        (*it)->GetEndPoints(ends);
-        for (const AcGePoint2d& end : ends)
+        int count = 0;
+        element->GetEndPoints(ends, count);
+        for (int i = 0; i < count; ++i)
         {
+            const AcGePoint2d& end = ends[i];
             if (!std::isfinite(end.x))
-                TraceNonFiniteEnd(**it, ends.size());
+                TraceNonFiniteEnd(*element, static_cast<size_t>(count));
             if (!std::isfinite(end.y))
-                TraceNonFiniteEnd(**it, ends.size());
-            fixPoints.push_back(MakeFixPoint(end, it));
+                TraceNonFiniteEnd(*element, static_cast<size_t>(count));
+            rows.m_Points.push_back(end);
+            rows.m_Elements.push_back(element);
         }
     }
+    rows.m_Redundant.assign(rows.m_Points.size(), 0);
 }
 
 // A slot per fix point that stayed unmarked. A non-finite point is near
@@ -166,25 +178,24 @@ void CollectFixPoints(const ElementList& elements, std::vector<FixPoint>& fixPoi
 // but stays out of the tree, whose bulk loading needs comparable coordinates.
 // The slots are reserved in full first: a value holds its slot's address,
 // which must survive the appends that follow.
-void MakeSlots(std::vector<FixPoint>& fixPoints, std::vector<HullSlot>& slots,
-               std::vector<FixPointValue>& values)
+void MakeSlots(FixPointRows& rows, std::vector<HullSlot>& slots, std::vector<FixPointValue>& values)
 {
     size_t count = 0;
-    for (const FixPoint& fixPoint : fixPoints)
-        if (!IsRedundantFixPoint(fixPoint))
+    for (char redundant : rows.m_Redundant)
+        if (!redundant)
             ++count;
     slots.reserve(count);
     values.reserve(count);
-    for (const FixPoint& fixPoint : fixPoints)
+    for (size_t i = 0; i < rows.m_Points.size(); ++i)
     {
-        if (IsRedundantFixPoint(fixPoint))
+        if (rows.m_Redundant[i])
             continue;
         slots.push_back(HullSlot());
-        const AcGePoint2d& p = fixPoint.m_Point;
+        const AcGePoint2d& p = rows.m_Points[i];
         if (std::isfinite(p.x) && std::isfinite(p.y))
             values.push_back(FixPointValue(BoostPoint(p.x, p.y), &slots.back()));
     }
-    std::vector<FixPoint>().swap(fixPoints);
+    rows = FixPointRows();
 }
 
 // Clusters of fix points within the main tolerance of a fix point that no
@@ -240,16 +251,13 @@ void SplitCrossedElements(ElementList& elements, SplitMap& splits, ElementList& 
     while (!splits.empty())
     {
         SplitMap::iterator first = splits.begin();
-        if (std::list<double>* params = boost::any_cast<std::list<double>>(&first->second))
+        CQndElement* element = *first->first;
+        if (element->SplitAtParams(first->second, made) == kResultOk)
         {
-            CQndElement* element = *first->first;
-            if (element->SplitAtParams(*params, made) == kResultOk)
-            {
-                elements.erase(first->first);
-                delete element;
-            }
-            params->clear();
+            elements.erase(first->first);
+            delete element;
         }
+        first->second.clear();
         splits.erase(first);
     }
 }
@@ -290,6 +298,55 @@ void MergeNewElements(ElementList& elements, ElementList& made)
     elements.splice(elements.end(), pool);
 }
 
+// What taking the point elements out and destroying them, then removing the
+// tiny elements does, in one walk: every point element and every other
+// element whose m_Length is at most m_ElementalFuzz goes. Polls once per
+// element, as the taking out does.
+void RemovePointAndTinyElements(ElementList& elements)
+{
+    ElementList points;
+    ElementList::iterator it = elements.begin();
+    try
+    {
+        const double tiny = CFuzzData::m_ElementalFuzz;
+        while (it != elements.end())
+        {
+            CQndElement* element = *it;
+            if (element->m_Type == kPoint)
+                points.splice(points.end(), elements, it++);
+            else if (element->m_Length <= tiny)
+            {
+                it = elements.erase(it);
+                delete element;
+            }
+            else
+                ++it;
+            CancelPoll();
+        }
+    }
+    catch (int code)
+    {
+        DeleteElements(points);
+        if (code == kCancelCode)
+            throw;
+        // Any other int ends the walk; the tiny elements it did not reach
+        // still go.
+        for (; it != elements.end();)
+        {
+            CQndElement* element = *it;
+            if (element->m_Type != kPoint && element->m_Length <= CFuzzData::m_ElementalFuzz)
+            {
+                it = elements.erase(it);
+                delete element;
+            }
+            else
+                ++it;
+        }
+        return;
+    }
+    DeleteElements(points);
+}
+
 } // namespace
 
 int SnapAndCleanElements(ElementList& elements)
@@ -320,9 +377,9 @@ int SnapAndCleanElements(ElementList& elements)
     std::vector<HullSlot> slots;
     std::vector<FixPointValue> values;
     {
-        std::vector<FixPoint> fixPoints;
+        FixPointRows fixPoints;
         CollectFixPoints(elements, fixPoints);
-        MarkRedundantFixPoints(fixPoints);
+        MarkRedundantPoints(fixPoints.m_Points, fixPoints.m_Elements, fixPoints.m_Redundant);
         MakeSlots(fixPoints, slots, values);
     }
     NodeArena arena;
@@ -394,11 +451,7 @@ int SnapAndCleanElements(ElementList& elements)
     }
 
     // Point elements took part as fix points (a hull edge may end at one);
-    // none stays.
-    ElementList points;
-    ExtractElementsByType(elements, kPoint, points);
-    DeleteElements(points);
-
-    RemoveTinyElements(elements);
+    // none stays. Tiny curve elements go in the same walk.
+    RemovePointAndTinyElements(elements);
     return kResultOk;
 }

@@ -101,3 +101,31 @@ TEST_F(EngineSearchTest, HatchingRowsAcrossARectangle)
         Append(NewLine(i, -1, i, 6));
     ExpectAreas(SearchAreas(), std::vector<double>(10, 5.0), 1e-9);
 }
+
+// Thousands of copies of one wall drawn on top of each other, half of them
+// drawn back, and a great many zero-length lines at one corner: one triangle,
+// as if each had been drawn once.
+TEST_F(EngineSearchTest, StackedCopiesAndZeroLengthLinesGiveTheLoopsOfOneCopy)
+{
+    const int copies = 4000;
+    for (int i = 0; i < copies; ++i)
+        Append(i % 2 == 0 ? NewLine(0, 0, 100, 0) : NewLine(100, 0, 0, 0));
+    Append(NewLine(100, 0, 50, 80));
+    Append(NewLine(50, 80, 0, 0));
+    for (int i = 0; i < 20000; ++i)
+        Append(NewLine(50, 80, 50, 80));
+    ExpectAreas(SearchAreas(), {4000.0}, 1e-9);
+}
+
+TEST_F(EngineSearchTest, StackedCopiesCrossedByOtherLinesAreCutAtEveryCrossing)
+{
+    // A square whose bottom side is drawn 500 times, crossed by a vertical
+    // line: two rooms.
+    for (int i = 0; i < 500; ++i)
+        Append(NewLine(0, 0, 10, 0));
+    Append(NewLine(10, 0, 10, 10));
+    Append(NewLine(10, 10, 0, 10));
+    Append(NewLine(0, 10, 0, 0));
+    Append(NewLine(4, -2, 4, 12));
+    ExpectAreas(SearchAreas(), {40.0, 60.0}, 1e-9);
+}

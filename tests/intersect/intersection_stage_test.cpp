@@ -8,6 +8,10 @@
 #include "services/result_codes.h"
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -342,4 +346,69 @@ TEST_F(IntersectionStageTest, LongLineAmongShortOnesIsCutEverywhere)
     EXPECT_NEAR(longLength, 1000.0, 1e-6);
     // Each crossing line is cut in two; the lines ending near it are not cut.
     EXPECT_EQ(CountType(e.m_List, kLine), longPieces + 2 * crossings + ends);
+}
+
+// Exact copies of one line, some drawn back, alone and with other lines
+// crossing them or ending on them: every copy is cut where a single line
+// would be, and every copy is remade as its pieces like a line that meets
+// another end to end.
+TEST_F(IntersectionStageTest, StackedCopiesAreCutLikeOneLine)
+{
+    typedef std::vector<std::pair<double, double>> Spans;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Elements&)> others;
+        Spans spans; // the x extents of the pieces of each copy
+        int otherPieces;
+    };
+    const int copies = 40;
+    const Case cases[] = {
+        {"alone", [](Elements&) {}, {{0, 10}}, 0},
+        {"crossed", [](Elements& e) { e.Line(3, -1, 3, 1); }, {{0, 3}, {3, 10}}, 2},
+        {"crossed twice",
+         [](Elements& e)
+         {
+             e.Line(3, -1, 3, 1);
+             e.Line(7, 1, 7, -1);
+         },
+         {{0, 3}, {3, 7}, {7, 10}},
+         4},
+        {"stem ending near it",
+         [](Elements& e) { e.Line(5, 2, 5, 0.5 * kMain); },
+         {{0, 5}, {5, 10}},
+         1},
+        {"continued end to end", [](Elements& e) { e.Line(10, 0, 12, 0); }, {{0, 10}}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Elements e;
+        for (int i = 0; i < copies; ++i)
+            if (i % 3 == 0)
+                e.Line(10, 0, 0, 0);
+            else
+                e.Line(0, 0, 10, 0);
+        c.others(e);
+        const int32_t lastBefore = e.MaxId();
+        ASSERT_EQ(IntersectElements(e.m_List), kResultOk);
+
+        std::map<std::pair<double, double>, int> found;
+        size_t onStack = 0;
+        for (const CQndElement* element : e.m_List)
+        {
+            if (element->m_BoxMax.y != 0.0 || element->m_BoxMin.y != 0.0 ||
+                element->m_BoxMax.x > 10.0)
+                continue;
+            ++onStack;
+            EXPECT_GT(element->m_Id, lastBefore) << "not remade:\n" << Describe(e.m_List);
+            ++found[std::make_pair(std::round(element->m_BoxMin.x * 1e6) / 1e6,
+                                   std::round(element->m_BoxMax.x * 1e6) / 1e6)];
+        }
+        std::map<std::pair<double, double>, int> expected;
+        for (const auto& span : c.spans)
+            expected[span] = copies;
+        EXPECT_EQ(found, expected) << Describe(e.m_List);
+        EXPECT_EQ(e.m_List.size(), onStack + static_cast<size_t>(c.otherPieces));
+    }
 }

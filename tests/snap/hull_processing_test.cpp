@@ -43,7 +43,7 @@ protected:
     {
         for (auto& entry : m_Splits)
             if (*entry.first == element)
-                return boost::any_cast<std::list<double>>(entry.second);
+                return entry.second;
         return {};
     }
 
