@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <queue>
 #include <vector>
 
 namespace
@@ -215,22 +214,23 @@ bool EraseComponent(NodeMap& nodes)
     if (nodes.empty())
         return false;
     size_t before = nodes.size();
-    std::queue<int> pending;
-    std::set<int> erased;
-    pending.push(nodes.begin()->first);
-    while (!pending.empty() && !nodes.empty())
+    // Breadth first; a node is erased as it is reached, so a neighbour that
+    // is no longer in the map needs no visit: ids are never reused, and a
+    // missing node would be passed over when its turn came.
+    std::vector<int> pending;
+    size_t next = 0;
+    pending.push_back(nodes.begin()->first);
+    while (next < pending.size() && !nodes.empty())
     {
-        int id = pending.front();
-        pending.pop();
+        int id = pending[next++];
         NodeMap::iterator node = nodes.find(id);
         if (node == nodes.end())
             continue;
         for (const CQndBoundaryNode& entry : node->second)
-            if (erased.count(entry.m_NeighbourId) == 0)
-                pending.push(entry.m_NeighbourId);
+            if (entry.m_NeighbourId != id && nodes.count(entry.m_NeighbourId) != 0)
+                pending.push_back(entry.m_NeighbourId);
         node->second.clear();
         nodes.erase(node);
-        erased.insert(id);
     }
     return nodes.size() != before;
 }

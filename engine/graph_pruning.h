@@ -5,8 +5,9 @@
 #include "engine/node_graph.h"
 #include "engine/outline_points.h"
 
+#include <algorithm>
 #include <list>
-#include <set>
+#include <vector>
 
 // Nodes emptied by a pruning, in id order; erased from the map together.
 struct NodeIterIdLess
@@ -16,7 +17,59 @@ struct NodeIterIdLess
         return a->first < b->first;
     }
 };
-typedef std::set<NodeMap::iterator, NodeIterIdLess> EmptiedNodeSet;
+// A set of nodes with the interface of an ordered set, kept as an array that
+// is put in id order, each node once, when it is read: a pruning collects
+// nodes one by one and reads them once at the end.
+class EmptiedNodeSet
+{
+public:
+    typedef std::vector<NodeMap::iterator>::const_iterator const_iterator;
+    typedef const_iterator iterator;
+
+    void insert(const NodeMap::iterator& node)
+    {
+        m_Nodes.push_back(node);
+        m_Ordered = m_Nodes.size() <= 1;
+    }
+    const_iterator begin() const
+    {
+        Order();
+        return m_Nodes.begin();
+    }
+    const_iterator end() const
+    {
+        Order();
+        return m_Nodes.end();
+    }
+    size_t size() const
+    {
+        Order();
+        return m_Nodes.size();
+    }
+    bool empty() const { return m_Nodes.empty(); }
+    size_t count(const NodeMap::iterator& node) const
+    {
+        Order();
+        return std::binary_search(m_Nodes.begin(), m_Nodes.end(), node, NodeIterIdLess()) ? 1 : 0;
+    }
+    void clear()
+    {
+        m_Nodes.clear();
+        m_Ordered = true;
+    }
+
+private:
+    void Order() const
+    {
+        if (m_Ordered)
+            return;
+        std::sort(m_Nodes.begin(), m_Nodes.end(), NodeIterIdLess());
+        m_Nodes.erase(std::unique(m_Nodes.begin(), m_Nodes.end()), m_Nodes.end());
+        m_Ordered = true;
+    }
+    mutable std::vector<NodeMap::iterator> m_Nodes;
+    mutable bool m_Ordered = true;
+};
 
 int PruneDanglingChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied);
 int PruneDanglingNodes(NodeMap& nodes);

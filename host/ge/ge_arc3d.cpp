@@ -204,23 +204,8 @@ bool AcGeCircArc3d::isPlanar(AcGePlane& plane, const AcGeTol& tol) const
 
 void AcGeCircArc3d::getSplitCurves(double param, AcGeCurve3d*& piece1, AcGeCurve3d*& piece2) const
 {
-    piece1 = piece2 = nullptr;
-    if (!(param > m_startAng))
-    {
-        piece2 = new AcGeCircArc3d(*this);
-        return;
-    }
-    if (!(param < m_endAng))
-    {
-        piece1 = new AcGeCircArc3d(*this);
-        return;
-    }
-    AcGeCircArc3d* a = new AcGeCircArc3d(*this);
-    AcGeCircArc3d* b = new AcGeCircArc3d(*this);
-    a->m_endAng = param;
-    b->m_startAng = param;
-    piece1 = a;
-    piece2 = b;
+    splitTrimmedCurve<AcGeCircArc3d>(*this, &AcGeCircArc3d::m_startAng, &AcGeCircArc3d::m_endAng,
+                                     param, piece1, piece2);
 }
 
 AcGeCurve3d& AcGeCircArc3d::reverseParam()
@@ -365,23 +350,8 @@ bool AcGeEllipArc3d::isPlanar(AcGePlane& plane, const AcGeTol& tol) const
 
 void AcGeEllipArc3d::getSplitCurves(double param, AcGeCurve3d*& piece1, AcGeCurve3d*& piece2) const
 {
-    piece1 = piece2 = nullptr;
-    if (!(param > m_startAng))
-    {
-        piece2 = new AcGeEllipArc3d(*this);
-        return;
-    }
-    if (!(param < m_endAng))
-    {
-        piece1 = new AcGeEllipArc3d(*this);
-        return;
-    }
-    AcGeEllipArc3d* a = new AcGeEllipArc3d(*this);
-    AcGeEllipArc3d* b = new AcGeEllipArc3d(*this);
-    a->m_endAng = param;
-    b->m_startAng = param;
-    piece1 = a;
-    piece2 = b;
+    splitTrimmedCurve<AcGeEllipArc3d>(*this, &AcGeEllipArc3d::m_startAng, &AcGeEllipArc3d::m_endAng,
+                                      param, piece1, piece2);
 }
 
 AcGeCurve3d& AcGeEllipArc3d::reverseParam()

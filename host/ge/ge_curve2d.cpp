@@ -1,5 +1,6 @@
 // The shared behaviour of the plane's curves.
 #include "ge_occt2d.h"
+#include "ge_curve_common.h"
 #include <Geom2dAPI_ExtremaCurveCurve.hxx>
 #include <Standard_Failure.hxx>
 #include <algorithm>
@@ -22,54 +23,32 @@ AcGePoint2d& AcGePoint2d::mirror(const AcGeLine2d& line)
 void AcGeCurve2d::getInterval(AcGeInterval& range, AcGePoint2d& startPoint,
                               AcGePoint2d& endPoint) const
 {
-    getInterval(range);
-    if (range.isBoundedBelow())
-        startPoint = evalPoint(range.lowerBound());
-    if (range.isBoundedAbove())
-        endPoint = evalPoint(range.upperBound());
+    gecurve::getIntervalAndEnds(*this, range, startPoint, endPoint);
 }
 
 bool AcGeCurve2d::hasStartPoint(AcGePoint2d& startPnt) const
 {
-    AcGeInterval iv;
-    getInterval(iv);
-    if (!iv.isBoundedBelow())
-        return false;
-    startPnt = evalPoint(iv.lowerBound());
-    return true;
+    return gecurve::hasEnd(*this, false, startPnt);
 }
 
 bool AcGeCurve2d::hasEndPoint(AcGePoint2d& endPnt) const
 {
-    AcGeInterval iv;
-    getInterval(iv);
-    if (!iv.isBoundedAbove())
-        return false;
-    endPnt = evalPoint(iv.upperBound());
-    return true;
+    return gecurve::hasEnd(*this, true, endPnt);
 }
 
 bool AcGeCurve2d::isOn(const AcGePoint2d& pnt, double& param, const AcGeTol& tol) const
 {
-    double t = paramOf(pnt, tol);
-    if (pnt.distanceTo(evalPoint(t)) > tol.equalPoint())
-        return false;
-    param = t;
-    return true;
+    return gecurve::isOnAt(*this, pnt, param, tol);
 }
 
-bool AcGeCurve2d::isOn(double param, const AcGeTol& tol) const
+bool AcGeCurve2d::isOn(double param, const AcGeTol& /*tol*/) const
 {
-    AcGeInterval iv;
-    getInterval(iv);
-    iv.setTolerance(0.0);
-    return iv.contains(param);
+    return gecurve::isInInterval(*this, param);
 }
 
 bool AcGeCurve2d::isClosed(const AcGeTol& tol) const
 {
-    AcGePoint2d s, e;
-    return hasStartPoint(s) && hasEndPoint(e) && s.isEqualTo(e, tol);
+    return gecurve::endsMeet<AcGeCurve2d, AcGePoint2d>(*this, tol);
 }
 
 void AcGeCurve2d::getSamplePoints(int numSample, AcGePoint2dArray& pointArray) const
@@ -81,25 +60,7 @@ void AcGeCurve2d::getSamplePoints(int numSample, AcGePoint2dArray& pointArray) c
 void AcGeCurve2d::getSamplePoints(int numSample, AcGePoint2dArray& pointArray,
                                   AcGeDoubleArray& paramArray) const
 {
-    pointArray.removeAll();
-    paramArray.removeAll();
-    AcGeInterval iv;
-    getInterval(iv);
-    if (!iv.isBounded() || numSample < 1)
-        return;
-    double lo = iv.lowerBound(), hi = iv.upperBound();
-    if (numSample == 1)
-    {
-        paramArray.append(lo);
-        pointArray.append(evalPoint(lo));
-        return;
-    }
-    for (int i = 0; i < numSample; ++i)
-    {
-        double t = i + 1 == numSample ? hi : lo + (hi - lo) * i / (numSample - 1);
-        paramArray.append(t);
-        pointArray.append(evalPoint(t));
-    }
+    gecurve::getSamplePoints(*this, numSample, pointArray, paramArray);
 }
 
 AcGePoint2d AcGeCurve2d::closestPointTo(const AcGeCurve2d& other, AcGePoint2d& pntOnOtherCrv,

@@ -1,35 +1,22 @@
 // The shared behaviour of the curves of space, and the straight ones.
 #include "ge/acge.h"
+#include "ge_curve_common.h"
 #include <algorithm>
 
 void AcGeCurve3d::getInterval(AcGeInterval& range, AcGePoint3d& startPoint,
                               AcGePoint3d& endPoint) const
 {
-    getInterval(range);
-    if (range.isBoundedBelow())
-        startPoint = evalPoint(range.lowerBound());
-    if (range.isBoundedAbove())
-        endPoint = evalPoint(range.upperBound());
+    gecurve::getIntervalAndEnds(*this, range, startPoint, endPoint);
 }
 
 bool AcGeCurve3d::hasStartPoint(AcGePoint3d& startPnt) const
 {
-    AcGeInterval iv;
-    getInterval(iv);
-    if (!iv.isBoundedBelow())
-        return false;
-    startPnt = evalPoint(iv.lowerBound());
-    return true;
+    return gecurve::hasEnd(*this, false, startPnt);
 }
 
 bool AcGeCurve3d::hasEndPoint(AcGePoint3d& endPnt) const
 {
-    AcGeInterval iv;
-    getInterval(iv);
-    if (!iv.isBoundedAbove())
-        return false;
-    endPnt = evalPoint(iv.upperBound());
-    return true;
+    return gecurve::hasEnd(*this, true, endPnt);
 }
 
 double AcGeCurve3d::length() const
@@ -43,25 +30,17 @@ double AcGeCurve3d::length() const
 
 bool AcGeCurve3d::isOn(const AcGePoint3d& pnt, double& param, const AcGeTol& tol) const
 {
-    double t = paramOf(pnt, tol);
-    if (pnt.distanceTo(evalPoint(t)) > tol.equalPoint())
-        return false;
-    param = t;
-    return true;
+    return gecurve::isOnAt(*this, pnt, param, tol);
 }
 
-bool AcGeCurve3d::isOn(double param, const AcGeTol& tol) const
+bool AcGeCurve3d::isOn(double param, const AcGeTol& /*tol*/) const
 {
-    AcGeInterval iv;
-    getInterval(iv);
-    iv.setTolerance(0.0);
-    return iv.contains(param);
+    return gecurve::isInInterval(*this, param);
 }
 
 bool AcGeCurve3d::isClosed(const AcGeTol& tol) const
 {
-    AcGePoint3d s, e;
-    return hasStartPoint(s) && hasEndPoint(e) && s.isEqualTo(e, tol);
+    return gecurve::endsMeet<AcGeCurve3d, AcGePoint3d>(*this, tol);
 }
 
 bool AcGeCurve3d::isLinear(const AcGeTol& tol) const
@@ -91,20 +70,7 @@ void AcGeCurve3d::getSamplePoints(int numSample, AcGePoint3dArray& pointArray) c
 void AcGeCurve3d::getSamplePoints(int numSample, AcGePoint3dArray& pointArray,
                                   AcGeDoubleArray& paramArray) const
 {
-    pointArray.removeAll();
-    paramArray.removeAll();
-    AcGeInterval iv;
-    getInterval(iv);
-    if (!iv.isBounded() || numSample < 1)
-        return;
-    double lo = iv.lowerBound(), hi = iv.upperBound();
-    for (int i = 0; i < numSample; ++i)
-    {
-        double t =
-            numSample == 1 ? lo : (i + 1 == numSample ? hi : lo + (hi - lo) * i / (numSample - 1));
-        paramArray.append(t);
-        pointArray.append(evalPoint(t));
-    }
+    gecurve::getSamplePoints(*this, numSample, pointArray, paramArray);
 }
 
 // ---- Straight curves
@@ -232,23 +198,8 @@ bool AcGeLineSeg3d::setInterval(const AcGeInterval& range)
 
 void AcGeLineSeg3d::getSplitCurves(double param, AcGeCurve3d*& piece1, AcGeCurve3d*& piece2) const
 {
-    piece1 = piece2 = nullptr;
-    if (!(param > m_lower))
-    {
-        piece2 = new AcGeLineSeg3d(*this);
-        return;
-    }
-    if (!(param < m_upper))
-    {
-        piece1 = new AcGeLineSeg3d(*this);
-        return;
-    }
-    AcGeLineSeg3d* a = new AcGeLineSeg3d(*this);
-    AcGeLineSeg3d* b = new AcGeLineSeg3d(*this);
-    a->m_upper = param;
-    b->m_lower = param;
-    piece1 = a;
-    piece2 = b;
+    splitTrimmedCurve<AcGeLineSeg3d>(*this, &AcGeLineSeg3d::m_lower, &AcGeLineSeg3d::m_upper, param,
+                                     piece1, piece2);
 }
 
 AcGeCurve3d& AcGeLineSeg3d::reverseParam()

@@ -418,23 +418,8 @@ void AcGeNurbCurveT<Derived, Dim>::getSplitCurves(double param, Curve*& piece1,
     piece1 = piece2 = nullptr;
     if (!m_impl)
         return;
-    const Derived& self = static_cast<const Derived&>(*this);
-    if (!(param > m_lower))
-    {
-        piece2 = new Derived(self);
-        return;
-    }
-    if (!(param < m_upper))
-    {
-        piece1 = new Derived(self);
-        return;
-    }
-    Derived* a = new Derived(self);
-    Derived* b = new Derived(self);
-    static_cast<AcGeNurbCurveT*>(a)->m_upper = param;
-    static_cast<AcGeNurbCurveT*>(b)->m_lower = param;
-    piece1 = a;
-    piece2 = b;
+    splitTrimmedCurve<Derived>(static_cast<const Derived&>(*this), &AcGeNurbCurveT::m_lower,
+                               &AcGeNurbCurveT::m_upper, param, piece1, piece2);
 }
 
 template <class Derived, class Dim>

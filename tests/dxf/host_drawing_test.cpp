@@ -52,6 +52,23 @@ TEST(HostDrawing, SavesTheHostsOwnDrawingWithoutInput)
     EXPECT_EQ(RunChecker(dxf, "", "", report), 0) << report;
 }
 
+// What the drawing has to say when it is opened (a missing external
+// reference) is printed, and the save that follows still says "Saved".
+TEST(HostDrawing, OpeningWarningsArePrintedAndTheDrawingIsSaved)
+{
+    std::string in = Temp("host_missing_xref.dxf"), out = Temp("host_missing_xref_out.dxf");
+    WriteFile(in, "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nPLAN\n 70\n4\n  1\n"
+                  "no_such_plan.dxf\n 10\n0\n 20\n0\n  0\nENDBLK\n  0\nENDSEC\n"
+                  "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n"
+                  " 21\n0\n  0\nENDSEC\n  0\nEOF\n");
+    HostRun r = Host("'" + in + "' -c 'SAVEAS " + out + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("no_such_plan.dxf"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Saved " + out), std::string::npos) << r.out;
+    std::string report;
+    EXPECT_EQ(RunChecker(out, in, "", report), 0) << report;
+}
+
 TEST(HostDrawing, CommandLinesWithBadArgumentsStopTheScript)
 {
     struct Case
@@ -68,6 +85,8 @@ TEST(HostDrawing, CommandLinesWithBadArgumentsStopTheScript)
         {"SETVAR NOSUCHVAR 1", "cannot set NOSUCHVAR"},
         {"SETVAR SNAPMODE", "SETVAR needs a name and a value"},
         {"SAVEAS /nonexistent/dir/x.dxf", "/nonexistent/dir/x.dxf"},
+        {"SAVEAS x.dxf R15", "unknown DXF version \"R15\""},
+        {"SAVEAS x.dxf 2018 more", "SAVEAS needs a file name"},
     };
     for (const Case& c : cases)
     {

@@ -2,6 +2,9 @@
 
 #include "services/result_codes.h"
 
+#include <set>
+#include <vector>
+
 namespace
 {
 class GraphPruningTest : public GraphTest
@@ -216,6 +219,26 @@ TEST_F(GraphPruningTest, EraseComponentTakesTheLowestNodesGroup)
     EXPECT_TRUE(EraseComponent(nodes));
     EXPECT_TRUE(nodes.empty());
     EXPECT_FALSE(EraseComponent(nodes));
+}
+
+// Prunings that meet one emptied node more than once erase it once; the set
+// reads in id order whatever the order the nodes were met in.
+TEST_F(GraphPruningTest, EmptiedNodesAreCollectedOnceInIdOrder)
+{
+    NodeMap nodes;
+    for (int id : {7, 3, 5, 9})
+        nodes.insert(std::make_pair(id, NodeEdgeSet()));
+    EmptiedNodeSet emptied;
+    for (int id : {7, 3, 7, 5, 3})
+        PruneDanglingChain(nodes, nodes.find(id), emptied);
+    std::vector<int> ids;
+    for (NodeMap::iterator node : emptied)
+        ids.push_back(node->first);
+    EXPECT_EQ(ids, (std::vector<int>{3, 5, 7}));
+    EXPECT_EQ(emptied.count(nodes.find(5)), 1u);
+    EXPECT_EQ(emptied.count(nodes.find(9)), 0u);
+    PruneDanglingChain(nodes, nodes.find(9), emptied);
+    EXPECT_EQ(emptied.size(), 4u);
 }
 
 TEST_F(GraphPruningTest, PointInRingByCrossingNumber)

@@ -185,23 +185,8 @@ public:
     }
     void getSplitCurves(double param, AcGeCurve2d*& piece1, AcGeCurve2d*& piece2) const override
     {
-        piece1 = piece2 = nullptr;
-        if (!(param > m_startAng))
-        {
-            piece2 = new AcGeCircArc2d(*this);
-            return;
-        }
-        if (!(param < m_endAng))
-        {
-            piece1 = new AcGeCircArc2d(*this);
-            return;
-        }
-        AcGeCircArc2d* a = new AcGeCircArc2d(*this);
-        AcGeCircArc2d* b = new AcGeCircArc2d(*this);
-        a->m_endAng = param;
-        b->m_startAng = param;
-        piece1 = a;
-        piece2 = b;
+        splitTrimmedCurve<AcGeCircArc2d>(*this, &AcGeCircArc2d::m_startAng,
+                                         &AcGeCircArc2d::m_endAng, param, piece1, piece2);
     }
     // Same points, run the other way: the angle is measured in the opposite sense.
     AcGeCurve2d& reverseParam() override

@@ -133,23 +133,8 @@ public:
     }
     void getSplitCurves(double param, AcGeCurve2d*& piece1, AcGeCurve2d*& piece2) const override
     {
-        piece1 = piece2 = nullptr;
-        if (!(param > m_startAng))
-        {
-            piece2 = new AcGeEllipArc2d(*this);
-            return;
-        }
-        if (!(param < m_endAng))
-        {
-            piece1 = new AcGeEllipArc2d(*this);
-            return;
-        }
-        AcGeEllipArc2d* a = new AcGeEllipArc2d(*this);
-        AcGeEllipArc2d* b = new AcGeEllipArc2d(*this);
-        a->m_endAng = param;
-        b->m_startAng = param;
-        piece1 = a;
-        piece2 = b;
+        splitTrimmedCurve<AcGeEllipArc2d>(*this, &AcGeEllipArc2d::m_startAng,
+                                          &AcGeEllipArc2d::m_endAng, param, piece1, piece2);
     }
     // Same points, run the other way.
     AcGeCurve2d& reverseParam() override

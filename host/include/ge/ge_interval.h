@@ -141,3 +141,29 @@ private:
     bool m_boundedAbove = false;
     double m_tol;
 };
+
+// getSplitCurves of a curve trimmed to [curve.*lower, curve.*upper]: two copies of the curve, the
+// first ending at param and the second starting there. At or before the lower bound only the
+// second piece (the whole curve) is made, at or after the upper bound only the first.
+template <class T, class Base>
+void splitTrimmedCurve(const T& curve, double T::*lower, double T::*upper, double param,
+                       Base*& piece1, Base*& piece2)
+{
+    piece1 = piece2 = nullptr;
+    if (!(param > curve.*lower))
+    {
+        piece2 = new T(curve);
+        return;
+    }
+    if (!(param < curve.*upper))
+    {
+        piece1 = new T(curve);
+        return;
+    }
+    T* a = new T(curve);
+    T* b = new T(curve);
+    a->*upper = param;
+    b->*lower = param;
+    piece1 = a;
+    piece2 = b;
+}

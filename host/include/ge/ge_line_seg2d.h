@@ -228,23 +228,8 @@ public:
     }
     void getSplitCurves(double param, AcGeCurve2d*& piece1, AcGeCurve2d*& piece2) const override
     {
-        piece1 = piece2 = nullptr;
-        if (!(param > m_lower))
-        {
-            piece2 = new AcGeLineSeg2d(*this);
-            return;
-        }
-        if (!(param < m_upper))
-        {
-            piece1 = new AcGeLineSeg2d(*this);
-            return;
-        }
-        AcGeLineSeg2d* a = new AcGeLineSeg2d(*this);
-        AcGeLineSeg2d* b = new AcGeLineSeg2d(*this);
-        a->m_upper = param;
-        b->m_lower = param;
-        piece1 = a;
-        piece2 = b;
+        splitTrimmedCurve<AcGeLineSeg2d>(*this, &AcGeLineSeg2d::m_lower, &AcGeLineSeg2d::m_upper,
+                                         param, piece1, piece2);
     }
     AcGeCurve2d& reverseParam() override
     {
