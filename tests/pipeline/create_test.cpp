@@ -340,7 +340,7 @@ TEST_F(CreateTest, PickingKeepsTheLoopMarkedCreated)
 // BUILD ALL makes its objects on several threads in batches of loops: a grid
 // of more loops than one batch holds, with circles for groups and some loops
 // already picked, gives on five threads the objects one thread gives, in the
-// same order, with the same random colours and groups.
+// same order and groups, one object for every outline of a loop not picked.
 TEST_F(CreateTest, BuildAllOnSeveralThreadsMakesWhatOneThreadMakes)
 {
     struct Made
@@ -391,30 +391,71 @@ TEST_F(CreateTest, BuildAllOnSeveralThreadsMakesWhatOneThreadMakes)
         }
         return made;
     };
-    g_Settings->m_ColorMode = kColorRandom;
+    g_Settings->m_ColorMode = kColorFavorite;
     g_Settings->m_GroupPolylines = 1;
+    const Made one = run("1");
+    const Made five = run("5");
+    EXPECT_GT(one.objects.size(), 8192u);
+    EXPECT_EQ(one.objects.size(), one.expected);
+    ASSERT_EQ(one.objects.size(), five.objects.size());
+    for (size_t i = 0; i < one.objects.size(); ++i)
+    {
+        const OutputObject& a = one.objects[i];
+        const OutputObject& b = five.objects[i];
+        ASSERT_EQ(a.vertices, b.vertices) << "object " << i;
+        ASSERT_EQ(a.bulges, b.bulges) << "object " << i;
+    }
+    EXPECT_FALSE(one.groups.empty());
+    EXPECT_EQ(one.groups, five.groups);
+}
+
+// Random colours on several threads are still three draws per loop in the
+// order the loops are taken: in a grid without islands every loop not picked
+// gives one polyline, appended in that order.
+TEST_F(CreateTest, RandomColoursOnSeveralThreadsFollowTheLoopOrder)
+{
+    g_Settings->m_ColorMode = kColorRandom;
+    setenv("TOLVANE_THREADS", "5", 1);
+    const int cells = 24; // 576 loops, chunks on every thread
     for (int attempt = 0; attempt < 5; ++attempt)
     {
+        FreshDrawing();
+        for (int i = 0; i <= cells; ++i)
+        {
+            Append(NewLine(0, i, cells, i));
+            Append(NewLine(i, 0, i, cells));
+        }
+        m_Before = EntitiesOf(ModelSpaceId());
+        m_Engine.reset(new CDivData);
+        SelectAll(*m_Engine);
+        FindOnWorker(*m_Engine);
+        ASSERT_EQ(size_t(cells * cells), m_Engine->m_Loops.size());
+        size_t pending = 0;
+        int index = 0;
+        for (CQndClosedLoop& loop : m_Engine->m_Loops)
+        {
+            loop.m_Created = index++ % 7 == 3;
+            pending += loop.m_Created ? 0 : 1;
+        }
         const std::time_t before = std::time(nullptr);
-        const Made one = run("1");
-        const Made five = run("5");
-        // The colours' seed is the time in seconds.
+        CreateAllOnWorker(*m_Engine);
+        // The seed is the time in seconds: a run across a second tells nothing.
         if (std::time(nullptr) != before)
             continue;
-        EXPECT_GT(one.objects.size(), 8192u);
-        EXPECT_EQ(one.objects.size(), one.expected);
-        ASSERT_EQ(one.objects.size(), five.objects.size());
-        for (size_t i = 0; i < one.objects.size(); ++i)
+        unsetenv("TOLVANE_THREADS");
+        const std::vector<OutputObject> made = NewObjects(m_Before);
+        ASSERT_EQ(pending, made.size());
+        boost::random::mt19937 generator(static_cast<uint32_t>(before));
+        boost::random::uniform_int_distribution<int> draw(0, 255);
+        for (size_t i = 0; i < made.size(); ++i)
         {
-            const OutputObject& a = one.objects[i];
-            const OutputObject& b = five.objects[i];
-            ASSERT_EQ(a.vertices, b.vertices) << "object " << i;
-            ASSERT_EQ(a.bulges, b.bulges) << "object " << i;
-            ASSERT_EQ(a.color, b.color) << "object " << i;
+            const int d1 = draw(generator), d2 = draw(generator), d3 = draw(generator);
+            ASSERT_EQ(d3, made[i].color.red()) << "object " << i;
+            ASSERT_EQ(d2, made[i].color.green()) << "object " << i;
+            ASSERT_EQ(d1, made[i].color.blue()) << "object " << i;
         }
-        EXPECT_FALSE(one.groups.empty());
-        EXPECT_EQ(one.groups, five.groups);
         return;
     }
-    FAIL() << "every pair of runs crossed a second";
+    unsetenv("TOLVANE_THREADS");
+    FAIL() << "every run crossed a second";
 }
