@@ -112,6 +112,9 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
 
 int BuildIslandOutlines(CQndClosedLoop& loop)
 {
+    // Most loops have no islands: nothing to outline, and no graph to make.
+    if (loop.m_Islands.empty())
+        return kResultOk;
     std::vector<CQndElement*> closedIslands;
     // Not owning: the elements stay the engine's.
     ElementList elements;
