@@ -233,6 +233,40 @@ private:
     std::vector<double> m_Values;
 };
 
+// What taking the point elements and then the circles out of elements does,
+// in one walk: side gains the point elements, then the circles, each in list
+// order. Polls twice per element, as the two walks did; a cancel destroys
+// what side holds, as taking out by type does.
+void ExtractPointsAndCircles(ElementList& elements, ElementList& side)
+{
+    ElementList circles;
+    try
+    {
+        for (ElementList::iterator it = elements.begin(); it != elements.end();)
+        {
+            ElementList::iterator next = std::next(it);
+            if ((*it)->m_Type == kPoint)
+                side.splice(side.end(), elements, it);
+            else if ((*it)->m_Type == kCircle)
+                circles.splice(circles.end(), elements, it);
+            it = next;
+            CancelPoll();
+            CancelPoll();
+        }
+    }
+    catch (int code)
+    {
+        if (code == kCancelCode)
+        {
+            DeleteElements(side);
+            DeleteElements(circles);
+            throw;
+        }
+        // Any other int ends the walk; what was taken out stays taken.
+    }
+    side.splice(side.end(), circles);
+}
+
 // Step 3: elements crossing ring outlines. Points and circles take no part;
 // they go back behind the others afterwards, points first.
 void CutElements(const HullTreeList& trees, ElementList& elements, SplitMap& splits)
@@ -241,8 +275,7 @@ void CutElements(const HullTreeList& trees, ElementList& elements, SplitMap& spl
     PendingSplits pending(splits);
     try
     {
-        ExtractElementsByType(elements, kPoint, side);
-        ExtractElementsByType(elements, kCircle, side);
+        ExtractPointsAndCircles(elements, side);
         if (!elements.empty())
         {
             MainTreeList segmentTrees;
