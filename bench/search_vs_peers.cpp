@@ -130,12 +130,9 @@ size_t Search(AcDbDatabase* db, double& seconds)
     std::unique_ptr<CDivData> engine(new CDivData);
     acHostAppendScriptLines({L"ALL", L""});
     engine->SelectObjects();
-    seconds = Seconds(
-        [&]()
-        {
-            StartFindBoundaries();
-            engine->m_FindThread.join();
-        });
+    // FindBoundaries itself: the worker that runs it in the dialog also waits
+    // 100 ms at its end for the dialog's animation, which is no search time.
+    seconds = Seconds([&]() { engine->FindBoundaries(); });
     return engine->m_Loops.size();
 }
 
