@@ -4,6 +4,7 @@
 // without an exception escaping it, leaves the engine in a state the dialog
 // can go on from, and the drawing gets complete objects or none.
 #include "../pipeline/pipeline_support.h"
+#include "support/replaced_heap.h"
 
 #include "geometry/convex_hull.h"
 #include "services/settings_data.h"
@@ -54,57 +55,14 @@ void* AllocateNoThrow(std::size_t size) noexcept
 }
 } // namespace
 
-// Every replaceable form goes through malloc and free, so that memory from
-// one form released through another (the library's temporary buffers, the
-// host's nothrow heap) stays consistent.
-void* operator new(std::size_t size)
+void* TestAllocate(std::size_t size)
 {
     return Allocate(size);
 }
 
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+void* TestAllocateNoThrow(std::size_t size) noexcept
 {
     return AllocateNoThrow(size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return AllocateNoThrow(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
 }
 
 namespace

@@ -3,6 +3,7 @@
 // and its outline in a fixed number of blocks however many steps it has, and
 // copying a walk step allocates nothing.
 #include "graph_support.h"
+#include "support/replaced_heap.h"
 
 #include <atomic>
 #include <cmath>
@@ -35,17 +36,12 @@ template <class Action> long CountAllocations(Action action)
 }
 } // namespace
 
-void* operator new(std::size_t size)
+void* TestAllocate(std::size_t size)
 {
     return Allocate(size);
 }
 
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+void* TestAllocateNoThrow(std::size_t size) noexcept
 {
     try
     {
@@ -55,41 +51,6 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
     {
         return nullptr;
     }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return operator new(size, std::nothrow);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
 }
 
 namespace
