@@ -415,47 +415,48 @@ TEST_F(CreateTest, BuildAllOnSeveralThreadsMakesWhatOneThreadMakes)
 TEST_F(CreateTest, RandomColoursOnSeveralThreadsFollowTheLoopOrder)
 {
     g_Settings->m_ColorMode = kColorRandom;
-    setenv("TOLVANE_THREADS", "5", 1);
     const int cells = 24; // 576 loops, chunks on every thread
-    for (int attempt = 0; attempt < 5; ++attempt)
+    for (int i = 0; i <= cells; ++i)
     {
-        FreshDrawing();
-        for (int i = 0; i <= cells; ++i)
-        {
-            Append(NewLine(0, i, cells, i));
-            Append(NewLine(i, 0, i, cells));
-        }
-        m_Before = EntitiesOf(ModelSpaceId());
-        m_Engine.reset(new CDivData);
-        SelectAll(*m_Engine);
-        FindOnWorker(*m_Engine);
-        ASSERT_EQ(size_t(cells * cells), m_Engine->m_Loops.size());
-        size_t pending = 0;
-        int index = 0;
-        for (CQndClosedLoop& loop : m_Engine->m_Loops)
-        {
-            loop.m_Created = index++ % 7 == 3;
-            pending += loop.m_Created ? 0 : 1;
-        }
-        const std::time_t before = std::time(nullptr);
-        CreateAllOnWorker(*m_Engine);
-        // The seed is the time in seconds: a run across a second tells nothing.
-        if (std::time(nullptr) != before)
-            continue;
-        unsetenv("TOLVANE_THREADS");
-        const std::vector<OutputObject> made = NewObjects(m_Before);
-        ASSERT_EQ(pending, made.size());
-        boost::random::mt19937 generator(static_cast<uint32_t>(before));
+        Append(NewLine(0, i, cells, i));
+        Append(NewLine(i, 0, i, cells));
+    }
+    m_Before = EntitiesOf(ModelSpaceId());
+    m_Engine.reset(new CDivData);
+    SelectAll(*m_Engine);
+    FindOnWorker(*m_Engine);
+    ASSERT_EQ(size_t(cells * cells), m_Engine->m_Loops.size());
+    size_t pending = 0;
+    int index = 0;
+    for (CQndClosedLoop& loop : m_Engine->m_Loops)
+    {
+        loop.m_Created = index++ % 7 == 3;
+        pending += loop.m_Created ? 0 : 1;
+    }
+    setenv("TOLVANE_THREADS", "5", 1);
+    const std::time_t before = std::time(nullptr);
+    CreateAllOnWorker(*m_Engine);
+    const std::time_t after = std::time(nullptr);
+    unsetenv("TOLVANE_THREADS");
+    const std::vector<OutputObject> made = NewObjects(m_Before);
+    ASSERT_EQ(pending, made.size());
+    // The seed is the time in seconds when the run began: one of the seconds
+    // the run spanned gives every object its colour.
+    auto drawnWith = [&](std::time_t seed)
+    {
+        boost::random::mt19937 generator(static_cast<uint32_t>(seed));
         boost::random::uniform_int_distribution<int> draw(0, 255);
         for (size_t i = 0; i < made.size(); ++i)
         {
             const int d1 = draw(generator), d2 = draw(generator), d3 = draw(generator);
-            ASSERT_EQ(d3, made[i].color.red()) << "object " << i;
-            ASSERT_EQ(d2, made[i].color.green()) << "object " << i;
-            ASSERT_EQ(d1, made[i].color.blue()) << "object " << i;
+            if (made[i].color.red() != d3 || made[i].color.green() != d2 ||
+                made[i].color.blue() != d1)
+                return false;
         }
-        return;
-    }
-    unsetenv("TOLVANE_THREADS");
-    FAIL() << "every run crossed a second";
+        return true;
+    };
+    bool matched = false;
+    for (std::time_t seed = before; seed <= after && !matched; ++seed)
+        matched = drawnWith(seed);
+    EXPECT_TRUE(matched) << "the colours are not the seed's draws in loop order";
 }
