@@ -56,8 +56,9 @@ template <class Body> size_t ParallelChunks(size_t count, size_t minChunk, Body 
     {
         // Every thread polls on its own step counter while it runs chunks.
         int steps = 0;
-        int* const saved = t_WorkerStepCounter;
-        t_WorkerStepCounter = &steps;
+        int*& slot = WorkerStepCounter();
+        int* const saved = slot;
+        slot = &steps;
         for (;;)
         {
             const size_t chunk = next.fetch_add(1);
@@ -75,7 +76,7 @@ template <class Body> size_t ParallelChunks(size_t count, size_t minChunk, Body 
                 failed.store(true);
             }
         }
-        t_WorkerStepCounter = saved;
+        slot = saved;
     };
     std::vector<std::thread> threads;
     threads.reserve(workers - 1);

@@ -20,7 +20,12 @@ HBRUSH g_DarkBackBrush = nullptr;
 std::wstring g_HelpFileName = L"Tolvane.chm";
 const std::wstring g_ProductName = L"Tolvane";
 std::atomic<bool> g_AbortRequested{false};
-thread_local int* t_WorkerStepCounter = nullptr;
+
+int*& WorkerStepCounter()
+{
+    static thread_local int* counter = nullptr;
+    return counter;
+}
 
 namespace
 {

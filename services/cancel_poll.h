@@ -14,13 +14,15 @@ const int kCancelCode = 755;
 // Set on the threads of a parallel phase while they run its items: each
 // counts its own steps there, so that no two threads share the context's
 // counter. Null on every other thread.
-extern thread_local int* t_WorkerStepCounter;
+// The slot lives in one function of its own rather than in an extern
+// thread_local, whose access across libraries goes through a wrapper.
+int*& WorkerStepCounter();
 
 // One poll; call it once per step of a polled loop.
 inline void CancelPoll()
 {
-    int& counter =
-        t_WorkerStepCounter != nullptr ? *t_WorkerStepCounter : g_AppContext->m_StepCounter;
+    int* const own = WorkerStepCounter();
+    int& counter = own != nullptr ? *own : g_AppContext->m_StepCounter;
     if (++counter >= kCancelPollInterval)
     {
         counter = 0;

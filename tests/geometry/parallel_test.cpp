@@ -171,7 +171,7 @@ TEST(ParallelChunksTest, CancelPollOnHelperThreadsCountsPerThread)
             EXPECT_EQ(context->m_StepCounter, 7) << "a helper thread counted on the run's counter";
         else
             EXPECT_EQ(context->m_StepCounter, (7 + 1010) % kCancelPollInterval);
-        EXPECT_EQ(t_WorkerStepCounter, nullptr);
+        EXPECT_EQ(WorkerStepCounter(), nullptr);
 
         g_AbortRequested = true;
         int code = 0;
@@ -195,7 +195,7 @@ TEST(ParallelChunksTest, CancelPollOnHelperThreadsCountsPerThread)
         g_AbortRequested = false;
         EXPECT_EQ(code, kCancelCode);
         EXPECT_LT(polls.load(), workers * kCancelPollInterval) << "a thread went past its poll";
-        EXPECT_EQ(t_WorkerStepCounter, nullptr);
+        EXPECT_EQ(WorkerStepCounter(), nullptr);
     }
 }
 } // namespace
