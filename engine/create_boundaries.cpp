@@ -151,7 +151,6 @@ int CDivData::CreateAllBoundaries()
                 colors.push_back(ChooseLoopColor(generator));
             }
             made.assign(batch.size(), OutputEntityList());
-            const AcDbObjectId layerId = m_LayerId;
             ParallelChunks(batch.size(), kCreateChunk,
                            [&](size_t begin, size_t end, size_t)
                            {
@@ -159,7 +158,7 @@ int CDivData::CreateAllBoundaries()
                                {
                                    CreateLoopEntities(*batch[i], made[i]);
                                    for (AcDbEntity* entity : made[i])
-                                       DressEntity(entity, colors[i], layerId, toPlane);
+                                       DressEntity(entity, colors[i], m_LayerId, toPlane);
                                }
                            });
             for (OutputEntityList& entities : made)

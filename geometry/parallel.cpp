@@ -1,7 +1,5 @@
 #include "geometry/parallel.h"
 
-#include "services/cancel_poll.h"
-
 #include <cstdlib>
 #include <thread>
 
@@ -16,10 +14,4 @@ int EngineWorkerCount()
     }
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware > 0 ? int(hardware) : 1;
-}
-
-void PollAbortFromWorker()
-{
-    if (g_AbortRequested.load())
-        throw kCancelCode;
 }

@@ -14,10 +14,6 @@
 // hardware's concurrency; at least 1.
 int EngineWorkerCount();
 
-// Throws the engine's cancel code when the user has asked to stop, at once
-// and without counting steps.
-void PollAbortFromWorker();
-
 // Calls body(begin, end, chunk) for contiguous chunks that cover [0, count),
 // chunk numbers in item order, on up to EngineWorkerCount() threads (the
 // calling thread is one of them). Chunks hold at least minChunk items, so

@@ -148,7 +148,7 @@ TEST(ParallelChunksTest, CancelPollOnHelperThreadsCountsPerThread)
 {
     std::unique_ptr<CAppContext> context(new CAppContext);
     g_AbortRequested = false;
-    EXPECT_NO_THROW(PollAbortFromWorker());
+    EXPECT_NO_THROW(CancelPoll());
     for (int workers : {4, 1})
     {
         SCOPED_TRACE(workers);
