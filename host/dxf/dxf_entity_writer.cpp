@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "db/acdb.h"
+#include "dxf/dxf_acis.h"
 #include "dxf/dxf_fields.h"
 #include "dxf/dxf_text.h"
 
@@ -92,10 +93,19 @@ bool EntityWriter::CanWrite(const AcDbEntity* ent) const
         return sp->getNurbsData(degree, rational, closed, periodic, ctrl, knots, weights, ctol,
                                 ktol) == Acad::eOk;
     }
+    if (auto* region = AcDbRegion::cast(ent))
+        return AcisRegion::CannotDescribe(region).empty();
     return AcDbPolyline::cast(ent) || AcDbMline::cast(ent) || AcDb2dPolyline::cast(ent) ||
            AcDb3dPolyline::cast(ent) || AcDbHatch::cast(ent) || AcDbLine::cast(ent) ||
            AcDbArc::cast(ent) || AcDbCircle::cast(ent) || AcDbEllipse::cast(ent) ||
            AcDbPoint::cast(ent) || AcDbBlockReference::cast(ent);
+}
+
+std::string EntityWriter::CannotWrite(const AcDbEntity* ent) const
+{
+    if (auto* region = AcDbRegion::cast(ent))
+        return AcisRegion::CannotDescribe(region);
+    return Narrow(ent->isA()->name());
 }
 
 size_t EntityWriter::ExtraHandles(const AcDbEntity* ent) const
@@ -558,6 +568,27 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
     if (auto* ml = AcDbMline::cast(ent))
     {
         WriteMline(w, ml, owner, paper);
+        return;
+    }
+    if (auto* region = AcDbRegion::cast(ent))
+    {
+        Head(w, "REGION", ent, owner, paper);
+        w.Str(100, "AcDbModelerGeometry");
+        if (m_Ctx.BinaryModelerData())
+        {
+            // The data goes into the drawing's data section under this handle.
+            w.Int(290, 0).Str(2, "{00000000-0000-0000-0000-000000000000}");
+            return;
+        }
+        w.Int(70, 1);
+        for (const std::string& line : AcisRegion(region).Sat())
+        {
+            const std::string text = AcisRegion::Disguise(line);
+            // Long lines go on in groups of 3.
+            w.Str(1, text.substr(0, 255));
+            for (size_t at = 255; at < text.size(); at += 255)
+                w.Str(3, text.substr(at, 255));
+        }
         return;
     }
     if (auto* p = AcDbPoint::cast(ent))

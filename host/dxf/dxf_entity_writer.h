@@ -34,6 +34,9 @@ public:
     // The handle a multiline names its style by: the style's, or for none the
     // file's standard style (empty when the file has none).
     virtual std::string MlineStyleHandle(AcDbObjectId style) = 0;
+    // DXF 2013 and later keep the modeller's data of regions apart from their
+    // records, in binary.
+    virtual bool BinaryModelerData() const = 0;
 };
 
 class EntityWriter
@@ -46,6 +49,8 @@ public:
     const char* CannotHold(const AcDbEntity* ent) const;
     // The host writes entities of this class from the database.
     bool CanWrite(const AcDbEntity* ent) const;
+    // Why it does not (for messages): the class, or what the entity lacks.
+    std::string CannotWrite(const AcDbEntity* ent) const;
     // Fresh handles Write takes beyond the entity's own (vertices, SEQEND).
     size_t ExtraHandles(const AcDbEntity* ent) const;
     void Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId owner, bool paper);

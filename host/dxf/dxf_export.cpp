@@ -20,6 +20,7 @@
 #include "db/acdb.h"
 #include "db/db_dictionary.h"
 #include "db/db_symbol_table.h"
+#include "dxf/dxf_acis.h"
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_entity_writer.h"
 #include "dxf/dxf_fields.h"
@@ -134,6 +135,7 @@ public:
         Blocks(db);
         Groups(db);
         Dictionaries(db);
+        ModelerData();
         if (m_Plan.rewrite)
             Tables();
         Version();
@@ -222,6 +224,7 @@ public:
     {
         return m_Linetypes.count(Upper(Widen(name))) != 0 || LinetypeInFrame(name);
     }
+    bool BinaryModelerData() const override { return m_Plan.version >= "AC1027"; }
     std::string MlineStyleHandle(AcDbObjectId style) override
     {
         if (!style.isNull() && !style.isErased())
@@ -324,6 +327,8 @@ private:
             written.push_back(ent->objectId());
             Handle(ent->objectId());
             Reserve(m_Entities.ExtraHandles(ent));
+            if (AcDbRegion::cast(ent) && BinaryModelerData())
+                m_Regions.push_back(ent->objectId());
             return;
         }
         const Origin* o = m_InLink.origins.Find(ent->objectId());
@@ -349,7 +354,112 @@ private:
                 ++m_Plan.cannotWrite[why];
             return;
         }
-        ++m_Plan.cannotWrite[Narrow(ent->isA()->name())];
+        ++m_Plan.cannotWrite[m_Entities.CannotWrite(ent)];
+    }
+
+    // The modeller's data of the regions written, in the drawing's data
+    // section: its records after those of the file, or a new section after
+    // the objects.
+    void ModelerData()
+    {
+        if (m_Regions.empty())
+            return;
+        const SectionChunk* data = m_Doc.Section("ACDSDATA");
+        const SectionChunk* objects = m_Doc.Section("OBJECTS");
+        auto records = [this](RecordWriter& w)
+        {
+            for (AcDbObjectId id : m_Regions)
+            {
+                AcDbRegion* region = nullptr;
+                if (acdbOpenObject(region, id, AcDb::kForRead) != Acad::eOk)
+                    continue;
+                const std::string sab = AcisRegion(region).Sab();
+                region->close();
+                w.Str(0, "ACDSRECORD").Int(90, 1);
+                w.Str(2, "AcDbDs::ID").Int(280, 10).Str(320, H(id));
+                w.Str(2, "ASM_Data").Int(280, 15).Int(94, long(sab.size()));
+                static const char kHex[] = "0123456789ABCDEF";
+                for (size_t at = 0; at < sab.size(); at += 127)
+                {
+                    std::string hex;
+                    for (size_t i = at; i < std::min(sab.size(), at + 127); ++i)
+                    {
+                        const auto b = static_cast<unsigned char>(sab[i]);
+                        hex += kHex[b >> 4];
+                        hex += kHex[b & 15];
+                    }
+                    w.Str(310, hex);
+                }
+            }
+        };
+        if (data)
+        {
+            // Records name the schema of the modeller's data by its number.
+            bool asm_ = false;
+            const RecordBuffer& b = m_Doc.Buffer();
+            for (size_t i = data->range.begin; i + 1 < data->range.end && !asm_; ++i)
+                asm_ = b.Is(i, 0, "ACDSSCHEMA") && b[i + 1].code == 90 && b.Int(i + 1) == 1 &&
+                       i + 2 < data->range.end && b.Is(i + 2, 1, "AcDb3DSolid_ASM_Data");
+            if (!asm_)
+            {
+                m_Plan.cannotWrite["regions (the drawing's data section has no schema for them)"] +=
+                    int(m_Regions.size());
+                return;
+            }
+            m_Out.InsertBefore(data->range.end - 1, records);
+            return;
+        }
+        if (!objects)
+        {
+            m_Plan.cannotWrite["regions (the drawing has no OBJECTS section)"] +=
+                int(m_Regions.size());
+            return;
+        }
+        m_Out.InsertBefore(objects->range.end,
+                           [records](RecordWriter& w)
+                           {
+                               w.Str(0, "SECTION").Str(2, "ACDSDATA").Int(70, 2).Int(71, 6);
+                               DataSchemas(w);
+                               records(w);
+                               w.Str(0, "ENDSEC");
+                           });
+    }
+
+    // The schemas a data section declares before its records: thumbnails (0),
+    // the modeller's data (1) and the attributes their records carry (2 to 5).
+    static void DataSchemas(RecordWriter& w)
+    {
+        const char* const kStores[] = {"AcDb_Thumbnail_Schema", "Thumbnail_Data",
+                                       "AcDb3DSolid_ASM_Data", "ASM_Data"};
+        for (int schema = 0; schema < 2; ++schema)
+        {
+            w.Str(0, "ACDSSCHEMA").Int(90, schema).Str(1, kStores[2 * schema]);
+            w.Str(2, "AcDbDs::ID").Int(280, 10).Int(91, 8);
+            w.Str(2, kStores[2 * schema + 1]).Int(280, 15).Int(91, 0);
+            w.Str(101, "ACDSRECORD").Int(95, schema).Int(90, 2);
+            w.Str(2, "AcDbDs::TreatedAsObjectData").Int(280, 1).Int(291, 1);
+            w.Str(101, "ACDSRECORD").Int(95, schema).Int(90, 3);
+            w.Str(2, "AcDbDs::Legacy").Int(280, 1).Int(291, 1);
+            w.Str(101, "ACDSRECORD").Str(1, "AcDbDs::ID").Int(90, 4);
+            w.Str(2, "AcDs:Indexable").Int(280, 1).Int(291, 1);
+            w.Str(101, "ACDSRECORD").Str(1, "AcDbDs::ID").Int(90, 5);
+            w.Str(2, "AcDbDs::HandleAttribute").Int(280, 7).Int(282, 1);
+        }
+        const char* const kAttributes[] = {"AcDbDs::TreatedAsObjectDataSchema",
+                                           "AcDbDs::TreatedAsObjectData",
+                                           "AcDbDs::LegacySchema",
+                                           "AcDbDs::Legacy",
+                                           "AcDbDs::IndexedPropertySchema",
+                                           "AcDs:Indexable",
+                                           "AcDbDs::HandleAttributeSchema",
+                                           "AcDbDs::HandleAttribute"};
+        for (int i = 0; i < 4; ++i)
+        {
+            w.Str(0, "ACDSSCHEMA").Int(90, 2 + i).Str(1, kAttributes[2 * i]);
+            w.Str(2, kAttributes[2 * i + 1]).Int(280, i == 3 ? 7 : 1).Int(91, i == 3 ? 1 : 0);
+            if (i == 3)
+                w.Int(284, 1);
+        }
     }
 
     // A changed entity the host keeps as its records: those records with the
@@ -1426,6 +1536,7 @@ private:
     std::map<std::wstring, std::vector<Range>> m_Unmodeled;
     std::map<size_t, AcDbObjectId> m_PatchedAt; // changed entities carried, by their first record
     std::vector<std::pair<AcDbObjectId, AcDbObjectId>> m_NewObjects; // with their owners
+    std::vector<AcDbObjectId> m_Regions; // whose modeller's data goes into the data section
     std::set<std::wstring> m_Linetypes;
     unsigned long long m_NextFresh = 1;
     unsigned long long m_Seed = 0; // above every handle written

@@ -17,7 +17,8 @@
 - with --expect: the JSON file lists what the session added or changed
   (layers, lightweight polylines, hatches, groups, blocks and the lines their
   references place, multilines by the lines they draw, multiline styles,
-  dictionaries, texts) and each must be there as described.
+  dictionaries, texts, regions by their modeller's boundary) and each must
+  be there as described.
 
 Prints one line per problem and exits 1 when there is any.
 """
@@ -423,6 +424,75 @@ def check_expect(doc, expect):
         for key in ("layer", "color"):
             if key in want and e.dxf.get(key) != want[key]:
                 problem("%s %r: %s %s, expected %s" % (want["type"], want["text"], key, e.dxf.get(key), want[key]))
+    # Regions by the loop the modeller's data bounds them with: its vertices
+    # in order (from any one of them), the kinds of curve between them and,
+    # for elliptical ones, the point halfway along, worked out from the
+    # curve's own data (ezdxf only knows straight curves); every curve must
+    # run from its edge's start vertex to its end vertex.
+    if "regions" in expect:
+        from ezdxf.acis import entities as acis
+        from ezdxf.math import Vec3
+        got = []
+        for e in msp.query("REGION"):
+            data = e.acis_data
+            try:
+                loader = acis.SabLoader(data) if isinstance(data, (bytes, bytearray)) else acis.SatLoader(data)
+                loader.load_entities()
+            except Exception as ex:  # noqa: BLE001 - a failure to load is the finding
+                problem("region %s: its modeller's data does not load: %r" % (e.dxf.handle, ex))
+                continue
+            raw = {id(loader.entities[id(r)]): r for r in loader.records}
+
+            def curve_at(edge, which):
+                r = raw[id(edge.curve)]
+                if r.name == "straight-curve":
+                    c = edge.curve
+                    return lambda t: c.origin + c.direction * t, r.name
+                dl = loader.make_data_loader(r.data)
+                dl.read_ptr()
+                c, n, m = Vec3(dl.read_vec3()), Vec3(dl.read_vec3()), Vec3(dl.read_vec3())
+                ratio = dl.read_double()
+                minor = n.normalize().cross(m) * ratio
+                return lambda t: c + m * math.cos(t) + minor * math.sin(t), r.name
+
+            for body in loader.bodies():
+                for lump in body.lumps():
+                    for shell in lump.shells():
+                        for face in shell.faces():
+                            for loop in face.loops():
+                                pts, curves, mids = [], [], []
+                                for coedge in loop.coedges():
+                                    edge = coedge.edge
+                                    v = edge.end_vertex if coedge.sense else edge.start_vertex
+                                    pts.append([round(c, 9) + 0.0 for c in v.point.location])
+                                    at, name = curve_at(edge, 0)
+                                    curves.append(name)
+                                    for t, vertex in ((edge.start_param, edge.start_vertex),
+                                                      (edge.end_param, edge.end_vertex)):
+                                        if not at(t).isclose(vertex.point.location, abs_tol=1e-9):
+                                            problem("region %s: a %s ends at %s, its vertex is at %s" % (
+                                                e.dxf.handle, name, at(t), vertex.point.location))
+                                    mid = at((edge.start_param + edge.end_param) / 2)
+                                    mids.append(None if name == "straight-curve" else [round(c, 9) + 0.0 for c in mid])
+                                got.append((pts, curves, mids))
+        for want in expect["regions"]:
+            n = len(want["vertices"])
+            hit = None
+            for g in got:
+                pts, curves, mids = g
+                for k in range(n if len(pts) == n else 0):
+                    turn = lambda seq: [seq[(k + i) % n] for i in range(n)]
+                    if same_vertices(turn(pts), want["vertices"]) and turn(curves) == want["curves"] and \
+                            all((a is None) == (b is None) and (a is None or same_vertices([a], [b]))
+                                for a, b in zip(turn(mids), want["mids"])):
+                        hit = g
+            if hit is None:
+                problem("no region bounded by %s over %s through %s (regions: %s)" % (
+                    want["vertices"], want["curves"], want["mids"], got))
+            else:
+                got.remove(hit)
+        for g in got:
+            problem("unexpected region bounded by %s" % (g,))
     for kind, count in expect.get("counts", {}).items():
         got = len([e for e in msp if e.dxftype() == kind])
         if got != count:

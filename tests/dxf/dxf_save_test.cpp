@@ -696,33 +696,6 @@ TEST(DxfSave, NewNestedBlocksAndTheirReferencesInEveryVersion)
 
 // A new region (no writer) or a new dictionary of the session's: the save
 // fails naming it and writes nothing, instead of dropping it.
-TEST(DxfSave, ObjectsWithoutAWriterFailTheSave)
-{
-    auto d = OpenOrFail(Data("kinds_2018.dxf"));
-    ASSERT_TRUE(d);
-    AcDbBlockTable* bt = nullptr;
-    ASSERT_EQ(d->Database()->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
-    AcDbBlockTableRecord* ms = nullptr;
-    ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
-    bt->close();
-    AcDbObjectId id;
-    auto* region = new AcDbRegion();
-    ASSERT_EQ(ms->appendAcDbEntity(id, region), Acad::eOk);
-    region->close();
-    ms->close();
-    std::string out = Temp("region.dxf");
-    try
-    {
-        d->Save(out);
-        ADD_FAILURE() << "saved";
-    }
-    catch (const dxf::Error& e)
-    {
-        EXPECT_NE(e.message.find("cannot write 1 AcDbRegion"), std::string::npos) << e.message;
-    }
-    EXPECT_FALSE(Exists(out));
-}
-
 // Objects of the file that the session changed are written from the
 // database; everything else keeps its bytes.
 TEST(DxfSave, ChangedObjectsAreWrittenFromTheDatabase)
@@ -1217,12 +1190,9 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         const char* version;
         const char* refusal;
     } cases[] = {
-        {r12, "", ""},
-        {r12, "AC1032", ""},
-        {kinds, "", ""},       {kinds, "AC1015", ""},
-        {kinds, "AC1027", ""}, {kinds, "AC1009", "DXF R12 cannot hold"},
-        {table, "", ""},       {table, "AC1018", ""},
-        {table, "AC1032", ""},
+        {r12, "", ""},         {r12, "AC1032", ""},   {kinds, "", ""},
+        {kinds, "AC1015", ""}, {kinds, "AC1027", ""}, {kinds, "AC1009", "DXF R12 cannot hold"},
+        {table, "", ""},       {table, "AC1018", ""}, {table, "AC1032", ""},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -1488,6 +1458,105 @@ TEST(DxfSave, NewDictionariesMultilineStylesAndMultilinesAreSaved)
         obj->close();
         nod->close();
         SaveExpecting(*d, Temp("dictionary_refused.dxf"), "", r.refusal);
+    }
+}
+
+// Regions made from curves: a square with one side bulged out as a half
+// circle, and a circle. The regions of the drawing's own curves are read back
+// from the modeller's data, text up to DXF 2010 and binary in the data section
+// from 2013; R12 has no regions.
+TEST(DxfSave, NewRegionsAreSavedWithTheirBoundaryInEveryVersionThatHasThem)
+{
+    const struct Case
+    {
+        std::string input;
+        const char* version;
+        const char* refusal;
+        const char* warning;
+    } cases[] = {
+        {Data("kinds_2018.dxf"), "", "", ""},
+        {Data("kinds_2018.dxf"), "AC1015", "", ""},
+        {Data("kinds_2018.dxf"), "AC1018", "", ""},
+        {Data("kinds_2018.dxf"), "AC1021", "", ""},
+        {Data("kinds_2018.dxf"), "AC1024", "", ""},
+        {Data("kinds_2018.dxf"), "AC1027", "", ""},
+        {Data("kinds_r12.dxf"), "", "", "cannot hold 2 regions; saved as DXF 2018"},
+        {Data("kinds_r12.dxf"), "AC1009", "DXF R12 cannot hold 2 regions", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input + " as " + c.version);
+        auto d = OpenOrFail(c.input);
+        ASSERT_TRUE(d);
+        // The curves in no particular order, two of them against the loop.
+        AcDbVoidPtrArray curves, regions;
+        curves.append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+        curves.append(new AcDbLine(AcGePoint3d(0, 10, 0), AcGePoint3d(10, 10, 0)));
+        curves.append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 10, 0)));
+        curves.append(new AcDbArc(AcGePoint3d(10, 5, 0), 5, -kPi / 2, kPi / 2));
+        curves.append(new AcDbCircle(AcGePoint3d(30, 0, 0), AcGeVector3d::kZAxis, 2));
+        ASSERT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
+        for (int i = 0; i < curves.length(); ++i)
+            delete static_cast<AcDbEntity*>(curves[i]);
+        ASSERT_EQ(regions.length(), 2);
+        for (int i = 0; i < regions.length(); ++i)
+            AppendToModelSpace(d->Database(), static_cast<AcDbEntity*>(regions[i]));
+
+        const std::string out = Temp("regions_" + std::to_string(n++) + ".dxf");
+        if (!SaveExpecting(*d, out, c.version, c.refusal))
+            continue;
+        if (*c.warning)
+        {
+            ASSERT_EQ(d->Warnings().size(), 1u);
+            EXPECT_NE(d->Warnings()[0].find(c.warning), std::string::npos) << d->Warnings()[0];
+        }
+        const bool converted = d->Doc().IsR12() || *c.version;
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, c.input, converted,
+                             "{\"regions\": ["
+                             "{\"vertices\": [[0, 0, 0], [10, 0, 0], [10, 10, 0], [0, 10, 0]], "
+                             "\"curves\": [\"straight-curve\", \"ellipse-curve\", "
+                             "\"straight-curve\", \"straight-curve\"], "
+                             "\"mids\": [null, [15, 5, 0], null, null]}, "
+                             "{\"vertices\": [[32, 0, 0]], \"curves\": [\"ellipse-curve\"], "
+                             "\"mids\": [[28, 0, 0]]}]}",
+                             report),
+                  0)
+            << report;
+    }
+
+    // Regions the modeller's data cannot describe.
+    const struct Refused
+    {
+        std::function<AcDbRegion*()> make;
+        const char* refusal;
+    } refused[] = {
+        {[] { return new AcDbRegion(); }, "cannot write 1 empty regions"},
+        {[]
+         {
+             AcGePoint3dArray fit;
+             for (auto p : {AcGePoint3d(0, 0, 0), AcGePoint3d(5, 3, 0), AcGePoint3d(10, 0, 0)})
+                 fit.append(p);
+             AcDbVoidPtrArray curves, regions;
+             curves.append(new AcDbSpline(fit));
+             curves.append(new AcDbLine(AcGePoint3d(10, 0, 0), AcGePoint3d(0, 0, 0)));
+             EXPECT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
+             for (int i = 0; i < curves.length(); ++i)
+                 delete static_cast<AcDbEntity*>(curves[i]);
+             return regions.length() == 1 ? static_cast<AcDbRegion*>(regions[0]) : nullptr;
+         },
+         "cannot write 1 regions bounded by splines"},
+    };
+    for (const Refused& r : refused)
+    {
+        SCOPED_TRACE(r.refusal);
+        auto d = OpenOrFail(Data("kinds_2018.dxf"));
+        ASSERT_TRUE(d);
+        AcDbRegion* region = r.make();
+        ASSERT_TRUE(region);
+        AppendToModelSpace(d->Database(), region);
+        SaveExpecting(*d, Temp("region_refused.dxf"), "", r.refusal);
     }
 }
 
