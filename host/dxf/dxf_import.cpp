@@ -490,8 +490,10 @@ private:
         AcDbDictionary* dict = nullptr;
         if (!o || acdbOpenObject(dict, m_MlineDict, AcDb::kForWrite) != Acad::eOk)
             return;
+        // A copy: the styles' origins go into the same table.
+        const Range range = o->range;
         const RecordBuffer& b = m_Doc.Buffer();
-        for (size_t i = o->range.begin; i + 1 < o->range.end; ++i)
+        for (size_t i = range.begin; i + 1 < range.end; ++i)
         {
             if (b[i].code != 3 || b[i + 1].code < 350)
                 continue;
