@@ -424,6 +424,23 @@ def check_expect(doc, expect):
         for key in ("layer", "color"):
             if key in want and e.dxf.get(key) != want[key]:
                 problem("%s %r: %s %s, expected %s" % (want["type"], want["text"], key, e.dxf.get(key), want[key]))
+        # Placement in world coordinates, as ezdxf works it out.
+        if want["type"] == "TEXT":
+            from ezdxf.math import OCS
+            ocs = OCS(e.dxf.get("extrusion", (0, 0, 1)))
+            got = {"insert": list(ocs.to_wcs(e.dxf.insert)), "height": e.dxf.height,
+                   "rotation": e.dxf.get("rotation", 0.0) % 360,
+                   "normal": list(e.dxf.get("extrusion", (0, 0, 1)))}
+        else:
+            got = {"insert": list(e.dxf.insert), "height": e.dxf.char_height,
+                   "direction": list(e.get_text_direction()),
+                   "normal": list(e.dxf.get("extrusion", (0, 0, 1)))}
+        for key in ("insert", "height", "rotation", "direction", "normal"):
+            if key not in want:
+                continue
+            a, b = got[key], want[key]
+            if not (same_vertices([a], [b]) if isinstance(b, list) else near(a, b, 1e-9)):
+                problem("%s %r: %s %s, expected %s" % (want["type"], want["text"], key, a, b))
     # Regions by the loop the modeller's data bounds them with: its vertices
     # in order (from any one of them), the kinds of curve between them and,
     # for elliptical ones, the point halfway along, worked out from the

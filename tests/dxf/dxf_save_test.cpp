@@ -1065,16 +1065,52 @@ std::string ExplodedLinesJson(AcDbObjectId id)
     return out.empty() ? "[]" : out + "]";
 }
 
-// The string of the first TEXT in a drawing's ENTITIES section: the 1 group
-// after "0 TEXT".
-std::string TextOf(const std::string& path)
+// The first text of a kind in a drawing's ENTITIES section, as its records
+// give it: string, insertion point and height (rotation 0, normal +Z).
+struct TextRecord
+{
+    std::string text;
+    AcGePoint3d insert;
+    double height = 0;
+};
+TextRecord FirstText(const std::string& path, const char* type)
 {
     dxf::Document doc;
     doc.Load(path);
+    TextRecord t;
     for (const dxf::EntityChunk& e : doc.Entities())
-        if (doc.Type(e.head) == "TEXT")
-            return std::string(doc.Get(e.head, 1));
-    return "";
+        if (doc.Type(e.head) == type)
+        {
+            auto real = [&](int code)
+            { return std::stod(std::string(doc.Get(e.head, code, "0"))); };
+            t.text = std::string(doc.Get(e.head, 1));
+            t.insert = AcGePoint3d(real(10), real(20), real(30));
+            t.height = real(40);
+            EXPECT_EQ(real(50), 0.0);
+            EXPECT_EQ(doc.Get(e.head, 210), "");
+            break;
+        }
+    return t;
+}
+
+// A text as check_dxf.py expects it, placed by `m` (a turn by a quarter about
+// +Z and a scaling): its colour 3, the new point, height and direction.
+std::string MovedTextJson(const std::string& path, const char* type, const AcGeMatrix3d& m,
+                          double scale)
+{
+    TextRecord t = FirstText(path, type);
+    AcGePoint3d p = t.insert;
+    p.transformBy(m);
+    std::string text;
+    for (char c : t.text)
+        text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    std::string out = std::string("{\"type\": \"") + type + "\", \"text\": \"" + text +
+                      "\", \"color\": 3, \"insert\": [" + dxf::FormatReal(p.x) + ", " +
+                      dxf::FormatReal(p.y) + ", " + dxf::FormatReal(p.z) +
+                      "], \"height\": " + dxf::FormatReal(t.height * scale) +
+                      ", \"normal\": [0, 0, 1]";
+    out += std::string(type) == "TEXT" ? ", \"rotation\": 90}" : ", \"direction\": [0, 1, 0]}";
+    return out;
 }
 
 // Lineweights of layers: read from the file, kept when a layer changes,
@@ -1202,6 +1238,10 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         ASSERT_TRUE(d);
         AcDbDatabase* db = d->Database();
         const AcGeMatrix3d move = AcGeMatrix3d::translation(AcGeVector3d(7, -2, 0));
+        // Texts are turned a quarter, doubled and moved.
+        const AcGeMatrix3d place = AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)) *
+                                   AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis) *
+                                   AcGeMatrix3d::scaling(2);
         std::set<std::string> changed;
         auto note = [&](const char* type, AcDbObjectId id) {
             changed.insert(std::string("changed: ") + type + " " +
@@ -1218,31 +1258,33 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
             AcDbEntity* e = nullptr;
             ASSERT_EQ(acdbOpenObject(e, text, AcDb::kForWrite), Acad::eOk);
             e->setColorIndex(3);
+            ASSERT_EQ(e->transformBy(place), Acad::eOk);
             e->close();
             note("TEXT", text);
-            expect = "{\"texts\": [{\"type\": \"TEXT\", \"text\": \"" + TextOf(c.input) +
-                     "\", \"color\": 3}]}";
+            expect = "{\"texts\": [" + MovedTextJson(c.input, "TEXT", place, 2) + "]}";
         }
         else if (c.input == kinds)
         {
             ASSERT_FALSE(text.isNull() || mtext.isNull() || mline.isNull());
             AcDbEntity* e = nullptr;
-            ASSERT_EQ(acdbOpenObject(e, text, AcDb::kForWrite), Acad::eOk);
-            e->setColorIndex(3);
-            e->close();
-            ASSERT_EQ(acdbOpenObject(e, mtext, AcDb::kForWrite), Acad::eOk);
-            e->setColorIndex(5);
-            e->close();
+            for (AcDbObjectId id : {text, mtext})
+            {
+                ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+                e->setColorIndex(3);
+                ASSERT_EQ(e->transformBy(place), Acad::eOk);
+                e->close();
+            }
             ASSERT_EQ(acdbOpenObject(e, mline, AcDb::kForWrite), Acad::eOk);
             ASSERT_EQ(e->transformBy(move), Acad::eOk);
             e->close();
             note("TEXT", text);
             note("MTEXT", mtext);
             note("MLINE", mline);
-            expect = "{\"texts\": [{\"type\": \"TEXT\", \"text\": \"hello\", \"color\": 3}, "
-                     "{\"type\": \"MTEXT\", \"text\": \"multi\\\\Pline\", \"color\": 5}], "
-                     "\"mlines\": [{\"style\": \"Standard\", \"lines\": " +
-                     ExplodedLinesJson(mline) + "}]}";
+            expect =
+                "{\"texts\": [" + MovedTextJson(c.input, "TEXT", place, 2) + ", " +
+                MovedTextJson(c.input, "MTEXT", place, 2) +
+                "], \"mlines\": [{\"style\": \"Standard\", \"lines\": " + ExplodedLinesJson(mline) +
+                "}]}";
         }
         else
         {
@@ -1306,10 +1348,13 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         const char* refusal;
     } refused[] = {
         {kinds, L"AcDbText",
-         [](AcDbEntity* e) {
-             EXPECT_EQ(e->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))), Acad::eOk);
+         [](AcDbEntity* e)
+         {
+             AcGeMatrix3d mirror;
+             mirror(0, 0) = -1;
+             EXPECT_EQ(e->transformBy(mirror), Acad::eOk);
          },
-         "cannot write 1 moved AcDbText"},
+         "cannot write 1 mirrored or distorted AcDbText"},
         {table, L"AcDbTable",
          [](AcDbEntity* e) {
              EXPECT_EQ(AcDbTable::cast(e)->setNumRows(AcDbTable::cast(e)->numRows() + 1),
@@ -1431,6 +1476,24 @@ TEST(DxfSave, NewDictionariesMultilineStylesAndMultilinesAreSaved)
         ASSERT_EQ(acdbOpenObject(s, backStyles, AcDb::kForRead), Acad::eOk);
         EXPECT_TRUE(s->has(L"WIDE"));
         s->close();
+    }
+
+    // A new multiline whose new style is in no dictionary would name nothing.
+    {
+        auto d = OpenOrFail(Data("kinds_2018.dxf"));
+        ASSERT_TRUE(d);
+        auto* style = new AcDbMlineStyle();
+        style->setName(L"LOOSE");
+        AcDbObjectId styleId;
+        ASSERT_EQ(d->Database()->addAcDbObject(styleId, style), Acad::eOk);
+        style->close();
+        auto* ml = new AcDbMline();
+        ASSERT_EQ(ml->setStyle(styleId), Acad::eOk);
+        ASSERT_EQ(ml->appendSeg(AcGePoint3d(0, 0, 0)), Acad::eOk);
+        ASSERT_EQ(ml->appendSeg(AcGePoint3d(5, 0, 0)), Acad::eOk);
+        AppendToModelSpace(d->Database(), ml);
+        SaveExpecting(*d, Temp("loose_style.dxf"), "",
+                      "cannot write 1 multilines in a new style of no dictionary");
     }
 
     // Entries the file's records could not take.
