@@ -221,6 +221,13 @@ public:
         m_Entries.clear();
         Changed();
     }
+    // Replaces the entries by ones already in ascending element id, each
+    // element once: a set built in one go needs no search and no compare.
+    void AssignOrdered(std::vector<CQndBoundaryNode>&& entries)
+    {
+        m_Entries = std::move(entries);
+        Changed();
+    }
 
     // The walk's record of each entry, in entry order; empty until the walk
     // fills it and emptied by every change.
