@@ -218,6 +218,7 @@ std::pair<NodeMap::iterator, bool> NodeMap::emplace(int id, NodeEdgeSet&& set)
     NodeEdgeSet& slot = storage.m_Nodes[index].second;
     slot = std::move(set);
     storage.m_Live[index] = 1;
+    slot.m_InMap = true;
     ++storage.m_Size;
     if (index < storage.m_Lowest)
         storage.m_Lowest = index;
@@ -231,6 +232,7 @@ NodeMap::iterator NodeMap::erase(const_iterator position)
     const size_t index = position.m_Index;
     storage.m_Nodes[index].second.clear();
     storage.m_Live[index] = 0;
+    storage.m_Nodes[index].second.m_InMap = false;
     --storage.m_Size;
     storage.m_State.NoteChange(static_cast<int>(index));
     return iterator(&storage, NextLive(&storage, index + 1));
@@ -266,6 +268,7 @@ void NodeMap::reserve(size_t count)
     {
         storage.m_Nodes[i].second.m_State = &storage.m_State;
         storage.m_Nodes[i].second.m_Id = static_cast<int>(i);
+        storage.m_Nodes[i].second.m_InMap = storage.m_Live[i] != 0;
     }
     ++storage.m_State.m_Changes;
     if (storage.m_State.m_Logging)
