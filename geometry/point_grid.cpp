@@ -228,32 +228,43 @@ uint64_t CQndPointGrid::QueryPoint(uint64_t query, const double& distance, GridP
     return out.size();
 }
 
+bool CQndPointGrid::FindNear(const AcGePoint2d& localPoint, double distance,
+                             std::vector<GridPoint*>& out) const
+{
+    out.clear();
+    if (m_CellCount == 0 || m_Buckets.empty() || m_BucketPoints.size() != m_Buckets.size())
+        return true;
+    const uint64_t cell = GetCellIndex(localPoint);
+    const uint64_t column = cell / m_Side;
+    const uint64_t row = cell % m_Side;
+    const uint64_t firstColumn = column > 0 ? column - 1 : 0;
+    const uint64_t lastColumn = column + 1 < m_Side ? column + 1 : column;
+    const uint64_t firstRow = row > 0 ? row - 1 : 0;
+    const uint64_t lastRow = row + 1 < m_Side ? row + 1 : row;
+    for (uint64_t i = firstColumn; i <= lastColumn; ++i)
+    {
+        // Cells are numbered column by column: the rows of one column
+        // are one run of buckets.
+        const uint64_t base = i * m_Side;
+        const uint64_t end = m_CellOffsets[base + lastRow + 1];
+        for (uint64_t k = m_CellOffsets[base + firstRow]; k < end; ++k)
+            if (m_BucketPoints[k].distanceTo(localPoint) <= distance)
+                out.push_back(m_Buckets[k]);
+    }
+    return !out.empty();
+}
+
+void CQndPointGrid::WarnNothingNear(const AcGePoint2d& localPoint) const
+{
+    WarnNothingFound(localPoint);
+}
+
 void CQndPointGrid::CollectNear(const AcGePoint2d& localPoint, double distance,
                                 std::vector<GridPoint*>& out) const
 {
     try
     {
-        out.clear();
-        if (m_CellCount == 0 || m_Buckets.empty() || m_BucketPoints.size() != m_Buckets.size())
-            return;
-        const uint64_t cell = GetCellIndex(localPoint);
-        const uint64_t column = cell / m_Side;
-        const uint64_t row = cell % m_Side;
-        const uint64_t firstColumn = column > 0 ? column - 1 : 0;
-        const uint64_t lastColumn = column + 1 < m_Side ? column + 1 : column;
-        const uint64_t firstRow = row > 0 ? row - 1 : 0;
-        const uint64_t lastRow = row + 1 < m_Side ? row + 1 : row;
-        for (uint64_t i = firstColumn; i <= lastColumn; ++i)
-        {
-            // Cells are numbered column by column: the rows of one column
-            // are one run of buckets.
-            const uint64_t base = i * m_Side;
-            const uint64_t end = m_CellOffsets[base + lastRow + 1];
-            for (uint64_t k = m_CellOffsets[base + firstRow]; k < end; ++k)
-                if (m_BucketPoints[k].distanceTo(localPoint) <= distance)
-                    out.push_back(m_Buckets[k]);
-        }
-        if (out.empty())
+        if (!FindNear(localPoint, distance, out))
             WarnNothingFound(localPoint);
     }
     catch (...)
