@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,8 +42,12 @@ struct SortedEnds
 };
 
 // The sorted ends of the element of record r, asked of the element once.
+// Few records ever need theirs (most find only themselves), so they are
+// kept by record rather than in a row for every record.
+typedef std::unordered_map<size_t, SortedEnds> SortedEndsCache;
+
 const SortedEnds& SortedEndsOf(size_t r, const std::vector<ElementList::iterator>& owners,
-                               std::vector<SortedEnds>& cache, std::deque<AcGePoint2d>& scratch)
+                               SortedEndsCache& cache, std::deque<AcGePoint2d>& scratch)
 {
     SortedEnds& ends = cache[r];
     if (!ends.m_Known)
@@ -106,7 +111,7 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
 
     try
     {
-        std::vector<SortedEnds> ends(count);
+        SortedEndsCache ends;
         std::deque<AcGePoint2d> scratch;
         CQndPointGrid grid(records);
         // The grid hits of a record depend on the record alone: the workers

@@ -65,17 +65,24 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
     // The grid holds copies of the finite points, each naming its fix point
     // by its place in the vector: a non-finite point is near nothing, not even
     // itself, and an infinite one would stretch the grid over everything.
+    // The places are kept only when some point stays out.
+    size_t finiteCount = 0;
+    for (const AcGePoint2d& point : points)
+        if (IsFinitePoint(point))
+            ++finiteCount;
+    const bool allFinite = finiteCount == points.size();
     std::vector<GridPoint> grid;
     std::vector<size_t> gridIndex;
-    grid.reserve(points.size());
-    gridIndex.reserve(points.size());
+    grid.reserve(finiteCount);
+    if (!allFinite)
+        gridIndex.reserve(finiteCount);
     for (size_t i = 0; i < points.size(); ++i)
         if (IsFinitePoint(points[i]))
         {
             grid.push_back(GridPoint{points[i], boost::any()});
-            gridIndex.push_back(i);
+            if (!allFinite)
+                gridIndex.push_back(i);
         }
-    const bool allFinite = grid.size() == points.size();
 
     const double elementalFuzz = CFuzzData::m_ElementalFuzz;
     const double subFuzz = CFuzzData::m_SubFuzz;
