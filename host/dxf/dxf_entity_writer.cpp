@@ -1,11 +1,13 @@
 #include "dxf/dxf_entity_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cwctype>
 #include <memory>
 
 #include "db/acdb.h"
+#include "dxf/dxf_acis.h"
 #include "dxf/dxf_fields.h"
 #include "dxf/dxf_text.h"
 
@@ -91,10 +93,19 @@ bool EntityWriter::CanWrite(const AcDbEntity* ent) const
         return sp->getNurbsData(degree, rational, closed, periodic, ctrl, knots, weights, ctol,
                                 ktol) == Acad::eOk;
     }
-    return AcDbPolyline::cast(ent) || AcDb2dPolyline::cast(ent) || AcDb3dPolyline::cast(ent) ||
-           AcDbHatch::cast(ent) || AcDbLine::cast(ent) || AcDbArc::cast(ent) ||
-           AcDbCircle::cast(ent) || AcDbEllipse::cast(ent) || AcDbPoint::cast(ent) ||
-           AcDbBlockReference::cast(ent);
+    if (auto* region = AcDbRegion::cast(ent))
+        return AcisRegion::CannotDescribe(region).empty();
+    return AcDbPolyline::cast(ent) || AcDbMline::cast(ent) || AcDb2dPolyline::cast(ent) ||
+           AcDb3dPolyline::cast(ent) || AcDbHatch::cast(ent) || AcDbLine::cast(ent) ||
+           AcDbArc::cast(ent) || AcDbCircle::cast(ent) || AcDbEllipse::cast(ent) ||
+           AcDbPoint::cast(ent) || AcDbBlockReference::cast(ent);
+}
+
+std::string EntityWriter::CannotWrite(const AcDbEntity* ent) const
+{
+    if (auto* region = AcDbRegion::cast(ent))
+        return AcisRegion::CannotDescribe(region);
+    return Narrow(ent->isA()->name());
 }
 
 size_t EntityWriter::ExtraHandles(const AcDbEntity* ent) const
@@ -106,15 +117,6 @@ size_t EntityWriter::ExtraHandles(const AcDbEntity* ent) const
     if (auto* pl = AcDb3dPolyline::cast(ent))
         return size_t(pl->numVertices()) + 1;
     return 0;
-}
-
-void EntityWriter::Color(RecordWriter& w, const AcCmColor& c) const
-{
-    if (c.isByLayer())
-        return;
-    w.Int(62, c.colorIndex());
-    if (c.isByColor() && !m_Ctx.R12())
-        w.Int(420, (long(c.red()) << 16) | (long(c.green()) << 8) | c.blue());
 }
 
 void EntityWriter::Head(RecordWriter& w, const char* type, const AcDbEntity* ent,
@@ -141,6 +143,11 @@ void EntityWriter::Head(RecordWriter& w, const char* type, const AcDbEntity* ent
     if (paper)
         w.Int(67, 1);
     w.Str(8, m_Ctx.LayerName(ent->layerId()));
+    Properties(w, ent, r12);
+}
+
+void EntityWriter::Properties(RecordWriter& w, const AcDbEntity* ent, bool r12) const
+{
     ACHAR* lt = ent->linetype();
     if (lt)
     {
@@ -151,11 +158,147 @@ void EntityWriter::Head(RecordWriter& w, const char* type, const AcDbEntity* ent
             (Upper(s) == L"BYBLOCK" || m_Ctx.HasLinetype(name)))
             w.Str(6, name);
     }
-    Color(w, ent->color());
+    const AcCmColor c = ent->color();
+    if (!c.isByLayer())
+    {
+        w.Int(62, c.colorIndex());
+        if (c.isByColor() && !r12)
+            w.Int(420, (long(c.red()) << 16) | (long(c.green()) << 8) | c.blue());
+    }
     if (ent->linetypeScale() != 1.0)
         w.Real(48, ent->linetypeScale());
     if (ent->visibility() == AcDb::kInvisible)
         w.Int(60, 1);
+}
+
+std::string EntityWriter::CannotPatch(const AcDbEntity* ent, const RecordBuffer& b,
+                                      const Range& r) const
+{
+    const std::string kind = Narrow(ent->isA()->name());
+    if (auto* f = AcDbForeignEntity::cast(ent))
+    {
+        // The records say where the entity is; a moved one would be put back.
+        if (f->numCurves() != 0 || !f->transformed().isEqualTo(AcGeMatrix3d::kIdentity))
+            return "moved " + kind;
+        return "";
+    }
+    auto* t = AcDbTable::cast(ent);
+    if (!t)
+        return "changes to " + kind;
+    // Cells are the file's: the grid keeps its size and has no new merges.
+    int rows = 0, cols = 0;
+    for (size_t i = r.begin; i < r.end; ++i)
+    {
+        rows += b[i].code == 141;
+        cols += b[i].code == 142;
+    }
+    bool merged = false;
+    for (int i = 0; i < t->numRows() && !merged; ++i)
+        for (int j = 0; j < t->numColumns() && !merged; ++j)
+            merged = t->isMergedCell(i, j);
+    if (rows != t->numRows() || cols != t->numColumns() || merged)
+        return "tables with rows, columns or merged cells changed";
+    return "";
+}
+
+void EntityWriter::Patch(RecordWriter& w, const AcDbEntity* ent, const RecordBuffer& b,
+                         const Range& r)
+{
+    auto* table = AcDbTable::cast(ent);
+    // R12 records have no subclasses: all of them belong to the entity part.
+    bool r12 = true;
+    for (size_t i = r.begin; i < r.end && r12; ++i)
+        r12 = !b.Is(i, 100, "AcDbEntity");
+    bool inEntity = r12, propertiesDone = false, normalSeen = false;
+    int rows = 0, cols = 0, place = 0, direction = 0;
+    auto raw = [&](size_t i)
+    { w.Raw(std::string_view(b.Text()).substr(b.Offset(i), b.Offset(i + 1) - b.Offset(i))); };
+    auto properties = [&]
+    {
+        if (!propertiesDone)
+        {
+            w.Str(8, m_Ctx.LayerName(ent->layerId()));
+            Properties(w, ent, r12);
+        }
+        propertiesDone = true;
+    };
+    for (size_t i = r.begin; i < r.end; ++i)
+    {
+        const int code = b[i].code;
+        if (code == 100)
+        {
+            if (inEntity && !r12)
+                properties();
+            inEntity = b.Trimmed(i) == "AcDbEntity";
+            raw(i);
+            continue;
+        }
+        if (inEntity)
+        {
+            switch (code)
+            {
+            case 8:
+                properties();
+                continue;
+            case 6:
+            case 62:
+            case 420:
+            case 48:
+            case 60:
+                continue;
+            case 92:
+            case 160:
+            case 310:
+                // A picture of the entity as it was.
+                continue;
+            }
+        }
+        if (table && !inEntity)
+        {
+            const AcGePoint3d p = table->position();
+            const AcGeVector3d d = table->direction(), n = table->normal();
+            const double* value = nullptr;
+            double x[3] = {p.x, p.y, p.z}, dx[3] = {d.x, d.y, d.z}, nx[3] = {n.x, n.y, n.z};
+            if ((code == 10 || code == 20 || code == 30) && place < 3)
+            {
+                value = &x[code / 10 - 1];
+                ++place;
+            }
+            else if ((code == 11 || code == 21 || code == 31) && direction < 3)
+            {
+                value = &dx[code / 10 - 1];
+                ++direction;
+            }
+            else if (code == 210 || code == 220 || code == 230)
+            {
+                value = &nx[code / 10 - 21];
+                normalSeen = true;
+            }
+            double size = 0;
+            if (code == 141 && rows < table->numRows())
+                size = table->rowHeight(rows++);
+            else if (code == 142 && cols < table->numColumns())
+                size = table->columnWidth(cols++);
+            if (value)
+                w.Real(code, *value);
+            else if (code == 141 || code == 142)
+                w.Real(code, size);
+            else
+                raw(i);
+            // The file may leave a table on the world's plane unsaid.
+            if (code == 30 && place == 3 && !normalSeen && !n.isEqualTo(AcGeVector3d::kZAxis))
+            {
+                bool later = false;
+                for (size_t k = i + 1; k < r.end && !later; ++k)
+                    later = b[k].code == 210;
+                if (!later)
+                    w.Point(210, n.x, n.y, n.z);
+            }
+            continue;
+        }
+        raw(i);
+    }
+    properties();
 }
 
 void EntityWriter::Follower(RecordWriter& w, const char* type, const AcDbEntity* ent, size_t index,
@@ -422,6 +565,32 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
             w.Point(10, ctrl[i].x, ctrl[i].y, ctrl[i].z);
         return;
     }
+    if (auto* ml = AcDbMline::cast(ent))
+    {
+        WriteMline(w, ml, owner, paper);
+        return;
+    }
+    if (auto* region = AcDbRegion::cast(ent))
+    {
+        Head(w, "REGION", ent, owner, paper);
+        w.Str(100, "AcDbModelerGeometry");
+        if (m_Ctx.BinaryModelerData())
+        {
+            // The data goes into the drawing's data section under this handle.
+            w.Int(290, 0).Str(2, "{00000000-0000-0000-0000-000000000000}");
+            return;
+        }
+        w.Int(70, 1);
+        for (const std::string& line : AcisRegion(region).Sat())
+        {
+            const std::string text = AcisRegion::Disguise(line);
+            // Long lines go on in groups of 3.
+            w.Str(1, text.substr(0, 255));
+            for (size_t at = 255; at < text.size(); at += 255)
+                w.Str(3, text.substr(at, 255));
+        }
+        return;
+    }
     if (auto* p = AcDbPoint::cast(ent))
     {
         Head(w, "POINT", ent, owner, paper);
@@ -431,6 +600,100 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
         w.Point(10, q.x, q.y, q.z);
         Normal(w, p->normal());
         return;
+    }
+}
+
+// The format keeps, for every vertex, the direction of its segment, the unit
+// mitre direction and each element's distance along the mitre, which a reader
+// uses as they stand: they are worked out as the host's own explode does.
+void EntityWriter::WriteMline(RecordWriter& w, const AcDbMline* ml, AcDbObjectId owner, bool paper)
+{
+    std::vector<AcGePoint3d> v;
+    for (int i = 0; i < ml->numVertices(); ++i)
+    {
+        const AcGePoint3d p = ml->vertexAt(i);
+        if (v.empty() || !p.isEqualTo(v.back()))
+            v.push_back(p);
+    }
+    if (ml->closedMline() && v.size() > 2 && v.front().isEqualTo(v.back()))
+        v.pop_back();
+    const size_t n = v.size();
+    const bool closed = ml->closedMline() && n > 2;
+    const AcGeVector3d normal = ml->normal();
+
+    std::vector<double> off;
+    std::string styleName = "Standard";
+    AcDbMlineStyle* style = nullptr;
+    if (!ml->style().isNull() && acdbOpenObject(style, ml->style(), AcDb::kForRead) == Acad::eOk)
+    {
+        styleName = Narrow(style->name(), m_Ctx.Utf8());
+        for (int i = 0; i < style->numElements(); ++i)
+        {
+            double o = 0;
+            AcCmColor c;
+            AcDbObjectId lt;
+            style->getElementAt(i, o, c, lt);
+            off.push_back(o);
+        }
+        style->close();
+    }
+    else
+        off = {0.5, -0.5};
+    double shift = 0;
+    if (!off.empty() && ml->justification() == Mline::kTop)
+        shift = *std::max_element(off.begin(), off.end());
+    else if (!off.empty() && ml->justification() == Mline::kBottom)
+        shift = *std::min_element(off.begin(), off.end());
+    for (double& o : off)
+        o = (o - shift) * ml->scale();
+
+    // Segment directions and mitres (scaled to reach a unit offset).
+    // A direction for what has no segment: the plane's own x axis.
+    const Vec ax = Ocs(Vec{normal.x, normal.y, normal.z}).ax;
+    const AcGeVector3d fallback(ax.x, ax.y, ax.z);
+    auto direction = [&](size_t i)
+    {
+        const AcGeVector3d d = (v[(i + 1) % n] - v[i]).orthoProject(normal);
+        return d.length() > 0 ? d.normal() : fallback;
+    };
+    std::vector<AcGeVector3d> dir(n), miter(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const bool hasIn = closed || i > 0, hasOut = closed || i + 1 < n;
+        const AcGeVector3d in =
+            hasIn ? normal.crossProduct(direction((i + n - 1) % n)).normal() : AcGeVector3d();
+        const AcGeVector3d out =
+            hasOut ? normal.crossProduct(direction(i)).normal() : AcGeVector3d();
+        dir[i] = hasOut ? direction(i) : hasIn ? direction((i + n - 1) % n) : fallback;
+        if (!hasIn && !hasOut)
+            miter[i] = normal.crossProduct(fallback).normal();
+        else if (!hasIn)
+            miter[i] = out;
+        else if (!hasOut)
+            miter[i] = in;
+        else
+        {
+            const double c = 1.0 + in.dotProduct(out);
+            miter[i] = c > 1e-9 ? (in + out) / c : out;
+        }
+    }
+
+    Head(w, "MLINE", ml, owner, paper);
+    w.Str(100, "AcDbMline").Str(2, styleName);
+    const std::string styleHandle = m_Ctx.MlineStyleHandle(ml->style());
+    if (!styleHandle.empty())
+        w.Str(340, styleHandle);
+    w.Real(40, ml->scale()).Int(70, ml->justification());
+    w.Int(71, (n > 0 ? 1 : 0) | (closed ? 2 : 0)).Int(72, long(n)).Int(73, long(off.size()));
+    const AcGePoint3d start = n > 0 ? v[0] : AcGePoint3d();
+    w.Point(10, start.x, start.y, start.z).Point(210, normal.x, normal.y, normal.z);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const AcGeVector3d unit = miter[i].normal();
+        w.Point(11, v[i].x, v[i].y, v[i].z);
+        w.Point(12, dir[i].x, dir[i].y, dir[i].z).Point(13, unit.x, unit.y, unit.z);
+        for (double o : off)
+            w.Int(74, 2).Real(41, o * miter[i].length()).Real(41, 0.0).Int(75, 0);
     }
 }
 
