@@ -158,7 +158,9 @@ GEOMETRY = {
 def signature(e):
     """What an entity is, independent of the version it is written in."""
     t = e.dxftype()
-    common = (e.dxf.layer.upper(), e.dxf.get("color", 256))
+    # ezdxf knows some entities (tables) without their common attributes.
+    attr = lambda name, default: e.dxf.get(name, default) if e.dxf.is_supported(name) else default
+    common = (attr("layer", "0").upper(), attr("color", 256))
     if t == "LWPOLYLINE":
         verts = tuple(rounded(p) for p in e.get_points("xyseb"))
         return ("POLYLINE2D", common, e.closed, rounded(e.dxf.get("elevation", 0.0)), verts)

@@ -1303,8 +1303,11 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         if (!SaveExpecting(*d, out, c.version, c.refusal))
             continue;
         std::string report;
-        if (*c.version) // the changed entities differ from the input's
-            EXPECT_EQ(CheckSaved(out, "", true, expect, report), 0) << report;
+        // Converted, the moved texts and multiline differ from the input's; the
+        // table's checked attributes do not.
+        if (*c.version)
+            EXPECT_EQ(CheckSaved(out, c.input == table ? c.input : "", true, expect, report), 0)
+                << report;
         else
         {
             // Only the changed entities' records differ from the input.
@@ -1476,6 +1479,38 @@ TEST(DxfSave, NewDictionariesMultilineStylesAndMultilinesAreSaved)
         ASSERT_EQ(acdbOpenObject(s, backStyles, AcDb::kForRead), Acad::eOk);
         EXPECT_TRUE(s->has(L"WIDE"));
         s->close();
+    }
+
+    // The file's own style changed: written in place, and the file's multiline
+    // in it written anew, its elements where the new style puts them.
+    {
+        const std::string in = Data("kinds_2018.dxf");
+        auto d = OpenOrFail(in);
+        ASSERT_TRUE(d);
+        const AcDbObjectId mline = FirstOf(d->Database(), L"AcDbMline");
+        AcDbMline* ml = nullptr;
+        ASSERT_EQ(acdbOpenObject(ml, mline, AcDb::kForRead), Acad::eOk);
+        const AcDbObjectId styleId = ml->style();
+        ml->close();
+        AcDbMlineStyle* style = nullptr;
+        ASSERT_EQ(acdbOpenObject(style, styleId, AcDb::kForWrite), Acad::eOk);
+        ASSERT_EQ(style->removeElementAt(0), Acad::eOk);
+        int index = 0;
+        ASSERT_EQ(style->addElement(index, 3.0, AcCmColor(), AcDbObjectId(), false), Acad::eOk);
+        style->close();
+        const std::string out = Temp("changed_style.dxf"), lines = ExplodedLinesJson(mline);
+        ASSERT_TRUE(SaveExpecting(*d, out, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, in, false,
+                             "{\"mline_styles\": {\"Standard\": [3.0, -0.5]}, \"mlines\": "
+                             "[{\"style\": \"Standard\", \"lines\": " +
+                                 lines + "}]}",
+                             report),
+                  1);
+        // In the file's order: entities before objects.
+        EXPECT_EQ(report, "changed: MLINE " + dxf::HandleText(mline.handle().value()) +
+                              "\nchanged: MLINESTYLE " + dxf::HandleText(styleId.handle().value()) +
+                              "\n");
     }
 
     // A new multiline whose new style is in no dictionary would name nothing.
