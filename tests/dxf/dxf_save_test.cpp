@@ -1624,6 +1624,35 @@ TEST(DxfSave, NewRegionsAreSavedWithTheirBoundaryInEveryVersionThatHasThem)
             << report;
     }
 
+    // A drawing that has a data section keeps its records and gets one more:
+    // the region saved above comes back as the file's, a new one joins it.
+    {
+        const std::string first = Temp("regions_0.dxf"), second = Temp("regions_again.dxf");
+        auto d = OpenOrFail(first);
+        ASSERT_TRUE(d);
+        AcDbVoidPtrArray curves, regions;
+        curves.append(new AcDbCircle(AcGePoint3d(50, 0, 0), AcGeVector3d::kZAxis, 1));
+        ASSERT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
+        delete static_cast<AcDbEntity*>(curves[0]);
+        ASSERT_EQ(regions.length(), 1);
+        AppendToModelSpace(d->Database(), static_cast<AcDbEntity*>(regions[0]));
+        ASSERT_TRUE(SaveExpecting(*d, second, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(second, first, false,
+                             "{\"regions\": ["
+                             "{\"vertices\": [[0, 0, 0], [10, 0, 0], [10, 10, 0], [0, 10, 0]], "
+                             "\"curves\": [\"straight-curve\", \"ellipse-curve\", "
+                             "\"straight-curve\", \"straight-curve\"], "
+                             "\"mids\": [null, [15, 5, 0], null, null]}, "
+                             "{\"vertices\": [[32, 0, 0]], \"curves\": [\"ellipse-curve\"], "
+                             "\"mids\": [[28, 0, 0]]}, "
+                             "{\"vertices\": [[51, 0, 0]], \"curves\": [\"ellipse-curve\"], "
+                             "\"mids\": [[49, 0, 0]]}]}",
+                             report),
+                  0)
+            << report;
+    }
+
     // Regions the modeller's data cannot describe.
     const struct Refused
     {
