@@ -430,8 +430,10 @@ def check_expect(doc, expect):
         if want["type"] == "TEXT":
             from ezdxf.math import OCS
             ocs = OCS(e.dxf.get("extrusion", (0, 0, 1)))
+            from ezdxf.math import Vec3
             got = {"insert": list(ocs.to_wcs(e.dxf.insert)), "height": e.dxf.height,
                    "rotation": e.dxf.get("rotation", 0.0) % 360,
+                   "direction": list(ocs.to_wcs(Vec3.from_deg_angle(e.dxf.get("rotation", 0.0)))),
                    "normal": list(e.dxf.get("extrusion", (0, 0, 1)))}
         else:
             got = {"insert": list(e.dxf.insert), "height": e.dxf.char_height,

@@ -1342,6 +1342,36 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         }
     }
 
+    // Texts stood up on the plane y = 0 (a quarter turn about x): their points,
+    // directions and normals in the world, whatever the plane's own axes.
+    {
+        auto d = OpenOrFail(kinds);
+        ASSERT_TRUE(d);
+        const AcGeMatrix3d tilt = AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kXAxis);
+        std::string texts;
+        for (const auto& [cls, type] :
+             {std::make_pair(L"AcDbText", "TEXT"), std::make_pair(L"AcDbMText", "MTEXT")})
+        {
+            AcDbEntity* e = nullptr;
+            ASSERT_EQ(acdbOpenObject(e, FirstOf(d->Database(), cls), AcDb::kForWrite), Acad::eOk);
+            ASSERT_EQ(e->transformBy(tilt), Acad::eOk);
+            e->close();
+            const TextRecord t = FirstText(kinds, type);
+            AcGePoint3d p = t.insert;
+            p.transformBy(tilt);
+            texts += std::string(texts.empty() ? "" : ", ") + "{\"type\": \"" + type +
+                     "\", \"text\": \"" +
+                     (type == std::string("TEXT") ? "hello" : "multi\\\\Pline") +
+                     "\", \"insert\": [" + dxf::FormatReal(p.x) + ", " + dxf::FormatReal(p.y) +
+                     ", " + dxf::FormatReal(p.z) + "], \"height\": " + dxf::FormatReal(t.height) +
+                     ", \"direction\": [1, 0, 0], \"normal\": [0, -1, 0]}";
+        }
+        const std::string out = Temp("tilted_texts.dxf");
+        ASSERT_TRUE(SaveExpecting(*d, out, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, "", false, "{\"texts\": [" + texts + "]}", report), 0) << report;
+    }
+
     // Changes the records have no place for.
     const struct Refused
     {
