@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cwctype>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "db/acdb.h"
 #include "dxf/dxf_acis.h"
@@ -177,10 +179,26 @@ std::string EntityWriter::CannotPatch(const AcDbEntity* ent, const RecordBuffer&
     const std::string kind = Narrow(ent->isA()->name());
     if (auto* f = AcDbForeignEntity::cast(ent))
     {
-        // The records say where the entity is; a moved one would be put back.
-        if (f->numCurves() != 0 || !f->transformed().isEqualTo(AcGeMatrix3d::kIdentity))
-            return "moved " + kind;
-        return "";
+        // The records say where the entity is: texts are moved, turned and
+        // scaled in them; mirrored or sheared ones, and other kinds moved,
+        // would be put back.
+        const AcGeMatrix3d& m = f->transformed();
+        if (f->numCurves() == 0 && m.isEqualTo(AcGeMatrix3d::kIdentity))
+            return "";
+        if (f->numCurves() == 0 && (kind == "AcDbText" || kind == "AcDbMText"))
+        {
+            const AcGeVector3d x = m * AcGeVector3d::kXAxis, y = m * AcGeVector3d::kYAxis,
+                               z = m * AcGeVector3d::kZAxis;
+            const double s = x.length(), tol = 1e-9 * std::max(1.0, s * s);
+            const bool similar =
+                s > 0 && std::fabs(y.length() - s) <= tol * s &&
+                std::fabs(z.length() - s) <= tol * s && std::fabs(x.dotProduct(y)) <= tol &&
+                std::fabs(y.dotProduct(z)) <= tol && std::fabs(z.dotProduct(x)) <= tol;
+            if (similar && m.det() > 0)
+                return "";
+            return "mirrored or distorted " + kind;
+        }
+        return "moved " + kind;
     }
     auto* t = AcDbTable::cast(ent);
     if (!t)
@@ -201,10 +219,136 @@ std::string EntityWriter::CannotPatch(const AcDbEntity* ent, const RecordBuffer&
     return "";
 }
 
+namespace
+{
+
+// Records of a text moved by a similarity: new values for its points, height,
+// widths, direction and normal, by record index, and records that go after one.
+struct TextMove
+{
+    std::map<size_t, double> values;
+    std::set<size_t> dropped;
+    std::map<size_t, std::vector<std::pair<int, AcGeVector3d>>> after; // points and vectors
+    std::map<size_t, std::vector<std::pair<int, double>>> afterReal;
+};
+
+TextMove MoveText(const AcDbForeignEntity* f, const RecordBuffer& b, const Range& r)
+{
+    TextMove out;
+    const AcGeMatrix3d& m = f->transformed();
+    const bool mtext = std::wstring(f->isA()->name()) == L"AcDbMText";
+    const double scale = (m * AcGeVector3d::kXAxis).length();
+    // The text's own groups: the first of each code after the entity part.
+    std::map<int, size_t> at;
+    bool inEntity = false;
+    for (size_t i = r.begin + 1; i < r.end; ++i)
+    {
+        if (b[i].code == 100)
+            inEntity = b.Trimmed(i) == "AcDbEntity";
+        else if (!inEntity && !at.count(b[i].code))
+            at[b[i].code] = i;
+    }
+    auto real = [&](int code, double fallback)
+    { return at.count(code) ? b.Real(at[code]) : fallback; };
+    auto point = [&](int code, double fx, double fy, double fz)
+    { return AcGeVector3d(real(code, fx), real(code + 10, fy), real(code + 20, fz)); };
+    AcGeVector3d n0 = point(210, 0, 0, 1);
+    if (n0.length() == 0)
+        n0 = AcGeVector3d::kZAxis;
+    n0 = n0.normal();
+    const AcGeVector3d n1 = (m * n0).normal();
+    const Ocs o0(Vec{n0.x, n0.y, n0.z}), o1(Vec{n1.x, n1.y, n1.z});
+    auto wcs = [](const Ocs& o, const AcGeVector3d& p)
+    {
+        const Vec v = o.ToWcs(Vec{p.x, p.y, p.z});
+        return AcGePoint3d(v.x, v.y, v.z);
+    };
+    auto ocs = [](const Ocs& o, const AcGePoint3d& p)
+    {
+        return AcGeVector3d(o.ax.x * p.x + o.ax.y * p.y + o.ax.z * p.z,
+                            o.ay.x * p.x + o.ay.y * p.y + o.ay.z * p.z,
+                            o.az.x * p.x + o.az.y * p.y + o.az.z * p.z);
+    };
+    auto set = [&](int code, double v)
+    {
+        if (at.count(code))
+            out.values[at[code]] = v;
+    };
+    auto setPoint = [&](int code, const AcGeVector3d& v)
+    {
+        set(code, v.x);
+        set(code + 10, v.y);
+        set(code + 20, v.z);
+    };
+    const size_t anchor = at.count(30) ? at[30] : at.count(20) ? at[20] : r.begin;
+    for (int code : {40, 41, 46})
+        set(code, real(code, 0) * scale);
+    if (at.count(210))
+        setPoint(210, n1);
+    else if (!n1.isEqualTo(AcGeVector3d::kZAxis))
+        out.after[anchor].emplace_back(210, n1);
+    if (!mtext)
+    {
+        // Points in the plane's own coordinates; the angle in degrees from its x axis.
+        for (int code : {10, 11})
+            if (at.count(code))
+            {
+                AcGePoint3d p = wcs(o0, point(code, 0, 0, 0));
+                p.transformBy(m);
+                setPoint(code, ocs(o1, p));
+            }
+        const double a = real(50, 0) * 3.14159265358979323846 / 180;
+        const Vec d0{o0.ax.x * std::cos(a) + o0.ay.x * std::sin(a),
+                     o0.ax.y * std::cos(a) + o0.ay.y * std::sin(a),
+                     o0.ax.z * std::cos(a) + o0.ay.z * std::sin(a)};
+        const AcGeVector3d d1 = m * AcGeVector3d(d0.x, d0.y, d0.z);
+        const AcGeVector3d local = ocs(o1, AcGePoint3d(d1.x, d1.y, d1.z));
+        const double degrees = std::atan2(local.y, local.x) * 180 / 3.14159265358979323846;
+        if (at.count(50))
+            set(50, degrees);
+        else if (std::fabs(degrees) > 1e-12)
+            out.afterReal[at.count(40) ? at[40] : anchor].emplace_back(50, degrees);
+        return out;
+    }
+    // A paragraph text: the insertion point in the world, its direction as a
+    // vector (which then replaces an angle).
+    if (at.count(10))
+    {
+        AcGePoint3d p(real(10, 0), real(20, 0), real(30, 0));
+        p.transformBy(m);
+        setPoint(10, p.asVector());
+    }
+    AcGeVector3d d0;
+    if (at.count(11))
+        d0 = point(11, 1, 0, 0);
+    else
+    {
+        const double a = real(50, 0);
+        const Vec v{o0.ax.x * std::cos(a) + o0.ay.x * std::sin(a),
+                    o0.ax.y * std::cos(a) + o0.ay.y * std::sin(a),
+                    o0.ax.z * std::cos(a) + o0.ay.z * std::sin(a)};
+        d0 = AcGeVector3d(v.x, v.y, v.z);
+    }
+    const AcGeVector3d d1 = (m * d0).normal();
+    if (at.count(11))
+        setPoint(11, d1);
+    else
+        out.after[anchor].emplace_back(11, d1);
+    if (at.count(50))
+        out.dropped.insert(at[50]);
+    return out;
+}
+
+} // namespace
+
 void EntityWriter::Patch(RecordWriter& w, const AcDbEntity* ent, const RecordBuffer& b,
                          const Range& r)
 {
     auto* table = AcDbTable::cast(ent);
+    auto* foreign = AcDbForeignEntity::cast(ent);
+    const TextMove move = foreign && !foreign->transformed().isEqualTo(AcGeMatrix3d::kIdentity)
+                              ? MoveText(foreign, b, r)
+                              : TextMove();
     // R12 records have no subclasses: all of them belong to the entity part.
     bool r12 = true;
     for (size_t i = r.begin; i < r.end && r12; ++i)
@@ -296,7 +440,21 @@ void EntityWriter::Patch(RecordWriter& w, const AcDbEntity* ent, const RecordBuf
             }
             continue;
         }
-        raw(i);
+        if (move.dropped.count(i))
+            continue;
+        auto value = move.values.find(i);
+        if (value != move.values.end())
+            w.Real(code, value->second);
+        else
+            raw(i);
+        auto after = move.after.find(i);
+        if (after != move.after.end())
+            for (const auto& [c, v] : after->second)
+                w.Point(c, v.x, v.y, v.z);
+        auto afterReal = move.afterReal.find(i);
+        if (afterReal != move.afterReal.end())
+            for (const auto& [c, v] : afterReal->second)
+                w.Real(c, v);
     }
     properties();
 }

@@ -324,6 +324,8 @@ private:
         }
         if (m_Entities.CanWrite(ent))
         {
+            if (StyleUnwritten(ent))
+                return;
             written.push_back(ent->objectId());
             Handle(ent->objectId());
             Reserve(m_Entities.ExtraHandles(ent));
@@ -355,6 +357,35 @@ private:
             return;
         }
         ++m_Plan.cannotWrite[m_Entities.CannotWrite(ent)];
+    }
+
+    bool StyleChanged(const AcDbEntity* ent) const
+    {
+        auto* ml = AcDbMline::cast(ent);
+        AcDbObject* style = nullptr;
+        if (!ml || ml->style().isNull() ||
+            acdbOpenObject(style, ml->style(), AcDb::kForRead) != Acad::eOk)
+            return false;
+        const bool changed = Changed(style);
+        style->close();
+        return changed;
+    }
+
+    // A multiline names its style by handle: one the session made goes into
+    // the file only from a dictionary, so one in none would be named in vain.
+    bool StyleUnwritten(const AcDbEntity* ent)
+    {
+        auto* ml = AcDbMline::cast(ent);
+        if (!ml || ml->style().isNull() || !NewToInput(ml->style()))
+            return false;
+        AcDbObject* style = nullptr;
+        if (acdbOpenObject(style, ml->style(), AcDb::kForRead) != Acad::eOk)
+            return false; // an erased style: the standard one is named
+        const bool owned = !style->ownerId().isNull();
+        style->close();
+        if (!owned)
+            ++m_Plan.cannotWrite["multilines in a new style of no dictionary"];
+        return !owned;
     }
 
     // The modeller's data of the regions written, in the drawing's data
@@ -522,6 +553,8 @@ private:
     // handles counted for the seed.
     void Rewrite(const AcDbEntity* ent, const Origin& o, AcDbObjectId block, bool paper)
     {
+        if (StyleUnwritten(ent))
+            return;
         Handle(ent->objectId());
         Reserve(m_Entities.ExtraHandles(ent));
         m_Out.Replace(o.range, EntitiesOf({ent->objectId()}, {}, block, paper));
@@ -643,11 +676,12 @@ private:
                             Rewrite(ent, *o, recId, paper);
                         }
                     }
-                    else if (!o->shared && LacksReactor(id, *o) && m_Entities.CanWrite(ent) &&
-                             !m_Entities.CannotHold(ent))
+                    else if (!o->shared && (LacksReactor(id, *o) || StyleChanged(ent)) &&
+                             m_Entities.CanWrite(ent) && !m_Entities.CannotHold(ent))
                     {
                         // A new member of a group written now: its records name
-                        // the group among their reactors.
+                        // the group among their reactors. A multiline whose
+                        // style changed: its records place the old elements.
                         Rewrite(ent, *o, recId, paper);
                     }
                     ent->close();

@@ -158,7 +158,9 @@ GEOMETRY = {
 def signature(e):
     """What an entity is, independent of the version it is written in."""
     t = e.dxftype()
-    common = (e.dxf.layer.upper(), e.dxf.get("color", 256))
+    # ezdxf knows some entities (tables) without their common attributes.
+    attr = lambda name, default: e.dxf.get(name, default) if e.dxf.is_supported(name) else default
+    common = (attr("layer", "0").upper(), attr("color", 256))
     if t == "LWPOLYLINE":
         verts = tuple(rounded(p) for p in e.get_points("xyseb"))
         return ("POLYLINE2D", common, e.closed, rounded(e.dxf.get("elevation", 0.0)), verts)
@@ -424,6 +426,25 @@ def check_expect(doc, expect):
         for key in ("layer", "color"):
             if key in want and e.dxf.get(key) != want[key]:
                 problem("%s %r: %s %s, expected %s" % (want["type"], want["text"], key, e.dxf.get(key), want[key]))
+        # Placement in world coordinates, as ezdxf works it out.
+        if want["type"] == "TEXT":
+            from ezdxf.math import OCS
+            ocs = OCS(e.dxf.get("extrusion", (0, 0, 1)))
+            from ezdxf.math import Vec3
+            got = {"insert": list(ocs.to_wcs(e.dxf.insert)), "height": e.dxf.height,
+                   "rotation": e.dxf.get("rotation", 0.0) % 360,
+                   "direction": list(ocs.to_wcs(Vec3.from_deg_angle(e.dxf.get("rotation", 0.0)))),
+                   "normal": list(e.dxf.get("extrusion", (0, 0, 1)))}
+        else:
+            got = {"insert": list(e.dxf.insert), "height": e.dxf.char_height,
+                   "direction": list(e.get_text_direction()),
+                   "normal": list(e.dxf.get("extrusion", (0, 0, 1)))}
+        for key in ("insert", "height", "rotation", "direction", "normal"):
+            if key not in want:
+                continue
+            a, b = got[key], want[key]
+            if not (same_vertices([a], [b]) if isinstance(b, list) else near(a, b, 1e-9)):
+                problem("%s %r: %s %s, expected %s" % (want["type"], want["text"], key, a, b))
     # Regions by the loop the modeller's data bounds them with: its vertices
     # in order (from any one of them), the kinds of curve between them and,
     # for elliptical ones, the point halfway along, worked out from the

@@ -1065,16 +1065,52 @@ std::string ExplodedLinesJson(AcDbObjectId id)
     return out.empty() ? "[]" : out + "]";
 }
 
-// The string of the first TEXT in a drawing's ENTITIES section: the 1 group
-// after "0 TEXT".
-std::string TextOf(const std::string& path)
+// The first text of a kind in a drawing's ENTITIES section, as its records
+// give it: string, insertion point and height (rotation 0, normal +Z).
+struct TextRecord
+{
+    std::string text;
+    AcGePoint3d insert;
+    double height = 0;
+};
+TextRecord FirstText(const std::string& path, const char* type)
 {
     dxf::Document doc;
     doc.Load(path);
+    TextRecord t;
     for (const dxf::EntityChunk& e : doc.Entities())
-        if (doc.Type(e.head) == "TEXT")
-            return std::string(doc.Get(e.head, 1));
-    return "";
+        if (doc.Type(e.head) == type)
+        {
+            auto real = [&](int code)
+            { return std::stod(std::string(doc.Get(e.head, code, "0"))); };
+            t.text = std::string(doc.Get(e.head, 1));
+            t.insert = AcGePoint3d(real(10), real(20), real(30));
+            t.height = real(40);
+            EXPECT_EQ(real(50), 0.0);
+            EXPECT_EQ(doc.Get(e.head, 210), "");
+            break;
+        }
+    return t;
+}
+
+// A text as check_dxf.py expects it, placed by `m` (a turn by a quarter about
+// +Z and a scaling): its colour 3, the new point, height and direction.
+std::string MovedTextJson(const std::string& path, const char* type, const AcGeMatrix3d& m,
+                          double scale)
+{
+    TextRecord t = FirstText(path, type);
+    AcGePoint3d p = t.insert;
+    p.transformBy(m);
+    std::string text;
+    for (char c : t.text)
+        text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    std::string out = std::string("{\"type\": \"") + type + "\", \"text\": \"" + text +
+                      "\", \"color\": 3, \"insert\": [" + dxf::FormatReal(p.x) + ", " +
+                      dxf::FormatReal(p.y) + ", " + dxf::FormatReal(p.z) +
+                      "], \"height\": " + dxf::FormatReal(t.height * scale) +
+                      ", \"normal\": [0, 0, 1]";
+    out += std::string(type) == "TEXT" ? ", \"rotation\": 90}" : ", \"direction\": [0, 1, 0]}";
+    return out;
 }
 
 // Lineweights of layers: read from the file, kept when a layer changes,
@@ -1202,6 +1238,10 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         ASSERT_TRUE(d);
         AcDbDatabase* db = d->Database();
         const AcGeMatrix3d move = AcGeMatrix3d::translation(AcGeVector3d(7, -2, 0));
+        // Texts are turned a quarter, doubled and moved.
+        const AcGeMatrix3d place = AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)) *
+                                   AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis) *
+                                   AcGeMatrix3d::scaling(2);
         std::set<std::string> changed;
         auto note = [&](const char* type, AcDbObjectId id) {
             changed.insert(std::string("changed: ") + type + " " +
@@ -1218,31 +1258,33 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
             AcDbEntity* e = nullptr;
             ASSERT_EQ(acdbOpenObject(e, text, AcDb::kForWrite), Acad::eOk);
             e->setColorIndex(3);
+            ASSERT_EQ(e->transformBy(place), Acad::eOk);
             e->close();
             note("TEXT", text);
-            expect = "{\"texts\": [{\"type\": \"TEXT\", \"text\": \"" + TextOf(c.input) +
-                     "\", \"color\": 3}]}";
+            expect = "{\"texts\": [" + MovedTextJson(c.input, "TEXT", place, 2) + "]}";
         }
         else if (c.input == kinds)
         {
             ASSERT_FALSE(text.isNull() || mtext.isNull() || mline.isNull());
             AcDbEntity* e = nullptr;
-            ASSERT_EQ(acdbOpenObject(e, text, AcDb::kForWrite), Acad::eOk);
-            e->setColorIndex(3);
-            e->close();
-            ASSERT_EQ(acdbOpenObject(e, mtext, AcDb::kForWrite), Acad::eOk);
-            e->setColorIndex(5);
-            e->close();
+            for (AcDbObjectId id : {text, mtext})
+            {
+                ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+                e->setColorIndex(3);
+                ASSERT_EQ(e->transformBy(place), Acad::eOk);
+                e->close();
+            }
             ASSERT_EQ(acdbOpenObject(e, mline, AcDb::kForWrite), Acad::eOk);
             ASSERT_EQ(e->transformBy(move), Acad::eOk);
             e->close();
             note("TEXT", text);
             note("MTEXT", mtext);
             note("MLINE", mline);
-            expect = "{\"texts\": [{\"type\": \"TEXT\", \"text\": \"hello\", \"color\": 3}, "
-                     "{\"type\": \"MTEXT\", \"text\": \"multi\\\\Pline\", \"color\": 5}], "
-                     "\"mlines\": [{\"style\": \"Standard\", \"lines\": " +
-                     ExplodedLinesJson(mline) + "}]}";
+            expect =
+                "{\"texts\": [" + MovedTextJson(c.input, "TEXT", place, 2) + ", " +
+                MovedTextJson(c.input, "MTEXT", place, 2) +
+                "], \"mlines\": [{\"style\": \"Standard\", \"lines\": " + ExplodedLinesJson(mline) +
+                "}]}";
         }
         else
         {
@@ -1261,8 +1303,11 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         if (!SaveExpecting(*d, out, c.version, c.refusal))
             continue;
         std::string report;
-        if (*c.version) // the changed entities differ from the input's
-            EXPECT_EQ(CheckSaved(out, "", true, expect, report), 0) << report;
+        // Converted, the moved texts and multiline differ from the input's; the
+        // table's checked attributes do not.
+        if (*c.version)
+            EXPECT_EQ(CheckSaved(out, c.input == table ? c.input : "", true, expect, report), 0)
+                << report;
         else
         {
             // Only the changed entities' records differ from the input.
@@ -1297,6 +1342,36 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         }
     }
 
+    // Texts stood up on the plane y = 0 (a quarter turn about x): their points,
+    // directions and normals in the world, whatever the plane's own axes.
+    {
+        auto d = OpenOrFail(kinds);
+        ASSERT_TRUE(d);
+        const AcGeMatrix3d tilt = AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kXAxis);
+        std::string texts;
+        for (const auto& [cls, type] :
+             {std::make_pair(L"AcDbText", "TEXT"), std::make_pair(L"AcDbMText", "MTEXT")})
+        {
+            AcDbEntity* e = nullptr;
+            ASSERT_EQ(acdbOpenObject(e, FirstOf(d->Database(), cls), AcDb::kForWrite), Acad::eOk);
+            ASSERT_EQ(e->transformBy(tilt), Acad::eOk);
+            e->close();
+            const TextRecord t = FirstText(kinds, type);
+            AcGePoint3d p = t.insert;
+            p.transformBy(tilt);
+            texts += std::string(texts.empty() ? "" : ", ") + "{\"type\": \"" + type +
+                     "\", \"text\": \"" +
+                     (type == std::string("TEXT") ? "hello" : "multi\\\\Pline") +
+                     "\", \"insert\": [" + dxf::FormatReal(p.x) + ", " + dxf::FormatReal(p.y) +
+                     ", " + dxf::FormatReal(p.z) + "], \"height\": " + dxf::FormatReal(t.height) +
+                     ", \"direction\": [1, 0, 0], \"normal\": [0, -1, 0]}";
+        }
+        const std::string out = Temp("tilted_texts.dxf");
+        ASSERT_TRUE(SaveExpecting(*d, out, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, "", false, "{\"texts\": [" + texts + "]}", report), 0) << report;
+    }
+
     // Changes the records have no place for.
     const struct Refused
     {
@@ -1306,10 +1381,13 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         const char* refusal;
     } refused[] = {
         {kinds, L"AcDbText",
-         [](AcDbEntity* e) {
-             EXPECT_EQ(e->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))), Acad::eOk);
+         [](AcDbEntity* e)
+         {
+             AcGeMatrix3d mirror;
+             mirror(0, 0) = -1;
+             EXPECT_EQ(e->transformBy(mirror), Acad::eOk);
          },
-         "cannot write 1 moved AcDbText"},
+         "cannot write 1 mirrored or distorted AcDbText"},
         {table, L"AcDbTable",
          [](AcDbEntity* e) {
              EXPECT_EQ(AcDbTable::cast(e)->setNumRows(AcDbTable::cast(e)->numRows() + 1),
@@ -1433,6 +1511,56 @@ TEST(DxfSave, NewDictionariesMultilineStylesAndMultilinesAreSaved)
         s->close();
     }
 
+    // The file's own style changed: written in place, and the file's multiline
+    // in it written anew, its elements where the new style puts them.
+    {
+        const std::string in = Data("kinds_2018.dxf");
+        auto d = OpenOrFail(in);
+        ASSERT_TRUE(d);
+        const AcDbObjectId mline = FirstOf(d->Database(), L"AcDbMline");
+        AcDbMline* ml = nullptr;
+        ASSERT_EQ(acdbOpenObject(ml, mline, AcDb::kForRead), Acad::eOk);
+        const AcDbObjectId styleId = ml->style();
+        ml->close();
+        AcDbMlineStyle* style = nullptr;
+        ASSERT_EQ(acdbOpenObject(style, styleId, AcDb::kForWrite), Acad::eOk);
+        ASSERT_EQ(style->removeElementAt(0), Acad::eOk);
+        int index = 0;
+        ASSERT_EQ(style->addElement(index, 3.0, AcCmColor(), AcDbObjectId(), false), Acad::eOk);
+        style->close();
+        const std::string out = Temp("changed_style.dxf"), lines = ExplodedLinesJson(mline);
+        ASSERT_TRUE(SaveExpecting(*d, out, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, in, false,
+                             "{\"mline_styles\": {\"Standard\": [3.0, -0.5]}, \"mlines\": "
+                             "[{\"style\": \"Standard\", \"lines\": " +
+                                 lines + "}]}",
+                             report),
+                  1);
+        // In the file's order: entities before objects.
+        EXPECT_EQ(report, "changed: MLINE " + dxf::HandleText(mline.handle().value()) +
+                              "\nchanged: MLINESTYLE " + dxf::HandleText(styleId.handle().value()) +
+                              "\n");
+    }
+
+    // A new multiline whose new style is in no dictionary would name nothing.
+    {
+        auto d = OpenOrFail(Data("kinds_2018.dxf"));
+        ASSERT_TRUE(d);
+        auto* style = new AcDbMlineStyle();
+        style->setName(L"LOOSE");
+        AcDbObjectId styleId;
+        ASSERT_EQ(d->Database()->addAcDbObject(styleId, style), Acad::eOk);
+        style->close();
+        auto* ml = new AcDbMline();
+        ASSERT_EQ(ml->setStyle(styleId), Acad::eOk);
+        ASSERT_EQ(ml->appendSeg(AcGePoint3d(0, 0, 0)), Acad::eOk);
+        ASSERT_EQ(ml->appendSeg(AcGePoint3d(5, 0, 0)), Acad::eOk);
+        AppendToModelSpace(d->Database(), ml);
+        SaveExpecting(*d, Temp("loose_style.dxf"), "",
+                      "cannot write 1 multilines in a new style of no dictionary");
+    }
+
     // Entries the file's records could not take.
     const struct Refused
     {
@@ -1521,6 +1649,35 @@ TEST(DxfSave, NewRegionsAreSavedWithTheirBoundaryInEveryVersionThatHasThem)
                              "\"mids\": [null, [15, 5, 0], null, null]}, "
                              "{\"vertices\": [[32, 0, 0]], \"curves\": [\"ellipse-curve\"], "
                              "\"mids\": [[28, 0, 0]]}]}",
+                             report),
+                  0)
+            << report;
+    }
+
+    // A drawing that has a data section keeps its records and gets one more:
+    // the region saved above comes back as the file's, a new one joins it.
+    {
+        const std::string first = Temp("regions_0.dxf"), second = Temp("regions_again.dxf");
+        auto d = OpenOrFail(first);
+        ASSERT_TRUE(d);
+        AcDbVoidPtrArray curves, regions;
+        curves.append(new AcDbCircle(AcGePoint3d(50, 0, 0), AcGeVector3d::kZAxis, 1));
+        ASSERT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
+        delete static_cast<AcDbEntity*>(curves[0]);
+        ASSERT_EQ(regions.length(), 1);
+        AppendToModelSpace(d->Database(), static_cast<AcDbEntity*>(regions[0]));
+        ASSERT_TRUE(SaveExpecting(*d, second, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(second, first, false,
+                             "{\"regions\": ["
+                             "{\"vertices\": [[0, 0, 0], [10, 0, 0], [10, 10, 0], [0, 10, 0]], "
+                             "\"curves\": [\"straight-curve\", \"ellipse-curve\", "
+                             "\"straight-curve\", \"straight-curve\"], "
+                             "\"mids\": [null, [15, 5, 0], null, null]}, "
+                             "{\"vertices\": [[32, 0, 0]], \"curves\": [\"ellipse-curve\"], "
+                             "\"mids\": [[28, 0, 0]]}, "
+                             "{\"vertices\": [[51, 0, 0]], \"curves\": [\"ellipse-curve\"], "
+                             "\"mids\": [[49, 0, 0]]}]}",
                              report),
                   0)
             << report;
