@@ -414,6 +414,16 @@ Acad::ErrorStatus AcDbLayerTableRecord::setLinetypeName(const ACHAR* name)
     return setField(m_Linetype, name, name != nullptr && *name != 0);
 }
 
+Acad::ErrorStatus AcDbLayerTableRecord::setLineWeight(AcDb::LineWeight weight)
+{
+    static const int kWidths[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                  53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+    bool acceptable = weight == AcDb::kLnWtByLwDefault;
+    for (int w : kWidths)
+        acceptable |= weight == w;
+    return setField(m_LineWeight, weight, acceptable);
+}
+
 // ------------------------------------------------------------- AcDbLayerTable
 
 ACRX_CONS_DEFINE_MEMBERS(AcDbLayerTable, AcDbSymbolTable, 0)

@@ -35,7 +35,7 @@ static bool isForeignClass(const AcRxClass* cls)
 AcDbForeignEntity::AcDbForeignEntity(AcRxClass* cls) : m_Class(cls) {}
 
 AcDbForeignEntity::AcDbForeignEntity(const AcDbForeignEntity& other)
-    : AcDbEntity(other), m_Class(other.m_Class)
+    : AcDbEntity(other), m_Class(other.m_Class), m_Transformed(other.m_Transformed)
 {
     for (const auto& c : other.m_Curves)
         m_Curves.emplace_back(static_cast<AcDbEntity*>(c->clone()));
@@ -109,6 +109,7 @@ Acad::ErrorStatus AcDbForeignEntity::transformBy(const AcGeMatrix3d& xform)
     m_Curves.clear();
     for (int i = 0; i < mapped.length(); ++i)
         m_Curves.emplace_back(static_cast<AcDbEntity*>(mapped[i]));
+    m_Transformed = xform * m_Transformed;
     return Acad::eOk;
 }
 

@@ -1,11 +1,15 @@
 #include "dxf/dxf_entity_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cwctype>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "db/acdb.h"
+#include "dxf/dxf_acis.h"
 #include "dxf/dxf_fields.h"
 #include "dxf/dxf_text.h"
 
@@ -91,10 +95,19 @@ bool EntityWriter::CanWrite(const AcDbEntity* ent) const
         return sp->getNurbsData(degree, rational, closed, periodic, ctrl, knots, weights, ctol,
                                 ktol) == Acad::eOk;
     }
-    return AcDbPolyline::cast(ent) || AcDb2dPolyline::cast(ent) || AcDb3dPolyline::cast(ent) ||
-           AcDbHatch::cast(ent) || AcDbLine::cast(ent) || AcDbArc::cast(ent) ||
-           AcDbCircle::cast(ent) || AcDbEllipse::cast(ent) || AcDbPoint::cast(ent) ||
-           AcDbBlockReference::cast(ent);
+    if (auto* region = AcDbRegion::cast(ent))
+        return AcisRegion::CannotDescribe(region).empty();
+    return AcDbPolyline::cast(ent) || AcDbMline::cast(ent) || AcDb2dPolyline::cast(ent) ||
+           AcDb3dPolyline::cast(ent) || AcDbHatch::cast(ent) || AcDbLine::cast(ent) ||
+           AcDbArc::cast(ent) || AcDbCircle::cast(ent) || AcDbEllipse::cast(ent) ||
+           AcDbPoint::cast(ent) || AcDbBlockReference::cast(ent);
+}
+
+std::string EntityWriter::CannotWrite(const AcDbEntity* ent) const
+{
+    if (auto* region = AcDbRegion::cast(ent))
+        return AcisRegion::CannotDescribe(region);
+    return Narrow(ent->isA()->name());
 }
 
 size_t EntityWriter::ExtraHandles(const AcDbEntity* ent) const
@@ -106,15 +119,6 @@ size_t EntityWriter::ExtraHandles(const AcDbEntity* ent) const
     if (auto* pl = AcDb3dPolyline::cast(ent))
         return size_t(pl->numVertices()) + 1;
     return 0;
-}
-
-void EntityWriter::Color(RecordWriter& w, const AcCmColor& c) const
-{
-    if (c.isByLayer())
-        return;
-    w.Int(62, c.colorIndex());
-    if (c.isByColor() && !m_Ctx.R12())
-        w.Int(420, (long(c.red()) << 16) | (long(c.green()) << 8) | c.blue());
 }
 
 void EntityWriter::Head(RecordWriter& w, const char* type, const AcDbEntity* ent,
@@ -141,6 +145,11 @@ void EntityWriter::Head(RecordWriter& w, const char* type, const AcDbEntity* ent
     if (paper)
         w.Int(67, 1);
     w.Str(8, m_Ctx.LayerName(ent->layerId()));
+    Properties(w, ent, r12);
+}
+
+void EntityWriter::Properties(RecordWriter& w, const AcDbEntity* ent, bool r12) const
+{
     ACHAR* lt = ent->linetype();
     if (lt)
     {
@@ -151,11 +160,303 @@ void EntityWriter::Head(RecordWriter& w, const char* type, const AcDbEntity* ent
             (Upper(s) == L"BYBLOCK" || m_Ctx.HasLinetype(name)))
             w.Str(6, name);
     }
-    Color(w, ent->color());
+    const AcCmColor c = ent->color();
+    if (!c.isByLayer())
+    {
+        w.Int(62, c.colorIndex());
+        if (c.isByColor() && !r12)
+            w.Int(420, (long(c.red()) << 16) | (long(c.green()) << 8) | c.blue());
+    }
     if (ent->linetypeScale() != 1.0)
         w.Real(48, ent->linetypeScale());
     if (ent->visibility() == AcDb::kInvisible)
         w.Int(60, 1);
+}
+
+std::string EntityWriter::CannotPatch(const AcDbEntity* ent, const RecordBuffer& b,
+                                      const Range& r) const
+{
+    const std::string kind = Narrow(ent->isA()->name());
+    if (auto* f = AcDbForeignEntity::cast(ent))
+    {
+        // The records say where the entity is: texts are moved, turned and
+        // scaled in them; mirrored or sheared ones, and other kinds moved,
+        // would be put back.
+        const AcGeMatrix3d& m = f->transformed();
+        if (f->numCurves() == 0 && m.isEqualTo(AcGeMatrix3d::kIdentity))
+            return "";
+        if (f->numCurves() == 0 && (kind == "AcDbText" || kind == "AcDbMText"))
+        {
+            const AcGeVector3d x = m * AcGeVector3d::kXAxis, y = m * AcGeVector3d::kYAxis,
+                               z = m * AcGeVector3d::kZAxis;
+            const double s = x.length(), tol = 1e-9 * std::max(1.0, s * s);
+            const bool similar =
+                s > 0 && std::fabs(y.length() - s) <= tol * s &&
+                std::fabs(z.length() - s) <= tol * s && std::fabs(x.dotProduct(y)) <= tol &&
+                std::fabs(y.dotProduct(z)) <= tol && std::fabs(z.dotProduct(x)) <= tol;
+            if (similar && m.det() > 0)
+                return "";
+            return "mirrored or distorted " + kind;
+        }
+        return "moved " + kind;
+    }
+    auto* t = AcDbTable::cast(ent);
+    if (!t)
+        return "changes to " + kind;
+    // Cells are the file's: the grid keeps its size and has no new merges.
+    int rows = 0, cols = 0;
+    for (size_t i = r.begin; i < r.end; ++i)
+    {
+        rows += b[i].code == 141;
+        cols += b[i].code == 142;
+    }
+    bool merged = false;
+    for (int i = 0; i < t->numRows() && !merged; ++i)
+        for (int j = 0; j < t->numColumns() && !merged; ++j)
+            merged = t->isMergedCell(i, j);
+    if (rows != t->numRows() || cols != t->numColumns() || merged)
+        return "tables with rows, columns or merged cells changed";
+    return "";
+}
+
+namespace
+{
+
+// Records of a text moved by a similarity: new values for its points, height,
+// widths, direction and normal, by record index, and records that go after one.
+struct TextMove
+{
+    std::map<size_t, double> values;
+    std::set<size_t> dropped;
+    std::map<size_t, std::vector<std::pair<int, AcGeVector3d>>> after; // points and vectors
+    std::map<size_t, std::vector<std::pair<int, double>>> afterReal;
+};
+
+TextMove MoveText(const AcDbForeignEntity* f, const RecordBuffer& b, const Range& r)
+{
+    TextMove out;
+    const AcGeMatrix3d& m = f->transformed();
+    const bool mtext = std::wstring(f->isA()->name()) == L"AcDbMText";
+    const double scale = (m * AcGeVector3d::kXAxis).length();
+    // The text's own groups: the first of each code after the entity part.
+    std::map<int, size_t> at;
+    bool inEntity = false;
+    for (size_t i = r.begin + 1; i < r.end; ++i)
+    {
+        if (b[i].code == 100)
+            inEntity = b.Trimmed(i) == "AcDbEntity";
+        else if (!inEntity && !at.count(b[i].code))
+            at[b[i].code] = i;
+    }
+    auto real = [&](int code, double fallback)
+    { return at.count(code) ? b.Real(at[code]) : fallback; };
+    auto point = [&](int code, double fx, double fy, double fz)
+    { return AcGeVector3d(real(code, fx), real(code + 10, fy), real(code + 20, fz)); };
+    AcGeVector3d n0 = point(210, 0, 0, 1);
+    if (n0.length() == 0)
+        n0 = AcGeVector3d::kZAxis;
+    n0 = n0.normal();
+    const AcGeVector3d n1 = (m * n0).normal();
+    const Ocs o0(Vec{n0.x, n0.y, n0.z}), o1(Vec{n1.x, n1.y, n1.z});
+    auto wcs = [](const Ocs& o, const AcGeVector3d& p)
+    {
+        const Vec v = o.ToWcs(Vec{p.x, p.y, p.z});
+        return AcGePoint3d(v.x, v.y, v.z);
+    };
+    auto ocs = [](const Ocs& o, const AcGePoint3d& p)
+    {
+        return AcGeVector3d(o.ax.x * p.x + o.ax.y * p.y + o.ax.z * p.z,
+                            o.ay.x * p.x + o.ay.y * p.y + o.ay.z * p.z,
+                            o.az.x * p.x + o.az.y * p.y + o.az.z * p.z);
+    };
+    auto set = [&](int code, double v)
+    {
+        if (at.count(code))
+            out.values[at[code]] = v;
+    };
+    auto setPoint = [&](int code, const AcGeVector3d& v)
+    {
+        set(code, v.x);
+        set(code + 10, v.y);
+        set(code + 20, v.z);
+    };
+    const size_t anchor = at.count(30) ? at[30] : at.count(20) ? at[20] : r.begin;
+    for (int code : {40, 41, 46})
+        set(code, real(code, 0) * scale);
+    if (at.count(210))
+        setPoint(210, n1);
+    else if (!n1.isEqualTo(AcGeVector3d::kZAxis))
+        out.after[anchor].emplace_back(210, n1);
+    if (!mtext)
+    {
+        // Points in the plane's own coordinates; the angle in degrees from its x axis.
+        for (int code : {10, 11})
+            if (at.count(code))
+            {
+                AcGePoint3d p = wcs(o0, point(code, 0, 0, 0));
+                p.transformBy(m);
+                setPoint(code, ocs(o1, p));
+            }
+        const double a = real(50, 0) * 3.14159265358979323846 / 180;
+        const Vec d0{o0.ax.x * std::cos(a) + o0.ay.x * std::sin(a),
+                     o0.ax.y * std::cos(a) + o0.ay.y * std::sin(a),
+                     o0.ax.z * std::cos(a) + o0.ay.z * std::sin(a)};
+        const AcGeVector3d d1 = m * AcGeVector3d(d0.x, d0.y, d0.z);
+        const AcGeVector3d local = ocs(o1, AcGePoint3d(d1.x, d1.y, d1.z));
+        const double degrees = std::atan2(local.y, local.x) * 180 / 3.14159265358979323846;
+        if (at.count(50))
+            set(50, degrees);
+        else if (std::fabs(degrees) > 1e-12)
+            out.afterReal[at.count(40) ? at[40] : anchor].emplace_back(50, degrees);
+        return out;
+    }
+    // A paragraph text: the insertion point in the world, its direction as a
+    // vector (which then replaces an angle).
+    if (at.count(10))
+    {
+        AcGePoint3d p(real(10, 0), real(20, 0), real(30, 0));
+        p.transformBy(m);
+        setPoint(10, p.asVector());
+    }
+    AcGeVector3d d0;
+    if (at.count(11))
+        d0 = point(11, 1, 0, 0);
+    else
+    {
+        const double a = real(50, 0);
+        const Vec v{o0.ax.x * std::cos(a) + o0.ay.x * std::sin(a),
+                    o0.ax.y * std::cos(a) + o0.ay.y * std::sin(a),
+                    o0.ax.z * std::cos(a) + o0.ay.z * std::sin(a)};
+        d0 = AcGeVector3d(v.x, v.y, v.z);
+    }
+    const AcGeVector3d d1 = (m * d0).normal();
+    if (at.count(11))
+        setPoint(11, d1);
+    else
+        out.after[anchor].emplace_back(11, d1);
+    if (at.count(50))
+        out.dropped.insert(at[50]);
+    return out;
+}
+
+} // namespace
+
+void EntityWriter::Patch(RecordWriter& w, const AcDbEntity* ent, const RecordBuffer& b,
+                         const Range& r)
+{
+    auto* table = AcDbTable::cast(ent);
+    auto* foreign = AcDbForeignEntity::cast(ent);
+    const TextMove move = foreign && !foreign->transformed().isEqualTo(AcGeMatrix3d::kIdentity)
+                              ? MoveText(foreign, b, r)
+                              : TextMove();
+    // R12 records have no subclasses: all of them belong to the entity part.
+    bool r12 = true;
+    for (size_t i = r.begin; i < r.end && r12; ++i)
+        r12 = !b.Is(i, 100, "AcDbEntity");
+    bool inEntity = r12, propertiesDone = false, normalSeen = false;
+    int rows = 0, cols = 0, place = 0, direction = 0;
+    auto raw = [&](size_t i)
+    { w.Raw(std::string_view(b.Text()).substr(b.Offset(i), b.Offset(i + 1) - b.Offset(i))); };
+    auto properties = [&]
+    {
+        if (!propertiesDone)
+        {
+            w.Str(8, m_Ctx.LayerName(ent->layerId()));
+            Properties(w, ent, r12);
+        }
+        propertiesDone = true;
+    };
+    for (size_t i = r.begin; i < r.end; ++i)
+    {
+        const int code = b[i].code;
+        if (code == 100)
+        {
+            if (inEntity && !r12)
+                properties();
+            inEntity = b.Trimmed(i) == "AcDbEntity";
+            raw(i);
+            continue;
+        }
+        if (inEntity)
+        {
+            switch (code)
+            {
+            case 8:
+                properties();
+                continue;
+            case 6:
+            case 62:
+            case 420:
+            case 48:
+            case 60:
+                continue;
+            case 92:
+            case 160:
+            case 310:
+                // A picture of the entity as it was.
+                continue;
+            }
+        }
+        if (table && !inEntity)
+        {
+            const AcGePoint3d p = table->position();
+            const AcGeVector3d d = table->direction(), n = table->normal();
+            const double* value = nullptr;
+            double x[3] = {p.x, p.y, p.z}, dx[3] = {d.x, d.y, d.z}, nx[3] = {n.x, n.y, n.z};
+            if ((code == 10 || code == 20 || code == 30) && place < 3)
+            {
+                value = &x[code / 10 - 1];
+                ++place;
+            }
+            else if ((code == 11 || code == 21 || code == 31) && direction < 3)
+            {
+                value = &dx[code / 10 - 1];
+                ++direction;
+            }
+            else if (code == 210 || code == 220 || code == 230)
+            {
+                value = &nx[code / 10 - 21];
+                normalSeen = true;
+            }
+            double size = 0;
+            if (code == 141 && rows < table->numRows())
+                size = table->rowHeight(rows++);
+            else if (code == 142 && cols < table->numColumns())
+                size = table->columnWidth(cols++);
+            if (value)
+                w.Real(code, *value);
+            else if (code == 141 || code == 142)
+                w.Real(code, size);
+            else
+                raw(i);
+            // The file may leave a table on the world's plane unsaid.
+            if (code == 30 && place == 3 && !normalSeen && !n.isEqualTo(AcGeVector3d::kZAxis))
+            {
+                bool later = false;
+                for (size_t k = i + 1; k < r.end && !later; ++k)
+                    later = b[k].code == 210;
+                if (!later)
+                    w.Point(210, n.x, n.y, n.z);
+            }
+            continue;
+        }
+        if (move.dropped.count(i))
+            continue;
+        auto value = move.values.find(i);
+        if (value != move.values.end())
+            w.Real(code, value->second);
+        else
+            raw(i);
+        auto after = move.after.find(i);
+        if (after != move.after.end())
+            for (const auto& [c, v] : after->second)
+                w.Point(c, v.x, v.y, v.z);
+        auto afterReal = move.afterReal.find(i);
+        if (afterReal != move.afterReal.end())
+            for (const auto& [c, v] : afterReal->second)
+                w.Real(c, v);
+    }
+    properties();
 }
 
 void EntityWriter::Follower(RecordWriter& w, const char* type, const AcDbEntity* ent, size_t index,
@@ -422,6 +723,32 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
             w.Point(10, ctrl[i].x, ctrl[i].y, ctrl[i].z);
         return;
     }
+    if (auto* ml = AcDbMline::cast(ent))
+    {
+        WriteMline(w, ml, owner, paper);
+        return;
+    }
+    if (auto* region = AcDbRegion::cast(ent))
+    {
+        Head(w, "REGION", ent, owner, paper);
+        w.Str(100, "AcDbModelerGeometry");
+        if (m_Ctx.BinaryModelerData())
+        {
+            // The data goes into the drawing's data section under this handle.
+            w.Int(290, 0).Str(2, "{00000000-0000-0000-0000-000000000000}");
+            return;
+        }
+        w.Int(70, 1);
+        for (const std::string& line : AcisRegion(region).Sat())
+        {
+            const std::string text = AcisRegion::Disguise(line);
+            // Long lines go on in groups of 3.
+            w.Str(1, text.substr(0, 255));
+            for (size_t at = 255; at < text.size(); at += 255)
+                w.Str(3, text.substr(at, 255));
+        }
+        return;
+    }
     if (auto* p = AcDbPoint::cast(ent))
     {
         Head(w, "POINT", ent, owner, paper);
@@ -431,6 +758,100 @@ void EntityWriter::Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId ow
         w.Point(10, q.x, q.y, q.z);
         Normal(w, p->normal());
         return;
+    }
+}
+
+// The format keeps, for every vertex, the direction of its segment, the unit
+// mitre direction and each element's distance along the mitre, which a reader
+// uses as they stand: they are worked out as the host's own explode does.
+void EntityWriter::WriteMline(RecordWriter& w, const AcDbMline* ml, AcDbObjectId owner, bool paper)
+{
+    std::vector<AcGePoint3d> v;
+    for (int i = 0; i < ml->numVertices(); ++i)
+    {
+        const AcGePoint3d p = ml->vertexAt(i);
+        if (v.empty() || !p.isEqualTo(v.back()))
+            v.push_back(p);
+    }
+    if (ml->closedMline() && v.size() > 2 && v.front().isEqualTo(v.back()))
+        v.pop_back();
+    const size_t n = v.size();
+    const bool closed = ml->closedMline() && n > 2;
+    const AcGeVector3d normal = ml->normal();
+
+    std::vector<double> off;
+    std::string styleName = "Standard";
+    AcDbMlineStyle* style = nullptr;
+    if (!ml->style().isNull() && acdbOpenObject(style, ml->style(), AcDb::kForRead) == Acad::eOk)
+    {
+        styleName = Narrow(style->name(), m_Ctx.Utf8());
+        for (int i = 0; i < style->numElements(); ++i)
+        {
+            double o = 0;
+            AcCmColor c;
+            AcDbObjectId lt;
+            style->getElementAt(i, o, c, lt);
+            off.push_back(o);
+        }
+        style->close();
+    }
+    else
+        off = {0.5, -0.5};
+    double shift = 0;
+    if (!off.empty() && ml->justification() == Mline::kTop)
+        shift = *std::max_element(off.begin(), off.end());
+    else if (!off.empty() && ml->justification() == Mline::kBottom)
+        shift = *std::min_element(off.begin(), off.end());
+    for (double& o : off)
+        o = (o - shift) * ml->scale();
+
+    // Segment directions and mitres (scaled to reach a unit offset).
+    // A direction for what has no segment: the plane's own x axis.
+    const Vec ax = Ocs(Vec{normal.x, normal.y, normal.z}).ax;
+    const AcGeVector3d fallback(ax.x, ax.y, ax.z);
+    auto direction = [&](size_t i)
+    {
+        const AcGeVector3d d = (v[(i + 1) % n] - v[i]).orthoProject(normal);
+        return d.length() > 0 ? d.normal() : fallback;
+    };
+    std::vector<AcGeVector3d> dir(n), miter(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const bool hasIn = closed || i > 0, hasOut = closed || i + 1 < n;
+        const AcGeVector3d in =
+            hasIn ? normal.crossProduct(direction((i + n - 1) % n)).normal() : AcGeVector3d();
+        const AcGeVector3d out =
+            hasOut ? normal.crossProduct(direction(i)).normal() : AcGeVector3d();
+        dir[i] = hasOut ? direction(i) : hasIn ? direction((i + n - 1) % n) : fallback;
+        if (!hasIn && !hasOut)
+            miter[i] = normal.crossProduct(fallback).normal();
+        else if (!hasIn)
+            miter[i] = out;
+        else if (!hasOut)
+            miter[i] = in;
+        else
+        {
+            const double c = 1.0 + in.dotProduct(out);
+            miter[i] = c > 1e-9 ? (in + out) / c : out;
+        }
+    }
+
+    Head(w, "MLINE", ml, owner, paper);
+    w.Str(100, "AcDbMline").Str(2, styleName);
+    const std::string styleHandle = m_Ctx.MlineStyleHandle(ml->style());
+    if (!styleHandle.empty())
+        w.Str(340, styleHandle);
+    w.Real(40, ml->scale()).Int(70, ml->justification());
+    w.Int(71, (n > 0 ? 1 : 0) | (closed ? 2 : 0)).Int(72, long(n)).Int(73, long(off.size()));
+    const AcGePoint3d start = n > 0 ? v[0] : AcGePoint3d();
+    w.Point(10, start.x, start.y, start.z).Point(210, normal.x, normal.y, normal.z);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const AcGeVector3d unit = miter[i].normal();
+        w.Point(11, v[i].x, v[i].y, v[i].z);
+        w.Point(12, dir[i].x, dir[i].y, dir[i].z).Point(13, unit.x, unit.y, unit.z);
+        for (double o : off)
+            w.Int(74, 2).Real(41, o * miter[i].length()).Real(41, 0.0).Int(75, 0);
     }
 }
 

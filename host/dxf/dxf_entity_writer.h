@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "db/db_entity.h"
+#include "db/ent_mline.h"
+#include "dxf/dxf_document.h"
 #include "dxf/dxf_writer.h"
 
 namespace dxf
@@ -29,6 +31,12 @@ public:
     // Groups the entity is written into, or null.
     virtual const std::vector<AcDbObjectId>* Reactors(AcDbObjectId id) = 0;
     virtual bool HasLinetype(const std::string& name) = 0;
+    // The handle a multiline names its style by: the style's, or for none the
+    // file's standard style (empty when the file has none).
+    virtual std::string MlineStyleHandle(AcDbObjectId style) = 0;
+    // DXF 2013 and later keep the modeller's data of regions apart from their
+    // records, in binary.
+    virtual bool BinaryModelerData() const = 0;
 };
 
 class EntityWriter
@@ -41,9 +49,19 @@ public:
     const char* CannotHold(const AcDbEntity* ent) const;
     // The host writes entities of this class from the database.
     bool CanWrite(const AcDbEntity* ent) const;
+    // Why it does not (for messages): the class, or what the entity lacks.
+    std::string CannotWrite(const AcDbEntity* ent) const;
     // Fresh handles Write takes beyond the entity's own (vertices, SEQEND).
     size_t ExtraHandles(const AcDbEntity* ent) const;
     void Write(RecordWriter& w, const AcDbEntity* ent, AcDbObjectId owner, bool paper);
+
+    // Entities the host keeps as their records (texts) or models only in part
+    // (tables) are saved as those records with what the database holds put
+    // in: layer, linetype, colour, linetype scale, visibility, and a table's
+    // placement and row and column sizes. Empty when the records can take the
+    // entity's changes, else what cannot be kept (for messages).
+    std::string CannotPatch(const AcDbEntity* ent, const RecordBuffer& b, const Range& r) const;
+    void Patch(RecordWriter& w, const AcDbEntity* ent, const RecordBuffer& b, const Range& r);
 
 private:
     void Head(RecordWriter& w, const char* type, const AcDbEntity* ent, AcDbObjectId owner,
@@ -51,7 +69,9 @@ private:
     // The index-th VERTEX or SEQEND of a polyline whose handle is `parent`.
     void Follower(RecordWriter& w, const char* type, const AcDbEntity* ent, size_t index,
                   const std::string& parent, const std::string& layer, bool paper);
-    void Color(RecordWriter& w, const AcCmColor& c) const;
+    void WriteMline(RecordWriter& w, const AcDbMline* ml, AcDbObjectId owner, bool paper);
+    // Linetype, colour, linetype scale and visibility: what follows the layer.
+    void Properties(RecordWriter& w, const AcDbEntity* ent, bool r12) const;
 
     WriteContext& m_Ctx;
 };

@@ -20,6 +20,7 @@
 #include "db/acdb.h"
 #include "db/db_dictionary.h"
 #include "db/db_symbol_table.h"
+#include "dxf/dxf_acis.h"
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_entity_writer.h"
 #include "dxf/dxf_fields.h"
@@ -134,6 +135,7 @@ public:
         Blocks(db);
         Groups(db);
         Dictionaries(db);
+        ModelerData();
         if (m_Plan.rewrite)
             Tables();
         Version();
@@ -221,6 +223,17 @@ public:
     bool HasLinetype(const std::string& name) override
     {
         return m_Linetypes.count(Upper(Widen(name))) != 0 || LinetypeInFrame(name);
+    }
+    bool BinaryModelerData() const override { return m_Plan.version >= "AC1027"; }
+    std::string MlineStyleHandle(AcDbObjectId style) override
+    {
+        if (!style.isNull() && !style.isErased())
+            return H(style);
+        for (const Range& r : m_Doc.Objects())
+            if (m_Doc.Type(r) == "MLINESTYLE" &&
+                UpperAscii(std::string(m_Doc.Get(r, 2))) == "STANDARD")
+                return std::string(m_Doc.Get(r, 5));
+        return "";
     }
 
 private:
@@ -311,21 +324,184 @@ private:
         }
         if (m_Entities.CanWrite(ent))
         {
+            if (StyleUnwritten(ent))
+                return;
             written.push_back(ent->objectId());
             Handle(ent->objectId());
             Reserve(m_Entities.ExtraHandles(ent));
+            if (AcDbRegion::cast(ent) && BinaryModelerData())
+                m_Regions.push_back(ent->objectId());
             return;
         }
         const Origin* o = m_InLink.origins.Find(ent->objectId());
-        if (o && !Changed(ent))
+        if (o && m_Plan.r12 && !IsR12Kind(m_In.Type(o->range)))
         {
-            if (m_Plan.r12 && !IsR12Kind(m_In.Type(o->range)))
-                CannotHold("entities of kinds DXF R12 lacks");
-            else
-                Carried(carried, o->range);
+            CannotHold("entities of kinds DXF R12 lacks");
             return;
         }
-        ++m_Plan.cannotWrite[Narrow(ent->isA()->name())];
+        if (o && !Changed(ent))
+        {
+            Carried(carried, o->range);
+            return;
+        }
+        if (o && !o->shared)
+        {
+            const std::string why = m_Entities.CannotPatch(ent, m_In.Buffer(), o->range);
+            if (why.empty())
+            {
+                Carried(carried, o->range);
+                m_PatchedAt[o->range.begin] = ent->objectId();
+            }
+            else
+                ++m_Plan.cannotWrite[why];
+            return;
+        }
+        ++m_Plan.cannotWrite[m_Entities.CannotWrite(ent)];
+    }
+
+    // A multiline names its style by handle: one the session made goes into
+    // the file only from a dictionary, so one in none would be named in vain.
+    bool StyleUnwritten(const AcDbEntity* ent)
+    {
+        auto* ml = AcDbMline::cast(ent);
+        if (!ml || ml->style().isNull() || !NewToInput(ml->style()))
+            return false;
+        AcDbObject* style = nullptr;
+        if (acdbOpenObject(style, ml->style(), AcDb::kForRead) != Acad::eOk)
+            return false; // an erased style: the standard one is named
+        const bool owned = !style->ownerId().isNull();
+        style->close();
+        if (!owned)
+            ++m_Plan.cannotWrite["multilines in a new style of no dictionary"];
+        return !owned;
+    }
+
+    // The modeller's data of the regions written, in the drawing's data
+    // section: its records after those of the file, or a new section after
+    // the objects.
+    void ModelerData()
+    {
+        if (m_Regions.empty())
+            return;
+        const SectionChunk* data = m_Doc.Section("ACDSDATA");
+        const SectionChunk* objects = m_Doc.Section("OBJECTS");
+        auto records = [this](RecordWriter& w)
+        {
+            for (AcDbObjectId id : m_Regions)
+            {
+                AcDbRegion* region = nullptr;
+                if (acdbOpenObject(region, id, AcDb::kForRead) != Acad::eOk)
+                    continue;
+                const std::string sab = AcisRegion(region).Sab();
+                region->close();
+                w.Str(0, "ACDSRECORD").Int(90, 1);
+                w.Str(2, "AcDbDs::ID").Int(280, 10).Str(320, H(id));
+                w.Str(2, "ASM_Data").Int(280, 15).Int(94, long(sab.size()));
+                static const char kHex[] = "0123456789ABCDEF";
+                for (size_t at = 0; at < sab.size(); at += 127)
+                {
+                    std::string hex;
+                    for (size_t i = at; i < std::min(sab.size(), at + 127); ++i)
+                    {
+                        const auto b = static_cast<unsigned char>(sab[i]);
+                        hex += kHex[b >> 4];
+                        hex += kHex[b & 15];
+                    }
+                    w.Str(310, hex);
+                }
+            }
+        };
+        if (data)
+        {
+            // Records name the schema of the modeller's data by its number.
+            bool asm_ = false;
+            const RecordBuffer& b = m_Doc.Buffer();
+            for (size_t i = data->range.begin; i + 1 < data->range.end && !asm_; ++i)
+                asm_ = b.Is(i, 0, "ACDSSCHEMA") && b[i + 1].code == 90 && b.Int(i + 1) == 1 &&
+                       i + 2 < data->range.end && b.Is(i + 2, 1, "AcDb3DSolid_ASM_Data");
+            if (!asm_)
+            {
+                m_Plan.cannotWrite["regions (the drawing's data section has no schema for them)"] +=
+                    int(m_Regions.size());
+                return;
+            }
+            m_Out.InsertBefore(data->range.end - 1, records);
+            return;
+        }
+        if (!objects)
+        {
+            m_Plan.cannotWrite["regions (the drawing has no OBJECTS section)"] +=
+                int(m_Regions.size());
+            return;
+        }
+        m_Out.InsertBefore(objects->range.end,
+                           [records](RecordWriter& w)
+                           {
+                               w.Str(0, "SECTION").Str(2, "ACDSDATA").Int(70, 2).Int(71, 6);
+                               DataSchemas(w);
+                               records(w);
+                               w.Str(0, "ENDSEC");
+                           });
+    }
+
+    // The schemas a data section declares before its records: thumbnails (0),
+    // the modeller's data (1) and the attributes their records carry (2 to 5).
+    static void DataSchemas(RecordWriter& w)
+    {
+        const char* const kStores[] = {"AcDb_Thumbnail_Schema", "Thumbnail_Data",
+                                       "AcDb3DSolid_ASM_Data", "ASM_Data"};
+        for (int schema = 0; schema < 2; ++schema)
+        {
+            w.Str(0, "ACDSSCHEMA").Int(90, schema).Str(1, kStores[2 * schema]);
+            w.Str(2, "AcDbDs::ID").Int(280, 10).Int(91, 8);
+            w.Str(2, kStores[2 * schema + 1]).Int(280, 15).Int(91, 0);
+            w.Str(101, "ACDSRECORD").Int(95, schema).Int(90, 2);
+            w.Str(2, "AcDbDs::TreatedAsObjectData").Int(280, 1).Int(291, 1);
+            w.Str(101, "ACDSRECORD").Int(95, schema).Int(90, 3);
+            w.Str(2, "AcDbDs::Legacy").Int(280, 1).Int(291, 1);
+            w.Str(101, "ACDSRECORD").Str(1, "AcDbDs::ID").Int(90, 4);
+            w.Str(2, "AcDs:Indexable").Int(280, 1).Int(291, 1);
+            w.Str(101, "ACDSRECORD").Str(1, "AcDbDs::ID").Int(90, 5);
+            w.Str(2, "AcDbDs::HandleAttribute").Int(280, 7).Int(282, 1);
+        }
+        const char* const kAttributes[] = {"AcDbDs::TreatedAsObjectDataSchema",
+                                           "AcDbDs::TreatedAsObjectData",
+                                           "AcDbDs::LegacySchema",
+                                           "AcDbDs::Legacy",
+                                           "AcDbDs::IndexedPropertySchema",
+                                           "AcDs:Indexable",
+                                           "AcDbDs::HandleAttributeSchema",
+                                           "AcDbDs::HandleAttribute"};
+        for (int i = 0; i < 4; ++i)
+        {
+            w.Str(0, "ACDSSCHEMA").Int(90, 2 + i).Str(1, kAttributes[2 * i]);
+            w.Str(2, kAttributes[2 * i + 1]).Int(280, i == 3 ? 7 : 1).Int(91, i == 3 ? 1 : 0);
+            if (i == 3)
+                w.Int(284, 1);
+        }
+    }
+
+    // A changed entity the host keeps as its records: those records with the
+    // database's values put in, converted when the file is of the other family.
+    void Patched(RecordWriter& w, AcDbObjectId id, const Range& r, const std::string& owner,
+                 bool paper)
+    {
+        AcDbEntity* ent = nullptr;
+        if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk)
+            return;
+        if (m_Plan.r12 == m_In.IsR12())
+        {
+            m_Entities.Patch(w, ent, m_In.Buffer(), r);
+            ent->close();
+            return;
+        }
+        RecordWriter text(m_In.Buffer().Newline());
+        m_Entities.Patch(text, ent, m_In.Buffer(), r);
+        ent->close();
+        text.Str(0, "EOF");
+        RecordBuffer b;
+        b.Parse(text.Take(), m_In.Name());
+        Carry(w, b, Range{0, b.Size() - 1}, owner, paper);
     }
 
     void Carried(std::vector<Range>& carried, const Range& r)
@@ -351,7 +527,13 @@ private:
                 ent->close();
             }
             for (const Range& r : carried)
-                Carry(w, r, OwnerHandle(owner), paper);
+            {
+                auto patched = m_PatchedAt.find(r.begin);
+                if (patched != m_PatchedAt.end())
+                    Patched(w, patched->second, r, OwnerHandle(owner), paper);
+                else
+                    Carry(w, m_In.Buffer(), r, OwnerHandle(owner), paper);
+            }
         };
     }
 
@@ -359,6 +541,8 @@ private:
     // handles counted for the seed.
     void Rewrite(const AcDbEntity* ent, const Origin& o, AcDbObjectId block, bool paper)
     {
+        if (StyleUnwritten(ent))
+            return;
         Handle(ent->objectId());
         Reserve(m_Entities.ExtraHandles(ent));
         m_Out.Replace(o.range, EntitiesOf({ent->objectId()}, {}, block, paper));
@@ -461,8 +645,15 @@ private:
                         }
                         else if (!m_Entities.CanWrite(ent))
                         {
-                            // Its records still say what it was; the change cannot be kept.
-                            ++m_Plan.cannotWrite["changes to " + Narrow(ent->isA()->name())];
+                            // Its records with the database's values put in, if they can take them.
+                            const std::string why =
+                                m_Entities.CannotPatch(ent, m_In.Buffer(), o->range);
+                            if (why.empty())
+                                m_Out.Replace(o->range,
+                                              [this, id, range = o->range](RecordWriter& w)
+                                              { Patched(w, id, range, {}, false); });
+                            else
+                                ++m_Plan.cannotWrite[why];
                         }
                         else if (const char* kind = m_Entities.CannotHold(ent))
                         {
@@ -665,9 +856,9 @@ private:
 
     // Input records carried into a file of the other family: newer files want
     // a handle, an owner and the entity marker; R12 takes none of those.
-    void Carry(RecordWriter& w, const Range& r, const std::string& owner, bool paper)
+    void Carry(RecordWriter& w, const RecordBuffer& b, const Range& r, const std::string& owner,
+               bool paper)
     {
-        const RecordBuffer& b = m_In.Buffer();
         if (m_Plan.r12 == m_In.IsR12())
         {
             w.Raw(std::string_view(b.Text()).substr(b.Offset(r.begin),
@@ -803,9 +994,12 @@ private:
                 continue;
             const bool xref = l->nameRef().find(L'|') != std::wstring::npos;
             const bool changed = Changed(l);
+            const bool weighted = l->lineWeight() != AcDb::kLnWtByLwDefault;
             l->close();
             if (xref)
                 continue;
+            if (m_Plan.r12 && weighted)
+                CannotHold("layer lineweights");
             if (IsNew(id))
             {
                 added.push_back(id);
@@ -910,14 +1104,14 @@ private:
         {
             if (!l->isPlottable())
                 w.Int(290, 0);
-            w.Int(370, -3);
+            w.Int(370, l->lineWeight());
         }
         l->close();
     }
 
-    // A layer of the file that changed: its records as they were (lineweight,
-    // plot style, extension data...) with the flags, colour, linetype and plot
-    // setting the database holds.
+    // A layer of the file that changed: its records as they were (plot style,
+    // material, extension data...) with the flags, colour, linetype, plot
+    // setting and lineweight the database holds.
     void ChangedLayer(RecordWriter& w, AcDbObjectId id, const Range& r)
     {
         AcDbLayerTableRecord* l = nullptr;
@@ -925,6 +1119,7 @@ private:
             return;
         const bool frozen = l->isFrozen(), locked = l->isLocked(), off = l->isOff();
         const bool plottable = l->isPlottable();
+        const long weight = l->lineWeight();
         const AcCmColor c = l->color();
         const std::string lt = Narrow(l->linetypeName(), m_Plan.utf8);
         l->close();
@@ -935,7 +1130,16 @@ private:
         const RecordBuffer& b = m_In.Buffer();
         auto raw = [&](size_t i)
         { w.Raw(std::string_view(b.Text()).substr(b.Offset(i), b.Offset(i + 1) - b.Offset(i))); };
-        bool plotSeen = false;
+        // Settings the file's records lack go before the extension data, or last.
+        bool plotSeen = false, weightSeen = false;
+        auto missing = [&]
+        {
+            if (!plotSeen && !plottable && !m_Plan.r12)
+                w.Int(290, 0);
+            if (!weightSeen && weight != AcDb::kLnWtByLwDefault && !m_Plan.r12)
+                w.Int(370, weight);
+            plotSeen = weightSeen = true;
+        };
         for (size_t i = r.begin; i < r.end; ++i)
         {
             switch (b[i].code)
@@ -957,33 +1161,261 @@ private:
                 plotSeen = true;
                 w.Int(290, plottable ? 1 : 0);
                 break;
+            case 370:
+                weightSeen = true;
+                if (b.Int(i) == weight)
+                    raw(i);
+                else
+                    w.Int(370, weight);
+                break;
             default:
-                // Extension data follows the layer's own groups: the plot
-                // setting goes before it when the file had none.
-                if (b[i].code >= 1000 && !plotSeen && !plottable && !m_Plan.r12)
-                {
-                    w.Int(290, 0);
-                    plotSeen = true;
-                }
+                if (b[i].code >= 1000)
+                    missing();
                 raw(i);
             }
         }
-        if (!plotSeen && !plottable && !m_Plan.r12)
-            w.Int(290, 0);
+        missing();
     }
 
-    // Entries the session put into the named object dictionary besides the
-    // group dictionary: the host writes none of them, so the save fails
-    // instead of losing them.
+    // The records standing for an object in the file being written: its own
+    // when spliced into the input, the template's it is bound to when
+    // rewritten; empty when the file has none.
+    Range Placed(AcDbObjectId id) const
+    {
+        auto b = m_Link.bound.find(id.asOldId());
+        if (b != m_Link.bound.end())
+        {
+            const Range* r = b->second.empty() ? nullptr : m_Doc.ByHandle(b->second);
+            return r ? *r : Range{};
+        }
+        if (m_Plan.rewrite)
+            return Range{};
+        const Origin* o = m_InLink.origins.Find(id);
+        return o ? o->range : Range{};
+    }
+    // Made by the session, not read from the input.
+    bool NewToInput(AcDbObjectId id) const { return id.asOldId() > m_InLink.lastRead; }
+
+    // What a dictionary's entry is, for messages: null for classes without a writer.
+    static const char* ObjectKind(const AcDbObject* obj)
+    {
+        if (AcDbDictionary::cast(obj))
+            return "dictionaries";
+        if (AcDbMlineStyle::cast(obj))
+            return "multiline styles";
+        return nullptr;
+    }
+
+    // The dictionary, or something under it, holds what the session made.
+    bool HoldsNew(AcDbObjectId id) const
+    {
+        if (NewToInput(id))
+            return true;
+        AcDbDictionary* d = nullptr;
+        if (acdbOpenObject(d, id, AcDb::kForRead) != Acad::eOk)
+            return false;
+        const auto entries = d->entries();
+        d->close();
+        for (const auto& [key, child] : entries)
+            if (!child.isErased() && HoldsNew(child))
+                return true;
+        return false;
+    }
+
+    // The root dictionary and everything under it that the session made or
+    // changed: new entries go into their dictionary's records and their objects
+    // at the end of the OBJECTS section; changed multiline styles of the file
+    // are written in place of their records. Groups are the group dictionary's.
     void Dictionaries(AcDbDatabase* db)
     {
-        AcDbDictionary* nod = nullptr;
-        if (db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk)
+        const AcDbObjectId nod = db->namedObjectsDictionaryId();
+        if (nod.isNull())
             return;
-        for (const auto& [name, id] : nod->entries())
-            if (!id.isErased() && id != db->groupDictionaryId() && id.asOldId() > m_InLink.lastRead)
-                ++m_Plan.cannotWrite["dictionary " + Narrow(name, m_Plan.utf8)];
-        nod->close();
+        Range root = m_Doc.Objects().empty() ? Range{} : m_Doc.Objects().front();
+        Dictionary(db, nod, root);
+        if (m_NewObjects.empty())
+            return;
+        if (m_Link.objectsEnd == 0)
+        {
+            m_Plan.cannotWrite["dictionaries (the drawing has no OBJECTS section)"] +=
+                int(m_NewObjects.size());
+            return;
+        }
+        m_Out.InsertBefore(m_Link.objectsEnd,
+                           [this](RecordWriter& w)
+                           {
+                               for (const auto& [id, owner] : m_NewObjects)
+                                   Object(w, id, owner);
+                           });
+    }
+
+    void Dictionary(AcDbDatabase* db, AcDbObjectId dictId, const Range& records)
+    {
+        AcDbDictionary* dict = nullptr;
+        if (acdbOpenObject(dict, dictId, AcDb::kForRead) != Acad::eOk)
+            return;
+        const auto entries = dict->entries();
+        dict->close();
+        // Keys the records have, of objects the database may not model.
+        std::set<std::wstring> taken;
+        const RecordBuffer& b = m_Doc.Buffer();
+        for (size_t i = records.begin; i < records.end; ++i)
+            if (b[i].code == 3)
+                taken.insert(Upper(Widen(b.Trimmed(i))));
+        RecordWriter added(b.Newline());
+        for (const auto& [key, id] : entries)
+        {
+            if (id.isErased() || id == db->groupDictionaryId())
+                continue;
+            AcDbObject* obj = nullptr;
+            if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk)
+                continue;
+            const bool isDict = AcDbDictionary::cast(obj) != nullptr;
+            const bool changed = Changed(obj);
+            const char* kind = ObjectKind(obj);
+            const std::string className = Narrow(obj->isA()->name());
+            obj->close();
+            const Range placed = records.empty() ? Range{} : Placed(id);
+            if (!placed.empty())
+            {
+                if (isDict)
+                    Dictionary(db, id, placed);
+                else if (kind && changed && !m_Plan.rewrite)
+                {
+                    H(id);
+                    m_Out.Replace(placed, [this, id, dictId](RecordWriter& w)
+                                  { Object(w, id, dictId, false); });
+                }
+                continue;
+            }
+            // The input's own object that the file being written has no place for.
+            if (!(isDict ? HoldsNew(id) : NewToInput(id)))
+                continue;
+            if (m_Plan.r12)
+            {
+                CannotHoldUnder(id);
+                continue;
+            }
+            if (!Writable(id))
+            {
+                ++m_Plan.cannotWrite[className + " (dictionary entry " + Narrow(key, m_Plan.utf8) +
+                                     ")"];
+                continue;
+            }
+            if (records.empty() || taken.count(Upper(key)))
+            {
+                ++m_Plan.cannotWrite[records.empty()
+                                         ? "dictionary " + Narrow(key, m_Plan.utf8)
+                                         : "dictionary entry " + Narrow(key, m_Plan.utf8) +
+                                               " (the drawing has an entry of that name)"];
+                continue;
+            }
+            taken.insert(Upper(key));
+            added.Str(3, Narrow(key, m_Plan.utf8)).Str(350, H(id));
+            HandlesUnder(id);
+            m_NewObjects.emplace_back(id, dictId);
+        }
+        if (!added.Text().empty())
+            m_Out.InsertBefore(records.end, added.Take());
+    }
+
+    // What the session made under an object the file has no place for, by kind.
+    void CannotHoldUnder(AcDbObjectId id)
+    {
+        AcDbObject* obj = nullptr;
+        if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk)
+            return;
+        const char* kind = ObjectKind(obj);
+        AcDbDictionary* dict = AcDbDictionary::cast(obj);
+        const auto entries = dict ? dict->entries() : decltype(dict->entries()){};
+        obj->close();
+        if (NewToInput(id))
+        {
+            CannotHold(kind ? kind : "objects");
+            return;
+        }
+        for (const auto& [key, child] : entries)
+            if (!child.isErased())
+                CannotHoldUnder(child);
+    }
+
+    // Dictionaries of writable objects, and multiline styles.
+    bool Writable(AcDbObjectId id) const
+    {
+        AcDbObject* obj = nullptr;
+        if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk)
+            return false;
+        const bool style = AcDbMlineStyle::cast(obj) != nullptr;
+        AcDbDictionary* dict = AcDbDictionary::cast(obj);
+        const auto entries = dict ? dict->entries() : decltype(dict->entries()){};
+        obj->close();
+        if (!dict)
+            return style;
+        for (const auto& [key, child] : entries)
+            if (!child.isErased() && !Writable(child))
+                return false;
+        return true;
+    }
+
+    // Handles of a new object and everything under it, given out before the
+    // seed is written.
+    void HandlesUnder(AcDbObjectId id)
+    {
+        H(id);
+        AcDbDictionary* d = nullptr;
+        if (acdbOpenObject(d, id, AcDb::kForRead) != Acad::eOk)
+            return;
+        const auto entries = d->entries();
+        d->close();
+        for (const auto& [key, child] : entries)
+            if (!child.isErased())
+                HandlesUnder(child);
+    }
+
+    // A dictionary with its entries, then the objects under it; a multiline
+    // style with its elements.
+    void Object(RecordWriter& w, AcDbObjectId id, AcDbObjectId owner, bool withChildren = true)
+    {
+        AcDbObject* obj = nullptr;
+        if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk)
+            return;
+        const std::string ownerHandle = H(owner);
+        if (auto* dict = AcDbDictionary::cast(obj))
+        {
+            const auto entries = dict->entries();
+            obj->close();
+            w.Str(0, "DICTIONARY").Str(5, H(id));
+            w.Str(102, "{ACAD_REACTORS").Str(330, ownerHandle).Str(102, "}");
+            w.Str(330, ownerHandle).Str(100, "AcDbDictionary").Int(281, 1);
+            for (const auto& [key, child] : entries)
+                if (!child.isErased())
+                    w.Str(3, Narrow(key, m_Plan.utf8)).Str(350, H(child));
+            if (withChildren)
+                for (const auto& [key, child] : entries)
+                    if (!child.isErased())
+                        Object(w, child, id);
+            return;
+        }
+        auto* style = AcDbMlineStyle::cast(obj);
+        if (!style)
+        {
+            obj->close();
+            return;
+        }
+        w.Str(0, "MLINESTYLE").Str(5, H(id));
+        w.Str(102, "{ACAD_REACTORS").Str(330, ownerHandle).Str(102, "}");
+        w.Str(330, ownerHandle).Str(100, "AcDbMlineStyle");
+        w.Str(2, Narrow(style->name(), m_Plan.utf8)).Int(70, 0).Str(3, "").Int(62, 256);
+        w.Real(51, 90.0).Real(52, 90.0).Int(71, style->numElements());
+        for (int i = 0; i < style->numElements(); ++i)
+        {
+            double offset = 0;
+            AcCmColor color;
+            AcDbObjectId linetype;
+            style->getElementAt(i, offset, color, linetype);
+            w.Real(49, offset).Int(62, color.colorIndex()).Str(6, "BYLAYER");
+        }
+        obj->close();
     }
 
     void Groups(AcDbDatabase* db)
@@ -1123,6 +1555,9 @@ private:
     std::map<Adesk::IntDbId, unsigned long long> m_Fresh;
     std::unordered_map<Adesk::IntDbId, std::string> m_LayerNames;
     std::map<std::wstring, std::vector<Range>> m_Unmodeled;
+    std::map<size_t, AcDbObjectId> m_PatchedAt; // changed entities carried, by their first record
+    std::vector<std::pair<AcDbObjectId, AcDbObjectId>> m_NewObjects; // with their owners
+    std::vector<AcDbObjectId> m_Regions; // whose modeller's data goes into the data section
     std::set<std::wstring> m_Linetypes;
     unsigned long long m_NextFresh = 1;
     unsigned long long m_Seed = 0; // above every handle written

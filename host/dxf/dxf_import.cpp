@@ -66,6 +66,7 @@ public:
     {
         CheckBlockCycles();
         MakeTables();
+        ReadMlineStyles();
         ReadLayers();
         ReadBlocks();
         MakeModelSpaceCurrent();
@@ -185,19 +186,49 @@ private:
             AddOwnerless(new AcDbLayerTable(), layerTable ? m_Doc.Get(layerTable->head, 5) : "");
         if (layerTable)
             m_Link.layerTableHandle = std::string(m_Doc.Get(layerTable->head, 5));
-        // The root dictionary is the first object; the group dictionary is its ACAD_GROUP entry.
-        std::string_view rootHandle, groupHandle;
+        // The root dictionary is the first object; the group dictionary is its
+        // ACAD_GROUP entry, the multiline styles' its ACAD_MLINESTYLE entry.
+        std::string_view rootHandle, groupHandle, mlineHandle;
         if (!m_Doc.Objects().empty())
         {
             const Range& root = m_Doc.Objects().front();
             rootHandle = m_Doc.Get(root, 5);
             Fields f(m_Doc, root);
             for (size_t i = f.Find(3); i != Fields::npos; i = f.Find(3, i + 1))
-                if (m_Doc.Buffer().Trimmed(i) == "ACAD_GROUP" && i + 1 < root.end)
-                    groupHandle = m_Doc.Buffer().Trimmed(i + 1);
+                if (i + 1 < root.end && m_Doc.Buffer()[i + 1].code >= 350)
+                {
+                    if (m_Doc.Buffer().Trimmed(i) == "ACAD_GROUP")
+                        groupHandle = m_Doc.Buffer().Trimmed(i + 1);
+                    if (m_Doc.Buffer().Trimmed(i) == "ACAD_MLINESTYLE")
+                        mlineHandle = m_Doc.Buffer().Trimmed(i + 1);
+                }
         }
         m_NamedDict = AddOwnerless(new AcDbDictionary(), rootHandle);
+        if (!rootHandle.empty())
+            m_Link.origins.Set(m_NamedDict, Origin{m_Doc.Objects().front(), false});
         m_GroupDict = AddOwnerless(new AcDbDictionary(), groupHandle);
+        const Range* mlineDict = mlineHandle.empty() ? nullptr : m_Doc.ByHandle(mlineHandle);
+        if (mlineDict && m_Doc.Type(*mlineDict) != "DICTIONARY")
+            mlineDict = nullptr;
+        m_MlineDict = AddOwnerless(new AcDbDictionary(), mlineDict ? mlineHandle : "");
+        if (mlineDict)
+            m_Link.origins.Set(m_MlineDict, Origin{*mlineDict, false});
+        // In the root dictionary, as the host's own drawings have them.
+        AcDbDictionary* nod = nullptr;
+        if (acdbOpenObject(nod, m_NamedDict, AcDb::kForWrite) == Acad::eOk)
+        {
+            for (const auto& [key, id] : {std::make_pair(ACDB_GROUP_DICTIONARY, m_GroupDict),
+                                          std::make_pair(L"ACAD_MLINESTYLE", m_MlineDict)})
+            {
+                AcDbDictionary* d = nullptr;
+                AcDbObjectId entry;
+                if (acdbOpenObject(d, id, AcDb::kForWrite) != Acad::eOk)
+                    continue;
+                nod->setAt(key, d, entry);
+                d->close();
+            }
+            nod->close();
+        }
         if (const Range* g = groupHandle.empty() ? nullptr : m_Doc.ByHandle(groupHandle))
         {
             m_Link.groupDict = *g;
@@ -255,6 +286,9 @@ private:
                     rec->setLinetypeName(Widen(f.Str(6)).c_str());
                 if (f.Has(290))
                     rec->setIsPlottable(f.Int(290) != 0);
+                // A width the format does not know is left to the file's records.
+                if (f.Has(370))
+                    rec->setLineWeight(static_cast<AcDb::LineWeight>(f.Int(370)));
                 if (m_Prefix.empty())
                     rec->setHandleForAdd(AcDbHandle(HandleValue(f.Str(5))));
                 AcDbObjectId id;
@@ -447,6 +481,35 @@ private:
             m_Link.origins.Set(id, Origin{*r, false});
         m_MlineStyles[r->begin] = id;
         return id;
+    }
+
+    // The file's multiline styles, under their keys in the style dictionary.
+    void ReadMlineStyles()
+    {
+        const Origin* o = m_Link.origins.Find(m_MlineDict);
+        AcDbDictionary* dict = nullptr;
+        if (!o || acdbOpenObject(dict, m_MlineDict, AcDb::kForWrite) != Acad::eOk)
+            return;
+        // A copy: the styles' origins go into the same table.
+        const Range range = o->range;
+        const RecordBuffer& b = m_Doc.Buffer();
+        for (size_t i = range.begin; i + 1 < range.end; ++i)
+        {
+            if (b[i].code != 3 || b[i + 1].code < 350)
+                continue;
+            const Range* r = m_Doc.ByHandle(b.Trimmed(i + 1));
+            if (!r || m_Doc.Type(*r) != "MLINESTYLE")
+                continue;
+            AcDbObjectId id = MlineStyle(b.Trimmed(i + 1), m_Doc.Get(*r, 2));
+            AcDbMlineStyle* style = nullptr;
+            if (id.isNull() || acdbOpenObject(style, id, AcDb::kForWrite) != Acad::eOk)
+                continue;
+            AcDbObjectId entry;
+            if (!dict->has(id))
+                dict->setAt(Widen(b.Trimmed(i)).c_str(), style, entry);
+            style->close();
+        }
+        dict->close();
     }
 
     void Append(AcDbObjectId blockId, const EntityChunk& e, bool shared,
@@ -657,7 +720,8 @@ private:
     Importer* m_Host = nullptr;
     std::string m_Prefix;
     AcDbObjectId m_XrefTarget;
-    AcDbObjectId m_BlockTable, m_LayerTable, m_NamedDict, m_GroupDict, m_ModelSpace, m_PaperSpace;
+    AcDbObjectId m_BlockTable, m_LayerTable, m_NamedDict, m_GroupDict, m_MlineDict, m_ModelSpace,
+        m_PaperSpace;
     std::unordered_map<std::string, AcDbObjectId> m_Blocks; // by upper-case file name
     std::map<std::wstring, AcDbObjectId> m_Layers;
     std::map<size_t, AcDbObjectId> m_MlineStyles; // by the style's first record
@@ -707,6 +771,38 @@ std::unique_ptr<Drawing> Drawing::Adopt(AcDbDatabase* db)
     d->m_OwnsDb = false;
     BindToTemplate(d->m_Doc, db, d->m_Link);
     return d;
+}
+
+static void BindDictionary(const Document& doc, AcDbObjectId id, const Range& records, Link& link)
+{
+    link.bound[id.asOldId()] = std::string(doc.Get(records, 5));
+    AcDbDictionary* dict = nullptr;
+    if (acdbOpenObject(dict, id, AcDb::kForRead) != Acad::eOk)
+        return;
+    const auto entries = dict->entries();
+    dict->close();
+    const RecordBuffer& b = doc.Buffer();
+    for (const auto& [key, child] : entries)
+    {
+        if (child.isErased())
+            continue;
+        const Range* r = nullptr;
+        for (size_t i = records.begin; i + 1 < records.end && !r; ++i)
+            if (b[i].code == 3 && b[i + 1].code >= 350 && Upper(b.Trimmed(i)) == Upper(Narrow(key)))
+                r = doc.ByHandle(b.Trimmed(i + 1));
+        if (!r)
+            continue;
+        AcDbObject* obj = nullptr;
+        if (acdbOpenObject(obj, child, AcDb::kForRead) != Acad::eOk)
+            continue;
+        const bool isDict = AcDbDictionary::cast(obj) != nullptr;
+        const bool isStyle = AcDbMlineStyle::cast(obj) != nullptr;
+        obj->close();
+        if (isDict && doc.Type(*r) == "DICTIONARY")
+            BindDictionary(doc, child, *r, link);
+        else if (isStyle && doc.Type(*r) == "MLINESTYLE")
+            link.bound[child.asOldId()] = std::string(doc.Get(*r, 5));
+    }
 }
 
 void BindToTemplate(const Document& doc, AcDbDatabase* db, Link& link)
@@ -772,6 +868,10 @@ void BindToTemplate(const Document& doc, AcDbDatabase* db, Link& link)
         }
         table->close();
     }
+    // The root dictionary, and the dictionaries and multiline styles under it,
+    // stand for the template's of the same keys.
+    if (!doc.Objects().empty())
+        BindDictionary(doc, db->namedObjectsDictionaryId(), doc.Objects().front(), link);
     // The template's group dictionary is the root dictionary's ACAD_GROUP entry.
     if (!doc.Objects().empty())
     {

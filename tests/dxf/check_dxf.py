@@ -14,9 +14,11 @@
   the same geometry, entity by entity in each space and block (a lightweight
   polyline and a 2-D POLYLINE are the same curve), and every group has a group
   of the same members;
-- with --expect: the JSON file lists what the session added (layers,
-  lightweight polylines, hatches, groups, blocks and the lines their
-  references place) and each must be there as described.
+- with --expect: the JSON file lists what the session added or changed
+  (layers, lightweight polylines, hatches, groups, blocks and the lines their
+  references place, multilines by the lines they draw, multiline styles,
+  dictionaries, texts, regions by their modeller's boundary) and each must
+  be there as described.
 
 Prints one line per problem and exits 1 when there is any.
 """
@@ -254,6 +256,9 @@ def check_expect(doc, expect):
         for flag, fn in (("off", layer.is_off), ("frozen", layer.is_frozen), ("locked", layer.is_locked)):
             if flag in want and fn() != want[flag]:
                 problem("layer %s: %s is %s" % (want["name"], flag, fn()))
+        if "lineweight" in want and layer.dxf.get("lineweight", -3) != want["lineweight"]:
+            problem("layer %s: lineweight %s, expected %s" % (
+                want["name"], layer.dxf.get("lineweight", -3), want["lineweight"]))
     polylines = [e for e in msp if e.dxftype() == "LWPOLYLINE"]
     for want in expect.get("lwpolylines", []):
         found = False
@@ -358,6 +363,153 @@ def check_expect(doc, expect):
                 rest.remove(hit)
         for g in rest:
             problem("unexpected line %s in world coordinates" % (g,))
+    # Multilines as ezdxf draws them from the records: the lines of their
+    # elements, in world coordinates (either direction), and their style.
+    for want in expect.get("mlines", []):
+        wanted = [((w[0], w[1]), (w[2], w[3])) for w in want["lines"]]
+        found = False
+        for e in msp.query("MLINE"):
+            got = [(tuple(v.dxf.start)[:2], tuple(v.dxf.end)[:2]) for v in e.virtual_entities()]
+            rest = list(got)
+            for w in wanted:
+                hit = next((g for g in rest if all(near(a, b, 1e-9) for a, b in zip(g[0] + g[1], w[0] + w[1]))
+                            or all(near(a, b, 1e-9) for a, b in zip(g[1] + g[0], w[0] + w[1]))), None)
+                if hit is None:
+                    break
+                rest.remove(hit)
+            else:
+                if rest:
+                    continue
+                found = True
+                style = doc.entitydb.get(e.dxf.get("style_handle", "0"))
+                if style is None or style.dxftype() != "MLINESTYLE":
+                    problem("multiline %s: its style handle names no multiline style" % e.dxf.handle)
+                elif style.dxf.name.upper() != want.get("style", "Standard").upper() or \
+                        e.dxf.style_name.upper() != style.dxf.name.upper():
+                    problem("multiline %s: style %s (%s), expected %s" % (
+                        e.dxf.handle, e.dxf.style_name, style.dxf.name, want.get("style")))
+        if not found:
+            problem("no multiline drawing the lines %s (multilines: %s)" % (wanted, [
+                [(tuple(v.dxf.start)[:2], tuple(v.dxf.end)[:2]) for v in e.virtual_entities()]
+                for e in msp.query("MLINE")]))
+    for name, offsets in expect.get("mline_styles", {}).items():
+        style = doc.mline_styles.get(name)
+        if style is None:
+            problem("multiline style %s is missing" % name)
+            continue
+        got = sorted(e.offset for e in style.elements)
+        if len(got) != len(offsets) or not all(near(a, b) for a, b in zip(got, sorted(offsets))):
+            problem("multiline style %s: offsets %s, expected %s" % (name, got, sorted(offsets)))
+    # Dictionaries under the root by key, each with the keys of its own
+    # dictionaries (nested the same way).
+    def same_dictionaries(where, d, want):
+        for key, inner in want.items():
+            if key not in d:
+                problem("%s has no entry %s" % (where, key))
+                continue
+            child = d[key]
+            if child.dxftype() != "DICTIONARY":
+                problem("%s/%s is a %s" % (where, key, child.dxftype()))
+                continue
+            if child.dxf.owner != d.dxf.handle:
+                problem("%s/%s is owned by %s" % (where, key, child.dxf.owner))
+            same_dictionaries(where + "/" + key, child, inner)
+    same_dictionaries("root", doc.rootdict, expect.get("dictionaries", {}))
+    for want in expect.get("texts", []):
+        hits = [e for e in msp.query(want["type"]) if (e.dxf.text if want["type"] == "TEXT" else e.text) == want["text"]]
+        if len(hits) != 1:
+            problem("%d %s of text %r" % (len(hits), want["type"], want["text"]))
+            continue
+        e = hits[0]
+        for key in ("layer", "color"):
+            if key in want and e.dxf.get(key) != want[key]:
+                problem("%s %r: %s %s, expected %s" % (want["type"], want["text"], key, e.dxf.get(key), want[key]))
+        # Placement in world coordinates, as ezdxf works it out.
+        if want["type"] == "TEXT":
+            from ezdxf.math import OCS
+            ocs = OCS(e.dxf.get("extrusion", (0, 0, 1)))
+            got = {"insert": list(ocs.to_wcs(e.dxf.insert)), "height": e.dxf.height,
+                   "rotation": e.dxf.get("rotation", 0.0) % 360,
+                   "normal": list(e.dxf.get("extrusion", (0, 0, 1)))}
+        else:
+            got = {"insert": list(e.dxf.insert), "height": e.dxf.char_height,
+                   "direction": list(e.get_text_direction()),
+                   "normal": list(e.dxf.get("extrusion", (0, 0, 1)))}
+        for key in ("insert", "height", "rotation", "direction", "normal"):
+            if key not in want:
+                continue
+            a, b = got[key], want[key]
+            if not (same_vertices([a], [b]) if isinstance(b, list) else near(a, b, 1e-9)):
+                problem("%s %r: %s %s, expected %s" % (want["type"], want["text"], key, a, b))
+    # Regions by the loop the modeller's data bounds them with: its vertices
+    # in order (from any one of them), the kinds of curve between them and,
+    # for elliptical ones, the point halfway along, worked out from the
+    # curve's own data (ezdxf only knows straight curves); every curve must
+    # run from its edge's start vertex to its end vertex.
+    if "regions" in expect:
+        from ezdxf.acis import entities as acis
+        from ezdxf.math import Vec3
+        got = []
+        for e in msp.query("REGION"):
+            data = e.acis_data
+            try:
+                loader = acis.SabLoader(data) if isinstance(data, (bytes, bytearray)) else acis.SatLoader(data)
+                loader.load_entities()
+            except Exception as ex:  # noqa: BLE001 - a failure to load is the finding
+                problem("region %s: its modeller's data does not load: %r" % (e.dxf.handle, ex))
+                continue
+            raw = {id(loader.entities[id(r)]): r for r in loader.records}
+
+            def curve_at(edge, which):
+                r = raw[id(edge.curve)]
+                if r.name == "straight-curve":
+                    c = edge.curve
+                    return lambda t: c.origin + c.direction * t, r.name
+                dl = loader.make_data_loader(r.data)
+                dl.read_ptr()
+                c, n, m = Vec3(dl.read_vec3()), Vec3(dl.read_vec3()), Vec3(dl.read_vec3())
+                ratio = dl.read_double()
+                minor = n.normalize().cross(m) * ratio
+                return lambda t: c + m * math.cos(t) + minor * math.sin(t), r.name
+
+            for body in loader.bodies():
+                for lump in body.lumps():
+                    for shell in lump.shells():
+                        for face in shell.faces():
+                            for loop in face.loops():
+                                pts, curves, mids = [], [], []
+                                for coedge in loop.coedges():
+                                    edge = coedge.edge
+                                    v = edge.end_vertex if coedge.sense else edge.start_vertex
+                                    pts.append([round(c, 9) + 0.0 for c in v.point.location])
+                                    at, name = curve_at(edge, 0)
+                                    curves.append(name)
+                                    for t, vertex in ((edge.start_param, edge.start_vertex),
+                                                      (edge.end_param, edge.end_vertex)):
+                                        if not at(t).isclose(vertex.point.location, abs_tol=1e-9):
+                                            problem("region %s: a %s ends at %s, its vertex is at %s" % (
+                                                e.dxf.handle, name, at(t), vertex.point.location))
+                                    mid = at((edge.start_param + edge.end_param) / 2)
+                                    mids.append(None if name == "straight-curve" else [round(c, 9) + 0.0 for c in mid])
+                                got.append((pts, curves, mids))
+        for want in expect["regions"]:
+            n = len(want["vertices"])
+            hit = None
+            for g in got:
+                pts, curves, mids = g
+                for k in range(n if len(pts) == n else 0):
+                    turn = lambda seq: [seq[(k + i) % n] for i in range(n)]
+                    if same_vertices(turn(pts), want["vertices"]) and turn(curves) == want["curves"] and \
+                            all((a is None) == (b is None) and (a is None or same_vertices([a], [b]))
+                                for a, b in zip(turn(mids), want["mids"])):
+                        hit = g
+            if hit is None:
+                problem("no region bounded by %s over %s through %s (regions: %s)" % (
+                    want["vertices"], want["curves"], want["mids"], got))
+            else:
+                got.remove(hit)
+        for g in got:
+            problem("unexpected region bounded by %s" % (g,))
     for kind, count in expect.get("counts", {}).items():
         got = len([e for e in msp if e.dxftype() == kind])
         if got != count:

@@ -2,10 +2,12 @@
 // objects added through the database saved and read back, erasures, old and
 // new drawings.
 #include <cmath>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
 
+#include "dxf/dxf_text.h"
 #include "dxf/dxf_writer.h"
 #include "dxf_test_util.h"
 
@@ -694,60 +696,6 @@ TEST(DxfSave, NewNestedBlocksAndTheirReferencesInEveryVersion)
 
 // A new region (no writer) or a new dictionary of the session's: the save
 // fails naming it and writes nothing, instead of dropping it.
-TEST(DxfSave, ObjectsWithoutAWriterFailTheSave)
-{
-    auto d = OpenOrFail(Data("kinds_2018.dxf"));
-    ASSERT_TRUE(d);
-    AcDbBlockTable* bt = nullptr;
-    ASSERT_EQ(d->Database()->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
-    AcDbBlockTableRecord* ms = nullptr;
-    ASSERT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
-    bt->close();
-    AcDbObjectId id;
-    auto* region = new AcDbRegion();
-    ASSERT_EQ(ms->appendAcDbEntity(id, region), Acad::eOk);
-    region->close();
-    ms->close();
-    std::string out = Temp("region.dxf");
-    try
-    {
-        d->Save(out);
-        ADD_FAILURE() << "saved";
-    }
-    catch (const dxf::Error& e)
-    {
-        EXPECT_NE(e.message.find("cannot write 1 AcDbRegion"), std::string::npos) << e.message;
-    }
-    EXPECT_FALSE(Exists(out));
-
-    for (const std::string& in : {Data("kinds_2018.dxf"), Data("kinds_r12.dxf")})
-    {
-        SCOPED_TRACE(in);
-        auto drawing = OpenOrFail(in);
-        ASSERT_TRUE(drawing);
-        AcDbDictionary* nod = nullptr;
-        ASSERT_EQ(drawing->Database()->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
-        AcDbObjectId dictId;
-        auto* dict = new AcDbDictionary();
-        ASSERT_EQ(nod->setAt(L"MY_DATA", dict, dictId), Acad::eOk);
-        dict->close();
-        nod->close();
-        const std::string dictOut = Temp("dictionary.dxf");
-        try
-        {
-            drawing->Save(dictOut);
-            ADD_FAILURE() << "saved";
-        }
-        catch (const dxf::Error& e)
-        {
-            EXPECT_NE(e.message.find("cannot write 1 dictionary MY_DATA; nothing was written"),
-                      std::string::npos)
-                << e.message;
-        }
-        EXPECT_FALSE(Exists(dictOut));
-    }
-}
-
 // Objects of the file that the session changed are written from the
 // database; everything else keeps its bytes.
 TEST(DxfSave, ChangedObjectsAreWrittenFromTheDatabase)
@@ -1038,6 +986,641 @@ TEST(DxfSave, UnwritablePlaceFailsAndLeavesNoFile)
         EXPECT_NE(e.message.find("/nonexistent/dir/out.dxf"), std::string::npos) << e.message;
     }
     EXPECT_FALSE(Exists("/nonexistent/dir/out.dxf"));
+}
+
+// Saves `d` in `version` ("" for its own) to `out`. With a refusal expected,
+// the message must name it and say that nothing was written, and no file may
+// be there; returns whether the drawing was saved.
+bool SaveExpecting(const dxf::Drawing& d, const std::string& out, const std::string& version,
+                   const std::string& refusal)
+{
+    std::remove(out.c_str());
+    try
+    {
+        d.Save(out, version);
+    }
+    catch (const dxf::Error& e)
+    {
+        EXPECT_FALSE(refusal.empty()) << e.message;
+        EXPECT_NE(e.message.find(refusal), std::string::npos) << e.message;
+        EXPECT_NE(e.message.find("nothing was written"), std::string::npos) << e.message;
+        EXPECT_FALSE(Exists(out));
+        return false;
+    }
+    EXPECT_TRUE(refusal.empty()) << "saved, expected: " << refusal;
+    return refusal.empty();
+}
+
+AcDbObjectId AppendToModelSpace(AcDbDatabase* db, AcDbEntity* ent)
+{
+    AcDbObjectId id;
+    AcDbBlockTable* bt = nullptr;
+    EXPECT_EQ(db->getBlockTable(bt, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(bt->getAt(ACDB_MODEL_SPACE, ms, AcDb::kForWrite), Acad::eOk);
+    bt->close();
+    EXPECT_EQ(ms->appendAcDbEntity(id, ent), Acad::eOk);
+    ent->close();
+    ms->close();
+    return id;
+}
+
+// The first model space entity of a class, by name (texts have no class of
+// their own in the host).
+AcDbObjectId FirstOf(AcDbDatabase* db, const wchar_t* className)
+{
+    for (AcDbObjectId id : EntityIds(db, ACDB_MODEL_SPACE))
+    {
+        AcDbEntity* e = nullptr;
+        if (acdbOpenObject(e, id, AcDb::kForRead) != Acad::eOk)
+            continue;
+        const bool hit = std::wstring(e->isA()->name()) == className;
+        e->close();
+        if (hit)
+            return id;
+    }
+    return AcDbObjectId();
+}
+
+// The lines an entity explodes into, as "x1 y1 x2 y2" rows of JSON.
+std::string ExplodedLinesJson(AcDbObjectId id)
+{
+    AcDbEntity* e = nullptr;
+    EXPECT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+    if (!e)
+        return "[]";
+    AcDbVoidPtrArray pieces;
+    EXPECT_EQ(e->explode(pieces), Acad::eOk);
+    e->close();
+    std::string out;
+    for (int i = 0; i < pieces.length(); ++i)
+    {
+        auto* l = static_cast<AcDbLine*>(pieces[i]);
+        const AcGePoint3d a = l->startPoint(), b = l->endPoint();
+        out += (out.empty() ? "[" : ", ") + std::string("[") + dxf::FormatReal(a.x) + ", " +
+               dxf::FormatReal(a.y) + ", " + dxf::FormatReal(b.x) + ", " + dxf::FormatReal(b.y) +
+               "]";
+        delete l;
+    }
+    return out.empty() ? "[]" : out + "]";
+}
+
+// The first text of a kind in a drawing's ENTITIES section, as its records
+// give it: string, insertion point and height (rotation 0, normal +Z).
+struct TextRecord
+{
+    std::string text;
+    AcGePoint3d insert;
+    double height = 0;
+};
+TextRecord FirstText(const std::string& path, const char* type)
+{
+    dxf::Document doc;
+    doc.Load(path);
+    TextRecord t;
+    for (const dxf::EntityChunk& e : doc.Entities())
+        if (doc.Type(e.head) == type)
+        {
+            auto real = [&](int code)
+            { return std::stod(std::string(doc.Get(e.head, code, "0"))); };
+            t.text = std::string(doc.Get(e.head, 1));
+            t.insert = AcGePoint3d(real(10), real(20), real(30));
+            t.height = real(40);
+            EXPECT_EQ(real(50), 0.0);
+            EXPECT_EQ(doc.Get(e.head, 210), "");
+            break;
+        }
+    return t;
+}
+
+// A text as check_dxf.py expects it, placed by `m` (a turn by a quarter about
+// +Z and a scaling): its colour 3, the new point, height and direction.
+std::string MovedTextJson(const std::string& path, const char* type, const AcGeMatrix3d& m,
+                          double scale)
+{
+    TextRecord t = FirstText(path, type);
+    AcGePoint3d p = t.insert;
+    p.transformBy(m);
+    std::string text;
+    for (char c : t.text)
+        text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    std::string out = std::string("{\"type\": \"") + type + "\", \"text\": \"" + text +
+                      "\", \"color\": 3, \"insert\": [" + dxf::FormatReal(p.x) + ", " +
+                      dxf::FormatReal(p.y) + ", " + dxf::FormatReal(p.z) +
+                      "], \"height\": " + dxf::FormatReal(t.height * scale) +
+                      ", \"normal\": [0, 0, 1]";
+    out += std::string(type) == "TEXT" ? ", \"rotation\": 90}" : ", \"direction\": [0, 1, 0]}";
+    return out;
+}
+
+// Lineweights of layers: read from the file, kept when a layer changes,
+// written for new layers, in every version that has them; R12 has none, so
+// an R12 drawing is saved as 2018 and asking for R12 writes nothing.
+TEST(DxfSave, LayerLineweightsAreReadAndSavedWhereTheVersionHasThem)
+{
+    {
+        AcDbLayerTableRecord rec;
+        EXPECT_EQ(rec.lineWeight(), AcDb::kLnWtByLwDefault);
+        EXPECT_EQ(rec.setLineWeight(AcDb::kLnWtByLayer), Acad::eInvalidInput);
+        EXPECT_EQ(rec.setLineWeight(static_cast<AcDb::LineWeight>(7)), Acad::eInvalidInput);
+    }
+    const struct Case
+    {
+        std::string input;
+        const char* version;
+        const char* refusal;
+        const char* warning;
+    } cases[] = {
+        {Data("kinds_2018.dxf"), "", "", ""},
+        {Data("kinds_2018.dxf"), "AC1015", "", ""},
+        {Data("kinds_2018.dxf"), "AC1027", "", ""},
+        {Data("kinds_r12.dxf"), "", "", "cannot hold 2 layer lineweights; saved as DXF 2018"},
+        {Data("kinds_r12.dxf"), "AC1009", "DXF R12 cannot hold 2 layer lineweights", ""},
+        {Data("kinds_2018.dxf"), "AC1009", "2 layer lineweights", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input + " as " + c.version);
+        auto d = OpenOrFail(c.input);
+        ASSERT_TRUE(d);
+        AcDbDatabase* db = d->Database();
+        // The layer of the first line gets a width; a new layer another.
+        AcDbObjectId lineLayer;
+        ForEach<AcDbLine>(db, ACDB_MODEL_SPACE,
+                          [&](AcDbLine* l)
+                          {
+                              if (lineLayer.isNull())
+                                  lineLayer = l->layerId();
+                          });
+        ASSERT_FALSE(lineLayer.isNull());
+        AcDbLayerTableRecord* layer = nullptr;
+        ASSERT_EQ(acdbOpenObject(layer, lineLayer, AcDb::kForWrite), Acad::eOk);
+        EXPECT_EQ(layer->lineWeight(), AcDb::kLnWtByLwDefault);
+        const std::string layerName = dxf::Narrow(layer->nameRef());
+        ASSERT_EQ(layer->setLineWeight(AcDb::kLnWt050), Acad::eOk);
+        layer->close();
+        AcDbLayerTable* lt = nullptr;
+        ASSERT_EQ(db->getLayerTable(lt, AcDb::kForWrite), Acad::eOk);
+        auto* heavy = new AcDbLayerTableRecord();
+        heavy->setName(L"HEAVY");
+        ASSERT_EQ(heavy->setLineWeight(AcDb::kLnWt211), Acad::eOk);
+        AcDbObjectId heavyId;
+        ASSERT_EQ(lt->add(heavyId, heavy), Acad::eOk);
+        heavy->close();
+        lt->close();
+
+        const std::string out = Temp("lineweight_" + std::to_string(n++) + ".dxf");
+        if (!SaveExpecting(*d, out, c.version, c.refusal))
+            continue;
+        if (*c.warning)
+        {
+            ASSERT_EQ(d->Warnings().size(), 1u);
+            EXPECT_NE(d->Warnings()[0].find(c.warning), std::string::npos) << d->Warnings()[0];
+        }
+        else
+        {
+            EXPECT_TRUE(d->Warnings().empty());
+        }
+        const bool converted = d->Doc().IsR12() || *c.version;
+        std::string report;
+        const int status = CheckSaved(out, c.input, converted,
+                                      "{\"layers\": [{\"name\": \"" + layerName +
+                                          "\", \"lineweight\": 50}, "
+                                          "{\"name\": \"HEAVY\", \"lineweight\": 211}]}",
+                                      report);
+        if (converted)
+            EXPECT_EQ(status, 0) << report;
+        else // the changed layer's records, and nothing else
+            EXPECT_EQ(report,
+                      "changed: LAYER " + dxf::HandleText(lineLayer.handle().value()) + "\n");
+
+        auto back = OpenOrFail(out);
+        ASSERT_TRUE(back);
+        AcDbLayerTable* table = nullptr;
+        ASSERT_EQ(back->Database()->getLayerTable(table, AcDb::kForRead), Acad::eOk);
+        for (const auto& [name, weight] :
+             {std::make_pair(dxf::Widen(layerName), AcDb::kLnWt050),
+              std::make_pair(std::wstring(L"HEAVY"), AcDb::kLnWt211),
+              std::make_pair(std::wstring(L"0"), AcDb::kLnWtByLwDefault)})
+        {
+            AcDbLayerTableRecord* l = nullptr;
+            ASSERT_EQ(table->getAt(name.c_str(), l, AcDb::kForRead), Acad::eOk);
+            EXPECT_EQ(l->lineWeight(), weight) << dxf::Narrow(name);
+            l->close();
+        }
+        table->close();
+    }
+}
+
+// Entities the host keeps as their records (texts) or models in part (tables)
+// are saved as those records with the changes put in; multilines are written
+// from the database. Changes the records cannot take are refused.
+TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem)
+{
+    const std::string kinds = Data("kinds_2018.dxf"), table = Corpus("acad_table_simple.dxf"),
+                      r12 = Data("kinds_r12.dxf");
+    const struct Case
+    {
+        std::string input;
+        const char* version;
+        const char* refusal;
+    } cases[] = {
+        {r12, "", ""},         {r12, "AC1032", ""},   {kinds, "", ""},
+        {kinds, "AC1015", ""}, {kinds, "AC1027", ""}, {kinds, "AC1009", "DXF R12 cannot hold"},
+        {table, "", ""},       {table, "AC1018", ""}, {table, "AC1032", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input + " as " + c.version);
+        auto d = OpenOrFail(c.input);
+        ASSERT_TRUE(d);
+        AcDbDatabase* db = d->Database();
+        const AcGeMatrix3d move = AcGeMatrix3d::translation(AcGeVector3d(7, -2, 0));
+        // Texts are turned a quarter, doubled and moved.
+        const AcGeMatrix3d place = AcGeMatrix3d::translation(AcGeVector3d(5, 5, 0)) *
+                                   AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis) *
+                                   AcGeMatrix3d::scaling(2);
+        std::set<std::string> changed;
+        auto note = [&](const char* type, AcDbObjectId id) {
+            changed.insert(std::string("changed: ") + type + " " +
+                           dxf::HandleText(id.handle().value()));
+        };
+        const AcDbObjectId text = FirstOf(db, L"AcDbText"), mtext = FirstOf(db, L"AcDbMText"),
+                           mline = FirstOf(db, L"AcDbMline"), tableId = FirstOf(db, L"AcDbTable");
+        std::string expect;
+        AcGePoint3d tablePosition;
+        if (c.input == r12)
+        {
+            // The text goes into the new file converted, with its new colour.
+            ASSERT_FALSE(text.isNull());
+            AcDbEntity* e = nullptr;
+            ASSERT_EQ(acdbOpenObject(e, text, AcDb::kForWrite), Acad::eOk);
+            e->setColorIndex(3);
+            ASSERT_EQ(e->transformBy(place), Acad::eOk);
+            e->close();
+            note("TEXT", text);
+            expect = "{\"texts\": [" + MovedTextJson(c.input, "TEXT", place, 2) + "]}";
+        }
+        else if (c.input == kinds)
+        {
+            ASSERT_FALSE(text.isNull() || mtext.isNull() || mline.isNull());
+            AcDbEntity* e = nullptr;
+            for (AcDbObjectId id : {text, mtext})
+            {
+                ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+                e->setColorIndex(3);
+                ASSERT_EQ(e->transformBy(place), Acad::eOk);
+                e->close();
+            }
+            ASSERT_EQ(acdbOpenObject(e, mline, AcDb::kForWrite), Acad::eOk);
+            ASSERT_EQ(e->transformBy(move), Acad::eOk);
+            e->close();
+            note("TEXT", text);
+            note("MTEXT", mtext);
+            note("MLINE", mline);
+            expect =
+                "{\"texts\": [" + MovedTextJson(c.input, "TEXT", place, 2) + ", " +
+                MovedTextJson(c.input, "MTEXT", place, 2) +
+                "], \"mlines\": [{\"style\": \"Standard\", \"lines\": " + ExplodedLinesJson(mline) +
+                "}]}";
+        }
+        else
+        {
+            ASSERT_FALSE(tableId.isNull());
+            AcDbTable* t = nullptr;
+            ASSERT_EQ(acdbOpenObject(t, tableId, AcDb::kForWrite), Acad::eOk);
+            tablePosition = t->position() + AcGeVector3d(7, -2, 0);
+            ASSERT_EQ(t->setPosition(tablePosition), Acad::eOk);
+            ASSERT_EQ(t->setRowHeight(1, 12.5), Acad::eOk);
+            t->setColorIndex(4);
+            t->close();
+            note("ACAD_TABLE", tableId);
+        }
+
+        const std::string out = Temp("records_" + std::to_string(n++) + ".dxf");
+        if (!SaveExpecting(*d, out, c.version, c.refusal))
+            continue;
+        std::string report;
+        if (*c.version) // the changed entities differ from the input's
+            EXPECT_EQ(CheckSaved(out, "", true, expect, report), 0) << report;
+        else
+        {
+            // Only the changed entities' records differ from the input.
+            EXPECT_EQ(CheckSaved(out, c.input, false, expect, report), 1) << report;
+            std::set<std::string> lines;
+            std::istringstream ss(report);
+            for (std::string line; std::getline(ss, line);)
+                lines.insert(line);
+            EXPECT_EQ(lines, changed) << report;
+        }
+
+        auto back = OpenOrFail(out);
+        ASSERT_TRUE(back);
+        AcDbDatabase* bdb = back->Database();
+        if (c.input != table)
+        {
+            AcDbEntity* e = nullptr;
+            ASSERT_EQ(acdbOpenObject(e, FirstOf(bdb, L"AcDbText"), AcDb::kForRead), Acad::eOk);
+            EXPECT_EQ(e->colorIndex(), 3);
+            e->close();
+            if (!mline.isNull())
+                EXPECT_EQ(ExplodedLinesJson(FirstOf(bdb, L"AcDbMline")), ExplodedLinesJson(mline));
+        }
+        else
+        {
+            AcDbTable* t = nullptr;
+            ASSERT_EQ(acdbOpenObject(t, FirstOf(bdb, L"AcDbTable"), AcDb::kForRead), Acad::eOk);
+            EXPECT_LT(t->position().distanceTo(tablePosition), 1e-9);
+            EXPECT_EQ(t->rowHeight(1), 12.5);
+            EXPECT_EQ(t->colorIndex(), 4);
+            t->close();
+        }
+    }
+
+    // Changes the records have no place for.
+    const struct Refused
+    {
+        std::string input;
+        const wchar_t* className;
+        std::function<void(AcDbEntity*)> change;
+        const char* refusal;
+    } refused[] = {
+        {kinds, L"AcDbText",
+         [](AcDbEntity* e)
+         {
+             AcGeMatrix3d mirror;
+             mirror(0, 0) = -1;
+             EXPECT_EQ(e->transformBy(mirror), Acad::eOk);
+         },
+         "cannot write 1 mirrored or distorted AcDbText"},
+        {table, L"AcDbTable",
+         [](AcDbEntity* e) {
+             EXPECT_EQ(AcDbTable::cast(e)->setNumRows(AcDbTable::cast(e)->numRows() + 1),
+                       Acad::eOk);
+         },
+         "cannot write 1 tables with rows, columns or merged cells changed"},
+        {table, L"AcDbTable",
+         [](AcDbEntity* e) { EXPECT_EQ(AcDbTable::cast(e)->mergeCells(0, 0, 0, 1), Acad::eOk); },
+         "cannot write 1 tables with rows, columns or merged cells changed"},
+    };
+    for (const Refused& r : refused)
+    {
+        SCOPED_TRACE(r.refusal);
+        auto d = OpenOrFail(r.input);
+        ASSERT_TRUE(d);
+        AcDbEntity* e = nullptr;
+        ASSERT_EQ(acdbOpenObject(e, FirstOf(d->Database(), r.className), AcDb::kForWrite),
+                  Acad::eOk);
+        r.change(e);
+        e->close();
+        SaveExpecting(*d, Temp("records_refused.dxf"), "", r.refusal);
+    }
+}
+
+// Dictionaries the session adds under the root, multiline styles it adds to
+// theirs and multilines drawn in them are saved in every version that has
+// them (an R12 drawing becomes DXF 2018), and read back the same.
+TEST(DxfSave, NewDictionariesMultilineStylesAndMultilinesAreSaved)
+{
+    const struct Case
+    {
+        std::string input;
+        const char* version;
+        const char* refusal;
+    } cases[] = {
+        {Data("kinds_2018.dxf"), "", ""},
+        {Data("kinds_2018.dxf"), "AC1015", ""},
+        {Data("kinds_r12.dxf"), "", ""},
+        {Data("kinds_r12.dxf"), "AC1024", ""},
+        {Data("kinds_r12.dxf"), "AC1009",
+         "DXF R12 cannot hold 1 dictionaries, 1 multiline styles, 1 multilines"},
+        {Data("kinds_2018.dxf"), "AC1009", "cannot hold 1 dictionaries, 1 ellipses"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input + " as " + c.version);
+        auto d = OpenOrFail(c.input);
+        ASSERT_TRUE(d);
+        AcDbDatabase* db = d->Database();
+        AcDbDictionary* nod = nullptr;
+        ASSERT_EQ(db->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+        auto* mine = new AcDbDictionary();
+        AcDbObjectId mineId, innerId, styleId;
+        ASSERT_EQ(nod->setAt(L"MY_DATA", mine, mineId), Acad::eOk);
+        auto* inner = new AcDbDictionary();
+        ASSERT_EQ(mine->setAt(L"INNER", inner, innerId), Acad::eOk);
+        inner->close();
+        mine->close();
+        AcDbObject* stylesObj = nullptr;
+        ASSERT_EQ(nod->getAt(L"ACAD_MLINESTYLE", stylesObj, AcDb::kForWrite), Acad::eOk);
+        nod->close();
+        AcDbDictionary* styles = AcDbDictionary::cast(stylesObj);
+        ASSERT_TRUE(styles);
+        auto* style = new AcDbMlineStyle();
+        style->setName(L"WIDE");
+        int index = 0;
+        for (double offset : {1.0, 0.0, -2.0})
+            ASSERT_EQ(style->addElement(index, offset, AcCmColor(), AcDbObjectId(), false),
+                      Acad::eOk);
+        ASSERT_EQ(styles->setAt(L"WIDE", style, styleId), Acad::eOk);
+        style->close();
+        styles->close();
+        auto* ml = new AcDbMline();
+        ASSERT_EQ(ml->setStyle(styleId), Acad::eOk);
+        ml->setJustification(Mline::kZero);
+        ml->setScale(2);
+        for (auto p : {AcGePoint3d(100, 0, 0), AcGePoint3d(110, 0, 0), AcGePoint3d(110, 5, 0)})
+            ASSERT_EQ(ml->appendSeg(p), Acad::eOk);
+        const AcDbObjectId mlId = AppendToModelSpace(db, ml);
+        const std::string lines = ExplodedLinesJson(mlId);
+
+        const std::string out = Temp("dictionaries_" + std::to_string(n++) + ".dxf");
+        if (!SaveExpecting(*d, out, c.version, c.refusal))
+            continue;
+        const bool converted = d->Doc().IsR12() || *c.version;
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, c.input, converted,
+                             "{\"dictionaries\": {\"MY_DATA\": {\"INNER\": {}}}, "
+                             "\"mline_styles\": {\"WIDE\": [1.0, 0.0, -2.0]}, "
+                             "\"mlines\": [{\"style\": \"WIDE\", \"lines\": " +
+                                 lines + "}]}",
+                             report),
+                  0)
+            << report;
+
+        auto back = OpenOrFail(out);
+        ASSERT_TRUE(back);
+        // kinds_2018.dxf has a multiline of its own: the new one is in the new style.
+        AcDbObjectId backMl;
+        ForEach<AcDbMline>(back->Database(), ACDB_MODEL_SPACE,
+                           [&](AcDbMline* m)
+                           {
+                               AcDbMlineStyle* st = nullptr;
+                               if (acdbOpenObject(st, m->style(), AcDb::kForRead) != Acad::eOk)
+                                   return;
+                               if (std::wstring(st->name()) == L"WIDE")
+                                   backMl = m->objectId();
+                               st->close();
+                           });
+        ASSERT_FALSE(backMl.isNull());
+        EXPECT_EQ(ExplodedLinesJson(backMl), lines);
+        AcDbDictionary* backNod = nullptr;
+        ASSERT_EQ(back->Database()->getNamedObjectsDictionary(backNod, AcDb::kForRead), Acad::eOk);
+        AcDbObjectId backStyles;
+        EXPECT_EQ(backNod->getAt(L"ACAD_MLINESTYLE", backStyles), Acad::eOk);
+        backNod->close();
+        AcDbDictionary* s = nullptr;
+        ASSERT_EQ(acdbOpenObject(s, backStyles, AcDb::kForRead), Acad::eOk);
+        EXPECT_TRUE(s->has(L"WIDE"));
+        s->close();
+    }
+
+    // A new multiline whose new style is in no dictionary would name nothing.
+    {
+        auto d = OpenOrFail(Data("kinds_2018.dxf"));
+        ASSERT_TRUE(d);
+        auto* style = new AcDbMlineStyle();
+        style->setName(L"LOOSE");
+        AcDbObjectId styleId;
+        ASSERT_EQ(d->Database()->addAcDbObject(styleId, style), Acad::eOk);
+        style->close();
+        auto* ml = new AcDbMline();
+        ASSERT_EQ(ml->setStyle(styleId), Acad::eOk);
+        ASSERT_EQ(ml->appendSeg(AcGePoint3d(0, 0, 0)), Acad::eOk);
+        ASSERT_EQ(ml->appendSeg(AcGePoint3d(5, 0, 0)), Acad::eOk);
+        AppendToModelSpace(d->Database(), ml);
+        SaveExpecting(*d, Temp("loose_style.dxf"), "",
+                      "cannot write 1 multilines in a new style of no dictionary");
+    }
+
+    // Entries the file's records could not take.
+    const struct Refused
+    {
+        const wchar_t* key;
+        bool group;
+        const char* refusal;
+    } refused[] = {
+        {L"ACAD_COLOR", false,
+         "cannot write 1 dictionary entry ACAD_COLOR (the drawing has an entry of that name)"},
+        {L"STRAY", true, "cannot write 1 AcDbGroup (dictionary entry STRAY)"},
+    };
+    for (const Refused& r : refused)
+    {
+        SCOPED_TRACE(r.refusal);
+        auto d = OpenOrFail(Data("kinds_2018.dxf"));
+        ASSERT_TRUE(d);
+        AcDbDictionary* nod = nullptr;
+        ASSERT_EQ(d->Database()->getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+        AcDbObject* obj = r.group ? static_cast<AcDbObject*>(new AcDbGroup())
+                                  : static_cast<AcDbObject*>(new AcDbDictionary());
+        AcDbObjectId id;
+        ASSERT_EQ(nod->setAt(r.key, obj, id), Acad::eOk);
+        obj->close();
+        nod->close();
+        SaveExpecting(*d, Temp("dictionary_refused.dxf"), "", r.refusal);
+    }
+}
+
+// Regions made from curves: a square with one side bulged out as a half
+// circle, and a circle. The regions of the drawing's own curves are read back
+// from the modeller's data, text up to DXF 2010 and binary in the data section
+// from 2013; R12 has no regions.
+TEST(DxfSave, NewRegionsAreSavedWithTheirBoundaryInEveryVersionThatHasThem)
+{
+    const struct Case
+    {
+        std::string input;
+        const char* version;
+        const char* refusal;
+        const char* warning;
+    } cases[] = {
+        {Data("kinds_2018.dxf"), "", "", ""},
+        {Data("kinds_2018.dxf"), "AC1015", "", ""},
+        {Data("kinds_2018.dxf"), "AC1018", "", ""},
+        {Data("kinds_2018.dxf"), "AC1021", "", ""},
+        {Data("kinds_2018.dxf"), "AC1024", "", ""},
+        {Data("kinds_2018.dxf"), "AC1027", "", ""},
+        {Data("kinds_r12.dxf"), "", "", "cannot hold 2 regions; saved as DXF 2018"},
+        {Data("kinds_r12.dxf"), "AC1009", "DXF R12 cannot hold 2 regions", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input + " as " + c.version);
+        auto d = OpenOrFail(c.input);
+        ASSERT_TRUE(d);
+        // The curves in no particular order, two of them against the loop.
+        AcDbVoidPtrArray curves, regions;
+        curves.append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+        curves.append(new AcDbLine(AcGePoint3d(0, 10, 0), AcGePoint3d(10, 10, 0)));
+        curves.append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 10, 0)));
+        curves.append(new AcDbArc(AcGePoint3d(10, 5, 0), 5, -kPi / 2, kPi / 2));
+        curves.append(new AcDbCircle(AcGePoint3d(30, 0, 0), AcGeVector3d::kZAxis, 2));
+        ASSERT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
+        for (int i = 0; i < curves.length(); ++i)
+            delete static_cast<AcDbEntity*>(curves[i]);
+        ASSERT_EQ(regions.length(), 2);
+        for (int i = 0; i < regions.length(); ++i)
+            AppendToModelSpace(d->Database(), static_cast<AcDbEntity*>(regions[i]));
+
+        const std::string out = Temp("regions_" + std::to_string(n++) + ".dxf");
+        if (!SaveExpecting(*d, out, c.version, c.refusal))
+            continue;
+        if (*c.warning)
+        {
+            ASSERT_EQ(d->Warnings().size(), 1u);
+            EXPECT_NE(d->Warnings()[0].find(c.warning), std::string::npos) << d->Warnings()[0];
+        }
+        const bool converted = d->Doc().IsR12() || *c.version;
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, c.input, converted,
+                             "{\"regions\": ["
+                             "{\"vertices\": [[0, 0, 0], [10, 0, 0], [10, 10, 0], [0, 10, 0]], "
+                             "\"curves\": [\"straight-curve\", \"ellipse-curve\", "
+                             "\"straight-curve\", \"straight-curve\"], "
+                             "\"mids\": [null, [15, 5, 0], null, null]}, "
+                             "{\"vertices\": [[32, 0, 0]], \"curves\": [\"ellipse-curve\"], "
+                             "\"mids\": [[28, 0, 0]]}]}",
+                             report),
+                  0)
+            << report;
+    }
+
+    // Regions the modeller's data cannot describe.
+    const struct Refused
+    {
+        std::function<AcDbRegion*()> make;
+        const char* refusal;
+    } refused[] = {
+        {[] { return new AcDbRegion(); }, "cannot write 1 empty regions"},
+        {[]
+         {
+             AcGePoint3dArray fit;
+             for (auto p : {AcGePoint3d(0, 0, 0), AcGePoint3d(5, 3, 0), AcGePoint3d(10, 0, 0)})
+                 fit.append(p);
+             AcDbVoidPtrArray curves, regions;
+             curves.append(new AcDbSpline(fit));
+             curves.append(new AcDbLine(AcGePoint3d(10, 0, 0), AcGePoint3d(0, 0, 0)));
+             EXPECT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
+             for (int i = 0; i < curves.length(); ++i)
+                 delete static_cast<AcDbEntity*>(curves[i]);
+             return regions.length() == 1 ? static_cast<AcDbRegion*>(regions[0]) : nullptr;
+         },
+         "cannot write 1 regions bounded by splines"},
+    };
+    for (const Refused& r : refused)
+    {
+        SCOPED_TRACE(r.refusal);
+        auto d = OpenOrFail(Data("kinds_2018.dxf"));
+        ASSERT_TRUE(d);
+        AcDbRegion* region = r.make();
+        ASSERT_TRUE(region);
+        AppendToModelSpace(d->Database(), region);
+        SaveExpecting(*d, Temp("region_refused.dxf"), "", r.refusal);
+    }
 }
 
 } // namespace

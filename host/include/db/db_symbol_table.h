@@ -266,6 +266,10 @@ public:
     // The linetype by name ("Continuous" by default).
     const ACHAR* linetypeName() const { return m_Linetype.c_str(); }
     Acad::ErrorStatus setLinetypeName(const ACHAR* name);
+    // One of the widths or kLnWtByLwDefault; a layer cannot defer to itself or
+    // a block (eInvalidInput).
+    AcDb::LineWeight lineWeight() const { return m_LineWeight; }
+    Acad::ErrorStatus setLineWeight(AcDb::LineWeight weight);
 
 private:
     // Sets one of the flags that other threads read (under the database mutex).
@@ -278,6 +282,7 @@ private:
     bool m_Plottable = true;
     AcCmColor m_Color;
     std::wstring m_Linetype = L"Continuous";
+    AcDb::LineWeight m_LineWeight = AcDb::kLnWtByLwDefault;
 };
 
 class AcDbLayerTable : public AcDbTypedSymbolTable<AcDbLayerTableRecord, AcDbLayerTableIterator>

@@ -27,12 +27,17 @@ public:
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
 
+    // Host internals: every transformation the entity went through, so that
+    // whoever keeps its data elsewhere (the file's records) knows it moved.
+    const AcGeMatrix3d& transformed() const { return m_Transformed; }
+
 protected:
     explicit AcDbForeignEntity(AcRxClass* cls);
 
 private:
     AcRxClass* m_Class;
     std::vector<std::unique_ptr<AcDbEntity>> m_Curves;
+    AcGeMatrix3d m_Transformed;
 };
 
 class AcDbZombieEntity : public AcDbForeignEntity
