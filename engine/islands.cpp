@@ -183,35 +183,6 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
     return kResultOk;
 }
 
-int BuildAllIslandOutlines(std::list<CQndClosedLoop>& loops)
-{
-    // The loops with islands, the ones with the most island steps first, so
-    // that the workers end at about the same time.
-    std::vector<std::pair<size_t, CQndClosedLoop*>> withIslands;
-    for (CQndClosedLoop& loop : loops)
-    {
-        if (loop.m_Islands.empty())
-            continue;
-        size_t steps = 0;
-        for (const LoopRef& island : loop.m_Islands)
-            steps += island->m_Chain.size() + island->m_MergedElements.size() + 1;
-        withIslands.push_back(std::make_pair(steps, &loop));
-    }
-    std::stable_sort(withIslands.begin(), withIslands.end(),
-                     [](const std::pair<size_t, CQndClosedLoop*>& a,
-                        const std::pair<size_t, CQndClosedLoop*>& b) { return a.first > b.first; });
-    // A loop's outlines are its own, and the elements of its islands are only
-    // read: each loop is done on whichever worker takes it, with the outcome
-    // a single worker gives.
-    ParallelChunks(withIslands.size(), 1,
-                   [&withIslands](size_t begin, size_t end, size_t)
-                   {
-                       for (size_t i = begin; i < end; ++i)
-                           BuildIslandOutlines(*withIslands[i].second);
-                   });
-    return kResultOk;
-}
-
 int BuildIslandOutlines(CQndClosedLoop& loop)
 {
     // Most loops have no islands: nothing to outline, and no graph to make.

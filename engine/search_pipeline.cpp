@@ -497,7 +497,9 @@ int CDivData::FindBoundaries()
             {
                 DetectIslands(m_Loops);
                 if (g_Settings != NULL && g_Settings->m_IslandDetection > 0)
-                    BuildAllIslandOutlines(m_Loops);
+                    for (std::list<CQndClosedLoop>::iterator it = m_Loops.begin();
+                         it != m_Loops.end(); ++it)
+                        BuildIslandOutlines(*it);
             }
             else
                 ShowWarningById(kMsgNoClosedArea);
