@@ -3,6 +3,7 @@
 #include "geometry/duplicate_removal.h"
 
 #include "geometry/fuzz_data.h"
+#include "geometry/parallel.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 
@@ -10,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,13 @@ namespace
 {
 
 const int kClosedSampleCount = 5;
+// Records whose neighbours the workers look up at a time; the exact test,
+// the marks and the polls of a block then follow in record order on the
+// calling thread.
+const size_t kDuplicateBlock = 1 << 16;
+const size_t kDuplicateChunk = 2048;
+// In place of a hit: the query found nothing, not even its own record.
+const size_t kNothingFound = static_cast<size_t>(-1);
 
 bool EndPointLess(const AcGePoint2d& a, const AcGePoint2d& b)
 {
@@ -33,8 +42,12 @@ struct SortedEnds
 };
 
 // The sorted ends of the element of record r, asked of the element once.
+// Few records ever need theirs (most find only themselves), so they are
+// kept by record rather than in a row for every record.
+typedef std::unordered_map<size_t, SortedEnds> SortedEndsCache;
+
 const SortedEnds& SortedEndsOf(size_t r, const std::vector<ElementList::iterator>& owners,
-                               std::vector<SortedEnds>& cache, std::deque<AcGePoint2d>& scratch)
+                               SortedEndsCache& cache, std::deque<AcGePoint2d>& scratch)
 {
     SortedEnds& ends = cache[r];
     if (!ends.m_Known)
@@ -98,21 +111,61 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
 
     try
     {
-        std::vector<SortedEnds> ends(count);
+        SortedEndsCache ends;
         std::deque<AcGePoint2d> scratch;
         CQndPointGrid grid(records);
-        std::vector<GridPoint*> near;
-        for (size_t r = 0; r < count; ++r)
+        // The grid hits of a record depend on the record alone: the workers
+        // list them, block by block, as (record, hit) in record order; the
+        // exact test asks the elements, and so stays on this thread, where a
+        // record marked meanwhile skips its hits as it skipped its query.
+        std::vector<std::vector<std::pair<size_t, size_t>>> found;
+        for (size_t first = 0; first < count; first += kDuplicateBlock)
         {
-            if (!duplicate[r])
-            {
-                grid.CollectNear(records[r].m_Point, tol, near);
-                const ElementList::iterator own = owners[r];
-                for (const GridPoint* hit : near)
+            const size_t last = std::min(count, first + kDuplicateBlock);
+            found.resize((last - first + kDuplicateChunk - 1) / kDuplicateChunk);
+            const size_t chunks = ParallelChunks(
+                last - first, kDuplicateChunk,
+                [&](size_t begin, size_t end, size_t chunk)
                 {
-                    const size_t h = static_cast<size_t>(hit - records.data());
-                    if (owners[h] == own)
+                    std::vector<std::pair<size_t, size_t>>& out = found[chunk];
+                    out.clear();
+                    std::vector<GridPoint*> near;
+                    for (size_t r = first + begin; r < first + end; ++r)
+                    {
+                        if (duplicate[r])
+                            continue;
+                        if (!grid.FindNear(records[r].m_Point, tol, near))
+                            out.push_back(std::make_pair(r, kNothingFound));
+                        const ElementList::iterator own = owners[r];
+                        for (const GridPoint* hit : near)
+                        {
+                            const size_t h = static_cast<size_t>(hit - records.data());
+                            if (owners[h] != own)
+                                out.push_back(std::make_pair(r, h));
+                        }
+                    }
+                });
+            size_t chunk = 0;
+            size_t next = 0;
+            for (size_t r = first; r < last; ++r)
+            {
+                while (chunk < chunks && next == found[chunk].size())
+                {
+                    ++chunk;
+                    next = 0;
+                }
+                const bool asks = !duplicate[r];
+                for (; chunk < chunks && next < found[chunk].size() && found[chunk][next].first == r;
+                     ++next)
+                {
+                    if (!asks)
                         continue;
+                    const size_t h = found[chunk][next].second;
+                    if (h == kNothingFound)
+                    {
+                        grid.WarnNothingNear(records[r].m_Point);
+                        continue;
+                    }
                     // The own ends are asked for only when another mid
                     // point is near: most records find only themselves.
                     const SortedEnds& mine = SortedEndsOf(r, owners, ends, scratch);
@@ -125,11 +178,11 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
                         duplicate[h] = 1;
                         // A bridge that stands for a drawn piece is drawn.
                         if (!(*owners[h])->m_Bridge)
-                            (*own)->m_Bridge = false;
+                            (*owners[r])->m_Bridge = false;
                     }
                 }
+                CancelPoll();
             }
-            CancelPoll();
         }
         grid.Clear();
     }

@@ -3,12 +3,16 @@
 #include "geometry/fix_point.h"
 
 #include "geometry/fuzz_data.h"
+#include "geometry/parallel.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 #include "win.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <list>
+#include <utility>
 
 namespace
 {
@@ -17,6 +21,14 @@ bool IsFinitePoint(const AcGePoint2d& point)
 {
     return std::isfinite(point.x) && std::isfinite(point.y);
 }
+
+// Fix points whose neighbours the workers look up at a time; the marks of a
+// block are then set, and the polls run, in fix-point order on the calling
+// thread.
+const size_t kMarkBlock = 1 << 16;
+const size_t kMarkChunk = 2048;
+// In place of a fix point to mark: the query found nothing, not even itself.
+const size_t kNothingFound = static_cast<size_t>(-1);
 
 bool IsPointFixPoint(const FixPointPayload& payload)
 {
@@ -53,49 +65,94 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
     // The grid holds copies of the finite points, each naming its fix point
     // by its place in the vector: a non-finite point is near nothing, not even
     // itself, and an infinite one would stretch the grid over everything.
+    // The places are kept only when some point stays out.
+    size_t finiteCount = 0;
+    for (const AcGePoint2d& point : points)
+        if (IsFinitePoint(point))
+            ++finiteCount;
+    const bool allFinite = finiteCount == points.size();
     std::vector<GridPoint> grid;
     std::vector<size_t> gridIndex;
-    grid.reserve(points.size());
-    gridIndex.reserve(points.size());
+    grid.reserve(finiteCount);
+    if (!allFinite)
+        gridIndex.reserve(finiteCount);
     for (size_t i = 0; i < points.size(); ++i)
         if (IsFinitePoint(points[i]))
         {
             grid.push_back(GridPoint{points[i], boost::any()});
-            gridIndex.push_back(i);
+            if (!allFinite)
+                gridIndex.push_back(i);
         }
-    const bool allFinite = grid.size() == points.size();
 
     const double elementalFuzz = CFuzzData::m_ElementalFuzz;
     const double subFuzz = CFuzzData::m_SubFuzz;
     try
     {
         CQndPointGrid index(grid);
-        std::vector<GridPoint*> near;
-        for (size_t i = 0; i < points.size(); ++i)
+        // Whether a fix point marks a hit depends on the two alone, and a
+        // redundant one asks nothing: the workers list, block by block, what
+        // each fix point would mark, as (fix point, hit) in fix-point order,
+        // and the marks follow in order once the block is looked up.
+        std::vector<std::vector<std::pair<size_t, size_t>>> found;
+        for (size_t first = 0; first < points.size(); first += kMarkBlock)
         {
-            if (!redundant[i] && IsFinitePoint(points[i]))
-            {
-                const AcGePoint2d local(points[i].x - index.m_Origin.x,
-                                        points[i].y - index.m_Origin.y);
-                // Whether a hit is marked depends on the query and the hit
-                // alone, so the order of the hits does not matter.
-                index.CollectNear(local, elementalFuzz, near);
-                const CQndElement* own = elements[i];
-                const bool pointQuery = own->m_Type == kPoint;
-                for (const GridPoint* hit : near)
+            const size_t last = std::min(points.size(), first + kMarkBlock);
+            found.resize((last - first + kMarkChunk - 1) / kMarkChunk);
+            const size_t chunks = ParallelChunks(
+                last - first, kMarkChunk,
+                [&](size_t begin, size_t end, size_t chunk)
                 {
-                    const size_t g = static_cast<size_t>(hit - grid.data());
-                    const size_t h = allFinite ? g : gridIndex[g];
-                    // The two ends of one element never mark each other.
-                    const CQndElement* other = elements[h];
-                    if (other == own)
+                    std::vector<std::pair<size_t, size_t>>& out = found[chunk];
+                    out.clear();
+                    std::vector<GridPoint*> near;
+                    for (size_t i = first + begin; i < first + end; ++i)
+                    {
+                        if (redundant[i] || !IsFinitePoint(points[i]))
+                            continue;
+                        const AcGePoint2d local(points[i].x - index.m_Origin.x,
+                                                points[i].y - index.m_Origin.y);
+                        if (!index.FindNear(local, elementalFuzz, near))
+                            out.push_back(std::make_pair(i, kNothingFound));
+                        const CQndElement* own = elements[i];
+                        const bool pointQuery = own->m_Type == kPoint;
+                        for (const GridPoint* hit : near)
+                        {
+                            const size_t g = static_cast<size_t>(hit - grid.data());
+                            const size_t h = allFinite ? g : gridIndex[g];
+                            // The two ends of one element never mark each other.
+                            const CQndElement* other = elements[h];
+                            if (other == own)
+                                continue;
+                            if (other->m_Type == kPoint ||
+                                (!pointQuery && points[i].distanceTo(points[h]) < subFuzz))
+                                out.push_back(std::make_pair(i, h));
+                        }
+                    }
+                });
+            size_t chunk = 0;
+            size_t next = 0;
+            for (size_t i = first; i < last; ++i)
+            {
+                while (chunk < chunks && next == found[chunk].size())
+                {
+                    ++chunk;
+                    next = 0;
+                }
+                const bool asks = !redundant[i];
+                for (; chunk < chunks && next < found[chunk].size() && found[chunk][next].first == i;
+                     ++next)
+                {
+                    if (!asks)
                         continue;
-                    if (other->m_Type == kPoint ||
-                        (!pointQuery && points[i].distanceTo(points[h]) < subFuzz))
+                    const size_t h = found[chunk][next].second;
+                    if (h == kNothingFound)
+                        index.WarnNothingNear(AcGePoint2d(points[i].x - index.m_Origin.x,
+                                                          points[i].y - index.m_Origin.y));
+                    else
                         redundant[h] = 1;
                 }
+                CancelPoll();
             }
-            CancelPoll();
         }
     }
     catch (int code)

@@ -5,6 +5,7 @@
 
 #include "geometry/element_passes.h"
 #include "geometry/fuzz_data.h"
+#include "geometry/parallel.h"
 #include "geometry/point_grid.h"
 #include "geometry/segment_trees.h"
 #include "services/cancel_poll.h"
@@ -267,6 +268,445 @@ void ExtractPointsAndCircles(ElementList& elements, ElementList& side)
     side.splice(side.end(), circles);
 }
 
+// The segments BuildSegmentTrees would put into its trees, in its order,
+// each beside its element; group g of the trees holds the segments from
+// m_GroupStarts[g] to m_GroupStarts[g + 1].
+struct SegmentRows
+{
+    std::vector<BoostSegment> m_Segments;
+    std::vector<ElementList::iterator> m_Elements;
+    std::vector<size_t> m_GroupStarts;
+};
+
+// What BuildSegmentTrees does to the list and its elements (the stable sort
+// by box area, the boxes of sampled elements, the working copies of arcs,
+// the traces), with the segments kept in rows instead of trees.
+void MakeSegmentRows(ElementList& elements, SegmentRows& rows)
+{
+    std::vector<std::pair<double, ElementList::iterator>> keyed;
+    keyed.reserve(elements.size());
+    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
+        keyed.push_back(std::make_pair(ElementBoxArea(**it), it));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<double, ElementList::iterator>& a,
+                        const std::pair<double, ElementList::iterator>& b)
+                     { return a.first < b.first; });
+    ElementList sorted;
+    for (const auto& entry : keyed)
+        sorted.splice(sorted.end(), elements, entry.second);
+    elements.swap(sorted);
+
+    rows.m_Segments.reserve(keyed.size());
+    rows.m_Elements.reserve(keyed.size());
+    rows.m_GroupStarts.push_back(0);
+    double limit = kSegmentGroupFactor * keyed.front().first;
+    std::deque<BoostSegment> segments;
+    for (const auto& entry : keyed)
+    {
+        CQndElement& element = **entry.second;
+        if (entry.first > limit)
+        {
+            rows.m_GroupStarts.push_back(rows.m_Segments.size());
+            limit = kSegmentGroupFactor * entry.first;
+        }
+        if (element.m_Type == kLine)
+        {
+            AcGePoint2d ends[2];
+            int count = 0;
+            element.GetEndPoints(ends, count);
+            if (count == 2)
+            {
+                rows.m_Segments.push_back(BoostSegment(BoostPoint(ends[0].x, ends[0].y),
+                                                       BoostPoint(ends[1].x, ends[1].y)));
+                rows.m_Elements.push_back(entry.second);
+            }
+            continue;
+        }
+        segments.clear();
+        if (element.m_Type == kArc || element.m_Type == kCircle)
+        {
+            if (element.m_Curve != nullptr)
+                AppendCircularSegments(element, segments);
+        }
+        else
+        {
+            element.GetChordSegments(segments);
+            element.SetBoxFromSegments(segments);
+        }
+        for (const BoostSegment& segment : segments)
+        {
+            rows.m_Segments.push_back(segment);
+            rows.m_Elements.push_back(entry.second);
+        }
+    }
+    if (rows.m_Segments.size() == rows.m_GroupStarts.back())
+        OutputDebugStringA("\nError!");
+    rows.m_GroupStarts.push_back(rows.m_Segments.size());
+}
+
+// The bulk loading of a segment tree, reduced to the order in which it
+// leaves the values: the tree holds them in its leaves in that order, and a
+// box query meets them in it. The same partitions around the same medians
+// by the values' centres as the tree's loader makes, without nodes.
+class PackedOrder
+{
+public:
+    struct Entry
+    {
+        BoostPoint m_Centre;
+        size_t m_Index;
+    };
+
+    // entries: the values' centres in value order; box: the bounds of all
+    // values. Leaves entries in the tree's order.
+    static void Apply(std::vector<Entry>& entries, const BoostBox& box)
+    {
+        const size_t count = entries.size();
+        if (count == 0)
+            return;
+        Counts counts{1, 1};
+        for (size_t most = kMax; most < count; most *= kMax)
+            counts.m_Max = most;
+        counts.m_Min = kMin * (counts.m_Max / kMax);
+        Level(entries.data(), entries.data() + count, box, count, counts);
+    }
+
+private:
+    static const size_t kMax = SegmentTree::parameters_type::max_elements;
+    static const size_t kMin = SegmentTree::parameters_type::min_elements;
+
+    struct Counts
+    {
+        size_t m_Max;
+        size_t m_Min;
+    };
+
+    static bool XLess(const Entry& a, const Entry& b)
+    {
+        return bg::get<0>(a.m_Centre) < bg::get<0>(b.m_Centre);
+    }
+    static bool YLess(const Entry& a, const Entry& b)
+    {
+        return bg::get<1>(a.m_Centre) < bg::get<1>(b.m_Centre);
+    }
+
+    static void Level(Entry* first, Entry* last, const BoostBox& box, size_t count,
+                      const Counts& counts)
+    {
+        if (counts.m_Max <= 1)
+            return;
+        const Counts next{counts.m_Max / kMax, counts.m_Min / kMax};
+        Packets(first, last, box, count, counts, next);
+    }
+
+    static void Packets(Entry* first, Entry* last, const BoostBox& box, size_t count,
+                        const Counts& counts, const Counts& next)
+    {
+        if (count <= counts.m_Max)
+        {
+            Level(first, last, box, count, next);
+            return;
+        }
+        const size_t medianCount = MedianCount(count, counts);
+        Entry* median = first + medianCount;
+        const double width = bg::get<bg::max_corner, 0>(box) - bg::get<bg::min_corner, 0>(box);
+        const double height = bg::get<bg::max_corner, 1>(box) - bg::get<bg::min_corner, 1>(box);
+        BoostBox left = box;
+        BoostBox right = box;
+        if (width < height)
+        {
+            std::nth_element(first, median, last, YLess);
+            const double middle = bg::get<bg::min_corner, 1>(box) + height / 2;
+            bg::set<bg::max_corner, 1>(left, middle);
+            bg::set<bg::min_corner, 1>(right, middle);
+        }
+        else
+        {
+            std::nth_element(first, median, last, XLess);
+            const double middle = bg::get<bg::min_corner, 0>(box) + width / 2;
+            bg::set<bg::max_corner, 0>(left, middle);
+            bg::set<bg::min_corner, 0>(right, middle);
+        }
+        Packets(first, median, left, medianCount, counts, next);
+        Packets(median, last, right, count - medianCount, counts, next);
+    }
+
+    static size_t MedianCount(size_t count, const Counts& counts)
+    {
+        size_t n = count / counts.m_Max;
+        size_t r = count % counts.m_Max;
+        size_t median = (n / 2) * counts.m_Max;
+        if (r != 0)
+        {
+            if (counts.m_Min <= r)
+                median = ((n + 1) / 2) * counts.m_Max;
+            else
+            {
+                const size_t rest = count - counts.m_Min;
+                n = rest / counts.m_Max;
+                r = rest % counts.m_Max;
+                if (r == 0)
+                    median = ((n + 1) / 2) * counts.m_Max;
+                else if (n == 0)
+                    median = r;
+                else
+                    median = ((n + 2) / 2) * counts.m_Max;
+            }
+        }
+        return median;
+    }
+};
+
+bool IsFiniteSegment(const BoostSegment& segment)
+{
+    return std::isfinite(bg::get<0, 0>(segment)) && std::isfinite(bg::get<0, 1>(segment)) &&
+           std::isfinite(bg::get<1, 0>(segment)) && std::isfinite(bg::get<1, 1>(segment));
+}
+
+bool IsFiniteBox(const BoostBox& box)
+{
+    return std::isfinite(bg::get<bg::min_corner, 0>(box)) &&
+           std::isfinite(bg::get<bg::min_corner, 1>(box)) &&
+           std::isfinite(bg::get<bg::max_corner, 0>(box)) &&
+           std::isfinite(bg::get<bg::max_corner, 1>(box));
+}
+
+// A hull crossed by the segment of a row: the hull's place in the order the
+// hull trees give, the row, and the key that orders the hull's hits.
+struct HullHit
+{
+    size_t m_Hull;
+    size_t m_Row;
+    size_t m_Key;
+};
+
+// Rows whose hull hits one worker looks up at a time, at least.
+const size_t kHitChunk = 4096;
+
+typedef std::pair<BoostSegment, size_t> RowValue;
+typedef bgi::rtree<RowValue, SegmentTree::parameters_type> RowTree;
+
+// The segment tree of one group, as BuildSegmentTrees builds it.
+RowTree MakeRowTree(const SegmentRows& rows, size_t group)
+{
+    std::vector<RowValue> values;
+    const size_t first = rows.m_GroupStarts[group];
+    const size_t last = rows.m_GroupStarts[group + 1];
+    values.reserve(last - first);
+    for (size_t row = first; row < last; ++row)
+        values.push_back(RowValue(rows.m_Segments[row], row));
+    return RowTree(values.begin(), values.end());
+}
+
+// The rows a segment tree per group would give for each hull's box, in the
+// order it would give them: group by group, within a group in the order the
+// group's tree holds its values. The hulls' boxes go into one small tree
+// instead, which every segment asks once. A segment tree meets a value
+// whose segment meets the box (the segment test allows for rounding) once
+// the boxes of the nodes above it meet the box too, which they do when the
+// segment's own box does. Only a segment that meets a box within rounding
+// alone depends on the nodes: its group asks a tree of its own. Needs finite
+// segments and boxes.
+void FindHullHits(const std::vector<HullBoxValue>& hulls, const SegmentRows& rows,
+                  std::vector<HullHit>& hits)
+{
+    typedef std::pair<BoostBox, size_t> IndexedBox;
+    std::vector<IndexedBox> boxes;
+    boxes.reserve(hulls.size());
+    double largest = 0.0;
+    for (size_t i = 0; i < hulls.size(); ++i)
+    {
+        const BoostBox& box = hulls[i].first;
+        boxes.push_back(IndexedBox(box, i));
+        largest = std::max(largest, std::max(std::max(std::fabs(bg::get<bg::min_corner, 0>(box)),
+                                                      std::fabs(bg::get<bg::min_corner, 1>(box))),
+                                             std::max(std::fabs(bg::get<bg::max_corner, 0>(box)),
+                                                      std::fabs(bg::get<bg::max_corner, 1>(box)))));
+    }
+    for (const BoostSegment& segment : rows.m_Segments)
+        largest = std::max(largest, std::max(std::max(std::fabs(bg::get<0, 0>(segment)),
+                                                      std::fabs(bg::get<0, 1>(segment))),
+                                             std::max(std::fabs(bg::get<1, 0>(segment)),
+                                                      std::fabs(bg::get<1, 1>(segment)))));
+    // Far beyond the rounding of the segment test, which compares
+    // differences of the coordinates.
+    const double margin = 1e-9 * (1.0 + largest);
+    const bgi::rtree<IndexedBox, bgi::quadratic<16, 4>> hullTree(boxes.begin(), boxes.end());
+
+    const std::vector<size_t>& starts = rows.m_GroupStarts;
+    const size_t groups = starts.size() - 1;
+    // Per group: 1 when some hull meets two of its segments (the tree's order
+    // matters), 2 when some segment meets a box within rounding alone (the
+    // group asks its tree).
+    std::vector<char> need(groups, 0);
+    // The rows are asked on the engine's workers in chunks, each with its own
+    // hits and its groups met within rounding alone; joined in chunk order
+    // they are what one pass over the rows gives.
+    const size_t rowCount = rows.m_Segments.size();
+    std::vector<std::vector<HullHit>> chunkHits((rowCount + kHitChunk - 1) / kHitChunk);
+    std::vector<std::vector<size_t>> chunkMarginal(chunkHits.size());
+    const size_t chunks = ParallelChunks(
+        rowCount, kHitChunk,
+        [&](size_t begin, size_t end, size_t chunk)
+        {
+            std::vector<HullHit>& out = chunkHits[chunk];
+            std::vector<size_t>& marginal = chunkMarginal[chunk];
+            std::vector<IndexedBox> met;
+            size_t group = static_cast<size_t>(
+                               std::upper_bound(starts.begin(), starts.end(), begin) -
+                               starts.begin()) -
+                           1;
+            for (size_t row = begin; row < end; ++row)
+            {
+                while (row >= starts[group + 1])
+                    ++group;
+                const BoostSegment& segment = rows.m_Segments[row];
+                BoostBox bounds;
+                bg::envelope(segment, bounds);
+                const BoostBox wide(BoostPoint(bg::get<bg::min_corner, 0>(bounds) - margin,
+                                               bg::get<bg::min_corner, 1>(bounds) - margin),
+                                    BoostPoint(bg::get<bg::max_corner, 0>(bounds) + margin,
+                                               bg::get<bg::max_corner, 1>(bounds) + margin));
+                met.clear();
+                hullTree.query(bgi::intersects(wide), std::back_inserter(met));
+                for (const IndexedBox& box : met)
+                {
+                    if (!bg::intersects(segment, box.first))
+                        continue;
+                    if (!bg::intersects(bounds, box.first))
+                        marginal.push_back(group);
+                    out.push_back(HullHit{box.second, row, row});
+                }
+            }
+        });
+    size_t total = 0;
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+        total += chunkHits[chunk].size();
+    hits.reserve(total);
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+    {
+        hits.insert(hits.end(), chunkHits[chunk].begin(), chunkHits[chunk].end());
+        std::vector<HullHit>().swap(chunkHits[chunk]);
+        for (size_t group : chunkMarginal[chunk])
+            need[group] = 2;
+    }
+    if (hits.empty())
+        return;
+
+    // Rows ascend within a hull: hits of one hull in one group that follow
+    // each other put that group's order in question.
+    std::sort(hits.begin(), hits.end(),
+              [](const HullHit& a, const HullHit& b)
+              { return a.m_Hull < b.m_Hull || (a.m_Hull == b.m_Hull && a.m_Row < b.m_Row); });
+    auto groupOf = [&starts](size_t row) -> size_t
+    {
+        return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), row) -
+                                   starts.begin()) -
+               1;
+    };
+    bool any = false;
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        const size_t g = groupOf(hits[i].m_Row);
+        if (need[g] == 2)
+            any = true;
+        else if (i > 0 && hits[i].m_Hull == hits[i - 1].m_Hull && g == groupOf(hits[i - 1].m_Row))
+        {
+            need[g] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+
+    // Keys: a row's place in its group's tree, counted from the group's
+    // start, so that the groups keep their order.
+    std::vector<size_t> position(rows.m_Segments.size());
+    for (size_t i = 0; i < position.size(); ++i)
+        position[i] = i;
+    std::vector<PackedOrder::Entry> entries;
+    for (size_t g = 0; g < groups; ++g)
+    {
+        if (need[g] != 1)
+            continue;
+        entries.clear();
+        BoostBox box;
+        for (size_t row = starts[g]; row < starts[g + 1]; ++row)
+        {
+            const BoostSegment& segment = rows.m_Segments[row];
+            BoostPoint centre;
+            bg::centroid(segment, centre);
+            entries.push_back(PackedOrder::Entry{centre, row});
+            BoostBox bounds;
+            bg::envelope(segment, bounds);
+            if (row == starts[g])
+                box = bounds;
+            else
+                bg::expand(box, bounds);
+        }
+        PackedOrder::Apply(entries, box);
+        for (size_t k = 0; k < entries.size(); ++k)
+            position[entries[k].m_Index] = starts[g] + k;
+    }
+    // The hits in groups that ask their own tree are what the tree gives for
+    // each hull that met any of their segments, in the tree's order.
+    std::vector<HullHit> kept;
+    kept.reserve(hits.size());
+    std::vector<RowValue> found;
+    for (size_t g = 0; g < groups; ++g)
+    {
+        if (need[g] != 2)
+            continue;
+        const RowTree tree = MakeRowTree(rows, g);
+        size_t lastHull = static_cast<size_t>(-1);
+        for (const HullHit& hit : hits)
+        {
+            if (groupOf(hit.m_Row) != g || hit.m_Hull == lastHull)
+                continue;
+            lastHull = hit.m_Hull;
+            found.clear();
+            tree.query(bgi::intersects(hulls[hit.m_Hull].first), std::back_inserter(found));
+            for (size_t k = 0; k < found.size(); ++k)
+                kept.push_back(HullHit{hit.m_Hull, found[k].second, starts[g] + k});
+        }
+    }
+    for (const HullHit& hit : hits)
+        if (need[groupOf(hit.m_Row)] != 2)
+            kept.push_back(HullHit{hit.m_Hull, hit.m_Row, position[hit.m_Row]});
+    hits.swap(kept);
+    std::sort(hits.begin(), hits.end(),
+              [](const HullHit& a, const HullHit& b)
+              { return a.m_Hull < b.m_Hull || (a.m_Hull == b.m_Hull && a.m_Key < b.m_Key); });
+}
+
+// The same hits through one segment tree per group, as the trees are
+// built: for rows whose coordinates are not all finite, which the trees
+// meet in their own way.
+void FindHullHitsThroughTrees(const std::vector<HullBoxValue>& hulls, const SegmentRows& rows,
+                              std::vector<HullHit>& hits)
+{
+    std::vector<RowTree> trees;
+    trees.reserve(rows.m_GroupStarts.size());
+    for (size_t group = 0; group + 1 < rows.m_GroupStarts.size(); ++group)
+        trees.push_back(MakeRowTree(rows, group));
+    std::vector<RowValue> found;
+    for (size_t i = 0; i < hulls.size(); ++i)
+        for (const RowTree& tree : trees)
+        {
+            found.clear();
+            tree.query(bgi::intersects(hulls[i].first), std::back_inserter(found));
+            for (const RowValue& value : found)
+                hits.push_back(HullHit{i, value.second, hits.size()});
+        }
+}
+
+} // namespace
+
+bool g_HullCutThroughSegmentTrees = false;
+
+namespace
+{
+
 // Step 3: elements crossing ring outlines. Points and circles take no part;
 // they go back behind the others afterwards, points first.
 void CutElements(const HullTreeList& trees, ElementList& elements, SplitMap& splits)
@@ -278,28 +718,31 @@ void CutElements(const HullTreeList& trees, ElementList& elements, SplitMap& spl
         ExtractPointsAndCircles(elements, side);
         if (!elements.empty())
         {
-            MainTreeList segmentTrees;
-            ElementEntryDeque entries;
-            BuildSegmentTrees(elements, segmentTrees, entries);
-            std::vector<SegmentValue> hits;
-            std::list<double> params;
+            SegmentRows rows;
+            MakeSegmentRows(elements, rows);
+            std::vector<HullBoxValue> hulls;
+            bool finite = true;
             for (const HullBoxTree& tree : trees)
                 for (const HullBoxValue& value : tree)
                 {
-                    CQndConvexHull* hull = HullOf(value);
-                    for (const SegmentTree& segments : segmentTrees)
-                    {
-                        hits.clear();
-                        segments.query(bgi::intersects(value.first), std::back_inserter(hits));
-                        for (const SegmentValue& hit : hits)
-                        {
-                            const ElementList::iterator position = boost::get<0>(*hit.second);
-                            hull->IntersectElement(**position, params);
-                            if (!params.empty())
-                                pending.Add(position, params);
-                        }
-                    }
+                    hulls.push_back(value);
+                    finite = finite && IsFiniteBox(value.first);
                 }
+            for (size_t row = 0; finite && row < rows.m_Segments.size(); ++row)
+                finite = IsFiniteSegment(rows.m_Segments[row]);
+            std::vector<HullHit> hits;
+            if (finite && !g_HullCutThroughSegmentTrees)
+                FindHullHits(hulls, rows, hits);
+            else
+                FindHullHitsThroughTrees(hulls, rows, hits);
+            std::list<double> params;
+            for (const HullHit& hit : hits)
+            {
+                const ElementList::iterator position = rows.m_Elements[hit.m_Row];
+                HullOf(hulls[hit.m_Hull])->IntersectElement(**position, params);
+                if (!params.empty())
+                    pending.Add(position, params);
+            }
         }
     }
     catch (int)

@@ -21,6 +21,12 @@ typedef std::map<ElementList::iterator, std::list<double>, CQndElement::ElementC
 // first hull opens a new group.
 const double kHullGroupFactor = 1.3;
 
+// Hull processing finds the elements whose segments meet a hull's box
+// through one tree of the hull boxes. Set, it asks one segment tree per
+// group of elements instead, as it does anyway when a coordinate is not
+// finite; both find the same elements in the same order. For tests.
+extern bool g_HullCutThroughSegmentTrees;
+
 // Sorts hulls by box area, records where elements cross ring outlines in
 // splits, reorders elements (by box area, then point elements, then circles)
 // and appends bridges between neighbouring hulls to bridges. 700 for an empty

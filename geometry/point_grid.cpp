@@ -158,35 +158,38 @@ int CQndPointGrid::Build()
         m_Side = side;
         m_CellCount = m_Side * m_Side;
         m_CellOffsets.assign(m_CellCount + 1, 0);
-        std::vector<uint64_t> counts(m_CellCount, 0);
 
-        // Each point's cell is computed once, for the count and the placing.
+        // Each point's cell is computed once, for the count and the placing;
+        // the counts go straight into the offsets, which then serve as the
+        // cursors of the placing and are shifted back. Cells are numbered
+        // below the point count, so 32 bits hold them on any plan that fits.
         std::vector<GridPoint>& points = *m_pPoints;
-        std::vector<uint64_t> cells(points.size());
+        std::vector<uint32_t> cells(points.size());
         for (size_t k = 0; k < points.size(); ++k)
         {
             const uint64_t cell = GetCellIndex(points[k].m_Point);
             if (cell > m_CellCount)
                 ShowWarning(L"Error: BIG!");
-            ++counts.at(cell);
-            cells[k] = cell;
+            ++m_CellOffsets.at(cell + 1);
+            cells[k] = static_cast<uint32_t>(cell);
         }
         for (uint64_t i = 0; i < m_CellCount; ++i)
-            m_CellOffsets[i + 1] = m_CellOffsets[i] + counts[i];
+            m_CellOffsets[i + 1] += m_CellOffsets[i];
         if (m_CellOffsets.back() != static_cast<uint64_t>(n))
             ShowWarning(L"Error #PO1");
 
-        std::fill(counts.begin(), counts.end(), 0);
         m_Buckets.assign(static_cast<size_t>(n), nullptr);
         m_BucketPoints.resize(static_cast<size_t>(n));
+        // m_CellOffsets[cell] runs from the cell's start to the next cell's.
         for (size_t k = 0; k < points.size(); ++k)
         {
-            const uint64_t cell = cells[k];
-            const size_t at = static_cast<size_t>(m_CellOffsets[cell] + counts[cell]);
-            m_Buckets.at(at) = &points[k];
+            const size_t at = static_cast<size_t>(m_CellOffsets[cells[k]]++);
+            m_Buckets[at] = &points[k];
             m_BucketPoints[at] = points[k].m_Point;
-            ++counts[cell];
         }
+        for (uint64_t i = m_CellCount; i > 0; --i)
+            m_CellOffsets[i] = m_CellOffsets[i - 1];
+        m_CellOffsets[0] = 0;
     }
     catch (...)
     {
@@ -228,32 +231,43 @@ uint64_t CQndPointGrid::QueryPoint(uint64_t query, const double& distance, GridP
     return out.size();
 }
 
+bool CQndPointGrid::FindNear(const AcGePoint2d& localPoint, double distance,
+                             std::vector<GridPoint*>& out) const
+{
+    out.clear();
+    if (m_CellCount == 0 || m_Buckets.empty() || m_BucketPoints.size() != m_Buckets.size())
+        return true;
+    const uint64_t cell = GetCellIndex(localPoint);
+    const uint64_t column = cell / m_Side;
+    const uint64_t row = cell % m_Side;
+    const uint64_t firstColumn = column > 0 ? column - 1 : 0;
+    const uint64_t lastColumn = column + 1 < m_Side ? column + 1 : column;
+    const uint64_t firstRow = row > 0 ? row - 1 : 0;
+    const uint64_t lastRow = row + 1 < m_Side ? row + 1 : row;
+    for (uint64_t i = firstColumn; i <= lastColumn; ++i)
+    {
+        // Cells are numbered column by column: the rows of one column
+        // are one run of buckets.
+        const uint64_t base = i * m_Side;
+        const uint64_t end = m_CellOffsets[base + lastRow + 1];
+        for (uint64_t k = m_CellOffsets[base + firstRow]; k < end; ++k)
+            if (m_BucketPoints[k].distanceTo(localPoint) <= distance)
+                out.push_back(m_Buckets[k]);
+    }
+    return !out.empty();
+}
+
+void CQndPointGrid::WarnNothingNear(const AcGePoint2d& localPoint) const
+{
+    WarnNothingFound(localPoint);
+}
+
 void CQndPointGrid::CollectNear(const AcGePoint2d& localPoint, double distance,
                                 std::vector<GridPoint*>& out) const
 {
     try
     {
-        out.clear();
-        if (m_CellCount == 0 || m_Buckets.empty() || m_BucketPoints.size() != m_Buckets.size())
-            return;
-        const uint64_t cell = GetCellIndex(localPoint);
-        const uint64_t column = cell / m_Side;
-        const uint64_t row = cell % m_Side;
-        const uint64_t firstColumn = column > 0 ? column - 1 : 0;
-        const uint64_t lastColumn = column + 1 < m_Side ? column + 1 : column;
-        const uint64_t firstRow = row > 0 ? row - 1 : 0;
-        const uint64_t lastRow = row + 1 < m_Side ? row + 1 : row;
-        for (uint64_t i = firstColumn; i <= lastColumn; ++i)
-        {
-            // Cells are numbered column by column: the rows of one column
-            // are one run of buckets.
-            const uint64_t base = i * m_Side;
-            const uint64_t end = m_CellOffsets[base + lastRow + 1];
-            for (uint64_t k = m_CellOffsets[base + firstRow]; k < end; ++k)
-                if (m_BucketPoints[k].distanceTo(localPoint) <= distance)
-                    out.push_back(m_Buckets[k]);
-        }
-        if (out.empty())
+        if (!FindNear(localPoint, distance, out))
             WarnNothingFound(localPoint);
     }
     catch (...)

@@ -48,6 +48,14 @@ public:
     // when the grid was built (see m_BucketPoints).
     void CollectNear(const AcGePoint2d& localPoint, double distance,
                      std::vector<GridPoint*>& out) const;
+    // What CollectNear lists, for a thread that must show nothing: no
+    // warning, and a failed allocation comes through. False exactly when
+    // CollectNear would warn; the caller may then warn in its own order.
+    // Any number of threads may ask at once while nobody changes the grid.
+    bool FindNear(const AcGePoint2d& localPoint, double distance,
+                  std::vector<GridPoint*>& out) const;
+    // CollectNear's warning for a query at localPoint that found nothing.
+    void WarnNothingNear(const AcGePoint2d& localPoint) const;
 
     uint64_t m_Side = 0;
     uint64_t m_CellCount = 0;

@@ -51,6 +51,8 @@ int ChordCount(double length, int least)
     return static_cast<int>(std::min(count, kMaxChordCount));
 }
 
+} // namespace
+
 // The chords of an arc or circle, taken on a copy whose radius is enlarged by
 // half the chords' sagitta so that each chord crosses the curve.
 void AppendCircularSegments(const CQndElement& element, std::deque<BoostSegment>& out)
@@ -87,8 +89,6 @@ void AppendCircularSegments(const CQndElement& element, std::deque<BoostSegment>
     for (size_t i = 1; i < points.size(); ++i)
         out.push_back(MakeSegment(points[i - 1], points[i]));
 }
-
-} // namespace
 
 double ElementBoxArea(const CQndElement& element)
 {

@@ -36,6 +36,10 @@ const double kChordOffsetFactor = 1.4;
 // to trees and one entry per element to entries. 100.
 int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDeque& entries);
 
+// The chords of an arc or circle element as the trees take them, appended
+// to out (a working copy of the element is made for them).
+void AppendCircularSegments(const CQndElement& element, std::deque<BoostSegment>& out);
+
 // True when the box area of a is less than that of b.
 bool ElementBoxAreaLess(const CQndElement* a, const CQndElement* b);
 

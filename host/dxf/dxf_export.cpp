@@ -359,6 +359,18 @@ private:
         ++m_Plan.cannotWrite[m_Entities.CannotWrite(ent)];
     }
 
+    bool StyleChanged(const AcDbEntity* ent) const
+    {
+        auto* ml = AcDbMline::cast(ent);
+        AcDbObject* style = nullptr;
+        if (!ml || ml->style().isNull() ||
+            acdbOpenObject(style, ml->style(), AcDb::kForRead) != Acad::eOk)
+            return false;
+        const bool changed = Changed(style);
+        style->close();
+        return changed;
+    }
+
     // A multiline names its style by handle: one the session made goes into
     // the file only from a dictionary, so one in none would be named in vain.
     bool StyleUnwritten(const AcDbEntity* ent)
@@ -664,11 +676,12 @@ private:
                             Rewrite(ent, *o, recId, paper);
                         }
                     }
-                    else if (!o->shared && LacksReactor(id, *o) && m_Entities.CanWrite(ent) &&
-                             !m_Entities.CannotHold(ent))
+                    else if (!o->shared && (LacksReactor(id, *o) || StyleChanged(ent)) &&
+                             m_Entities.CanWrite(ent) && !m_Entities.CannotHold(ent))
                     {
                         // A new member of a group written now: its records name
-                        // the group among their reactors.
+                        // the group among their reactors. A multiline whose
+                        // style changed: its records place the old elements.
                         Rewrite(ent, *o, recId, paper);
                     }
                     ent->close();

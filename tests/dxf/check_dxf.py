@@ -158,7 +158,9 @@ GEOMETRY = {
 def signature(e):
     """What an entity is, independent of the version it is written in."""
     t = e.dxftype()
-    common = (e.dxf.layer.upper(), e.dxf.get("color", 256))
+    # ezdxf knows some entities (tables) without their common attributes.
+    attr = lambda name, default: e.dxf.get(name, default) if e.dxf.is_supported(name) else default
+    common = (attr("layer", "0").upper(), attr("color", 256))
     if t == "LWPOLYLINE":
         verts = tuple(rounded(p) for p in e.get_points("xyseb"))
         return ("POLYLINE2D", common, e.closed, rounded(e.dxf.get("elevation", 0.0)), verts)
@@ -428,8 +430,10 @@ def check_expect(doc, expect):
         if want["type"] == "TEXT":
             from ezdxf.math import OCS
             ocs = OCS(e.dxf.get("extrusion", (0, 0, 1)))
+            from ezdxf.math import Vec3
             got = {"insert": list(ocs.to_wcs(e.dxf.insert)), "height": e.dxf.height,
                    "rotation": e.dxf.get("rotation", 0.0) % 360,
+                   "direction": list(ocs.to_wcs(Vec3.from_deg_angle(e.dxf.get("rotation", 0.0)))),
                    "normal": list(e.dxf.get("extrusion", (0, 0, 1)))}
         else:
             got = {"insert": list(e.dxf.insert), "height": e.dxf.char_height,

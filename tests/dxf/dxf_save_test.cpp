@@ -1303,8 +1303,11 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         if (!SaveExpecting(*d, out, c.version, c.refusal))
             continue;
         std::string report;
-        if (*c.version) // the changed entities differ from the input's
-            EXPECT_EQ(CheckSaved(out, "", true, expect, report), 0) << report;
+        // Converted, the moved texts and multiline differ from the input's; the
+        // table's checked attributes do not.
+        if (*c.version)
+            EXPECT_EQ(CheckSaved(out, c.input == table ? c.input : "", true, expect, report), 0)
+                << report;
         else
         {
             // Only the changed entities' records differ from the input.
@@ -1337,6 +1340,36 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
             EXPECT_EQ(t->colorIndex(), 4);
             t->close();
         }
+    }
+
+    // Texts stood up on the plane y = 0 (a quarter turn about x): their points,
+    // directions and normals in the world, whatever the plane's own axes.
+    {
+        auto d = OpenOrFail(kinds);
+        ASSERT_TRUE(d);
+        const AcGeMatrix3d tilt = AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kXAxis);
+        std::string texts;
+        for (const auto& [cls, type] :
+             {std::make_pair(L"AcDbText", "TEXT"), std::make_pair(L"AcDbMText", "MTEXT")})
+        {
+            AcDbEntity* e = nullptr;
+            ASSERT_EQ(acdbOpenObject(e, FirstOf(d->Database(), cls), AcDb::kForWrite), Acad::eOk);
+            ASSERT_EQ(e->transformBy(tilt), Acad::eOk);
+            e->close();
+            const TextRecord t = FirstText(kinds, type);
+            AcGePoint3d p = t.insert;
+            p.transformBy(tilt);
+            texts += std::string(texts.empty() ? "" : ", ") + "{\"type\": \"" + type +
+                     "\", \"text\": \"" +
+                     (type == std::string("TEXT") ? "hello" : "multi\\\\Pline") +
+                     "\", \"insert\": [" + dxf::FormatReal(p.x) + ", " + dxf::FormatReal(p.y) +
+                     ", " + dxf::FormatReal(p.z) + "], \"height\": " + dxf::FormatReal(t.height) +
+                     ", \"direction\": [1, 0, 0], \"normal\": [0, -1, 0]}";
+        }
+        const std::string out = Temp("tilted_texts.dxf");
+        ASSERT_TRUE(SaveExpecting(*d, out, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, "", false, "{\"texts\": [" + texts + "]}", report), 0) << report;
     }
 
     // Changes the records have no place for.
@@ -1478,6 +1511,38 @@ TEST(DxfSave, NewDictionariesMultilineStylesAndMultilinesAreSaved)
         s->close();
     }
 
+    // The file's own style changed: written in place, and the file's multiline
+    // in it written anew, its elements where the new style puts them.
+    {
+        const std::string in = Data("kinds_2018.dxf");
+        auto d = OpenOrFail(in);
+        ASSERT_TRUE(d);
+        const AcDbObjectId mline = FirstOf(d->Database(), L"AcDbMline");
+        AcDbMline* ml = nullptr;
+        ASSERT_EQ(acdbOpenObject(ml, mline, AcDb::kForRead), Acad::eOk);
+        const AcDbObjectId styleId = ml->style();
+        ml->close();
+        AcDbMlineStyle* style = nullptr;
+        ASSERT_EQ(acdbOpenObject(style, styleId, AcDb::kForWrite), Acad::eOk);
+        ASSERT_EQ(style->removeElementAt(0), Acad::eOk);
+        int index = 0;
+        ASSERT_EQ(style->addElement(index, 3.0, AcCmColor(), AcDbObjectId(), false), Acad::eOk);
+        style->close();
+        const std::string out = Temp("changed_style.dxf"), lines = ExplodedLinesJson(mline);
+        ASSERT_TRUE(SaveExpecting(*d, out, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, in, false,
+                             "{\"mline_styles\": {\"Standard\": [3.0, -0.5]}, \"mlines\": "
+                             "[{\"style\": \"Standard\", \"lines\": " +
+                                 lines + "}]}",
+                             report),
+                  1);
+        // In the file's order: entities before objects.
+        EXPECT_EQ(report, "changed: MLINE " + dxf::HandleText(mline.handle().value()) +
+                              "\nchanged: MLINESTYLE " + dxf::HandleText(styleId.handle().value()) +
+                              "\n");
+    }
+
     // A new multiline whose new style is in no dictionary would name nothing.
     {
         auto d = OpenOrFail(Data("kinds_2018.dxf"));
@@ -1584,6 +1649,35 @@ TEST(DxfSave, NewRegionsAreSavedWithTheirBoundaryInEveryVersionThatHasThem)
                              "\"mids\": [null, [15, 5, 0], null, null]}, "
                              "{\"vertices\": [[32, 0, 0]], \"curves\": [\"ellipse-curve\"], "
                              "\"mids\": [[28, 0, 0]]}]}",
+                             report),
+                  0)
+            << report;
+    }
+
+    // A drawing that has a data section keeps its records and gets one more:
+    // the region saved above comes back as the file's, a new one joins it.
+    {
+        const std::string first = Temp("regions_0.dxf"), second = Temp("regions_again.dxf");
+        auto d = OpenOrFail(first);
+        ASSERT_TRUE(d);
+        AcDbVoidPtrArray curves, regions;
+        curves.append(new AcDbCircle(AcGePoint3d(50, 0, 0), AcGeVector3d::kZAxis, 1));
+        ASSERT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
+        delete static_cast<AcDbEntity*>(curves[0]);
+        ASSERT_EQ(regions.length(), 1);
+        AppendToModelSpace(d->Database(), static_cast<AcDbEntity*>(regions[0]));
+        ASSERT_TRUE(SaveExpecting(*d, second, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(second, first, false,
+                             "{\"regions\": ["
+                             "{\"vertices\": [[0, 0, 0], [10, 0, 0], [10, 10, 0], [0, 10, 0]], "
+                             "\"curves\": [\"straight-curve\", \"ellipse-curve\", "
+                             "\"straight-curve\", \"straight-curve\"], "
+                             "\"mids\": [null, [15, 5, 0], null, null]}, "
+                             "{\"vertices\": [[32, 0, 0]], \"curves\": [\"ellipse-curve\"], "
+                             "\"mids\": [[28, 0, 0]]}, "
+                             "{\"vertices\": [[51, 0, 0]], \"curves\": [\"ellipse-curve\"], "
+                             "\"mids\": [[49, 0, 0]]}]}",
                              report),
                   0)
             << report;

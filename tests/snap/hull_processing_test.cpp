@@ -6,6 +6,7 @@
 #include "geometry/hull_processing.h"
 
 #include <cmath>
+#include <random>
 #include <set>
 
 namespace
@@ -200,6 +201,117 @@ TEST_F(HullProcessingTest, ArcCrossingsRepeatPerChordButTheRingTakesThemOnce)
         distinct.insert(std::llround(param * 1e9));
     EXPECT_EQ(2u, distinct.size());
     EXPECT_EQ(7u, ring->m_Polygon.outer().size());
+}
+
+// What hull processing leaves, in a form two runs can compare: element ids
+// counted from a base, split parameters, ring outlines and bridge ends.
+struct CutOutcome
+{
+    std::vector<int32_t> m_Order;
+    std::vector<std::pair<int32_t, std::vector<double>>> m_Splits;
+    std::vector<std::vector<std::pair<double, double>>> m_Outlines;
+    std::vector<std::pair<double, double>> m_BridgeEnds;
+
+    bool operator==(const CutOutcome& other) const
+    {
+        return m_Order == other.m_Order && m_Splits == other.m_Splits &&
+               m_Outlines == other.m_Outlines && m_BridgeEnds == other.m_BridgeEnds;
+    }
+};
+
+// Many rings and chains on a coarse lattice, each crossed by runs of equal
+// lines (one tree group, centres on one line), runs of lines crossing an
+// edge closer together than m_ElementalFuzz, lines that end on a ring's
+// side after rounding, lines that stop just short, long diagonals and arcs:
+// the tree of the hull boxes must find what one segment tree per group of
+// elements finds, in the same order, for any ties of the trees' loading.
+TEST_F(HullProcessingTest, TreeOfHullBoxesFindsWhatTheSegmentTreesFind)
+{
+    auto run = [this](bool throughSegmentTrees) -> CutOutcome
+    {
+        const int32_t base = g_ElementCounter;
+        std::mt19937 random(20);
+        auto pick = [&random](int count) { return static_cast<int>(random() % count); };
+        for (int k = 0; k < 400; ++k)
+        {
+            const double x = 0.05 * pick(1000);
+            const double y = 0.05 * pick(1000);
+            const double side = 0.001 * (4 + pick(6));
+            if (k % 9 == 0)
+                Hull({{x, y}, {x + side, y}});
+            else
+                Square(x, y, side);
+            const int runs = 1 + pick(6);
+            for (int i = 0; i < runs; ++i)
+            {
+                const double at = y + side * (i + 1) / (runs + 1);
+                m_Elements.Line(x - 0.02, at, x + 0.02, at);
+                m_Elements.Line(x + 0.0005 * i, y - 0.03, x + 0.0005 * i, y + 0.03);
+                // Crossings closer than m_ElementalFuzz: the first line the
+                // ring meets gives the outline its vertex. Slanted a little,
+                // so that their group holds no line that ends on a side.
+                const double close = x + 0.5 * side - 4e-6 * i;
+                m_Elements.Line(close, y - 0.03, close + 1e-7, y + 0.03);
+            }
+            // Ends on the right side once the line's end is evaluated.
+            m_Elements.Line(x + 1.0, y + 0.5 * side, x + side, y + 0.5 * side);
+            m_Elements.Line(x + side * 0.5, y + 1.0, x + side * 0.5, y + side);
+            // Just short of the left side.
+            m_Elements.Line(x - 1.0, y + 0.25 * side, x - 1e-5, y + 0.25 * side);
+            if (k % 5 == 0)
+                m_Elements.ArcOf(AcGePoint2d(x + 0.5 * side, y - 0.3), 0.3 + 0.5 * side,
+                                 kPi * 0.5 - 0.05, kPi * 0.5 + 0.05);
+        }
+        for (int i = 0; i < 300; ++i)
+            m_Elements.Line(0.05 * pick(1000), 0.05 * pick(1000), 0.05 * pick(1000),
+                            0.05 * pick(1000));
+
+        g_HullCutThroughSegmentTrees = throughSegmentTrees;
+        Process();
+        g_HullCutThroughSegmentTrees = false;
+
+        CutOutcome outcome;
+        for (const CQndElement* element : m_Elements.m_List)
+            outcome.m_Order.push_back(element->m_Id - base);
+        for (const auto& entry : m_Splits)
+            outcome.m_Splits.push_back(std::make_pair(
+                (*entry.first)->m_Id - base,
+                std::vector<double>(entry.second.begin(), entry.second.end())));
+        for (const CQndConvexHull* hull : m_Hulls)
+        {
+            std::vector<std::pair<double, double>> outline;
+            for (const BoostPoint& p : hull->m_Polygon.outer())
+                outline.push_back(std::make_pair(bg::get<0>(p), bg::get<1>(p)));
+            for (const BoostPoint& p : hull->m_Chain)
+                outline.push_back(std::make_pair(bg::get<0>(p), bg::get<1>(p)));
+            outcome.m_Outlines.push_back(outline);
+        }
+        for (const CQndElement* bridge : m_Bridges)
+        {
+            const AcGePoint2d s = bridge->GetStartPoint();
+            const AcGePoint2d e = bridge->GetEndPoint();
+            outcome.m_BridgeEnds.push_back(std::make_pair(s.x, s.y));
+            outcome.m_BridgeEnds.push_back(std::make_pair(e.x, e.y));
+        }
+        m_Splits.clear();
+        DeleteElements(m_Bridges);
+        DeleteElements(m_Elements.m_List);
+        m_Hulls.clear();
+        g_HullMap.clear();
+        return outcome;
+    };
+    const CutOutcome trees = run(true);
+    const CutOutcome hullTree = run(false);
+    // Many elements are cut, many of them by one ring more than once.
+    ASSERT_GT(trees.m_Splits.size(), 1000u);
+    size_t repeated = 0;
+    for (const auto& entry : trees.m_Splits)
+        repeated += entry.second.size() > 1 ? 1 : 0;
+    EXPECT_GT(repeated, 100u);
+    EXPECT_EQ(trees.m_Order, hullTree.m_Order);
+    EXPECT_TRUE(trees.m_Splits == hullTree.m_Splits);
+    EXPECT_TRUE(trees.m_Outlines == hullTree.m_Outlines);
+    EXPECT_TRUE(trees.m_BridgeEnds == hullTree.m_BridgeEnds);
 }
 
 TEST_F(HullProcessingTest, CloseHullsAreBridgedBetweenNearestVertices)

@@ -1,0 +1,253 @@
+// The neighbour look-ups of the snap-and-clean stage run on several workers:
+// whatever their number, the stage leaves the same list, and fix points and
+// twins far more numerous than one block of look-ups are marked as the rule
+// says, across every block and chunk border.
+#include "snap_support.h"
+
+#include "floor_plan.h"
+#include "geometry/duplicate_removal.h"
+#include "geometry/fix_point.h"
+#include "geometry/snap_and_clean.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+class ThreadsVariable
+{
+public:
+    explicit ThreadsVariable(int count)
+    {
+        if (const char* old = std::getenv("TOLVANE_THREADS"))
+        {
+            m_Had = true;
+            m_Old = old;
+        }
+        setenv("TOLVANE_THREADS", std::to_string(count).c_str(), 1);
+    }
+    ~ThreadsVariable()
+    {
+        if (m_Had)
+            setenv("TOLVANE_THREADS", m_Old.c_str(), 1);
+        else
+            unsetenv("TOLVANE_THREADS");
+    }
+    ThreadsVariable(const ThreadsVariable&) = delete;
+    ThreadsVariable& operator=(const ThreadsVariable&) = delete;
+
+private:
+    bool m_Had = false;
+    std::string m_Old;
+};
+
+// One element of a result: type, exact ends, bridge flag and id counted from
+// the first id of its run.
+typedef std::tuple<int, double, double, double, double, bool, int32_t> ElementRow;
+
+class SnapWorkersTest : public SnapTest
+{
+protected:
+    // A plan of rooms whose walls stop short of the corners (rings and
+    // chains), with twins (some reversed, some bridges), point elements on
+    // and off corners and walls cutting through corner rings. Over 65,536 fix
+    // points, so that the look-ups take more than one block.
+    static void BuildPlan(Elements& elements)
+    {
+        const std::vector<Wall> walls = FloorPlanWalls(130, 130, 1.0, 0.003);
+        for (size_t i = 0; i < walls.size(); ++i)
+        {
+            const Wall& wall = walls[i];
+            elements.Line(wall.first, wall.second);
+            if (i % 7 == 0)
+                elements.Line(wall.second, wall.first);
+            if (i % 11 == 0)
+                elements.Line(wall.first, wall.second)->m_Bridge = true;
+            if (i % 13 == 0)
+                elements.Point(wall.first.x, wall.first.y);
+            if (i % 17 == 0)
+                elements.Point(wall.second.x + 0.004, wall.second.y);
+        }
+        for (int k = 1; k < 130; k += 9)
+            elements.Line(k - 0.0005, 0.5, k - 0.0005, 1.5);
+    }
+
+    std::vector<ElementRow> SnapPlan(int threads)
+    {
+        ThreadsVariable variable(threads);
+        Elements elements;
+        const int32_t base = g_ElementCounter;
+        BuildPlan(elements);
+        EXPECT_EQ(100, SnapAndCleanElements(elements.m_List));
+        std::vector<ElementRow> rows;
+        rows.reserve(elements.m_List.size());
+        for (const CQndElement* element : elements.m_List)
+        {
+            const AcGePoint2d s = element->GetStartPoint();
+            const AcGePoint2d e = element->GetEndPoint();
+            rows.push_back(ElementRow(element->m_Type, s.x, s.y, e.x, e.y, element->m_Bridge,
+                                      element->m_Id - base));
+        }
+        return rows;
+    }
+};
+
+TEST_F(SnapWorkersTest, StageLeavesTheSameListForAnyNumberOfWorkers)
+{
+    const std::vector<ElementRow> one = SnapPlan(1);
+    // The stage did its work on the plan: corner outlines were added and no
+    // point element is left.
+    size_t bridges = 0;
+    size_t points = 0;
+    for (const ElementRow& row : one)
+    {
+        bridges += std::get<5>(row) ? 1 : 0;
+        points += std::get<0>(row) == kPoint ? 1 : 0;
+    }
+    EXPECT_GT(bridges, 4u * 128u * 128u);
+    EXPECT_EQ(0u, points);
+    for (int threads : {3, 8})
+        EXPECT_TRUE(one == SnapPlan(threads)) << threads << " workers";
+}
+
+// Groups of fix points on one spot, from lines and point elements, laid out
+// so that the groups straddle the borders of the look-up blocks and chunks.
+// Marked are: a point element's fix point on a curve end or on an earlier
+// point element, and a curve end that repeats an earlier unmarked curve end
+// of another element; ends farther apart than m_ElementalFuzz both stay.
+TEST_F(SnapWorkersTest, ManyBlocksOfFixPointsAreMarkedAsTheRuleSays)
+{
+    const double e = 1e-5; // m_ElementalFuzz
+    Elements elements;
+    std::vector<FixPoint> records;
+    std::vector<bool> expected;
+    // Spot k at (3k, 0); a line from each spot to far away keeps its other
+    // end alone.
+    const int spots = 40000;
+    for (int k = 0; k < spots; ++k)
+    {
+        const double x = 3.0 * k;
+        const int kind = k % 4;
+        // Every line ends alone at its far end.
+        double far = 0.0;
+        auto line = [&](double dx, bool marked)
+        {
+            far += 0.5;
+            CQndElement* element = elements.Line(x + dx, 0.0, x + far, 1.0);
+            records.push_back(MakeFixPoint(element->GetStartPoint(), std::prev(elements.m_List.end())));
+            records.push_back(MakeFixPoint(element->GetEndPoint(), std::prev(elements.m_List.end())));
+            expected.push_back(marked);
+            expected.push_back(false);
+        };
+        auto point = [&](bool marked)
+        {
+            elements.Point(x, 0.0);
+            records.push_back(MakeFixPoint(AcGePoint2d(x, 0.0), std::prev(elements.m_List.end())));
+            expected.push_back(marked);
+        };
+        if (kind == 0)
+        {
+            // Two ends meeting, a point on them.
+            line(0.0, false);
+            line(0.0, true);
+            point(true);
+        }
+        else if (kind == 1)
+        {
+            // Two point elements alone: the later goes.
+            point(false);
+            point(true);
+        }
+        else if (kind == 2)
+        {
+            // A point first, then two ends: the point goes all the same.
+            point(true);
+            line(0.0, false);
+            line(0.5 * e, true);
+        }
+        else
+        {
+            // Ends apart by more than m_ElementalFuzz: both stay.
+            line(0.0, false);
+            line(2.0 * e, false);
+        }
+    }
+    ASSERT_GT(records.size(), 2u * 65536u);
+    for (int threads : {1, 4})
+    {
+        ThreadsVariable variable(threads);
+        std::vector<FixPoint> copy = records;
+        EXPECT_EQ(100, MarkRedundantFixPoints(copy));
+        std::vector<bool> marks;
+        marks.reserve(copy.size());
+        for (const FixPoint& record : copy)
+            marks.push_back(IsRedundantFixPoint(record));
+        ASSERT_EQ(expected.size(), marks.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < marks.size(); ++i)
+            if (marks[i] != expected[i])
+                ++wrong;
+        EXPECT_EQ(0u, wrong) << threads << " workers";
+    }
+}
+
+// Twins far more numerous than one block: of each set the first in the list
+// stays, whatever the number of workers; a drawn twin makes the kept bridge
+// a drawn element.
+TEST_F(SnapWorkersTest, ManyBlocksOfTwinsKeepTheFirstOfEach)
+{
+    for (int threads : {1, 4})
+    {
+        ThreadsVariable variable(threads);
+        Elements elements;
+        std::vector<int32_t> kept;
+        std::vector<bool> keptBridge;
+        const int sets = 30000;
+        for (int k = 0; k < sets; ++k)
+        {
+            const double x = 2.0 * k;
+            CQndElement* first = elements.Line(x, 0.0, x + 1.0, 0.5);
+            kept.push_back(first->m_Id);
+            if (k % 3 == 0)
+            {
+                // A bridge with a drawn reversed twin: the bridge stays, drawn.
+                first->m_Bridge = true;
+                elements.Line(x + 1.0, 0.5, x, 0.0);
+                keptBridge.push_back(false);
+            }
+            else if (k % 3 == 1)
+            {
+                // Three twins within the tolerance, the last a bridge.
+                elements.Line(x + 4e-4, 0.0, x + 1.0, 0.5);
+                elements.Line(x, 4e-4, x + 1.0, 0.5)->m_Bridge = true;
+                keptBridge.push_back(false);
+            }
+            else
+            {
+                // A bridge whose twin is a bridge stays one.
+                first->m_Bridge = true;
+                elements.Line(x, 0.0, x + 1.0, 0.5)->m_Bridge = true;
+                keptBridge.push_back(true);
+            }
+        }
+        const size_t total = elements.m_List.size();
+        ASSERT_GT(total, 65536u);
+        EXPECT_EQ(static_cast<int>(total) - sets,
+                  RemoveDuplicateElements(elements.m_List, 1e-3));
+        std::vector<int32_t> ids;
+        std::vector<bool> bridges;
+        for (const CQndElement* element : elements.m_List)
+        {
+            ids.push_back(element->m_Id);
+            bridges.push_back(element->m_Bridge);
+        }
+        EXPECT_TRUE(kept == ids) << threads << " workers";
+        EXPECT_TRUE(keptBridge == bridges) << threads << " workers";
+    }
+}
+
+} // namespace
