@@ -52,8 +52,9 @@ std::vector<WalkHalfEdge>& HalfEdgesOf(const NodeEdgeSet& entries)
         for (const CQndBoundaryNode& entry : entries)
         {
             const AcGeVector3d leaving = LeavingDirection(entry);
-            half.push_back(WalkHalfEdge{leaving.x, leaving.y, ElementId(entry),
-                                        WalkHalfEdge::kUnknown, WalkHalfEdge::kUnknown, false});
+            half.push_back(WalkHalfEdge{leaving.x, leaving.y, entry.m_Element, ElementId(entry),
+                                        entry.m_NeighbourId, WalkHalfEdge::kUnknown,
+                                        WalkHalfEdge::kUnknown, entry.m_NeighbourEnd, false});
         }
     }
     return half;
@@ -123,9 +124,11 @@ bool FindStartSteps(const NodeMap& nodes, WalkMode mode, const CQndBoundaryNode*
     const CQndBoundaryNode* nextLargest = nullptr;
     const CQndBoundaryNode* smallest = nullptr;
     double largestAngle = 0.0, nextLargestAngle = 0.0, smallestAngle = 0.0;
-    for (const CQndBoundaryNode& entry : entries)
+    const std::vector<WalkHalfEdge>& half = HalfEdgesOf(entries);
+    for (size_t i = 0; i < half.size(); ++i)
     {
-        const double angle = reference.angleTo(LeavingDirection(entry), AcGeVector3d::kZAxis);
+        const CQndBoundaryNode& entry = *(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        const double angle = reference.angleTo(Leaving(half[i]), AcGeVector3d::kZAxis);
         if (!largest || angle >= largestAngle)
         {
             nextLargest = largest;
@@ -238,15 +241,24 @@ private:
     size_t m_Count = 0;
 };
 
-// One walk step: the entry in its departure node's set, with the element and
-// the arrival node copied out so that steps whose entries a removal may have
-// erased are never read through their pointers.
+// One walk step: the entry in its departure node's set, with its element, the
+// element's end at the arrival node and the arrival node copied out, so that
+// steps whose entries a removal may have erased are never read through their
+// pointers, and the next step is found without reading the entry.
 struct Step
 {
     const CQndBoundaryNode* m_Entry;
+    ElementList::const_iterator m_Element;
     int32_t m_ElementId;
     int32_t m_Arrival;
+    short m_NeighbourEnd;
 };
+
+Step StepOfEntry(const CQndBoundaryNode& entry)
+{
+    return Step{&entry, entry.m_Element, ElementId(entry), entry.m_NeighbourId,
+                entry.m_NeighbourEnd};
+}
 
 // The walk in progress, and after a trimmed walk its start, kept for the walk
 // after its start edge was removed. Step j + 1 of a walk depends only on step
@@ -295,13 +307,13 @@ struct WalkMemo
         m_StartNodes[0] = GetNodeRef(first.m_NodeRef, node) ? node->first : -1;
         m_StartNodes[1] = first.m_NeighbourId;
     }
-    void Push(const CQndBoundaryNode& entry) { Push(entry, ElementId(entry)); }
-    void Push(const CQndBoundaryNode& entry, int32_t elementId)
+    void Push(const CQndBoundaryNode& entry) { Push(StepOfEntry(entry)); }
+    void Push(const Step& step)
     {
         if (2 * (m_StepOfElement.Count() + 1) > m_StepOfElement.Capacity() ||
             2 * (m_FirstArrival.Count() + 1) > m_FirstArrival.Capacity())
             Rebuild();
-        m_Steps.push_back(Step{&entry, elementId, entry.m_NeighbourId});
+        m_Steps.push_back(step);
         Note(m_Steps.size() - 1);
     }
     void Truncate(size_t count) { m_Steps.resize(std::min(count, m_Steps.size())); }
@@ -388,40 +400,38 @@ size_t ReusableSteps(const NodeMap& nodes, const WalkMemo& memo, WalkMode mode)
     return reusable;
 }
 
-// The arrival node's set of step, or null after the warnings of a missing node.
-const NodeEdgeSet* ArrivalSet(const NodeMap& nodes, const CQndBoundaryNode& step)
+// The set of a step's arrival node, or null after the warnings of a missing node.
+const NodeEdgeSet* ArrivalSet(const NodeMap& nodes, int arrival)
 {
-    const NodeEdgeSet* set = nodes.FindSet(step.m_NeighbourId);
+    const NodeEdgeSet* set = nodes.FindSet(arrival);
     if (set)
         return set;
     char text[64];
-    std::snprintf(text, sizeof text, "\nErr TrueNode: %i", step.m_NeighbourId);
+    std::snprintf(text, sizeof text, "\nErr TrueNode: %i", arrival);
     OutputDebugStringA(text);
     ShowWarning(L"Internal Error #108");
     return nullptr;
 }
 
-// The step after current; current itself when there is none to take. The
-// choice is kept with the arriving element's entry of the node until the
-// node changes.
-const CQndBoundaryNode* NextStep(const NodeEdgeSet& entries, const CQndBoundaryNode& current,
-                                 int32_t arrivingId, WalkMode mode, int32_t& nextId)
+// The step after current (arriving at the node of entries); current itself
+// when there is none to take. The choice is kept with the arriving element's
+// entry of the node until the node changes. Of current only its entry, for a
+// way back that no entry of the node describes, is read.
+Step NextStep(const NodeEdgeSet& entries, const Step& current, WalkMode mode)
 {
-    nextId = arrivingId;
     if (entries.empty())
-        return &current;
+        return current;
+    const int32_t arrivingId = current.m_ElementId;
     std::vector<WalkHalfEdge>& half = HalfEdgesOf(entries);
     std::vector<WalkHalfEdge>::iterator at =
         std::lower_bound(half.begin(), half.end(), arrivingId,
                          [](const WalkHalfEdge& h, int32_t id) { return h.m_ElementId < id; });
-    const size_t r = static_cast<size_t>(at - half.begin());
-    const CQndBoundaryNode* reverse =
-        at != half.end() && at->m_ElementId == arrivingId ? &*(entries.begin() + r) : nullptr;
+    const bool reverse = at != half.end() && at->m_ElementId == arrivingId;
     // The reverse entry's leaving chord is the arriving step's way back when
     // it names the same element from the other end.
     const bool keep = (mode == kWalkFace || mode == kWalkOutline) && reverse &&
-                      reverse->m_Element == current.m_Element &&
-                      reverse->m_NeighbourEnd == 1 - current.m_NeighbourEnd;
+                      at->m_Element == current.m_Element &&
+                      at->m_NeighbourEnd == 1 - current.m_NeighbourEnd;
     FanPick pick;
     if (keep)
     {
@@ -436,13 +446,15 @@ const CQndBoundaryNode* NextStep(const NodeEdgeSet& entries, const CQndBoundaryN
         pick.m_ArrivingNotFirst = at->m_ArrivingNotFirst;
     }
     else
-        pick = PickNext(half, current.GetDirection(current.m_NeighbourEnd), arrivingId, mode);
+        pick = PickNext(half, current.m_Entry->GetDirection(current.m_NeighbourEnd), arrivingId,
+                        mode);
     if (mode == kWalkFace && pick.m_ArrivingNotFirst)
         OutputDebugStringA("\nError-55-01");
     if (pick.m_Next == WalkHalfEdge::kNone)
-        return &current;
-    nextId = half[static_cast<size_t>(pick.m_Next)].m_ElementId;
-    return &*(entries.begin() + pick.m_Next);
+        return current;
+    const WalkHalfEdge& next = half[static_cast<size_t>(pick.m_Next)];
+    return Step{&*(entries.begin() + pick.m_Next), next.m_Element, next.m_ElementId,
+                next.m_NeighbourId, next.m_NeighbourEnd};
 }
 } // namespace
 
@@ -462,15 +474,13 @@ int ChooseStartEdge(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first
 int ChooseNextEdge(const NodeMap& nodes, const CQndBoundaryNode& current, WalkMode mode,
                    CQndBoundaryNode& next)
 {
-    const NodeEdgeSet* entries = ArrivalSet(nodes, current);
+    const NodeEdgeSet* entries = ArrivalSet(nodes, current.m_NeighbourId);
     if (!entries)
         return kNodeMissing;
-    int32_t chosenId = 0;
-    const CQndBoundaryNode* chosen =
-        NextStep(*entries, current, ElementId(current), mode, chosenId);
+    const Step chosen = NextStep(*entries, StepOfEntry(current), mode);
     // A node whose only edge is the arriving one offers no step to take.
-    if (chosen != &current)
-        next = *chosen;
+    if (chosen.m_Entry != &current)
+        next = *chosen.m_Entry;
     return kResultOk;
 }
 
@@ -518,8 +528,7 @@ int Trace(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
         while (repeatedAt < 0)
         {
             const Step& last = memo.m_Steps.back();
-            const CQndBoundaryNode& current = *last.m_Entry;
-            const NodeEdgeSet* entries = ArrivalSet(nodes, current);
+            const NodeEdgeSet* entries = ArrivalSet(nodes, last.m_Arrival);
             if (!entries && memo.m_Steps.size() == 2)
             {
                 // No earlier step to repeat: the walk ends without steps.
@@ -527,14 +536,12 @@ int Trace(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
                 return kResultOk;
             }
             // A missing node repeats the current step, which ends the walk.
-            int32_t nextId = last.m_ElementId;
-            const CQndBoundaryNode* next =
-                entries ? NextStep(*entries, current, last.m_ElementId, mode, nextId) : &current;
-            repeated = next;
-            repeatedAt = memo.StepOf(nextId);
+            const Step next = entries ? NextStep(*entries, last, mode) : last;
+            repeated = next.m_Entry;
+            repeatedAt = memo.StepOf(next.m_ElementId);
             const bool full = memo.m_Steps.size() >= kMaxSteps;
             if (repeatedAt < 0 && !full)
-                memo.Push(*next, nextId);
+                memo.Push(next);
             CancelPoll();
             // The order keys ran out (a walk beyond 2^24 steps): keep what was walked.
             if (repeatedAt < 0 && full)

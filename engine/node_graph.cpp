@@ -60,18 +60,30 @@ void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
         parent[i] = i;
     CQndPointGrid grid(points);
     std::vector<GridPoint*> hits;
+    // The lower index stays the root, so a node's root is its first point.
+    auto join = [&parent](size_t i, size_t j)
+    {
+        const int a = FindRoot(parent, i);
+        const int b = FindRoot(parent, j);
+        if (a < b)
+            parent[static_cast<size_t>(b)] = static_cast<size_t>(a);
+        else if (b < a)
+            parent[static_cast<size_t>(a)] = static_cast<size_t>(b);
+    };
     for (size_t i = 0; i < points.size(); ++i)
     {
-        grid.CollectNear(points[i].m_Point, distance, hits);
-        for (const GridPoint* hit : hits)
+        // A point equal to the one before it has the same neighbours, all of
+        // them joined to that one already (itself among them): joining the
+        // two is all its query would add. The ends at a crossing come in
+        // such runs.
+        if (i > 0 && distance >= 0.0 && points[i].m_Point.x == points[i - 1].m_Point.x &&
+            points[i].m_Point.y == points[i - 1].m_Point.y)
+            join(i - 1, i);
+        else
         {
-            const int a = FindRoot(parent, i);
-            const int b = FindRoot(parent, static_cast<size_t>(hit - points.data()));
-            // The lower index stays the root, so a node's root is its first point.
-            if (a < b)
-                parent[static_cast<size_t>(b)] = static_cast<size_t>(a);
-            else if (b < a)
-                parent[static_cast<size_t>(a)] = static_cast<size_t>(b);
+            grid.CollectNear(points[i].m_Point, distance, hits);
+            for (const GridPoint* hit : hits)
+                join(i, static_cast<size_t>(hit - points.data()));
         }
         CancelPoll();
     }
@@ -162,17 +174,33 @@ void PairEnds(const std::vector<ElementList::const_iterator>& elements,
                   [](const EntrySeed& a, const EntrySeed& b)
                   { return a.m_ElementId < b.m_ElementId; });
     nodes.reserve(static_cast<size_t>(nodeCount));
-    NodeMap::iterator node = nodes.end();
-    for (const EntrySeed& seed : ordered)
+    // Each node's entries go in at once, in an array of their exact size.
+    std::vector<CQndBoundaryNode> entries;
+    for (size_t n = 0; n + 1 < offsets.size(); ++n)
     {
-        if (node == nodes.end() || node->first != seed.m_NodeId)
-            node = nodes.emplace_hint(nodes.end(), seed.m_NodeId, NodeEdgeSet());
-        CQndBoundaryNode entry;
-        entry.m_NodeRef = node;
-        entry.m_NeighbourId = seed.m_NeighbourId;
-        entry.m_Element = elements[seed.m_Element];
-        entry.m_NeighbourEnd = seed.m_NeighbourEnd;
-        node->second.emplace_hint(node->second.end(), std::move(entry));
+        const size_t first = offsets[n];
+        const size_t last = offsets[n + 1];
+        if (first == last)
+            continue;
+        const NodeMap::iterator node =
+            nodes.emplace_hint(nodes.end(), static_cast<int>(n), NodeEdgeSet());
+        entries.clear();
+        entries.reserve(last - first);
+        for (size_t i = first; i < last; ++i)
+        {
+            const EntrySeed& seed = ordered[i];
+            // Two entries of one element at one node: the set keeps the first.
+            if (i > first && seed.m_ElementId == ordered[i - 1].m_ElementId)
+                continue;
+            CQndBoundaryNode entry;
+            entry.m_NodeRef = node;
+            entry.m_NeighbourId = seed.m_NeighbourId;
+            entry.m_Element = elements[seed.m_Element];
+            entry.m_NeighbourEnd = seed.m_NeighbourEnd;
+            entries.push_back(entry);
+        }
+        node->second.AssignOrdered(std::move(entries));
+        entries = std::vector<CQndBoundaryNode>();
     }
 }
 } // namespace
@@ -190,6 +218,7 @@ std::pair<NodeMap::iterator, bool> NodeMap::emplace(int id, NodeEdgeSet&& set)
     NodeEdgeSet& slot = storage.m_Nodes[index].second;
     slot = std::move(set);
     storage.m_Live[index] = 1;
+    slot.m_InMap = true;
     ++storage.m_Size;
     if (index < storage.m_Lowest)
         storage.m_Lowest = index;
@@ -203,6 +232,7 @@ NodeMap::iterator NodeMap::erase(const_iterator position)
     const size_t index = position.m_Index;
     storage.m_Nodes[index].second.clear();
     storage.m_Live[index] = 0;
+    storage.m_Nodes[index].second.m_InMap = false;
     --storage.m_Size;
     storage.m_State.NoteChange(static_cast<int>(index));
     return iterator(&storage, NextLive(&storage, index + 1));
@@ -238,6 +268,7 @@ void NodeMap::reserve(size_t count)
     {
         storage.m_Nodes[i].second.m_State = &storage.m_State;
         storage.m_Nodes[i].second.m_Id = static_cast<int>(i);
+        storage.m_Nodes[i].second.m_InMap = storage.m_Live[i] != 0;
     }
     ++storage.m_State.m_Changes;
     if (storage.m_State.m_Logging)

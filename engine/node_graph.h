@@ -103,9 +103,10 @@ struct NodeGraphState
 };
 
 // What the walk keeps of one entry of a node: the direction in which the
-// entry leaves the node, its element id, and the step a walk arriving along
-// this entry's element takes on, per turning rule. Valid until the node's set
-// changes.
+// entry leaves the node, its element, element id and neighbour, and the step
+// a walk arriving along this entry's element takes on, per turning rule. A
+// walk step reads these side by side instead of the entry and its element.
+// Valid until the node's set changes.
 struct WalkHalfEdge
 {
     static const int32_t kUnknown = -2;
@@ -114,9 +115,12 @@ struct WalkHalfEdge
 
     double m_LeavingX;
     double m_LeavingY;
+    ElementList::const_iterator m_Element;
     int32_t m_ElementId;
+    int32_t m_NeighbourId;
     int32_t m_NextFace;
     int32_t m_NextOutline;
+    short m_NeighbourEnd;
     // The arriving element is not the first of the face order at this node.
     bool m_ArrivingNotFirst;
 };
@@ -202,8 +206,23 @@ public:
     iterator erase(const_iterator position)
     {
         const size_t index = static_cast<size_t>(position - begin());
+        // The walk's record loses the same entry and keeps the directions
+        // of the others; the steps it kept are chosen anew.
+        const bool keepHalfEdges = m_HalfEdges.size() == m_Entries.size();
         m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(index));
-        Changed();
+        if (keepHalfEdges)
+        {
+            m_HalfEdges.erase(m_HalfEdges.begin() + static_cast<std::ptrdiff_t>(index));
+            for (WalkHalfEdge& half : m_HalfEdges)
+            {
+                half.m_NextFace = WalkHalfEdge::kUnknown;
+                half.m_NextOutline = WalkHalfEdge::kUnknown;
+                half.m_ArrivingNotFirst = false;
+            }
+            Noted();
+        }
+        else
+            Changed();
         return begin() + static_cast<std::ptrdiff_t>(index);
     }
     size_t erase(const CQndBoundaryNode& key)
@@ -221,9 +240,17 @@ public:
         m_Entries.clear();
         Changed();
     }
+    // Replaces the entries by ones already in ascending element id, each
+    // element once: a set built in one go needs no search and no compare.
+    void AssignOrdered(std::vector<CQndBoundaryNode>&& entries)
+    {
+        m_Entries = std::move(entries);
+        Changed();
+    }
 
     // The walk's record of each entry, in entry order; empty until the walk
-    // fills it and emptied by every change.
+    // fills it. An erase takes the erased entry's record out and leaves the
+    // choices of steps unknown; every other change empties it.
     std::vector<WalkHalfEdge>& HalfEdges() const { return m_HalfEdges; }
     uint32_t Version() const { return m_Version; }
 
@@ -231,8 +258,13 @@ private:
     friend class NodeMap;
     void Changed()
     {
-        ++m_Version;
         m_HalfEdges.clear();
+        Noted();
+    }
+    // A change after which the walk's record has been brought up to date.
+    void Noted()
+    {
+        ++m_Version;
         if (m_State)
             m_State->NoteChange(m_Id);
     }
@@ -242,6 +274,9 @@ private:
     NodeGraphState* m_State = nullptr;
     int m_Id = -1;
     uint32_t m_Version = 0;
+    // Whether the map holds this node: a copy of the map's own flag beside
+    // the entries, for the look-up by id.
+    bool m_InMap = false;
 };
 
 // The nodes of a graph by id, in ascending id, with the interface of an
@@ -355,8 +390,11 @@ public:
     // The set of a live node, or null; constant time.
     const NodeEdgeSet* FindSet(int id) const
     {
-        const size_t index = IndexOf(id);
-        return index == kEnd ? nullptr : &m_Storage->m_Nodes[index].second;
+        const Storage& storage = *m_Storage;
+        if (id < 0 || static_cast<size_t>(id) >= storage.m_Nodes.size())
+            return nullptr;
+        const NodeEdgeSet& set = storage.m_Nodes[static_cast<size_t>(id)].second;
+        return set.m_InMap ? &set : nullptr;
     }
 
     std::pair<iterator, bool> insert(const value_type& node)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace
@@ -350,6 +351,111 @@ TEST_F(WalkReuseTest, ChangesByHandBetweenWalksAreSeen)
     EXPECT_EQ(afterCut, reference);
     DestroyNodeMap(walked);
     DestroyNodeMap(untouched);
+}
+
+// One walk without node ids, which a map built anew numbers differently: trim
+// flag, start edge element, and every step's key and element.
+std::string WalkByElements(const LoopChain& chain, bool trimmed, const CQndBoundaryNode& start)
+{
+    std::ostringstream text;
+    text << (trimmed ? "T " : "F ");
+    if (trimmed)
+        text << "start " << (*start.m_Element)->m_Id << " |";
+    for (LoopChain::right_const_iterator it = chain.right.begin(); it != chain.right.end(); ++it)
+        text << " " << it->first << ":" << (*it->second.m_Element)->m_Id;
+    return text.str();
+}
+
+// The elements a map still holds, in list order.
+ElementList ElementsLeft(const NodeMap& nodes, const ElementList& all)
+{
+    std::set<const CQndElement*> held;
+    for (const NodeMap::value_type& node : nodes)
+        for (const CQndBoundaryNode& entry : node.second)
+            held.insert(*entry.m_Element);
+    ElementList left;
+    for (CQndElement* element : all)
+        if (held.count(element) != 0)
+            left.push_back(element);
+    return left;
+}
+
+// Peels one map as the search does, and before every walk builds a second
+// map from the elements the first still holds: a map that no walk and no
+// removal has touched. Whatever the first map keeps for its walks (the turn
+// chosen at each node, the directions of its entries, the steps of a trimmed
+// walk) must give the walk the second one gives.
+void ExpectSameAsMapsBuiltAnew(const ElementList& elements, int minimumTrims)
+{
+    NodeMap nodes = BuildNodeMap(elements);
+    int trims = 0;
+    int walks = 0;
+    while (!nodes.empty() && walks < 100000)
+    {
+        ++walks;
+        const ElementList left = ElementsLeft(nodes, elements);
+        NodeMap anew = BuildNodeMap(left);
+        LoopChain chain, chainAnew;
+        CQndBoundaryNode start, startAnew;
+        bool trimmed = false, trimmedAnew = false;
+        TraceNextLoop(anew, chainAnew, kWalkFace, trimmedAnew, startAnew);
+        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+        ASSERT_EQ(WalkByElements(chain, trimmed, start),
+                  WalkByElements(chainAnew, trimmedAnew, startAnew))
+            << "walk " << walks;
+        DestroyNodeMap(anew);
+        boost::any nodeRef;
+        if (trimmed)
+        {
+            ++trims;
+            if (!chain.empty())
+                nodeRef = chain.right.begin()->second.m_NodeRef;
+        }
+        else if (chain.size() >= 2)
+        {
+            start = chain.right.find(1.0f)->second;
+            nodeRef = start.m_NodeRef;
+        }
+        if (nodeRef.empty())
+            break;
+        RemoveStartEdge(nodes, nodeRef, start);
+    }
+    EXPECT_TRUE(nodes.empty()) << "the peel takes every edge away";
+    EXPECT_GE(trims, minimumTrims) << "the fixture must make trimmed walks";
+    DestroyNodeMap(nodes);
+}
+
+// Removals change the fans at the nodes of bars, of pruned chains and of the
+// start edges; a node keeps what its walk record knew of its other entries.
+TEST_F(WalkReuseTest, WalksMatchMapsBuiltAnewFromTheElementsLeft)
+{
+    {
+        SCOPED_TRACE("bars along the floor");
+        Elements e;
+        BarsAlongTheFloor(e);
+        ExpectSameAsMapsBuiltAnew(e.m_List, 9);
+    }
+    {
+        SCOPED_TRACE("bars at nodes passed twice");
+        Elements e;
+        BarsAtNodesPassedTwice(e);
+        ExpectSameAsMapsBuiltAnew(e.m_List, 3);
+    }
+    {
+        // Lines of a fan through one node, each removal leaving the node
+        // with one entry fewer and the next walk turning there again.
+        SCOPED_TRACE("fan of triangles at one node");
+        Elements e;
+        const int spokes = 12;
+        for (int i = 0; i < spokes; ++i)
+        {
+            const double a = 2 * kPi * i / spokes;
+            const double b = 2 * kPi * (i + 1) / spokes;
+            e.Line(0, 0, 10 * std::cos(a), 10 * std::sin(a));
+            e.Line(10 * std::cos(a), 10 * std::sin(a), 10 * std::cos(b), 10 * std::sin(b));
+        }
+        ExpectSameAsMapsBuiltAnew(e.m_List, 0);
+    }
 }
 
 } // namespace
