@@ -11,6 +11,7 @@
 #include "engine/loop_output.h"
 #include "engine/loop_walk.h"
 #include "engine/node_graph.h"
+#include "geometry/parallel.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 #include "services/settings_data.h"
@@ -66,11 +67,12 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
 
     // What the candidate test reads of every loop, in area order, so that a
     // candidate is refused without visiting its loop.
+    const uint32_t count = static_cast<uint32_t>(refs.size());
     std::vector<double> areas;
-    areas.reserve(refs.size());
+    areas.reserve(count);
     std::vector<IslandEntry> entries;
-    entries.reserve(refs.size());
-    for (uint32_t i = 0; i < refs.size(); ++i)
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
     {
         areas.push_back(refs[i]->m_Area);
         entries.push_back(
@@ -80,32 +82,103 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
     std::vector<IslandEntry>().swap(entries);
 
     // Smallest first: a loop's own islands are claimed, and leave the tree,
-    // before any larger loop around it looks. Only loops of smaller area are
-    // collected, in the tree's order. The result vectors are reused from
-    // loop to loop.
-    std::vector<IslandEntry> found;
-    std::vector<IslandEntry> claimed;
-    for (uint32_t i = 0; i < refs.size(); ++i)
+    // before any larger loop around it looks; a loop's islands are the loops
+    // of smaller area still in the tree whose interior point lies within it,
+    // in the tree's order.
+    //
+    // The containment tests, the costly part, are made for a batch of loops
+    // at a time on the engine's workers, against the tree as it was before
+    // the batch; the claims are then made in area order. A candidate that an
+    // earlier loop of the batch claimed is dropped, and where the batch has
+    // already taken loops out of the tree (which reorders its leaves) a loop
+    // with several islands asks the tree for their order again. The outcome
+    // is the one of claiming loop by loop. A candidate claimed within its
+    // batch cost a test for nothing, so the batch shrinks when that happens
+    // and grows while it does not; one worker claims loop by loop.
+    const size_t workers = static_cast<size_t>(EngineWorkerCount());
+    const bool several = workers > 1;
+    const size_t kMinBatch = 64;
+    const size_t kMaxBatch = 65536;
+    const size_t kTestChunk = 64;
+    size_t batchSize = several ? kMinBatch : 1;
+    std::vector<std::vector<IslandEntry>> hits;
+    // The tree's answers, one array per chunk (there are at most four a worker).
+    std::vector<std::vector<IslandEntry>> found(several ? workers * 4 : 1);
+    std::vector<char> claimed(count, 0);
+    std::vector<IslandEntry> claims;
+    std::vector<IslandEntry> ordered;
+    for (uint32_t first = 0; first < count;)
     {
-        CQndClosedLoop& loop = *refs[i];
-        const BoostBox box(BoostPoint(loop.m_BoxMin.x, loop.m_BoxMin.y),
-                           BoostPoint(loop.m_BoxMax.x, loop.m_BoxMax.y));
-        const double area = areas[i];
-        found.clear();
-        claimed.clear();
-        tree.query(bgi::intersects(box) &&
-                       bgi::satisfies([i, area, &areas](const IslandEntry& e)
-                                      { return e.second != i && area > areas[e.second]; }),
-                   std::back_inserter(found));
-        for (const IslandEntry& candidate : found)
+        const uint32_t last = static_cast<uint32_t>(std::min<size_t>(count, first + batchSize));
+        if (hits.size() < last - first)
+            hits.resize(last - first);
+        const auto test = [&](size_t begin, size_t end, size_t chunk)
         {
-            if (!bg::within(candidate.first, loop.m_Polygon))
+            std::vector<IslandEntry>& answer = found[chunk];
+            for (size_t k = begin; k < end; ++k)
+            {
+                const uint32_t i = first + static_cast<uint32_t>(k);
+                const CQndClosedLoop& loop = *refs[i];
+                const BoostBox box(BoostPoint(loop.m_BoxMin.x, loop.m_BoxMin.y),
+                                   BoostPoint(loop.m_BoxMax.x, loop.m_BoxMax.y));
+                const double area = areas[i];
+                answer.clear();
+                tree.query(bgi::intersects(box) &&
+                               bgi::satisfies([i, area, &areas](const IslandEntry& e)
+                                              { return e.second != i && area > areas[e.second]; }),
+                           std::back_inserter(answer));
+                std::vector<IslandEntry>& within = hits[k];
+                within.clear();
+                for (const IslandEntry& candidate : answer)
+                    if (bg::within(candidate.first, loop.m_Polygon))
+                        within.push_back(candidate);
+            }
+        };
+        if (several)
+            ParallelChunks(last - first, kTestChunk, test);
+        else
+            test(0, last - first, 0);
+
+        bool removed = false;
+        bool wasted = false;
+        for (uint32_t i = first; i < last; ++i)
+        {
+            claims.clear();
+            for (const IslandEntry& candidate : hits[i - first])
+            {
+                if (claimed[candidate.second])
+                    wasted = true;
+                else
+                    claims.push_back(candidate);
+            }
+            if (claims.empty())
                 continue;
-            loop.m_Islands.push_back(refs[candidate.second]);
-            claimed.push_back(candidate);
+            for (const IslandEntry& claim : claims)
+                claimed[claim.second] = 1;
+            // Of the loops in the tree, only this loop's claims are marked.
+            if (removed && claims.size() > 1)
+            {
+                BoostBox around(claims.front().first, claims.front().first);
+                for (const IslandEntry& claim : claims)
+                    bg::expand(around, claim.first);
+                ordered.clear();
+                tree.query(bgi::intersects(around) &&
+                               bgi::satisfies([&claimed](const IslandEntry& e)
+                                              { return claimed[e.second] != 0; }),
+                           std::back_inserter(ordered));
+                claims.swap(ordered);
+            }
+            CQndClosedLoop& loop = *refs[i];
+            for (const IslandEntry& claim : claims)
+                loop.m_Islands.push_back(refs[claim.second]);
+            for (const IslandEntry& claim : claims)
+                tree.remove(claim);
+            removed = true;
         }
-        for (const IslandEntry& entry : claimed)
-            tree.remove(entry);
+        first = last;
+        if (several)
+            batchSize = wasted ? std::max(kMinBatch, batchSize / 2)
+                               : std::min(kMaxBatch, batchSize * 2);
     }
     return kResultOk;
 }

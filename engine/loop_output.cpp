@@ -192,10 +192,12 @@ int CreateClosedPolyline(const VertexList& vertices, OutputEntityList& out)
         return kResultOk;
     std::unique_ptr<AcDbPolyline> polyline(
         new AcDbPolyline(static_cast<unsigned int>(vertices.size())));
+    // Width 0 at every vertex, as a new polyline without width gives them;
+    // said outright, so that no add asks the vertices so far for their width.
     unsigned int index = 0;
     for (VertexList::const_iterator it = vertices.begin(); it != vertices.end(); ++it, ++index)
     {
-        polyline->addVertexAt(index, AcGePoint2d(it->x, it->y), it->z, -1.0, -1.0, 0);
+        polyline->addVertexAt(index, AcGePoint2d(it->x, it->y), it->z, 0.0, 0.0, 0);
     }
     polyline->setClosed(true);
     AppendOwned(out, std::move(polyline));

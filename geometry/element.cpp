@@ -6,9 +6,12 @@
 #include "geometry/fuzz_data.h"
 #include "services/result_codes.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <stdexcept>
+#include <vector>
 
 int32_t g_ElementCounter = 0;
 
@@ -53,6 +56,101 @@ void SetLineBox(const AcGeLineSeg2d& line, AcGePoint2d& boxMin, AcGePoint2d& box
 }
 
 } // namespace
+
+SplitParamSet& SplitParamSet::operator=(const SplitParamSet& other)
+{
+    if (this != &other)
+    {
+        SplitParamSet copy(other);
+        std::swap(m_Data, copy.m_Data);
+        std::swap(m_Size, copy.m_Size);
+        std::swap(m_Capacity, copy.m_Capacity);
+    }
+    return *this;
+}
+
+SplitParamSet& SplitParamSet::operator=(std::initializer_list<double> values)
+{
+    SplitParamSet copy(values);
+    std::swap(m_Data, copy.m_Data);
+    std::swap(m_Size, copy.m_Size);
+    std::swap(m_Capacity, copy.m_Capacity);
+    return *this;
+}
+
+void SplitParamSet::clear()
+{
+    delete[] m_Data;
+    m_Data = nullptr;
+    m_Size = 0;
+    m_Capacity = 0;
+}
+
+void SplitParamSet::Reserve(size_t capacity)
+{
+    if (capacity <= m_Capacity)
+        return;
+    if (capacity > UINT32_MAX)
+        throw std::length_error("SplitParamSet");
+    size_t grown = m_Capacity < 4 ? 4 : size_t(m_Capacity) * 2;
+    if (grown > UINT32_MAX)
+        grown = UINT32_MAX;
+    if (grown < capacity)
+        grown = capacity;
+    double* data = new double[grown];
+    std::copy(m_Data, m_Data + m_Size, data);
+    delete[] m_Data;
+    m_Data = data;
+    m_Capacity = static_cast<uint32_t>(grown);
+}
+
+std::pair<SplitParamSet::const_iterator, bool> SplitParamSet::insert(double value)
+{
+    double* const at = std::lower_bound(m_Data, m_Data + m_Size, value);
+    if (at != m_Data + m_Size && !(value < *at))
+        return std::make_pair(at, false);
+    const size_t offset = static_cast<size_t>(at - m_Data);
+    Reserve(size_t(m_Size) + 1);
+    double* const place = m_Data + offset;
+    std::copy_backward(place, m_Data + m_Size, m_Data + m_Size + 1);
+    *place = value;
+    ++m_Size;
+    return std::make_pair(place, true);
+}
+
+void SplitParamSet::InsertMany(const double* values, size_t count)
+{
+    if (count == 0)
+        return;
+    if (count == 1)
+    {
+        insert(values[0]);
+        return;
+    }
+    auto equivalent = [](double a, double b) { return !(a < b) && !(b < a); };
+    // A stable sort keeps values that compare equal in their order, so that
+    // the first of them stays, as it does when they are inserted one by one.
+    std::vector<double> added(values, values + count);
+    std::stable_sort(added.begin(), added.end());
+    added.erase(std::unique(added.begin(), added.end(), equivalent), added.end());
+    if (m_Size == 0)
+    {
+        Reserve(added.size());
+        std::copy(added.begin(), added.end(), m_Data);
+        m_Size = static_cast<uint32_t>(added.size());
+        return;
+    }
+    // std::merge takes the set's own value first of two that compare equal.
+    std::vector<double> merged(size_t(m_Size) + added.size());
+    merged.erase(std::unique(merged.begin(),
+                             std::merge(m_Data, m_Data + m_Size, added.begin(), added.end(),
+                                        merged.begin()),
+                             equivalent),
+                 merged.end());
+    Reserve(merged.size());
+    std::copy(merged.begin(), merged.end(), m_Data);
+    m_Size = static_cast<uint32_t>(merged.size());
+}
 
 bool CQndElement::TestValidity(double value)
 {

@@ -11,12 +11,14 @@
 #include "geometry/geometry_types.h"
 
 #include <boost/any.hpp>
-#include <boost/container/deque.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <type_traits>
 #include <utility>
@@ -40,10 +42,63 @@ typedef std::list<CQndElement*> ElementList;
 // A sample: its curve parameter and, in the any, the SampleTree::const_iterator
 // of the tree value that carries its point.
 typedef std::pair<double, boost::any> ElementSample;
-// A deque keeps its samples in place as it grows, so tree values can name
-// them; this one allocates nothing while empty, which every element other than
-// a NURBS or elliptical one stays.
-typedef boost::container::deque<ElementSample> SampleDeque;
+
+// An element's samples in a row on the heap, reached through one pointer: an
+// element without samples (all but NURBS and elliptical ones) carries only
+// that null pointer. The row is filled before tree values name its samples
+// and does not grow afterwards; swap moves the samples, and the iterators
+// that name them, together.
+class SampleRow
+{
+public:
+    typedef std::vector<ElementSample> Row;
+    typedef ElementSample value_type;
+    typedef Row::iterator iterator;
+    typedef Row::const_iterator const_iterator;
+    typedef Row::size_type size_type;
+
+    SampleRow() = default;
+    SampleRow(const SampleRow& other) : m_Row(other.m_Row ? new Row(*other.m_Row) : nullptr) {}
+    SampleRow& operator=(const SampleRow& other)
+    {
+        SampleRow copy(other);
+        swap(copy);
+        return *this;
+    }
+
+    iterator begin() { return m_Row ? m_Row->begin() : iterator(); }
+    iterator end() { return m_Row ? m_Row->end() : iterator(); }
+    const_iterator begin() const { return m_Row ? m_Row->cbegin() : const_iterator(); }
+    const_iterator end() const { return m_Row ? m_Row->cend() : const_iterator(); }
+    size_type size() const { return m_Row ? m_Row->size() : 0; }
+    bool empty() const { return !m_Row || m_Row->empty(); }
+    ElementSample& operator[](size_type i) { return (*m_Row)[i]; }
+    const ElementSample& operator[](size_type i) const { return (*m_Row)[i]; }
+    ElementSample& front() { return m_Row->front(); }
+    const ElementSample& front() const { return m_Row->front(); }
+    ElementSample& back() { return m_Row->back(); }
+    const ElementSample& back() const { return m_Row->back(); }
+
+    void push_back(const ElementSample& sample)
+    {
+        if (!m_Row)
+            m_Row.reset(new Row);
+        m_Row->push_back(sample);
+    }
+    void reserve(size_type count)
+    {
+        if (!m_Row)
+            m_Row.reset(new Row);
+        m_Row->reserve(count);
+    }
+    void clear() { m_Row.reset(); }
+    void swap(SampleRow& other) { m_Row.swap(other.m_Row); }
+
+private:
+    std::unique_ptr<Row> m_Row;
+};
+
+typedef SampleRow SampleDeque;
 typedef std::pair<BoostPoint, SampleDeque::iterator> SampleValue;
 typedef bgi::rtree<SampleValue, bgi::rstar<16, 4, 4, 32>> SampleTree;
 
@@ -51,6 +106,50 @@ typedef bgi::rtree<SampleValue, bgi::rstar<16, 4, 4, 32>> SampleTree;
 typedef std::pair<AcGePoint2d, boost::any> ClosestPointResult;
 // Points with a caller's payload (RemoveCollinearPoints).
 typedef std::list<std::pair<AcGePoint2d, boost::any>> PayloadPointList;
+
+// An element's split parameters: ascending doubles, each kept once, with the
+// meaning and the insertion rules of a std::set<double> (of values that
+// compare equal, such as 0 and -0, the one inserted first stays), held in one
+// block of the heap that is taken only when the first parameter comes.
+class SplitParamSet
+{
+public:
+    typedef double value_type;
+    typedef const double* const_iterator;
+    typedef const_iterator iterator;
+    typedef size_t size_type;
+
+    SplitParamSet() = default;
+    SplitParamSet(std::initializer_list<double> values) { insert(values.begin(), values.end()); }
+    SplitParamSet(const SplitParamSet& other) { insert(other.begin(), other.end()); }
+    SplitParamSet& operator=(const SplitParamSet& other);
+    SplitParamSet& operator=(std::initializer_list<double> values);
+    ~SplitParamSet() { delete[] m_Data; }
+
+    const_iterator begin() const { return m_Data; }
+    const_iterator end() const { return m_Data + m_Size; }
+    size_type size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    // Empties the set and gives its block back.
+    void clear();
+
+    std::pair<const_iterator, bool> insert(double value);
+    template <class Iterator> void insert(Iterator first, Iterator last)
+    {
+        for (; first != last; ++first)
+            insert(static_cast<double>(*first));
+    }
+    // Inserts count values as inserting them one by one in their order
+    // does, sorting them once instead of moving the set's tail for each.
+    void InsertMany(const double* values, size_t count);
+
+private:
+    void Reserve(size_t capacity);
+
+    double* m_Data = nullptr;
+    uint32_t m_Size = 0;
+    uint32_t m_Capacity = 0;
+};
 
 // Process-wide element id counter; ids start at 1 and are never reused.
 extern int32_t g_ElementCounter;
@@ -126,22 +225,22 @@ public:
 
     bool IsLinked() const { return !m_Source.empty(); }
 
-    std::set<double> m_SplitParams;
-    SampleDeque m_Samples;
+    // The members the passes read of every element come first, with the
+    // segment of a line element right after them, so that they share the
+    // fewest cache lines; the small fields are packed together.
     ElementType m_Type = kLine;
-    int32_t m_Id = 0;
-    AcGeCurve2d* m_Curve = nullptr;
-    AcGePoint2d* m_Point = nullptr;
     bool m_Invalid = false;
     // A hull edge or a bridge: closes a gap, bounds no area of its own.
     bool m_Bridge = false;
+    int32_t m_Id = 0;
+    AcGeCurve2d* m_Curve = nullptr;
+    AcGePoint2d* m_Point = nullptr;
+    // The drawing curve while linked; empty after ReleaseSource.
+    CCurveLink m_Source;
     AcGePoint2d m_BoxMin;
     AcGePoint2d m_BoxMax;
     double m_Length = 0.0;
     double m_ParamTol = 0.0;
-    SampleTree m_SampleTree;
-    // The drawing curve while linked; empty after ReleaseSource.
-    CCurveLink m_Source;
 
 private:
     // Room for the segment of a line element, so that the commonest element
@@ -149,6 +248,13 @@ private:
     // holds one (see NewLineSegment, DeleteCurve).
     typedef std::aligned_storage<sizeof(AcGeLineSeg2d), alignof(AcGeLineSeg2d)>::type LineStorage;
     LineStorage m_LineStorage;
+
+public:
+    SplitParamSet m_SplitParams;
+    SampleDeque m_Samples;
+    SampleTree m_SampleTree;
+
+private:
 
     AcGeLineSeg2d* NewLineSegment(const AcGeLineSeg2d& line);
     void DeleteCurve();

@@ -207,6 +207,7 @@ void CQndElement::BuildSamples(const std::set<double>& params)
         return;
 
     SampleDeque samples;
+    samples.reserve(params.size());
     for (double param : params)
         samples.push_back(ElementSample(param, boost::any()));
     std::vector<SampleValue> values;

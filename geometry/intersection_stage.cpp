@@ -5,12 +5,14 @@
 
 #include "geometry/element_passes.h"
 #include "geometry/fuzz_data.h"
+#include "geometry/parallel.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -23,8 +25,13 @@
 namespace
 {
 
+// The rank of an element the pair phase never takes.
+const uint32_t kNotTaken = UINT32_MAX;
+
 // What the phases read of one element, fetched once before they start: the
-// elements do not change shape until the split, only their split parameters.
+// elements do not change shape until the split, and the split parameters the
+// phases find are handed to the elements between phases, so while a phase runs
+// (on any number of threads) nothing here changes but the end cache.
 struct ElementInfo
 {
     ElementList::iterator m_Position;
@@ -34,8 +41,9 @@ struct ElementInfo
     uint32_t m_Index = 0;
     // Open elements cut others with their ends.
     bool m_Open = false;
-    // Set when the pair phase takes the element: it then leaves the search.
-    bool m_Taken = false;
+    // When the pair phase takes the element (1 for the first one taken): it
+    // then leaves the search for the elements taken after it.
+    uint32_t m_Rank = kNotTaken;
     // Values the element has in the segment trees.
     uint32_t m_ValueCount = 0;
     // The stack of exact copies the element belongs to, or kNoStack (see
@@ -44,13 +52,14 @@ struct ElementInfo
     int m_EndCount = 0;
     AcGePoint2d m_Ends[2];
     // What a closest-point search from each end point gives this element,
-    // once known: where elements meet end to end, many pairs ask it.
+    // once known: where elements meet end to end, many pairs ask it. The
+    // thread that wins m_State from kEndUnknown to kEndFinding writes the
+    // answer and then publishes kEndKnown; a thread that finds the search
+    // under way searches on its own.
     struct EndParam
     {
-        bool m_Known = false;
+        std::atomic<int> m_State{0};
         bool m_Found = false;
-        // The parameter is in the element's split parameters already.
-        bool m_Inserted = false;
         double m_Param = 0.0;
     } m_AtEnd[2];
     // The element's box grown by m_MainFuzz and a little more, so that
@@ -61,6 +70,37 @@ struct ElementInfo
 };
 
 typedef std::vector<ElementInfo> ElementInfoVector;
+
+const int kEndUnknown = 0;
+const int kEndFinding = 1;
+const int kEndKnown = 2;
+
+// What a phase finds on one chunk of its items, in the order a single thread
+// finds it: split parameters by info index, and crossings (a point and the
+// indexes of its two elements). The chunks' finds are handed on in chunk
+// order, so the elements get their parameters, and the crossings their
+// places, as a single thread gives them.
+struct PhaseFinds
+{
+    struct Param
+    {
+        uint32_t m_Index;
+        double m_Param;
+    };
+    struct Crossing
+    {
+        AcGePoint2d m_Point;
+        uint32_t m_First;
+        uint32_t m_Second;
+    };
+    std::vector<Param> m_Params;
+    std::vector<Crossing> m_Crossings;
+
+    void AddParam(const ElementInfo& info, double param)
+    {
+        m_Params.push_back(Param{info.m_Index, param});
+    }
+};
 
 const int32_t kNoStack = -1;
 
@@ -196,10 +236,11 @@ bool SegmentMeetsBox(const ReferenceValue& value, const BoostBox& box)
     return bg::intersects(value.m_Segment, box);
 }
 
-// With skipStack, the elements of that stack are left out (a value made of
-// them only is passed over at once).
+// With takenBy above zero, the elements of that rank and below are left out;
+// with skipStack, the elements of that stack (a value made of them only is
+// passed over at once).
 void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
-                       const ElementInfoVector& infos, bool skipTaken, Candidates& found,
+                       const ElementInfoVector& infos, uint32_t takenBy, Candidates& found,
                        int32_t skipStack = kNoStack)
 {
     found.Start(infos.size());
@@ -218,7 +259,7 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
                               {
                                   const ElementInfo& info = infos[*index];
                                   uint32_t& seen = found.m_SeenBy[*index];
-                                  if (seen != found.m_Query && (!skipTaken || !info.m_Taken) &&
+                                  if (seen != found.m_Query && info.m_Rank > takenBy &&
                                       (skipStack == kNoStack || info.m_Stack != skipStack))
                                   {
                                       seen = found.m_Query;
@@ -258,7 +299,7 @@ bool IsSamePoint(const AcGePoint2d& a, const AcGePoint2d& b)
 }
 
 // Splits target where it passes strictly within m_MainFuzz of point.
-void SplitNearPoint(ElementInfo& target, const AcGePoint2d& point)
+void SplitNearPoint(ElementInfo& target, const AcGePoint2d& point, PhaseFinds& finds)
 {
     if (point.x < target.m_ReachMin.x || point.x > target.m_ReachMax.x ||
         point.y < target.m_ReachMin.y || point.y > target.m_ReachMax.y)
@@ -271,30 +312,37 @@ void SplitNearPoint(ElementInfo& target, const AcGePoint2d& point)
     if (end < target.m_EndCount)
     {
         ElementInfo::EndParam& known = target.m_AtEnd[end];
-        if (!known.m_Known)
+        if (known.m_State.load(std::memory_order_acquire) == kEndKnown)
         {
-            known.m_Found = FindNearParam(*target.m_Element, point, known.m_Param);
-            known.m_Known = true;
+            found = known.m_Found;
+            param = known.m_Param;
         }
-        if (!known.m_Found || known.m_Inserted)
-            return;
-        known.m_Inserted = true;
-        found = true;
-        param = known.m_Param;
+        else
+        {
+            found = FindNearParam(*target.m_Element, point, param);
+            int expected = kEndUnknown;
+            if (known.m_State.compare_exchange_strong(expected, kEndFinding,
+                                                      std::memory_order_acquire))
+            {
+                known.m_Found = found;
+                known.m_Param = param;
+                known.m_State.store(kEndKnown, std::memory_order_release);
+            }
+        }
     }
     else
         found = FindNearParam(*target.m_Element, point, param);
     if (found)
-        target.m_Element->m_SplitParams.insert(param);
+        finds.AddParam(target, param);
 }
 
 // The ends of an open element cut the other element where they come near it.
-void SplitAtEndsOf(const ElementInfo& source, ElementInfo& target)
+void SplitAtEndsOf(const ElementInfo& source, ElementInfo& target, PhaseFinds& finds)
 {
     if (!source.m_Open)
         return;
     for (int i = 0; i < source.m_EndCount; ++i)
-        SplitNearPoint(target, source.m_Ends[i]);
+        SplitNearPoint(target, source.m_Ends[i], finds);
 }
 
 // The crossings the pair phase finds: each a point (in a grid record, whose
@@ -320,6 +368,12 @@ struct CrossingRecords
     {
         m_Points.push_back(GridPoint{point, boost::any()});
         m_Members.push_back(CrossingMembers{{a, b}, -1, false});
+    }
+
+    void Reserve(size_t count)
+    {
+        m_Points.reserve(m_Points.size() + count);
+        m_Members.reserve(m_Members.size() + count);
     }
 
     // Whether element index is one of the members of record r.
@@ -356,6 +410,13 @@ struct CrossingRecords
         m_Members.clear();
         m_Merged.clear();
     }
+
+    void Swap(CrossingRecords& other)
+    {
+        m_Points.swap(other.m_Points);
+        m_Members.swap(other.m_Members);
+        m_Merged.swap(other.m_Merged);
+    }
 };
 
 // Parameter vectors reused from one pair test to the next.
@@ -365,8 +426,72 @@ struct PairScratch
     std::vector<double> m_Theirs;
 };
 
-void TestPair(ElementInfo& first, ElementInfo& second, CrossingRecords& crossings,
-              PairScratch& scratch)
+// Fewest items a chunk of a phase gets: below this a chunk costs more to
+// hand out than its items take.
+const size_t kMinChunk = 128;
+
+// Runs body(begin, end, finds) over the items [0, count) in contiguous
+// chunks on the engine's workers, each chunk with finds of its own; returns
+// the finds in chunk order.
+template <class Body> std::vector<PhaseFinds> FindInChunks(size_t count, Body body)
+{
+    // ParallelChunks makes at most four chunks per worker.
+    std::vector<PhaseFinds> finds(static_cast<size_t>(EngineWorkerCount()) * 4 + 1);
+    const size_t chunks = ParallelChunks(count, kMinChunk,
+                                         [&](size_t begin, size_t end, size_t chunk)
+                                         { body(begin, end, finds.at(chunk)); });
+    finds.resize(chunks);
+    return finds;
+}
+
+// Hands the finds of every chunk on in chunk order: the split parameters to
+// their elements and, when crossings is given, the crossings to its records.
+// Each element gets its parameters in the order found, all at once.
+void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRecords* crossings)
+{
+    if (crossings != nullptr)
+    {
+        size_t count = 0;
+        for (const PhaseFinds& chunk : finds)
+            count += chunk.m_Crossings.size();
+        crossings->Reserve(count);
+        for (PhaseFinds& chunk : finds)
+        {
+            for (const PhaseFinds::Crossing& crossing : chunk.m_Crossings)
+                crossings->Add(crossing.m_Point, crossing.m_First, crossing.m_Second);
+            std::vector<PhaseFinds::Crossing>().swap(chunk.m_Crossings);
+        }
+    }
+    // The parameters by element, each element's in the order found.
+    std::vector<uint32_t> first(infos.size() + 1, 0);
+    for (const PhaseFinds& chunk : finds)
+        for (const PhaseFinds::Param& found : chunk.m_Params)
+            ++first[found.m_Index + 1];
+    for (size_t i = 1; i < first.size(); ++i)
+        first[i] += first[i - 1];
+    if (first.back() == 0)
+        return;
+    std::vector<double> params(first.back());
+    {
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (PhaseFinds& chunk : finds)
+        {
+            for (const PhaseFinds::Param& found : chunk.m_Params)
+                params[next[found.m_Index]++] = found.m_Param;
+            std::vector<PhaseFinds::Param>().swap(chunk.m_Params);
+        }
+    }
+    ParallelChunks(infos.size(), kMinChunk * 8,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                           if (first[i + 1] > first[i])
+                               infos[i].m_Element->m_SplitParams.InsertMany(
+                                   params.data() + first[i], first[i + 1] - first[i]);
+                   });
+}
+
+void TestPair(ElementInfo& first, ElementInfo& second, PhaseFinds& finds, PairScratch& scratch)
 {
     CQndElement& a = *first.m_Element;
     CQndElement& b = *second.m_Element;
@@ -385,9 +510,10 @@ void TestPair(ElementInfo& first, ElementInfo& second, CrossingRecords& crossing
                 const double pb = theirs[k];
                 if (!a.IsParamInside(pa) || !b.IsParamInside(pb))
                     continue;
-                a.m_SplitParams.insert(pa);
-                b.m_SplitParams.insert(pb);
-                crossings.Add(a.GetPointAtParam(pa), first.m_Index, second.m_Index);
+                finds.AddParam(first, pa);
+                finds.AddParam(second, pb);
+                finds.m_Crossings.push_back(
+                    PhaseFinds::Crossing{a.GetPointAtParam(pa), first.m_Index, second.m_Index});
             }
         }
     }
@@ -401,13 +527,13 @@ void TestPair(ElementInfo& first, ElementInfo& second, CrossingRecords& crossing
         {
             double param = 0.0;
             if (a.GetParamAtPoint(onA, param))
-                a.m_SplitParams.insert(param);
+                finds.AddParam(first, param);
             if (b.GetParamAtPoint(onB, param))
-                b.m_SplitParams.insert(param);
+                finds.AddParam(second, param);
         }
     }
-    SplitAtEndsOf(first, second);
-    SplitAtEndsOf(second, first);
+    SplitAtEndsOf(first, second, finds);
+    SplitAtEndsOf(second, first, finds);
 }
 
 // Exact copies of one line segment drawn on top of each other (a stack) would
@@ -502,6 +628,7 @@ void FindStacks(ElementInfoVector& infos)
               [](const Keyed& a, const Keyed& b)
               { return a.m_Key < b.m_Key || (a.m_Key == b.m_Key && a.m_Index < b.m_Index); });
     PairScratch scratch;
+    PhaseFinds finds;
     int32_t stacks = 0;
     for (size_t i = 0; i < keyed.size();)
     {
@@ -537,59 +664,67 @@ void FindStacks(ElementInfoVector& infos)
                     ElementInfo& info = infos[keyed[k].m_Index];
                     info.m_Stack = stacks;
                     for (int end = 0; end < info.m_EndCount; ++end)
-                        SplitNearPoint(info, info.m_Ends[end]);
+                        SplitNearPoint(info, info.m_Ends[end], finds);
                 }
                 ++stacks;
             }
         }
         i = j;
     }
+    std::vector<PhaseFinds> all(1);
+    all.front().m_Params.swap(finds.m_Params);
+    HandOn(all, infos, nullptr);
 }
 
 void PointPhase(ElementList& points, const ReferenceTree& reference, ElementInfoVector& infos)
 {
-    Candidates candidates;
-    for (CQndElement* point : points)
-    {
-        const AcGePoint2d at = point->m_Point != nullptr ? *point->m_Point : AcGePoint2d::kOrigin;
-        CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, false,
-                          candidates);
-        for (const Candidate& hit : candidates.m_Hits)
-            SplitNearPoint(infos[hit.second], at);
-        CancelPoll();
-    }
+    const std::vector<const CQndElement*> row(points.begin(), points.end());
+    std::vector<PhaseFinds> finds =
+        FindInChunks(row.size(),
+                     [&](size_t begin, size_t end, PhaseFinds& out)
+                     {
+                         Candidates candidates;
+                         for (size_t i = begin; i < end; ++i)
+                         {
+                             const CQndElement* point = row[i];
+                             const AcGePoint2d at =
+                                 point->m_Point != nullptr ? *point->m_Point : AcGePoint2d::kOrigin;
+                             CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz),
+                                               infos, 0, candidates);
+                             for (const Candidate& hit : candidates.m_Hits)
+                                 SplitNearPoint(infos[hit.second], at, out);
+                             CancelPoll();
+                         }
+                     });
+    HandOn(finds, infos, nullptr);
 }
 
-// The groups give the order in which elements are taken: within a group the
+// The order in which the pair phase takes the elements, as info indexes, with
+// every element's rank set: the groups one after another; within a group the
 // first value of what is left of its tree, after each taken element's values
 // have left it (a removal may reshape the tree, and with it the order). The
-// queries go to the reference tree of every element, and an element taken
-// leaves the search by its mark, so every unordered pair is tested once, from
-// the side of the element taken first.
-void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
-               const ElementEntryDeque& entries, ElementInfoVector& infos,
-               CrossingRecords& crossings)
+// trees are used up and go as soon as they are.
+std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& entries,
+                                ElementInfoVector& infos)
 {
-    Candidates candidates;
-    PairScratch scratch;
+    std::vector<uint32_t> order;
+    order.reserve(infos.size());
     std::vector<SegmentValue> own;
     const ElementEntryDeque::const_iterator firstEntry = entries.begin();
-    for (const SegmentTree& tree : trees)
+    while (!trees.empty())
     {
-        SegmentTree left(tree);
+        SegmentTree& left = trees.front();
         while (!left.empty())
         {
             const SegmentValue first = *left.begin();
             ElementInfo& info = infos[static_cast<size_t>(first.second - firstEntry)];
+            if (info.m_Rank == kNotTaken)
+            {
+                order.push_back(info.m_Index);
+                info.m_Rank = static_cast<uint32_t>(order.size());
+            }
             const CQndElement& a = *info.m_Element;
             const BoostBox reach = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
-            if (!info.m_Taken)
-            {
-                info.m_Taken = true;
-                CollectCandidates(reference, reach, infos, true, candidates, info.m_Stack);
-                for (const Candidate& hit : candidates.m_Hits)
-                    TestPair(info, infos[hit.second], crossings, scratch);
-            }
             own.clear();
             // An element of one value has only the first one to lose; the
             // query would walk every value in its box (all copies of it).
@@ -610,8 +745,40 @@ void PairPhase(const MainTreeList& trees, const ReferenceTree& reference,
             if (removed == 0)
                 break;
         }
+        trees.pop_front();
         CancelPoll();
     }
+    return order;
+}
+
+// Each element, in the order taken, is tested against the elements it meets
+// that are taken after it (or never), so every unordered pair is tested once,
+// from the side of the element taken first. The queries go to the reference
+// tree of every element; the elements are tested in chunks on the engine's
+// workers.
+void PairPhase(MainTreeList& trees, const ReferenceTree& reference,
+               const ElementEntryDeque& entries, ElementInfoVector& infos,
+               CrossingRecords& crossings)
+{
+    const std::vector<uint32_t> order = TakeOrder(trees, entries, infos);
+    std::vector<PhaseFinds> finds = FindInChunks(
+        order.size(),
+        [&](size_t begin, size_t end, PhaseFinds& out)
+        {
+            Candidates candidates;
+            PairScratch scratch;
+            for (size_t k = begin; k < end; ++k)
+            {
+                ElementInfo& info = infos[order[k]];
+                const CQndElement& a = *info.m_Element;
+                const BoostBox reach = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
+                CollectCandidates(reference, reach, infos, info.m_Rank, candidates, info.m_Stack);
+                for (const Candidate& hit : candidates.m_Hits)
+                    TestPair(info, infos[hit.second], out, scratch);
+                CancelPoll();
+            }
+        });
+    HandOn(finds, infos, &crossings);
 }
 
 // The elements of crossings within m_ElementalFuzz of each other go to the
@@ -671,20 +838,26 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
                    ElementInfoVector& infos)
 {
     MergeCrossings(crossings);
-    Candidates candidates;
-    for (size_t r = 0; r < crossings.m_Points.size(); ++r)
-    {
-        if (!crossings.m_Members[r].m_Empty)
+    std::vector<PhaseFinds> finds = FindInChunks(
+        crossings.m_Points.size(),
+        [&](size_t begin, size_t end, PhaseFinds& out)
         {
-            const AcGePoint2d at = crossings.m_Points[r].m_Point;
-            CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, false,
-                              candidates);
-            for (const Candidate& hit : candidates.m_Hits)
-                if (!crossings.Has(r, hit.second))
-                    SplitNearPoint(infos[hit.second], at);
-        }
-        CancelPoll();
-    }
+            Candidates candidates;
+            for (size_t r = begin; r < end; ++r)
+            {
+                if (!crossings.m_Members[r].m_Empty)
+                {
+                    const AcGePoint2d at = crossings.m_Points[r].m_Point;
+                    CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos,
+                                      0, candidates);
+                    for (const Candidate& hit : candidates.m_Hits)
+                        if (!crossings.Has(r, hit.second))
+                            SplitNearPoint(infos[hit.second], at, out);
+                }
+                CancelPoll();
+            }
+        });
+    HandOn(finds, infos, nullptr);
 }
 
 // Long segments make every node box of a tree cover most of the drawing (a
@@ -914,12 +1087,13 @@ int IntersectElements(ElementList& elements)
         RunPhase([&]() { PointPhase(points, reference, infos); });
         RunPhase([&]() { PairPhase(trees, reference, entries, infos, crossings); });
         RunPhase([&]() { CrossingPhase(crossings, reference, infos); });
-        crossings.Clear();
-        reference.m_Tree.clear();
-        reference.m_Indexes.clear();
+        // What the search used goes before the pieces are made.
+        CrossingRecords().Swap(crossings);
+        ReferenceTreeIndex().swap(reference.m_Tree);
+        std::vector<uint32_t>().swap(reference.m_Indexes);
         trees.clear();
-        infos.clear();
-        entries.clear();
+        ElementInfoVector().swap(infos);
+        ElementEntryDeque().swap(entries);
 
         // Invalid pieces are dropped as they come, while they are still in
         // the cache, rather than by a walk over all pieces afterwards; the

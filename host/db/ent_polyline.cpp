@@ -44,8 +44,10 @@ Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2
         return Acad::eNotOpenForWrite;
     if (index > m_Path->verts.size())
         return Acad::eInvalidIndex;
+    // A width left out (negative) is the polyline's constant width, 0 without
+    // one; finding that out reads every vertex, so only when it is needed.
     double constant = 0.0;
-    if (getConstantWidth(constant) != Acad::eOk)
+    if ((startWidth < 0.0 || endWidth < 0.0) && getConstantWidth(constant) != Acad::eOk)
         constant = 0.0;
     PathVertex v;
     v.x = pt.x;

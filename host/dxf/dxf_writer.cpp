@@ -3,23 +3,39 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstddef>
+#include <cstring>
 
 namespace dxf
 {
 
-std::string FormatReal(double v)
+namespace
+{
+// FormatReal's text written from `at` on (40 characters are room enough);
+// the end of the text.
+char* FormatRealAt(double v, char* at)
 {
     if (!std::isfinite(v))
         v = 0.0; // a DXF reader cannot take inf or nan
     if (v == 0.0)
-        return "0.0";
+    {
+        std::memcpy(at, "0.0", 3);
+        return at + 3;
+    }
+    char* end = std::to_chars(at, at + 36, v).ptr;
+    if (std::find_if(at, end, [](char c) { return c == '.' || c == 'e'; }) == end)
+    {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return end;
+}
+} // namespace
+
+std::string FormatReal(double v)
+{
     char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, r.ptr);
-    if (s.find_first_of(".e") == std::string::npos)
-        s += ".0";
-    return s;
+    return std::string(buf, FormatRealAt(v, buf));
 }
 
 void RecordWriter::Flush()
@@ -33,10 +49,13 @@ void RecordWriter::Flush()
 void RecordWriter::Code(int code)
 {
     Spill();
+    // printf's "%3d": right-aligned in three places.
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%3d", code);
-    m_Text += buf;
-    m_Text += m_Newline;
+    char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
+    for (std::ptrdiff_t pad = 3 - (end - buf); pad > 0; --pad)
+        m_Text += ' ';
+    m_Text.append(buf, end);
+    m_Text.append(m_Newline, m_NewlineSize);
 }
 
 RecordWriter& RecordWriter::Raw(std::string_view bytes)
@@ -56,20 +75,25 @@ RecordWriter& RecordWriter::Str(int code, std::string_view value)
 {
     Code(code);
     // A value is one line; a line break inside would shift every following group.
-    for (char c : value)
-        m_Text += (c == '\n' || c == '\r') ? ' ' : c;
-    m_Text += m_Newline;
+    const size_t start = m_Text.size();
+    m_Text.append(value.data(), value.size());
+    for (size_t i = start; i < m_Text.size(); ++i)
+        if (m_Text[i] == '\n' || m_Text[i] == '\r')
+            m_Text[i] = ' ';
+    m_Text.append(m_Newline, m_NewlineSize);
     return *this;
 }
 
 RecordWriter& RecordWriter::Int(int code, long value)
 {
-    return Str(code, std::to_string(value));
+    char buf[24];
+    return Str(code, std::string_view(buf, std::to_chars(buf, buf + sizeof buf, value).ptr - buf));
 }
 
 RecordWriter& RecordWriter::Real(int code, double value)
 {
-    return Str(code, FormatReal(value));
+    char buf[40];
+    return Str(code, std::string_view(buf, FormatRealAt(value, buf) - buf));
 }
 
 RecordWriter& RecordWriter::Point(int code, double x, double y, double z)

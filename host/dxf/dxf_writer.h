@@ -20,7 +20,7 @@ class RecordWriter
 {
 public:
     explicit RecordWriter(const char* newline = "\n", std::ostream* out = nullptr)
-        : m_Newline(newline), m_Out(out)
+        : m_Newline(newline), m_NewlineSize(std::char_traits<char>::length(newline)), m_Out(out)
     {
     }
     RecordWriter(const RecordWriter&) = delete;
@@ -48,6 +48,7 @@ private:
             Flush();
     }
     const char* m_Newline;
+    size_t m_NewlineSize;
     std::ostream* m_Out;
     std::string m_Text;
 };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 #include "dxf/dxf_document.h"
@@ -128,6 +130,41 @@ TEST(DxfRecordWriter, RealsReadBackExactlyAndLookLikeReals)
     dxf::RecordWriter w("\r\n");
     w.Str(1, "two\nlines");
     EXPECT_EQ(w.Text(), "  1\r\ntwo lines\r\n");
+}
+
+TEST(DxfRecordWriter, GroupsAreWrittenAsTheReadersExpectThem)
+{
+    // Codes right-aligned in three places (wider ones as they are), integers
+    // in decimal, reals that are not numbers as 0.0, whole reals with ".0".
+    struct Case
+    {
+        std::function<void(dxf::RecordWriter&)> write;
+        const char* text;
+    } cases[] = {
+        {[](dxf::RecordWriter& w) { w.Str(0, "LINE"); }, "  0\nLINE\n"},
+        {[](dxf::RecordWriter& w) { w.Str(5, "1F"); }, "  5\n1F\n"},
+        {[](dxf::RecordWriter& w) { w.Int(70, -7); }, " 70\n-7\n"},
+        {[](dxf::RecordWriter& w) { w.Int(420, 16777215); }, "420\n16777215\n"},
+        {[](dxf::RecordWriter& w) { w.Int(1071, 9223372036854775807L); },
+         "1071\n9223372036854775807\n"},
+        {[](dxf::RecordWriter& w) { w.Str(-1, "x"); }, " -1\nx\n"},
+        {[](dxf::RecordWriter& w) { w.Real(40, 5.0); }, " 40\n5.0\n"},
+        {[](dxf::RecordWriter& w) { w.Real(40, -0.0); }, " 40\n0.0\n"},
+        {[](dxf::RecordWriter& w) { w.Real(40, 1e22); }, " 40\n1e+22\n"},
+        {[](dxf::RecordWriter& w) { w.Real(40, -2.5e-7); }, " 40\n-2.5e-07\n"},
+        {[](dxf::RecordWriter& w) { w.Real(40, std::numeric_limits<double>::infinity()); },
+         " 40\n0.0\n"},
+        {[](dxf::RecordWriter& w) { w.Real(40, std::numeric_limits<double>::quiet_NaN()); },
+         " 40\n0.0\n"},
+        {[](dxf::RecordWriter& w) { w.Point2(10, 0.5, -4.0); }, " 10\n0.5\n 20\n-4.0\n"},
+        {[](dxf::RecordWriter& w) { w.Str(1, "a\r\nb\n"); }, "  1\na  b \n"},
+    };
+    for (const Case& c : cases)
+    {
+        dxf::RecordWriter w;
+        c.write(w);
+        EXPECT_EQ(c.text, w.Text());
+    }
 }
 
 struct BadInput

@@ -142,6 +142,12 @@ TEST(Polyline, WidthsAndVertexEditing)
     double w = 0, s = 0, e = 0;
     ASSERT_EQ(p.getConstantWidth(w), Acad::eOk);
     EXPECT_EQ(w, 0.5);
+    // Widths given are kept; only a width left out takes the constant one.
+    ASSERT_EQ(p.addVertexAt(3, AcGePoint2d(0, 1), 0.0, 0.3, -1.0), Acad::eOk);
+    ASSERT_EQ(p.getWidthsAt(3, s, e), Acad::eOk);
+    EXPECT_EQ(s, 0.3);
+    EXPECT_EQ(e, 0.5);
+    ASSERT_EQ(p.removeVertexAt(3), Acad::eOk);
     ASSERT_EQ(p.setWidthsAt(1, 0.1, 0.2), Acad::eOk);
     EXPECT_EQ(p.getConstantWidth(w), Acad::eNotApplicable);
     ASSERT_EQ(p.getWidthsAt(1, s, e), Acad::eOk);

@@ -7,9 +7,14 @@
 #include "geometry/intersection_stage.h"
 #include "services/result_codes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,7 +60,154 @@ void ExpectPiecesMeetOnlyAtEnds(const ElementList& elements)
                     << Describe(elements);
         }
 }
+// TOLVANE_THREADS set for the life of the object.
+class WorkerCount
+{
+public:
+    explicit WorkerCount(int count)
+    {
+        if (const char* old = std::getenv("TOLVANE_THREADS"))
+        {
+            m_Had = true;
+            m_Old = old;
+        }
+        setenv("TOLVANE_THREADS", std::to_string(count).c_str(), 1);
+    }
+    ~WorkerCount()
+    {
+        if (m_Had)
+            setenv("TOLVANE_THREADS", m_Old.c_str(), 1);
+        else
+            unsetenv("TOLVANE_THREADS");
+    }
+
+private:
+    bool m_Had = false;
+    std::string m_Old;
+};
+
+// Enough of everything the stage meets for every phase to run in many
+// chunks: random segments crossing one another, a polyline whose segments
+// meet end to end, stems ending within main of a line, stacked copies,
+// nearly concurrent crossings, arcs, circles and point elements.
+void AddBusyDrawing(Elements& e)
+{
+    std::mt19937 random(20);
+    std::uniform_real_distribution<double> position(0.0, 100.0);
+    std::uniform_real_distribution<double> offset(-6.0, 6.0);
+    for (int i = 0; i < 700; ++i)
+    {
+        const double x = position(random);
+        const double y = position(random);
+        e.Line(x, y, x + offset(random), y + offset(random));
+    }
+    for (int i = 0; i < 60; ++i)
+        e.Line(i, 50 + (i % 2), i + 1, 50 + ((i + 1) % 2));
+    for (int i = 0; i < 40; ++i)
+        e.Line(2.5 * i + 0.25, 20, 2.5 * i + 0.25, 30 - 0.4 * kMain);
+    e.Line(0, 30, 100, 30);
+    for (int i = 0; i < 30; ++i)
+        if (i % 2 == 0)
+            e.Line(10, 70, 60, 75);
+        else
+            e.Line(60, 75, 10, 70);
+    for (int i = 0; i < 20; ++i)
+    {
+        const double x = 5.0 * i + 2;
+        e.Line(x - 1, 90, x + 1, 92);
+        e.Line(x - 1, 92, x + 1, 90);
+        e.Line(x + 0.3 * kMain, 89, x + 0.3 * kMain, 93);
+    }
+    for (int i = 0; i < 15; ++i)
+    {
+        e.Circle(AcGePoint2d(position(random), position(random)), 1.0 + i % 4);
+        e.ArcOf(AcGePoint2d(position(random), position(random)), 2.0 + i % 3, 0.3, 2.5);
+        e.Point(position(random), position(random));
+    }
+}
+
+// The pieces of a list, their ids counted from base, bit for bit.
+std::vector<std::string> PieceRecords(const ElementList& elements, int32_t base)
+{
+    std::vector<std::string> records;
+    for (const CQndElement* element : elements)
+    {
+        AcGePoint2d ends[2];
+        int count = 0;
+        element->GetEndPoints(ends, count);
+        std::string record = std::to_string(element->m_Type) + " " +
+                             std::to_string(element->m_Id - base);
+        for (int i = 0; i < count; ++i)
+        {
+            char bits[2 * sizeof(double)];
+            std::memcpy(bits, &ends[i].x, sizeof(double));
+            std::memcpy(bits + sizeof(double), &ends[i].y, sizeof(double));
+            record.append(bits, sizeof(bits));
+        }
+        records.push_back(record);
+    }
+    return records;
+}
 } // namespace
+
+TEST_F(IntersectionStageTest, PiecesAreTheSameOnAnyNumberOfWorkers)
+{
+    std::vector<std::string> single;
+    size_t drawn = 0;
+    for (int workers : {1, 2, 3, 8})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount count(workers);
+        Elements e;
+        AddBusyDrawing(e);
+        drawn = e.m_List.size();
+        const int32_t base = g_ElementCounter;
+        ASSERT_EQ(SplitElementsAtIntersections(e.m_List), kResultOk);
+        const std::vector<std::string> records = PieceRecords(e.m_List, base);
+        if (workers == 1)
+        {
+            single = records;
+            // Cut at well over a thousand places.
+            ASSERT_GT(records.size(), drawn + 1000);
+            ExpectPiecesMeetOnlyAtEnds(e.m_List);
+        }
+        else
+            EXPECT_TRUE(records == single) << "pieces differ from one worker's";
+    }
+}
+
+TEST_F(IntersectionStageTest, CancelOnAWorkerThreadLosesNothing)
+{
+    WorkerCount count(4);
+    Elements e;
+    AddBusyDrawing(e);
+    std::vector<int32_t> curves;
+    for (const CQndElement* element : e.m_List)
+        if (element->m_Type != kPoint)
+            curves.push_back(element->m_Id);
+    // The calling thread's own polls never reach the interval: the cancel
+    // comes from a poll of a chunk on some worker.
+    m_Context->m_StepCounter = -1000000000;
+    g_AbortRequested = true;
+    int code = 0;
+    try
+    {
+        IntersectElements(e.m_List);
+    }
+    catch (int thrown)
+    {
+        code = thrown;
+    }
+    g_AbortRequested = false;
+    m_Context->m_StepCounter = 0;
+    EXPECT_EQ(code, kCancelCode);
+    // The stage sorts the list by box area before its phases.
+    std::vector<int32_t> left;
+    for (const CQndElement* element : e.m_List)
+        left.push_back(element->m_Id);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, curves) << "the curves stay as they were, unsplit; the points go";
+}
 
 TEST_F(IntersectionStageTest, EmptyListAndPointsOnly)
 {

@@ -27,6 +27,52 @@ protected:
         m_Engine.reset();
         PipelineTest::TearDown();
     }
+    // A fresh drawing of 6 x 6 rooms, each with islands of one kind: a
+    // circle, two touching cells, a frame with a square in it, or a ring of
+    // arcs around a slot.
+    void FreshDrawingForIslands()
+    {
+        m_Engine.reset();
+        m_Drawing.reset();
+        m_Drawing.reset(new tolvane_test::DrawingBuilder);
+        m_Db = m_Drawing->db();
+        const int rooms = 6;
+        for (int i = 0; i <= rooms; ++i)
+        {
+            Append(NewLine(0, 10 * i, 10 * rooms, 10 * i));
+            Append(NewLine(10 * i, 0, 10 * i, 10 * rooms));
+        }
+        for (int k = 0; k < rooms * rooms; ++k)
+        {
+            const double x = 10 * (k % rooms), y = 10 * (k / rooms);
+            switch (k % 4)
+            {
+            case 0:
+                Append(new AcDbCircle(AcGePoint3d(x + 5, y + 5, 0), AcGeVector3d::kZAxis,
+                                      1.0 + 0.1 * k / rooms));
+                break;
+            case 1:
+                Append(NewPolyline({{x + 2, y + 2}, {x + 6, y + 2}, {x + 6, y + 4}, {x + 2, y + 4}},
+                                   true));
+                Append(NewLine(x + 4, y + 2, x + 4, y + 4));
+                break;
+            case 2:
+                AddSquare(x + 1, y + 1, 7);
+                AddSquare(x + 3, y + 3, 2);
+                break;
+            default:
+            {
+                AcDbPolyline* slot = NewPolyline({{x + 2, y + 4}, {x + 8, y + 4}, {x + 8, y + 6},
+                                                  {x + 2, y + 6}},
+                                                 true);
+                slot->setBulgeAt(1, 1.0);
+                slot->setBulgeAt(3, 1.0);
+                Append(slot);
+                break;
+            }
+            }
+        }
+    }
     std::vector<AcDbObjectId> m_Before;
     std::unique_ptr<CDivData> m_Engine;
 };
@@ -178,4 +224,107 @@ TEST_F(IslandsTest, EmptyListAndDetectionOffReportNone)
 {
     std::list<CQndClosedLoop> none;
     EXPECT_EQ(kResultNone, DetectIslands(none));
+}
+
+namespace
+{
+// The centre of every island of every loop, loop by loop in list order and
+// island by island in claim order.
+std::vector<std::vector<AcGePoint2d>> IslandCentres(const std::list<CQndClosedLoop>& loops)
+{
+    std::vector<std::vector<AcGePoint2d>> centres;
+    for (const CQndClosedLoop& loop : loops)
+    {
+        centres.push_back(std::vector<AcGePoint2d>());
+        for (const auto& island : loop.m_Islands)
+            centres.back().push_back(island->m_InteriorPoint);
+    }
+    return centres;
+}
+
+struct ScopedWorkers
+{
+    explicit ScopedWorkers(const char* count) { setenv("TOLVANE_THREADS", count, 1); }
+    ~ScopedWorkers() { unsetenv("TOLVANE_THREADS"); }
+};
+} // namespace
+
+TEST_F(IslandsTest, ClaimsAreTheSameOnOneAndOnSeveralWorkers)
+{
+    // Rings of a circle in a circle, all inside one big circle: the small
+    // circles are claimed, and leave the tree, before the big one claims the
+    // rings, so that the big one's islands come in the order of a tree that
+    // has changed since its candidates were tested.
+    AddSquare(0, 0, 10);
+    Search();
+    ElementList elements;
+    auto addCircle = [&](std::list<CQndClosedLoop>& loops, double x, double y, double r)
+    {
+        elements.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(x, y), r), kCircle));
+        loops.push_back(CQndClosedLoop(elements.back()));
+    };
+    auto claim = [&](const char* workers)
+    {
+        ScopedWorkers scoped(workers);
+        std::list<CQndClosedLoop> loops;
+        addCircle(loops, 0, 0, 100);
+        for (int k = 0; k < 12; ++k)
+        {
+            const double x = 60.0 * std::cos(k * 0.5), y = 60.0 * std::sin(k * 0.5);
+            addCircle(loops, x, y, 2.0 + 0.01 * k);
+            // Every third ring is left empty.
+            if (k % 3 != 0)
+                addCircle(loops, x, y, 0.5 + 0.01 * k);
+        }
+        EXPECT_EQ(kResultOk, DetectIslands(loops));
+        return IslandCentres(loops);
+    };
+    const std::vector<std::vector<AcGePoint2d>> one = claim("1");
+    ASSERT_EQ(8u + 12u + 1u, one.size());
+    // Smallest first: the inner circles claim nothing, the rings claim their
+    // inner circles, the big circle the twelve rings.
+    size_t inner = 0;
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_TRUE(one[i].empty()) << i;
+    for (size_t i = 8; i < 20; ++i)
+    {
+        EXPECT_LE(one[i].size(), 1u) << i;
+        inner += one[i].size();
+    }
+    EXPECT_EQ(8u, inner);
+    EXPECT_EQ(12u, one[20].size());
+    for (const char* workers : {"2", "5"})
+    {
+        SCOPED_TRACE(workers);
+        EXPECT_EQ(one, claim(workers));
+    }
+    for (CQndElement* element : elements)
+        delete element;
+}
+
+TEST_F(IslandsTest, OutlinesAreTheSameOnOneAndOnSeveralWorkers)
+{
+    // Rooms with islands of every kind: circles, touching cells and a frame
+    // with a square in it, so that loops with islands take different times.
+    auto run = [&](const char* workers)
+    {
+        ScopedWorkers scoped(workers);
+        FreshDrawingForIslands();
+        Search();
+        std::vector<std::vector<VertexList>> outlines;
+        std::vector<std::vector<AcGePoint2d>> centres = IslandCentres(m_Engine->m_Loops);
+        for (const CQndClosedLoop& loop : m_Engine->m_Loops)
+            outlines.push_back(loop.m_IslandOutlines);
+        return std::make_pair(centres, outlines);
+    };
+    const auto one = run("1");
+    size_t withOutlines = 0;
+    for (const std::vector<VertexList>& outlines : one.second)
+        withOutlines += outlines.empty() ? 0 : 1;
+    EXPECT_GE(withOutlines, 20u);
+    const auto five = run("5");
+    EXPECT_EQ(one.first, five.first);
+    ASSERT_EQ(one.second.size(), five.second.size());
+    for (size_t i = 0; i < one.second.size(); ++i)
+        EXPECT_EQ(one.second[i], five.second[i]) << "loop " << i;
 }

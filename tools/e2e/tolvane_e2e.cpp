@@ -27,9 +27,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -178,13 +180,86 @@ std::vector<std::pair<AcDbObjectId, int>> GroupMembers(AcDbDatabase* db, int& gr
     return members;
 }
 
+// The listing of the created objects, gathered in a buffer that goes to
+// stdout in large pieces. Numbers are written as printf's "%.6f" writes them
+// (std::to_chars with a precision is defined to), without its per-call cost.
+class Listing
+{
+public:
+    Listing() { m_Text.reserve(kFlushSize + 4096); }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    ~Listing() { Flush(); }
+
+    Listing& operator<<(const char* text)
+    {
+        m_Text += text;
+        return *this;
+    }
+    Listing& operator<<(const std::string& text)
+    {
+        m_Text += text;
+        return *this;
+    }
+    Listing& operator<<(long value)
+    {
+        char buffer[32];
+        const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof(buffer), value);
+        m_Text.append(buffer, r.ptr);
+        return *this;
+    }
+    // printf's "%.6f".
+    Listing& Fixed(double value)
+    {
+        // The largest double takes 309 digits before the point.
+        char buffer[400];
+        const std::to_chars_result r =
+            std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+        m_Text.append(buffer, r.ptr);
+        return *this;
+    }
+    // Ends a line; the text goes out once there is enough of it.
+    void EndLine()
+    {
+        m_Text += '\n';
+        if (m_Text.size() >= kFlushSize)
+            Flush();
+    }
+    void Flush()
+    {
+        if (!m_Text.empty())
+            std::fwrite(m_Text.data(), 1, m_Text.size(), stdout);
+        m_Text.clear();
+    }
+
+private:
+    static const size_t kFlushSize = 1 << 16;
+    std::string m_Text;
+};
+
+// Layer names by layer, each layer opened once.
+class LayerNames
+{
+public:
+    const std::string& Of(AcDbObjectId id)
+    {
+        std::map<AcDbObjectId, std::string>::iterator it = m_Names.find(id);
+        if (it == m_Names.end())
+            it = m_Names.insert(std::make_pair(id, LayerName(id))).first;
+        return it->second;
+    }
+
+private:
+    std::map<AcDbObjectId, std::string> m_Names;
+};
+
 // One line per created object, then its vertices or hatch loops indented.
-void PrintObject(AcDbObjectId id, int group)
+void PrintObject(AcDbObjectId id, int group, LayerNames& layers, Listing& out)
 {
     AcDbEntity* entity = nullptr;
     if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk)
         return;
-    const std::string common = "layer=\"" + LayerName(entity->layerId()) +
+    const std::string common = "layer=\"" + layers.Of(entity->layerId()) +
                                "\" color=" + ColorText(entity->color()) +
                                " group=" + std::to_string(group);
     if (AcDbPolyline* polyline = AcDbPolyline::cast(entity))
@@ -193,37 +268,50 @@ void PrintObject(AcDbObjectId id, int group)
         polyline->getArea(area);
         polyline->getConstantWidth(width);
         const AcGeVector3d normal = polyline->normal();
-        std::printf(
-            "polyline %s width=%.6f closed=%d vertices=%u area=%.6f normal=%.6f,%.6f,%.6f\n",
-            common.c_str(), width, polyline->isClosed() ? 1 : 0, polyline->numVerts(), area,
-            normal.x, normal.y, normal.z);
-        for (unsigned int i = 0; i < polyline->numVerts(); ++i)
+        const unsigned int count = polyline->numVerts();
+        out << "polyline " << common << " width=";
+        out.Fixed(width) << " closed=" << long(polyline->isClosed() ? 1 : 0)
+                         << " vertices=" << long(count) << " area=";
+        out.Fixed(area) << " normal=";
+        out.Fixed(normal.x) << ",";
+        out.Fixed(normal.y) << ",";
+        out.Fixed(normal.z).EndLine();
+        for (unsigned int i = 0; i < count; ++i)
         {
             AcGePoint3d point;
             double bulge = 0.0;
             polyline->getPointAt(i, point);
             polyline->getBulgeAt(i, bulge);
-            std::printf("  vertex %.6f,%.6f,%.6f bulge=%.6f\n", point.x, point.y, point.z, bulge);
+            out << "  vertex ";
+            out.Fixed(point.x) << ",";
+            out.Fixed(point.y) << ",";
+            out.Fixed(point.z) << " bulge=";
+            out.Fixed(bulge).EndLine();
         }
     }
     else if (AcDbHatch* hatch = AcDbHatch::cast(entity))
     {
         double area = 0.0;
         hatch->getArea(area);
-        std::printf("hatch %s pattern=%s loops=%d area=%.6f\n", common.c_str(),
-                    acHostToUtf8(hatch->patternName()).c_str(), hatch->numLoops(), area);
+        out << "hatch " << common << " pattern=" << acHostToUtf8(hatch->patternName())
+            << " loops=" << long(hatch->numLoops()) << " area=";
+        out.Fixed(area).EndLine();
         for (int i = 0; i < hatch->numLoops(); ++i)
         {
             Adesk::Int32 type = 0;
             AcGePoint2dArray points;
             AcGeDoubleArray bulges;
             hatch->getLoopAt(i, type, points, bulges);
-            std::printf("  loop %s vertices=%d\n",
-                        (type & AcDbHatch::kExternal) ? "external" : "inner", points.length());
+            out << "  loop " << ((type & AcDbHatch::kExternal) ? "external" : "inner")
+                << " vertices=" << long(points.length());
+            out.EndLine();
         }
     }
     else
-        std::printf("%s %s\n", acHostToUtf8(entity->isA()->name()).c_str(), common.c_str());
+    {
+        out << acHostToUtf8(entity->isA()->name()) << " " << common;
+        out.EndLine();
+    }
     entity->close();
 }
 } // namespace
@@ -325,6 +413,8 @@ int Run(int argc, char** argv)
             if (!std::binary_search(before.begin(), before.end(), id))
                 created.push_back(id);
     std::printf("created: %zu\n", created.size());
+    LayerNames layers;
+    Listing listing;
     for (const AcDbObjectId& id : created)
     {
         // An entity in several groups shows the last of them, in dictionary order.
@@ -332,8 +422,9 @@ int Run(int argc, char** argv)
                                     [](const AcDbObjectId& a, const std::pair<AcDbObjectId, int>& m)
                                     { return a < m.first; });
         const int group = end != members.begin() && (end - 1)->first == id ? (end - 1)->second : 0;
-        PrintObject(id, group);
+        PrintObject(id, group, layers, listing);
     }
+    listing.Flush();
     std::printf("groups: %d\n", groupCount);
 
     DeleteZeroFilled(context);
