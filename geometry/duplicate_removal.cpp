@@ -26,6 +26,12 @@ const size_t kDuplicateBlock = 1 << 16;
 const size_t kDuplicateChunk = 2048;
 // In place of a hit: the query found nothing, not even its own record.
 const size_t kNothingFound = static_cast<size_t>(-1);
+// In place of a hit: the query found more than kMostNear records, and is made
+// again on the calling thread if the record asks at its turn. Of many twins
+// the first marks the others, which then ask nothing: the workers must not
+// list every pair of them.
+const size_t kAskAtTurn = static_cast<size_t>(-2);
+const size_t kMostNear = 64;
 
 bool EndPointLess(const AcGePoint2d& a, const AcGePoint2d& b)
 {
@@ -119,6 +125,7 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
         // exact test asks the elements, and so stays on this thread, where a
         // record marked meanwhile skips its hits as it skipped its query.
         std::vector<std::vector<std::pair<size_t, size_t>>> found;
+        std::vector<GridPoint*> near;
         for (size_t first = 0; first < count; first += kDuplicateBlock)
         {
             const size_t last = std::min(count, first + kDuplicateBlock);
@@ -134,8 +141,13 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
                     {
                         if (duplicate[r])
                             continue;
-                        if (!grid.FindNear(records[r].m_Point, tol, near))
+                        if (!grid.FindNear(records[r].m_Point, tol, near, kMostNear))
                             out.push_back(std::make_pair(r, kNothingFound));
+                        if (near.size() > kMostNear)
+                        {
+                            out.push_back(std::make_pair(r, kAskAtTurn));
+                            continue;
+                        }
                         const ElementList::iterator own = owners[r];
                         for (const GridPoint* hit : near)
                         {
@@ -155,23 +167,15 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
                     next = 0;
                 }
                 const bool asks = !duplicate[r];
-                for (; chunk < chunks && next < found[chunk].size() && found[chunk][next].first == r;
-                     ++next)
+                // The exact test of a record and a hit of another element.
+                auto test = [&](size_t h)
                 {
-                    if (!asks)
-                        continue;
-                    const size_t h = found[chunk][next].second;
-                    if (h == kNothingFound)
-                    {
-                        grid.WarnNothingNear(records[r].m_Point);
-                        continue;
-                    }
                     // The own ends are asked for only when another mid
                     // point is near: most records find only themselves.
                     const SortedEnds& mine = SortedEndsOf(r, owners, ends, scratch);
                     const SortedEnds& theirs = SortedEndsOf(h, owners, ends, scratch);
                     if (mine.m_Empty || theirs.m_Empty)
-                        continue;
+                        return;
                     if (mine.m_First.distanceTo(theirs.m_First) < tol &&
                         mine.m_Last.distanceTo(theirs.m_Last) < tol)
                     {
@@ -180,6 +184,27 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
                         if (!(*owners[h])->m_Bridge)
                             (*owners[r])->m_Bridge = false;
                     }
+                };
+                for (; chunk < chunks && next < found[chunk].size() && found[chunk][next].first == r;
+                     ++next)
+                {
+                    if (!asks)
+                        continue;
+                    const size_t h = found[chunk][next].second;
+                    if (h == kNothingFound)
+                        grid.WarnNothingNear(records[r].m_Point);
+                    else if (h == kAskAtTurn)
+                    {
+                        grid.CollectNear(records[r].m_Point, tol, near);
+                        for (const GridPoint* hit : near)
+                        {
+                            const size_t other = static_cast<size_t>(hit - records.data());
+                            if (owners[other] != owners[r])
+                                test(other);
+                        }
+                    }
+                    else
+                        test(h);
                 }
                 CancelPoll();
             }

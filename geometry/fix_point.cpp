@@ -29,6 +29,38 @@ const size_t kMarkBlock = 1 << 16;
 const size_t kMarkChunk = 2048;
 // In place of a fix point to mark: the query found nothing, not even itself.
 const size_t kNothingFound = static_cast<size_t>(-1);
+// In place of a fix point to mark: the query found more than kMostNear
+// points, and is made again on the calling thread if the fix point asks at
+// its turn. Where many fix points coincide the first one marks the others,
+// which then ask nothing: the workers must not list every pair of them.
+const size_t kAskAtTurn = static_cast<size_t>(-2);
+const size_t kMostNear = 64;
+
+// One fix point's query on the calling thread: the fix points it marks.
+void MarkNear(const CQndPointGrid& index, const std::vector<GridPoint>& grid,
+              const std::vector<size_t>& gridIndex, bool allFinite,
+              const std::vector<AcGePoint2d>& points,
+              const std::vector<const CQndElement*>& elements, size_t i,
+              std::vector<char>& redundant)
+{
+    const AcGePoint2d local(points[i].x - index.m_Origin.x, points[i].y - index.m_Origin.y);
+    std::vector<GridPoint*> near;
+    index.CollectNear(local, CFuzzData::m_ElementalFuzz, near);
+    const CQndElement* own = elements[i];
+    const bool pointQuery = own->m_Type == kPoint;
+    for (const GridPoint* hit : near)
+    {
+        const size_t g = static_cast<size_t>(hit - grid.data());
+        const size_t h = allFinite ? g : gridIndex[g];
+        // The two ends of one element never mark each other.
+        const CQndElement* other = elements[h];
+        if (other == own)
+            continue;
+        if (other->m_Type == kPoint ||
+            (!pointQuery && points[i].distanceTo(points[h]) < CFuzzData::m_SubFuzz))
+            redundant[h] = 1;
+    }
+}
 
 bool IsPointFixPoint(const FixPointPayload& payload)
 {
@@ -111,8 +143,13 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                             continue;
                         const AcGePoint2d local(points[i].x - index.m_Origin.x,
                                                 points[i].y - index.m_Origin.y);
-                        if (!index.FindNear(local, elementalFuzz, near))
+                        if (!index.FindNear(local, elementalFuzz, near, kMostNear))
                             out.push_back(std::make_pair(i, kNothingFound));
+                        if (near.size() > kMostNear)
+                        {
+                            out.push_back(std::make_pair(i, kAskAtTurn));
+                            continue;
+                        }
                         const CQndElement* own = elements[i];
                         const bool pointQuery = own->m_Type == kPoint;
                         for (const GridPoint* hit : near)
@@ -148,6 +185,8 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                     if (h == kNothingFound)
                         index.WarnNothingNear(AcGePoint2d(points[i].x - index.m_Origin.x,
                                                           points[i].y - index.m_Origin.y));
+                    else if (h == kAskAtTurn)
+                        MarkNear(index, grid, gridIndex, allFinite, points, elements, i, redundant);
                     else
                         redundant[h] = 1;
                 }

@@ -232,7 +232,7 @@ uint64_t CQndPointGrid::QueryPoint(uint64_t query, const double& distance, GridP
 }
 
 bool CQndPointGrid::FindNear(const AcGePoint2d& localPoint, double distance,
-                             std::vector<GridPoint*>& out) const
+                             std::vector<GridPoint*>& out, size_t most) const
 {
     out.clear();
     if (m_CellCount == 0 || m_Buckets.empty() || m_BucketPoints.size() != m_Buckets.size())
@@ -252,7 +252,11 @@ bool CQndPointGrid::FindNear(const AcGePoint2d& localPoint, double distance,
         const uint64_t end = m_CellOffsets[base + lastRow + 1];
         for (uint64_t k = m_CellOffsets[base + firstRow]; k < end; ++k)
             if (m_BucketPoints[k].distanceTo(localPoint) <= distance)
+            {
                 out.push_back(m_Buckets[k]);
+                if (out.size() > most)
+                    return true;
+            }
     }
     return !out.empty();
 }

@@ -8,6 +8,7 @@
 
 #include <boost/any.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -52,8 +53,10 @@ public:
     // warning, and a failed allocation comes through. False exactly when
     // CollectNear would warn; the caller may then warn in its own order.
     // Any number of threads may ask at once while nobody changes the grid.
-    bool FindNear(const AcGePoint2d& localPoint, double distance,
-                  std::vector<GridPoint*>& out) const;
+    // The scan stops at the first point beyond most: out then holds most + 1
+    // points, and the caller knows no more than that there are more.
+    bool FindNear(const AcGePoint2d& localPoint, double distance, std::vector<GridPoint*>& out,
+                  size_t most = static_cast<size_t>(-1)) const;
     // CollectNear's warning for a query at localPoint that found nothing.
     void WarnNothingNear(const AcGePoint2d& localPoint) const;
 

@@ -23,8 +23,9 @@ struct Origin
     bool set = false;
 };
 
-// Origins by object id. Ids of one drawing's objects are dense in creation
-// order, so a vector from the first one is all the index needed.
+// Origins by object id. Ids of one drawing's objects are dense, so a vector
+// from the lowest one is all the index needed. An object may take an id made
+// earlier for a reference to its handle, below the ids set before it.
 class OriginTable
 {
 public:
@@ -34,7 +35,10 @@ public:
         if (m_Items.empty())
             m_Base = k;
         if (k < m_Base)
-            return; // ids only grow while a drawing is read
+        {
+            m_Items.insert(m_Items.begin(), static_cast<size_t>(m_Base - k), Origin{});
+            m_Base = k;
+        }
         size_t i = static_cast<size_t>(k - m_Base);
         if (i >= m_Items.size())
             m_Items.resize(i + 1);

@@ -173,20 +173,57 @@ void EntityWriter::Properties(RecordWriter& w, const AcDbEntity* ent, bool r12) 
         w.Int(60, 1);
 }
 
+namespace
+{
+
+// The normal a text's records give it: the world's z when they give none.
+AcGeVector3d TextNormal(const RecordBuffer& b, const Range& r)
+{
+    AcGeVector3d n = AcGeVector3d::kZAxis;
+    bool seen[3] = {false, false, false};
+    for (size_t i = r.begin; i < r.end; ++i)
+    {
+        const int code = b[i].code;
+        if ((code == 210 || code == 220 || code == 230) && !seen[code / 10 - 21])
+        {
+            seen[code / 10 - 21] = true;
+            n[code / 10 - 21] = b.Real(i);
+        }
+    }
+    if (!seen[0] && !seen[1] && !seen[2])
+        return AcGeVector3d::kZAxis;
+    return n.length() > 0 ? n.normal() : AcGeVector3d::kZAxis;
+}
+
+} // namespace
+
 std::string EntityWriter::CannotPatch(const AcDbEntity* ent, const RecordBuffer& b,
                                       const Range& r) const
 {
     const std::string kind = Narrow(ent->isA()->name());
     if (auto* f = AcDbForeignEntity::cast(ent))
     {
-        // The records say where the entity is: texts are moved, turned and
-        // scaled in them; mirrored or sheared ones, and other kinds moved,
-        // would be put back.
+        // The records say where the entity is: texts are placed anew in them;
+        // other kinds moved would be put back.
         const AcGeMatrix3d& m = f->transformed();
         if (f->numCurves() == 0 && m.isEqualTo(AcGeMatrix3d::kIdentity))
             return "";
-        if (f->numCurves() == 0 && (kind == "AcDbText" || kind == "AcDbMText"))
+        if (f->numCurves() == 0 && kind == "AcDbText")
         {
+            // Any map that keeps the text's plane a plane: a mirror is the
+            // text seen from behind, a shear leans and widens its glyphs.
+            const AcGeVector3d n = TextNormal(b, r);
+            const Ocs o(Vec{n.x, n.y, n.z});
+            const AcGeVector3d x = m * AcGeVector3d(o.ax.x, o.ax.y, o.ax.z),
+                               y = m * AcGeVector3d(o.ay.x, o.ay.y, o.ay.z);
+            if (x.crossProduct(y).length() > 1e-12 * x.length() * y.length())
+                return "";
+            return "flattened " + kind;
+        }
+        if (f->numCurves() == 0 && kind == "AcDbMText")
+        {
+            // A paragraph has no oblique angle or width factor: moved, turned,
+            // scaled and mirrored alone.
             const AcGeVector3d x = m * AcGeVector3d::kXAxis, y = m * AcGeVector3d::kYAxis,
                                z = m * AcGeVector3d::kZAxis;
             const double s = x.length(), tol = 1e-9 * std::max(1.0, s * s);
@@ -194,9 +231,9 @@ std::string EntityWriter::CannotPatch(const AcDbEntity* ent, const RecordBuffer&
                 s > 0 && std::fabs(y.length() - s) <= tol * s &&
                 std::fabs(z.length() - s) <= tol * s && std::fabs(x.dotProduct(y)) <= tol &&
                 std::fabs(y.dotProduct(z)) <= tol && std::fabs(z.dotProduct(x)) <= tol;
-            if (similar && m.det() > 0)
+            if (similar)
                 return "";
-            return "mirrored or distorted " + kind;
+            return "sheared or stretched " + kind;
         }
         return "moved " + kind;
     }
@@ -237,7 +274,6 @@ TextMove MoveText(const AcDbForeignEntity* f, const RecordBuffer& b, const Range
     TextMove out;
     const AcGeMatrix3d& m = f->transformed();
     const bool mtext = std::wstring(f->isA()->name()) == L"AcDbMText";
-    const double scale = (m * AcGeVector3d::kXAxis).length();
     // The text's own groups: the first of each code after the entity part.
     std::map<int, size_t> at;
     bool inEntity = false;
@@ -256,8 +292,28 @@ TextMove MoveText(const AcDbForeignEntity* f, const RecordBuffer& b, const Range
     if (n0.length() == 0)
         n0 = AcGeVector3d::kZAxis;
     n0 = n0.normal();
-    const AcGeVector3d n1 = (m * n0).normal();
-    const Ocs o0(Vec{n0.x, n0.y, n0.z}), o1(Vec{n1.x, n1.y, n1.z});
+    const Ocs o0(Vec{n0.x, n0.y, n0.z});
+    auto axis = [](const Ocs& o, double radians)
+    {
+        return AcGeVector3d(o.ax.x * std::cos(radians) + o.ay.x * std::sin(radians),
+                            o.ax.y * std::cos(radians) + o.ay.y * std::sin(radians),
+                            o.ax.z * std::cos(radians) + o.ay.z * std::sin(radians));
+    };
+    // A line of text: its glyphs' axes per unit of height, the width factor
+    // along its direction and the height leaning by the oblique angle. Their
+    // images span the new plane, whose normal makes them turn left (a mirror
+    // turns it round); the new direction, height, width factor and oblique
+    // angle follow from them.
+    const double lean = std::tan(real(51, 0) * kPi / 180);
+    const double width = real(41, 1) > 0 ? real(41, 1) : 1.0;
+    const AcGeVector3d dx0 = axis(o0, real(50, 0) * kPi / 180), dy0 = n0.crossProduct(dx0);
+    const AcGeVector3d x1 = m * (dx0 * width), y1 = m * (dx0 * lean + dy0);
+    AcGeVector3d n1 = (m * n0).normal();
+    if (mtext && m.det() < 0)
+        n1 = -n1;
+    if (!mtext)
+        n1 = x1.crossProduct(y1).normal();
+    const Ocs o1(Vec{n1.x, n1.y, n1.z});
     auto wcs = [](const Ocs& o, const AcGeVector3d& p)
     {
         const Vec v = o.ToWcs(Vec{p.x, p.y, p.z});
@@ -281,15 +337,15 @@ TextMove MoveText(const AcDbForeignEntity* f, const RecordBuffer& b, const Range
         set(code + 20, v.z);
     };
     const size_t anchor = at.count(30) ? at[30] : at.count(20) ? at[20] : r.begin;
-    for (int code : {40, 41, 46})
-        set(code, real(code, 0) * scale);
     if (at.count(210))
         setPoint(210, n1);
     else if (!n1.isEqualTo(AcGeVector3d::kZAxis))
         out.after[anchor].emplace_back(210, n1);
     if (!mtext)
     {
-        // Points in the plane's own coordinates; the angle in degrees from its x axis.
+        const AcGeVector3d dx1 = x1.normal(), dy1 = n1.crossProduct(dx1);
+        const double tall = y1.dotProduct(dy1);
+        // Points in the plane's own coordinates; angles in degrees.
         for (int code : {10, 11})
             if (at.count(code))
             {
@@ -297,19 +353,26 @@ TextMove MoveText(const AcDbForeignEntity* f, const RecordBuffer& b, const Range
                 p.transformBy(m);
                 setPoint(code, ocs(o1, p));
             }
-        const double a = real(50, 0) * 3.14159265358979323846 / 180;
-        const Vec d0{o0.ax.x * std::cos(a) + o0.ay.x * std::sin(a),
-                     o0.ax.y * std::cos(a) + o0.ay.y * std::sin(a),
-                     o0.ax.z * std::cos(a) + o0.ay.z * std::sin(a)};
-        const AcGeVector3d d1 = m * AcGeVector3d(d0.x, d0.y, d0.z);
-        const AcGeVector3d local = ocs(o1, AcGePoint3d(d1.x, d1.y, d1.z));
-        const double degrees = std::atan2(local.y, local.x) * 180 / 3.14159265358979323846;
-        if (at.count(50))
-            set(50, degrees);
-        else if (std::fabs(degrees) > 1e-12)
-            out.afterReal[at.count(40) ? at[40] : anchor].emplace_back(50, degrees);
+        const AcGeVector3d local = ocs(o1, AcGePoint3d(dx1.x, dx1.y, dx1.z));
+        const size_t afterHeight = at.count(40) ? at[40] : anchor;
+        auto setOrAdd = [&](int code, double v, double fallback)
+        {
+            if (at.count(code))
+                set(code, v);
+            else if (std::fabs(v - fallback) > 1e-12 * std::max(1.0, std::fabs(v)))
+                out.afterReal[afterHeight].emplace_back(code, v);
+        };
+        set(40, real(40, 0) * tall);
+        // Thickness runs along the normal, which a mirror turns round.
+        set(39, real(39, 0) * (m * n0).dotProduct(n1));
+        setOrAdd(50, std::atan2(local.y, local.x) * 180 / kPi, 0);
+        setOrAdd(41, x1.length() / tall, 1);
+        setOrAdd(51, std::atan2(y1.dotProduct(dx1), tall) * 180 / kPi, 0);
         return out;
     }
+    const double scale = (m * AcGeVector3d::kXAxis).length();
+    for (int code : {40, 41, 46})
+        set(code, real(code, 0) * scale);
     // A paragraph text: the insertion point in the world, its direction as a
     // vector (which then replaces an angle).
     if (at.count(10))
@@ -322,13 +385,7 @@ TextMove MoveText(const AcDbForeignEntity* f, const RecordBuffer& b, const Range
     if (at.count(11))
         d0 = point(11, 1, 0, 0);
     else
-    {
-        const double a = real(50, 0);
-        const Vec v{o0.ax.x * std::cos(a) + o0.ay.x * std::sin(a),
-                    o0.ax.y * std::cos(a) + o0.ay.y * std::sin(a),
-                    o0.ax.z * std::cos(a) + o0.ay.z * std::sin(a)};
-        d0 = AcGeVector3d(v.x, v.y, v.z);
-    }
+        d0 = axis(o0, real(50, 0)); // in radians here
     const AcGeVector3d d1 = (m * d0).normal();
     if (at.count(11))
         setPoint(11, d1);
@@ -357,6 +414,22 @@ void EntityWriter::Patch(RecordWriter& w, const AcDbEntity* ent, const RecordBuf
     int rows = 0, cols = 0, place = 0, direction = 0;
     auto raw = [&](size_t i)
     { w.Raw(std::string_view(b.Text()).substr(b.Offset(i), b.Offset(i + 1) - b.Offset(i))); };
+    // The groups the entity is in join the reactors its records name (or a
+    // list of them after its handle).
+    const std::vector<AcDbObjectId>* groups = r12 ? nullptr : m_Ctx.Reactors(ent->objectId());
+    bool hasReactors = false, inReactors = false, head = true; // head: before the subclasses
+    std::set<std::string> named;
+    for (size_t i = r.begin + 1; i < r.end && groups && !hasReactors; ++i)
+        hasReactors = b.Is(i, 102, "{ACAD_REACTORS");
+    auto reactors = [&]
+    {
+        for (AcDbObjectId g : *groups)
+        {
+            const std::string h = m_Ctx.Handle(g);
+            if (named.insert(UpperAscii(h)).second)
+                w.Str(330, h);
+        }
+    };
     auto properties = [&]
     {
         if (!propertiesDone)
@@ -369,6 +442,26 @@ void EntityWriter::Patch(RecordWriter& w, const AcDbEntity* ent, const RecordBuf
     for (size_t i = r.begin; i < r.end; ++i)
     {
         const int code = b[i].code;
+        head = head && code != 100;
+        if (groups && head && (code == 102 || code == 330 || code == 5))
+        {
+            if (code == 102)
+            {
+                if (inReactors)
+                    reactors();
+                inReactors = b.Trimmed(i) == "{ACAD_REACTORS";
+            }
+            else if (code == 330 && inReactors)
+                named.insert(UpperAscii(std::string(b.Trimmed(i))));
+            raw(i);
+            if (code == 5 && !hasReactors)
+            {
+                w.Str(102, "{ACAD_REACTORS");
+                reactors();
+                w.Str(102, "}");
+            }
+            continue;
+        }
         if (code == 100)
         {
             if (inEntity && !r12)

@@ -5,6 +5,7 @@
 // past every handle given out. In another version the whole drawing is written
 // from the database onto the host's template for that version, and records the
 // database does not model are carried over, converted.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -339,7 +340,11 @@ private:
             CannotHold("entities of kinds DXF R12 lacks");
             return;
         }
-        if (o && !Changed(ent))
+        // A new member of a group written now that the host keeps as its
+        // records has them patched, to name the group among its reactors.
+        if (o && !Changed(ent) &&
+            (o->shared || !LacksReactor(ent->objectId(), *o) ||
+             !m_Entities.CannotPatch(ent, m_In.Buffer(), o->range).empty()))
         {
             Carried(carried, o->range);
             return;
@@ -683,6 +688,13 @@ private:
                         // the group among their reactors. A multiline whose
                         // style changed: its records place the old elements.
                         Rewrite(ent, *o, recId, paper);
+                    }
+                    else if (!o->shared && LacksReactor(id, *o) &&
+                             m_Entities.CannotPatch(ent, m_In.Buffer(), o->range).empty())
+                    {
+                        // The same for one the host keeps as its records.
+                        m_Out.Replace(o->range, [this, id, range = o->range](RecordWriter& w)
+                                      { Patched(w, id, range, {}, false); });
                     }
                     ent->close();
                     continue;
@@ -1269,6 +1281,7 @@ private:
             return;
         const auto entries = dict->entries();
         dict->close();
+        DropGone(db, entries, records);
         // Keys the records have, of objects the database may not model.
         std::set<std::wstring> taken;
         const RecordBuffer& b = m_Doc.Buffer();
@@ -1296,8 +1309,8 @@ private:
                 else if (kind && changed && !m_Plan.rewrite)
                 {
                     H(id);
-                    m_Out.Replace(placed, [this, id, dictId](RecordWriter& w)
-                                  { Object(w, id, dictId, false); });
+                    m_Out.Replace(placed, [this, id, dictId, placed](RecordWriter& w)
+                                  { ChangedStyle(w, id, dictId, placed); });
                 }
                 continue;
             }
@@ -1330,6 +1343,64 @@ private:
         }
         if (!added.Text().empty())
             m_Out.InsertBefore(records.end, added.Take());
+    }
+
+    // Entries of a file's dictionary whose object the session erased or left
+    // in no dictionary: the entry goes from the dictionary's records, and the
+    // object's records with it. Entries of objects the database does not
+    // model stay.
+    template <class Entries>
+    void DropGone(AcDbDatabase* db, const Entries& entries, const Range& records)
+    {
+        if (m_Plan.rewrite)
+            return;
+        std::set<Adesk::IntDbId> kept;
+        for (const auto& [key, id] : entries)
+            if (!id.isErased())
+                kept.insert(id.asOldId());
+        const RecordBuffer& b = m_Doc.Buffer();
+        for (size_t i = records.begin; i + 1 < records.end; ++i)
+        {
+            if (b[i].code != 3 || b[i + 1].code < 350 || b[i + 1].code > 360)
+                continue;
+            AcDbObjectId id;
+            const std::string_view handle = b.Trimmed(i + 1);
+            if (db->getAcDbObjectId(id, false, AcDbHandle(HandleValue(handle))) != Acad::eOk ||
+                kept.count(id.asOldId()))
+                continue;
+            // The database's object read from the entry's records.
+            const Origin* o = m_InLink.origins.Find(id);
+            const Range* r = m_Doc.ByHandle(handle);
+            if (!o || !r || o->range.begin != r->begin)
+                continue;
+            // One put into another dictionary is that one's to write.
+            AcDbObject* obj = nullptr;
+            if (acdbOpenObject(obj, id, AcDb::kForRead) == Acad::eOk)
+            {
+                const bool elsewhere = !obj->ownerId().isNull();
+                obj->close();
+                if (elsewhere)
+                    continue;
+            }
+            m_Out.Replace(Range{i, i + 2}, "");
+            DropRecords(handle);
+            ++i;
+        }
+    }
+
+    // An object's records, and those of the objects it owns.
+    void DropRecords(std::string_view handle)
+    {
+        const Range* r = m_Doc.ByHandle(handle);
+        if (!r)
+            return;
+        m_Out.Replace(*r, "");
+        const RecordBuffer& b = m_Doc.Buffer();
+        for (size_t i = r->begin; i < r->end; ++i)
+            if (b[i].code == 350 || b[i].code == 360)
+                if (const Range* child = m_Doc.ByHandle(b.Trimmed(i)))
+                    if (m_Doc.Get(*child, 330) == handle)
+                        DropRecords(b.Trimmed(i));
     }
 
     // What the session made under an object the file has no place for, by kind.
@@ -1431,6 +1502,138 @@ private:
         obj->close();
     }
 
+    // A multiline style of the file that changed: its records as they were
+    // (description, fill, flags, angles, each element's colour and linetype,
+    // extension data) with the name and elements the database holds. The
+    // database keeps elements in descending order of offset, as the reader
+    // added them; an element it still has keeps the records it was read from.
+    void ChangedStyle(RecordWriter& w, AcDbObjectId id, AcDbObjectId owner, const Range& r)
+    {
+        struct Element
+        {
+            double offset;
+            Adesk::UInt16 aci;
+            AcDbObjectId linetype;
+            size_t begin = 0, end = 0; // the file's records; empty for a new one
+            Adesk::UInt16 readAci = 0; // the colour index taken from them
+        };
+        std::string name;
+        std::vector<Element> now;
+        {
+            AcDbMlineStyle* style = nullptr;
+            if (acdbOpenObject(style, id, AcDb::kForRead) != Acad::eOk)
+                return;
+            name = Narrow(style->name(), m_Plan.utf8);
+            for (int i = 0; i < style->numElements(); ++i)
+            {
+                Element e{};
+                AcCmColor color;
+                style->getElementAt(i, e.offset, color, e.linetype);
+                e.aci = color.colorIndex();
+                now.push_back(e);
+            }
+            style->close();
+        }
+        const RecordBuffer& b = m_Doc.Buffer();
+        // The file's elements: from each 49 up to the next or to the first
+        // record that belongs to none (extension data after them).
+        size_t count = r.end, first = r.end, rest = r.end;
+        std::vector<Element> was;
+        for (size_t i = r.begin; i < r.end; ++i)
+        {
+            const int code = b[i].code;
+            if (count == r.end)
+            {
+                if (code == 71)
+                    count = i;
+                continue;
+            }
+            if (code == 49)
+            {
+                if (first == r.end)
+                    first = i;
+                Element e{b.Real(i), AcCmColor().colorIndex(), AcDbObjectId(), i, i + 1};
+                // What the reader took: a colour index right after the offset.
+                if (i + 1 < r.end && b[i + 1].code == 62 && b.Int(i + 1) >= 0 &&
+                    b.Int(i + 1) <= 256)
+                    e.aci = static_cast<Adesk::UInt16>(b.Int(i + 1));
+                was.push_back(e);
+                continue;
+            }
+            if (!was.empty() && was.back().end == i && (code == 62 || code == 420 || code == 430 ||
+                                                        code == 6))
+            {
+                ++was.back().end;
+                continue;
+            }
+            if (first != r.end)
+            {
+                rest = i;
+                break;
+            }
+        }
+        if (count == r.end)
+        {
+            Object(w, id, owner, false);
+            return;
+        }
+        if (first == r.end)
+            first = rest = count + 1;
+        std::stable_sort(was.begin(), was.end(),
+                         [](const Element& a, const Element& c) { return a.offset > c.offset; });
+        // The same number of elements: each is the file's at its place, which
+        // the session may have moved or recoloured. Otherwise an element keeps
+        // the records of one of the file's at the same offset and colour.
+        std::vector<bool> used(was.size(), false);
+        for (size_t k = 0; k < now.size(); ++k)
+        {
+            size_t match = was.size();
+            if (now.size() == was.size())
+                match = k;
+            else
+                for (size_t j = 0; j < was.size() && match == was.size(); ++j)
+                    if (!used[j] && was[j].offset == now[k].offset && was[j].aci == now[k].aci)
+                        match = j;
+            if (match == was.size())
+                continue;
+            used[match] = true;
+            now[k].begin = was[match].begin;
+            now[k].end = was[match].end;
+            now[k].readAci = was[match].aci;
+        }
+        auto raw = [&](size_t i)
+        { w.Raw(std::string_view(b.Text()).substr(b.Offset(i), b.Offset(i + 1) - b.Offset(i))); };
+        for (size_t i = r.begin; i < first; ++i)
+        {
+            if (b[i].code == 2 && b.Trimmed(i) != name)
+                w.Str(2, name);
+            else if (i == count)
+                w.Int(71, long(now.size()));
+            else
+                raw(i);
+        }
+        for (const Element& e : now)
+        {
+            if (e.begin == e.end)
+            {
+                w.Real(49, e.offset).Int(62, e.aci).Str(6, "BYLAYER");
+                continue;
+            }
+            const bool recoloured = e.aci != e.readAci;
+            if (b.Real(e.begin) == e.offset)
+                raw(e.begin);
+            else
+                w.Real(49, e.offset);
+            if (recoloured)
+                w.Int(62, e.aci);
+            for (size_t i = e.begin + 1; i < e.end; ++i)
+                if (!recoloured || (b[i].code != 62 && b[i].code != 420 && b[i].code != 430))
+                    raw(i);
+        }
+        for (size_t i = rest; i < r.end; ++i)
+            raw(i);
+    }
+
     void Groups(AcDbDatabase* db)
     {
         AcDbDictionary* dict = nullptr;
@@ -1445,6 +1648,7 @@ private:
             for (size_t i = f.Find(3); i != Fields::npos; i = f.Find(3, i + 1))
                 taken.insert(std::string(m_Doc.Buffer().Trimmed(i)));
         }
+        DropGone(db, dict->entries(), m_Link.groupDict);
         int anonymous = 0;
         std::string entries;
         std::vector<AcDbObjectId> added;

@@ -333,6 +333,11 @@ def check_expect(doc, expect):
                 members = sorted(e.dxftype() for e in g)
                 if members == sorted(want["members"]) and (("unnamed" not in want) or bool(g.dxf.unnamed) == want["unnamed"]):
                     ok = True
+                    # With "reactors": every member names the group among its reactors.
+                    for e in g if want.get("reactors") else []:
+                        if g.dxf.handle not in e.get_reactors():
+                            problem("group %s: member %s %s does not name it among its reactors %s" % (
+                                name, e.dxftype(), e.dxf.handle, e.get_reactors()))
             if not ok:
                 problem("no group with members %s (groups: %s)" % (want["members"], [(n, sorted(e.dxftype() for e in g)) for n, g in groups]))
     # Blocks by name with the kinds of their entities, and the lines that end
@@ -371,7 +376,7 @@ def check_expect(doc, expect):
         wanted = [((w[0], w[1]), (w[2], w[3])) for w in want["lines"]]
         found = False
         for e in msp.query("MLINE"):
-            got = [(tuple(v.dxf.start)[:2], tuple(v.dxf.end)[:2]) for v in e.virtual_entities()]
+            got = [(tuple(v.dxf.start)[:2], tuple(v.dxf.end)[:2]) for v in e.virtual_entities() if v.dxftype() == "LINE"]
             rest = list(got)
             for w in wanted:
                 hit = next((g for g in rest if all(near(a, b, 1e-9) for a, b in zip(g[0] + g[1], w[0] + w[1]))
@@ -392,13 +397,26 @@ def check_expect(doc, expect):
                         e.dxf.handle, e.dxf.style_name, style.dxf.name, want.get("style")))
         if not found:
             problem("no multiline drawing the lines %s (multilines: %s)" % (wanted, [
-                [(tuple(v.dxf.start)[:2], tuple(v.dxf.end)[:2]) for v in e.virtual_entities()]
+                [(tuple(v.dxf.start)[:2], tuple(v.dxf.end)[:2]) for v in e.virtual_entities() if v.dxftype() == "LINE"]
                 for e in msp.query("MLINE")]))
-    for name, offsets in expect.get("mline_styles", {}).items():
+    # A style is its offsets, or an object with its settings and its elements
+    # as [offset, colour, linetype] in descending order of offset.
+    for name, want in expect.get("mline_styles", {}).items():
         style = doc.mline_styles.get(name)
         if style is None:
             problem("multiline style %s is missing" % name)
             continue
+        if isinstance(want, dict):
+            for attr in ("description", "flags", "fill_color", "start_angle", "end_angle"):
+                if attr in want and style.dxf.get(attr) != want[attr]:
+                    problem("multiline style %s: %s %r, expected %r" % (
+                        name, attr, style.dxf.get(attr), want[attr]))
+            got = sorted(([e.offset, e.color, e.linetype] for e in style.elements), key=lambda e: -e[0])
+            if len(got) != len(want["elements"]) or not all(
+                    near(g[0], w[0]) and g[1:] == w[1:] for g, w in zip(got, want["elements"])):
+                problem("multiline style %s: elements %s, expected %s" % (name, got, want["elements"]))
+            continue
+        offsets = want
         got = sorted(e.offset for e in style.elements)
         if len(got) != len(offsets) or not all(near(a, b) for a, b in zip(got, sorted(offsets))):
             problem("multiline style %s: offsets %s, expected %s" % (name, got, sorted(offsets)))
@@ -435,11 +453,18 @@ def check_expect(doc, expect):
                    "rotation": e.dxf.get("rotation", 0.0) % 360,
                    "direction": list(ocs.to_wcs(Vec3.from_deg_angle(e.dxf.get("rotation", 0.0)))),
                    "normal": list(e.dxf.get("extrusion", (0, 0, 1)))}
+            # The glyphs' axes: the height times the width factor along the
+            # direction, and the height leaning by the oblique angle.
+            rotation, h = e.dxf.get("rotation", 0.0), e.dxf.height
+            dx = ocs.to_wcs(Vec3.from_deg_angle(rotation))
+            dy = ocs.to_wcs(Vec3.from_deg_angle(rotation + 90))
+            got["x_axis"] = list(dx * (h * e.dxf.get("width", 1.0)))
+            got["y_axis"] = list((dx * math.tan(math.radians(e.dxf.get("oblique", 0.0))) + dy) * h)
         else:
             got = {"insert": list(e.dxf.insert), "height": e.dxf.char_height,
                    "direction": list(e.get_text_direction()),
                    "normal": list(e.dxf.get("extrusion", (0, 0, 1)))}
-        for key in ("insert", "height", "rotation", "direction", "normal"):
+        for key in ("insert", "height", "rotation", "direction", "normal", "x_axis", "y_axis"):
             if key not in want:
                 continue
             a, b = got[key], want[key]

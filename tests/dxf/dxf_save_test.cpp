@@ -1,6 +1,7 @@
 // Saving: round trips that ezdxf checks (audit clean, every input record kept),
 // objects added through the database saved and read back, erasures, old and
 // new drawings.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -1380,14 +1381,22 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         std::function<void(AcDbEntity*)> change;
         const char* refusal;
     } refused[] = {
+        {kinds, L"AcDbMText",
+         [](AcDbEntity* e)
+         {
+             AcGeMatrix3d shear;
+             shear(0, 1) = 0.5;
+             EXPECT_EQ(e->transformBy(shear), Acad::eOk);
+         },
+         "cannot write 1 sheared or stretched AcDbMText"},
         {kinds, L"AcDbText",
          [](AcDbEntity* e)
          {
-             AcGeMatrix3d mirror;
-             mirror(0, 0) = -1;
-             EXPECT_EQ(e->transformBy(mirror), Acad::eOk);
+             AcGeMatrix3d flatten;
+             flatten(1, 1) = 0;
+             EXPECT_EQ(e->transformBy(flatten), Acad::eOk);
          },
-         "cannot write 1 mirrored or distorted AcDbText"},
+         "cannot write 1 flattened AcDbText"},
         {table, L"AcDbTable",
          [](AcDbEntity* e) {
              EXPECT_EQ(AcDbTable::cast(e)->setNumRows(AcDbTable::cast(e)->numRows() + 1),
@@ -1409,6 +1418,168 @@ TEST(DxfSave, ChangedTextsTablesAndMultilinesAreSavedInEveryVersionThatHoldsThem
         r.change(e);
         e->close();
         SaveExpecting(*d, Temp("records_refused.dxf"), "", r.refusal);
+    }
+}
+
+// Texts mirrored, sheared or stretched: a line of text keeps its glyphs where
+// the map puts them (seen from behind when mirrored, leaning and widened when
+// sheared); a paragraph text, which has no oblique angle or width factor, is
+// written when mirrored.
+TEST(DxfSave, MirroredAndShearedTextsKeepTheirPlacement)
+{
+    // The file's text turned, narrowed and leaning, so that every value moves.
+    const std::string plain = ReadFile(Data("kinds_2018.dxf"));
+    const std::string hello = "  1\nhello\n";
+    const size_t at = plain.find(hello);
+    ASSERT_NE(at, std::string::npos);
+    const std::string in = Temp("leaning_text.dxf");
+    WriteFile(in, std::string(plain).insert(at + hello.size(),
+                                            " 50\n30.0\n 41\n0.8\n 51\n15.0\n"));
+    const TextRecord text = FirstText(Data("kinds_2018.dxf"), "TEXT"),
+                     mtext = FirstText(Data("kinds_2018.dxf"), "MTEXT");
+    const double a = kPi / 6, lean = std::tan(15 * kPi / 180);
+    const AcGeVector3d dx(std::cos(a), std::sin(a), 0), dy(-std::sin(a), std::cos(a), 0);
+
+    auto matrix = [](std::initializer_list<double> rows)
+    {
+        AcGeMatrix3d m;
+        int k = 0;
+        for (double v : rows)
+        {
+            m(k / 3, k % 3) = v;
+            ++k;
+        }
+        return AcGeMatrix3d::translation(AcGeVector3d(4, -3, 1)) * m;
+    };
+    const struct Case
+    {
+        const char* name;
+        AcGeMatrix3d m;
+        bool paragraph; // the paragraph text can take it too
+    } cases[] = {
+        {"mirrored about the y axis", matrix({-1, 0, 0, 0, 1, 0, 0, 0, 1}), true},
+        {"mirrored about y = x and doubled", matrix({0, 2, 0, 2, 0, 0, 0, 0, 2}), true},
+        {"mirrored through its own plane", matrix({1, 0, 0, 0, 1, 0, 0, 0, -1}), true},
+        {"sheared", matrix({1, 0.5, 0, 0, 1, 0, 0, 0, 1}), false},
+        {"stretched along x", matrix({2, 0, 0, 0, 1, 0, 0, 0, 1}), false},
+        {"mirrored, sheared and stood up", matrix({-1, 0.3, 0, 0, 0, -1, 0, 1.5, 0}), false},
+    };
+    auto vec = [](const AcGeVector3d& v)
+    {
+        return "[" + dxf::FormatReal(v.x) + ", " + dxf::FormatReal(v.y) + ", " +
+               dxf::FormatReal(v.z) + "]";
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto d = OpenOrFail(in);
+        ASSERT_TRUE(d);
+        const AcDbObjectId textId = FirstOf(d->Database(), L"AcDbText"),
+                           mtextId = FirstOf(d->Database(), L"AcDbMText");
+        std::string changed = "changed: TEXT " + dxf::HandleText(textId.handle().value()) + "\n";
+        std::vector<AcDbObjectId> moved = {textId};
+        if (c.paragraph)
+        {
+            moved.push_back(mtextId);
+            changed += "changed: MTEXT " + dxf::HandleText(mtextId.handle().value()) + "\n";
+        }
+        for (AcDbObjectId id : moved)
+        {
+            AcDbEntity* e = nullptr;
+            ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+            ASSERT_EQ(e->transformBy(c.m), Acad::eOk);
+            e->close();
+        }
+        AcGePoint3d p = text.insert;
+        p.transformBy(c.m);
+        std::string expect = "{\"texts\": [{\"type\": \"TEXT\", \"text\": \"hello\", \"insert\": " +
+                             vec(p.asVector()) + ", \"x_axis\": " +
+                             vec(c.m * (dx * (text.height * 0.8))) + ", \"y_axis\": " +
+                             vec(c.m * ((dx * lean + dy) * text.height)) + "}";
+        if (c.paragraph)
+        {
+            AcGePoint3d q = mtext.insert;
+            q.transformBy(c.m);
+            const AcGeVector3d x = c.m * AcGeVector3d::kXAxis, y = c.m * AcGeVector3d::kYAxis;
+            expect += ", {\"type\": \"MTEXT\", \"text\": \"multi\\\\Pline\", \"insert\": " +
+                      vec(q.asVector()) + ", \"height\": " +
+                      dxf::FormatReal(mtext.height * x.length()) +
+                      ", \"direction\": " + vec(x.normal()) +
+                      ", \"normal\": " + vec(x.crossProduct(y).normal()) + "}";
+        }
+        expect += "]}";
+        const std::string out = Temp("mirrored_text_" + std::to_string(n++) + ".dxf");
+        ASSERT_TRUE(SaveExpecting(*d, out, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, in, false, expect, report), 1) << report;
+        EXPECT_EQ(report, changed);
+    }
+}
+
+// Entities the host keeps as their records (texts, tables) put into a new
+// group, moved or not: their records name the group among their reactors, in
+// the drawing's version and when written in another of the same family.
+TEST(DxfSave, TextsAndTablesPutIntoANewGroupNameItAmongTheirReactors)
+{
+    const std::string kinds = Data("kinds_2018.dxf"), table = Corpus("acad_table_simple.dxf");
+    const struct Case
+    {
+        std::string input;
+        const wchar_t* className;
+        const char* type;
+        const char* version;
+        bool moved;
+    } cases[] = {
+        {kinds, L"AcDbText", "TEXT", "", false},
+        {kinds, L"AcDbText", "TEXT", "", true},
+        {kinds, L"AcDbMText", "MTEXT", "", false},
+        {kinds, L"AcDbText", "TEXT", "AC1015", false},
+        {kinds, L"AcDbMText", "MTEXT", "AC1027", true},
+        {table, L"AcDbTable", "ACAD_TABLE", "", false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + (c.moved ? " moved" : "") + " as " + c.version);
+        auto d = OpenOrFail(c.input);
+        ASSERT_TRUE(d);
+        AcDbDatabase* db = d->Database();
+        const AcDbObjectId id = FirstOf(db, c.className);
+        ASSERT_FALSE(id.isNull());
+        if (c.moved)
+        {
+            AcDbEntity* e = nullptr;
+            ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+            ASSERT_EQ(e->transformBy(AcGeMatrix3d::translation(AcGeVector3d(3, 4, 0))), Acad::eOk);
+            e->close();
+        }
+        const AcDbObjectId line = AppendToModelSpace(
+            db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+        AcDbDictionary* groups = nullptr;
+        ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+        auto* g = new AcDbGroup();
+        AcDbObjectId gid;
+        ASSERT_EQ(groups->setAt(L"PAIR", g, gid), Acad::eOk);
+        groups->close();
+        ASSERT_EQ(g->append(id), Acad::eOk);
+        ASSERT_EQ(g->append(line), Acad::eOk);
+        g->close();
+
+        const std::string out = Temp("grouped_records_" + std::to_string(n++) + ".dxf");
+        ASSERT_TRUE(SaveExpecting(*d, out, c.version, ""));
+        std::string report;
+        const std::string expect = std::string("{\"groups\": [{\"members\": [\"LINE\", \"") +
+                                   c.type + "\"], \"reactors\": true}]}";
+        if (*c.version)
+        {
+            EXPECT_EQ(CheckSaved(out, "", false, expect, report), 0) << report;
+            continue;
+        }
+        // The member's records changed (by the reactor, and the move), nothing else.
+        EXPECT_EQ(CheckSaved(out, c.input, false, expect, report), 1) << report;
+        EXPECT_EQ(report, std::string("changed: ") + c.type + " " +
+                              dxf::HandleText(id.handle().value()) + "\n");
     }
 }
 
@@ -1586,6 +1757,219 @@ TEST(DxfSave, NewDictionariesMultilineStylesAndMultilinesAreSaved)
         obj->close();
         nod->close();
         SaveExpecting(*d, Temp("dictionary_refused.dxf"), "", r.refusal);
+    }
+}
+
+// A multiline style of the file that the session changed keeps every setting
+// of its records the database does not hold: description, fill, flags, end
+// angles, and each remaining element's colour and linetype.
+TEST(DxfSave, ChangedMultilineStyleKeepsTheSettingsOfItsRecords)
+{
+    const std::string plain = ReadFile(Data("kinds_2018.dxf"));
+    const std::string standard =
+        "AcDbMlineStyle\n  2\nStandard\n 70\n0\n  3\n\n 62\n256\n 51\n90.0\n 52\n90.0\n 71\n2\n"
+        " 49\n0.5\n 62\n256\n  6\nBYLAYER\n 49\n-0.5\n 62\n256\n  6\nBYLAYER\n";
+    const std::string dressed =
+        "AcDbMlineStyle\n  2\nStandard\n 70\n1\n  3\nTwo walls\n 62\n3\n 51\n80.0\n 52\n100.0\n"
+        " 71\n2\n 49\n0.5\n 62\n1\n  6\nContinuous\n 49\n-0.5\n 62\n5\n  6\nBYBLOCK\n";
+    const size_t at = plain.find(standard);
+    ASSERT_NE(at, std::string::npos);
+    const std::string in = Temp("dressed_style.dxf");
+    WriteFile(in, std::string(plain).replace(at, standard.size(), dressed));
+
+    const std::string settings = "\"description\": \"Two walls\", \"flags\": 1, \"fill_color\": 3, "
+                                 "\"start_angle\": 80.0, \"end_angle\": 100.0, \"elements\": ";
+    const struct Case
+    {
+        const char* name;
+        std::function<void(AcDbMlineStyle*)> change;
+        const char* elements; // [offset, colour, linetype], descending
+    } cases[] = {
+        {"an element moved: it keeps its colour and linetype",
+         [](AcDbMlineStyle* s)
+         {
+             ASSERT_EQ(s->removeElementAt(1), Acad::eOk);
+             AcCmColor blue;
+             blue.setColorIndex(5);
+             int index = 0;
+             ASSERT_EQ(s->addElement(index, -1.5, blue, AcDbObjectId(), false), Acad::eOk);
+         },
+         "[[0.5, 1, \"Continuous\"], [-1.5, 5, \"BYBLOCK\"]]"},
+        {"an element recoloured in place",
+         [](AcDbMlineStyle* s)
+         {
+             ASSERT_EQ(s->removeElementAt(0), Acad::eOk);
+             AcCmColor green;
+             green.setColorIndex(3);
+             int index = 0;
+             ASSERT_EQ(s->addElement(index, 0.5, green, AcDbObjectId(), false), Acad::eOk);
+         },
+         "[[0.5, 3, \"Continuous\"], [-0.5, 5, \"BYBLOCK\"]]"},
+        {"an element added between the file's",
+         [](AcDbMlineStyle* s)
+         {
+             int index = 0;
+             ASSERT_EQ(s->addElement(index, 0.0, AcCmColor(), AcDbObjectId(), false), Acad::eOk);
+         },
+         "[[0.5, 1, \"Continuous\"], [0.0, 256, \"BYLAYER\"], [-0.5, 5, \"BYBLOCK\"]]"},
+        {"an element removed", [](AcDbMlineStyle* s)
+         { ASSERT_EQ(s->removeElementAt(0), Acad::eOk); }, "[[-0.5, 5, \"BYBLOCK\"]]"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto d = OpenOrFail(in);
+        ASSERT_TRUE(d);
+        const AcDbObjectId mline = FirstOf(d->Database(), L"AcDbMline");
+        AcDbMline* ml = nullptr;
+        ASSERT_EQ(acdbOpenObject(ml, mline, AcDb::kForRead), Acad::eOk);
+        const AcDbObjectId styleId = ml->style();
+        ml->close();
+        AcDbMlineStyle* style = nullptr;
+        ASSERT_EQ(acdbOpenObject(style, styleId, AcDb::kForWrite), Acad::eOk);
+        c.change(style);
+        style->close();
+        const std::string out = Temp("dressed_style_" + std::to_string(n++) + ".dxf");
+        ASSERT_TRUE(SaveExpecting(*d, out, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, in, false,
+                             "{\"mline_styles\": {\"Standard\": {" + settings + c.elements +
+                                 "}}, \"mlines\": [{\"style\": \"Standard\", \"lines\": " +
+                                 ExplodedLinesJson(mline) + "}]}",
+                             report),
+                  1);
+        EXPECT_EQ(report, "changed: MLINE " + dxf::HandleText(mline.handle().value()) +
+                              "\nchanged: MLINESTYLE " + dxf::HandleText(styleId.handle().value()) +
+                              "\n");
+    }
+}
+
+// Objects of a file's dictionaries that the session erased, or took out of
+// their dictionary: the entry and the object's records leave the file, and
+// nothing else of it changes.
+TEST(DxfSave, ErasedDictionaryEntriesLeaveTheFile)
+{
+    // A file with a multiline style of its own besides the standard one.
+    const std::string styled = Temp("two_styles.dxf");
+    {
+        auto d = OpenOrFail(Data("kinds_2018.dxf"));
+        ASSERT_TRUE(d);
+        AcDbDictionary* nod = nullptr;
+        ASSERT_EQ(d->Database()->getNamedObjectsDictionary(nod, AcDb::kForRead), Acad::eOk);
+        AcDbObject* stylesObj = nullptr;
+        ASSERT_EQ(nod->getAt(L"ACAD_MLINESTYLE", stylesObj, AcDb::kForWrite), Acad::eOk);
+        nod->close();
+        auto* style = new AcDbMlineStyle();
+        style->initMlineStyle();
+        style->setName(L"SPARE");
+        AcDbObjectId id;
+        ASSERT_EQ(AcDbDictionary::cast(stylesObj)->setAt(L"SPARE", style, id), Acad::eOk);
+        style->close();
+        stylesObj->close();
+        ASSERT_TRUE(SaveExpecting(*d, styled, "", ""));
+    }
+    enum Way
+    {
+        kErase,
+        kTakeOut
+    };
+    const struct Case
+    {
+        const char* name;
+        bool group; // the file's first group, or its style SPARE
+        Way way;
+    } cases[] = {
+        {"group erased", true, kErase},
+        {"group taken out", true, kTakeOut},
+        {"style erased", false, kErase},
+        {"style taken out", false, kTakeOut},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto d = OpenOrFail(styled);
+        ASSERT_TRUE(d);
+        AcDbDatabase* db = d->Database();
+        AcDbDictionary* dict = nullptr;
+        if (c.group)
+            ASSERT_EQ(db->getGroupDictionary(dict, AcDb::kForWrite), Acad::eOk);
+        else
+        {
+            AcDbDictionary* nod = nullptr;
+            ASSERT_EQ(db->getNamedObjectsDictionary(nod, AcDb::kForRead), Acad::eOk);
+            AcDbObject* obj = nullptr;
+            ASSERT_EQ(nod->getAt(L"ACAD_MLINESTYLE", obj, AcDb::kForWrite), Acad::eOk);
+            nod->close();
+            dict = AcDbDictionary::cast(obj);
+            ASSERT_TRUE(dict);
+        }
+        ASSERT_FALSE(dict->entries().empty());
+        const std::wstring key = c.group ? dict->entries().begin()->first : L"SPARE";
+        const std::string dictHandle = dxf::HandleText(dict->objectId().handle().value());
+        AcDbObjectId id;
+        ASSERT_EQ(dict->getAt(key.c_str(), id), Acad::eOk);
+        if (c.way == kTakeOut)
+            ASSERT_EQ(dict->remove(key.c_str()), Acad::eOk);
+        dict->close();
+        if (c.way == kErase)
+        {
+            AcDbObject* obj = nullptr;
+            ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForWrite), Acad::eOk);
+            ASSERT_EQ(obj->erase(), Acad::eOk);
+            obj->close();
+        }
+        const std::string handle = dxf::HandleText(id.handle().value());
+
+        const std::string out = Temp("erased_entry_" + std::to_string(n++) + ".dxf");
+        ASSERT_TRUE(SaveExpecting(*d, out, "", ""));
+        std::string report;
+        EXPECT_EQ(CheckSaved(out, "", false, "", report), 0) << report;
+        // The object is missing, its dictionary changed by the entry alone.
+        dxf::Document in, saved;
+        in.Load(styled);
+        saved.Load(out);
+        EXPECT_EQ(saved.ByHandle(handle), nullptr);
+        const dxf::Range* was = in.ByHandle(dictHandle);
+        const dxf::Range* now = saved.ByHandle(dictHandle);
+        ASSERT_TRUE(was && now);
+        auto pairs = [](const dxf::Document& doc, const dxf::Range& r)
+        {
+            std::vector<std::string> out;
+            for (size_t i = r.begin; i < r.end; ++i)
+                out.push_back(std::to_string(doc.Buffer()[i].code) + " " +
+                              std::string(doc.Buffer().Trimmed(i)));
+            return out;
+        };
+        std::vector<std::string> expected = pairs(in, *was);
+        const std::string entry = "350 " + handle;
+        auto at = std::find(expected.begin(), expected.end(), entry);
+        ASSERT_NE(at, expected.end());
+        expected.erase(at - 1, at + 1);
+        EXPECT_EQ(pairs(saved, *now), expected);
+
+        // Read back, the dictionary has no such entry.
+        auto back = OpenOrFail(out);
+        ASSERT_TRUE(back);
+        AcDbDictionary* backDict = nullptr;
+        if (c.group)
+            ASSERT_EQ(back->Database()->getGroupDictionary(backDict, AcDb::kForRead), Acad::eOk);
+        else
+        {
+            AcDbDictionary* nod = nullptr;
+            ASSERT_EQ(back->Database()->getNamedObjectsDictionary(nod, AcDb::kForRead),
+                      Acad::eOk);
+            AcDbObject* obj = nullptr;
+            ASSERT_EQ(nod->getAt(L"ACAD_MLINESTYLE", obj, AcDb::kForRead), Acad::eOk);
+            nod->close();
+            backDict = AcDbDictionary::cast(obj);
+            ASSERT_TRUE(backDict);
+        }
+        EXPECT_FALSE(backDict->has(key.c_str()));
+        if (!c.group)
+            EXPECT_TRUE(backDict->has(L"Standard"));
+        backDict->close();
     }
 }
 

@@ -251,3 +251,52 @@ TEST_F(SnapWorkersTest, ManyBlocksOfTwinsKeepTheFirstOfEach)
 }
 
 } // namespace
+
+namespace
+{
+
+// Thousands of copies on one spot: the first marks all the others, as one
+// worker does it, and the look-ups do not list every pair of copies (that
+// would take gigabytes here).
+TEST_F(SnapWorkersTest, ThousandsOfCopiesOnOneSpotAreMarkedByTheFirst)
+{
+    const int copies = 40000;
+    for (int threads : {1, 4})
+    {
+        ThreadsVariable variable(threads);
+        Elements lines;
+        const int32_t first = lines.Line(0, 0, 1, 1)->m_Id;
+        for (int i = 1; i < copies; ++i)
+            if (i % 2 == 0)
+                lines.Line(0, 0, 1, 1);
+            else
+                lines.Line(1, 1, 0, 0);
+        EXPECT_EQ(copies - 1, RemoveDuplicateElements(lines.m_List, 1e-3)) << threads;
+        ASSERT_EQ(1u, lines.m_List.size()) << threads;
+        EXPECT_EQ(first, lines.m_List.front()->m_Id) << threads;
+
+        Elements points;
+        points.Line(0, 0, 1, 1);
+        for (int i = 0; i < copies; ++i)
+            points.Point(0, 0);
+        std::vector<FixPoint> records;
+        for (ElementList::const_iterator it = points.m_List.begin(); it != points.m_List.end();
+             ++it)
+        {
+            std::deque<AcGePoint2d> ends;
+            (*it)->GetEndPoints(ends);
+            for (const AcGePoint2d& end : ends)
+                records.push_back(MakeFixPoint(end, it));
+        }
+        EXPECT_EQ(100, MarkRedundantFixPoints(records));
+        size_t marked = 0;
+        for (size_t i = 0; i < records.size(); ++i)
+            marked += IsRedundantFixPoint(records[i]) ? 1 : 0;
+        // The line's ends stay; every point element on its start goes.
+        EXPECT_FALSE(IsRedundantFixPoint(records[0])) << threads;
+        EXPECT_FALSE(IsRedundantFixPoint(records[1])) << threads;
+        EXPECT_EQ(static_cast<size_t>(copies), marked) << threads;
+    }
+}
+
+} // namespace
