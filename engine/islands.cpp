@@ -177,8 +177,8 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
         }
         first = last;
         if (several)
-            batchSize = wasted ? std::max(kMinBatch, batchSize / 2)
-                               : std::min(kMaxBatch, batchSize * 2);
+            batchSize =
+                wasted ? std::max(kMinBatch, batchSize / 2) : std::min(kMaxBatch, batchSize * 2);
     }
     return kResultOk;
 }

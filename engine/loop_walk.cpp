@@ -446,8 +446,8 @@ Step NextStep(const NodeEdgeSet& entries, const Step& current, WalkMode mode)
         pick.m_ArrivingNotFirst = at->m_ArrivingNotFirst;
     }
     else
-        pick = PickNext(half, current.m_Entry->GetDirection(current.m_NeighbourEnd), arrivingId,
-                        mode);
+        pick =
+            PickNext(half, current.m_Entry->GetDirection(current.m_NeighbourEnd), arrivingId, mode);
     if (mode == kWalkFace && pick.m_ArrivingNotFirst)
         OutputDebugStringA("\nError-55-01");
     if (pick.m_Next == WalkHalfEdge::kNone)

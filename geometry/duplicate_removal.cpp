@@ -130,33 +130,34 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
         {
             const size_t last = std::min(count, first + kDuplicateBlock);
             found.resize((last - first + kDuplicateChunk - 1) / kDuplicateChunk);
-            const size_t chunks = ParallelChunks(
-                last - first, kDuplicateChunk,
-                [&](size_t begin, size_t end, size_t chunk)
-                {
-                    std::vector<std::pair<size_t, size_t>>& out = found[chunk];
-                    out.clear();
-                    std::vector<GridPoint*> near;
-                    for (size_t r = first + begin; r < first + end; ++r)
-                    {
-                        if (duplicate[r])
-                            continue;
-                        if (!grid.FindNear(records[r].m_Point, tol, near, kMostNear))
-                            out.push_back(std::make_pair(r, kNothingFound));
-                        if (near.size() > kMostNear)
-                        {
-                            out.push_back(std::make_pair(r, kAskAtTurn));
-                            continue;
-                        }
-                        const ElementList::iterator own = owners[r];
-                        for (const GridPoint* hit : near)
-                        {
-                            const size_t h = static_cast<size_t>(hit - records.data());
-                            if (owners[h] != own)
-                                out.push_back(std::make_pair(r, h));
-                        }
-                    }
-                });
+            const size_t chunks =
+                ParallelChunks(last - first, kDuplicateChunk,
+                               [&](size_t begin, size_t end, size_t chunk)
+                               {
+                                   std::vector<std::pair<size_t, size_t>>& out = found[chunk];
+                                   out.clear();
+                                   std::vector<GridPoint*> near;
+                                   for (size_t r = first + begin; r < first + end; ++r)
+                                   {
+                                       if (duplicate[r])
+                                           continue;
+                                       if (!grid.FindNear(records[r].m_Point, tol, near, kMostNear))
+                                           out.push_back(std::make_pair(r, kNothingFound));
+                                       if (near.size() > kMostNear)
+                                       {
+                                           out.push_back(std::make_pair(r, kAskAtTurn));
+                                           continue;
+                                       }
+                                       const ElementList::iterator own = owners[r];
+                                       for (const GridPoint* hit : near)
+                                       {
+                                           const size_t h =
+                                               static_cast<size_t>(hit - records.data());
+                                           if (owners[h] != own)
+                                               out.push_back(std::make_pair(r, h));
+                                       }
+                                   }
+                               });
             size_t chunk = 0;
             size_t next = 0;
             for (size_t r = first; r < last; ++r)
@@ -185,7 +186,8 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
                             (*owners[r])->m_Bridge = false;
                     }
                 };
-                for (; chunk < chunks && next < found[chunk].size() && found[chunk][next].first == r;
+                for (;
+                     chunk < chunks && next < found[chunk].size() && found[chunk][next].first == r;
                      ++next)
                 {
                     if (!asks)

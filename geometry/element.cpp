@@ -142,11 +142,11 @@ void SplitParamSet::InsertMany(const double* values, size_t count)
     }
     // std::merge takes the set's own value first of two that compare equal.
     std::vector<double> merged(size_t(m_Size) + added.size());
-    merged.erase(std::unique(merged.begin(),
-                             std::merge(m_Data, m_Data + m_Size, added.begin(), added.end(),
-                                        merged.begin()),
-                             equivalent),
-                 merged.end());
+    merged.erase(
+        std::unique(merged.begin(),
+                    std::merge(m_Data, m_Data + m_Size, added.begin(), added.end(), merged.begin()),
+                    equivalent),
+        merged.end());
     Reserve(merged.size());
     std::copy(merged.begin(), merged.end(), m_Data);
     m_Size = static_cast<uint32_t>(merged.size());

@@ -255,7 +255,6 @@ public:
     SampleTree m_SampleTree;
 
 private:
-
     AcGeLineSeg2d* NewLineSegment(const AcGeLineSeg2d& line);
     void DeleteCurve();
     // A line segment from two points, as the points constructor makes it.

@@ -176,7 +176,8 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                     next = 0;
                 }
                 const bool asks = !redundant[i];
-                for (; chunk < chunks && next < found[chunk].size() && found[chunk][next].first == i;
+                for (;
+                     chunk < chunks && next < found[chunk].size() && found[chunk][next].first == i;
                      ++next)
                 {
                     if (!asks)

@@ -552,10 +552,10 @@ void FindHullHits(const std::vector<HullBoxValue>& hulls, const SegmentRows& row
             std::vector<HullHit>& out = chunkHits[chunk];
             std::vector<size_t>& marginal = chunkMarginal[chunk];
             std::vector<IndexedBox> met;
-            size_t group = static_cast<size_t>(
-                               std::upper_bound(starts.begin(), starts.end(), begin) -
-                               starts.begin()) -
-                           1;
+            size_t group =
+                static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), begin) -
+                                    starts.begin()) -
+                1;
             for (size_t row = begin; row < end; ++row)
             {
                 while (row >= starts[group + 1])

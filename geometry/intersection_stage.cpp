@@ -848,8 +848,8 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
                 if (!crossings.m_Members[r].m_Empty)
                 {
                     const AcGePoint2d at = crossings.m_Points[r].m_Point;
-                    CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos,
-                                      0, candidates);
+                    CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, 0,
+                                      candidates);
                     for (const Candidate& hit : candidates.m_Hits)
                         if (!crossings.Has(r, hit.second))
                             SplitNearPoint(infos[hit.second], at, out);

@@ -1560,8 +1560,8 @@ private:
                 was.push_back(e);
                 continue;
             }
-            if (!was.empty() && was.back().end == i && (code == 62 || code == 420 || code == 430 ||
-                                                        code == 6))
+            if (!was.empty() && was.back().end == i &&
+                (code == 62 || code == 420 || code == 430 || code == 6))
             {
                 ++was.back().end;
                 continue;

@@ -1433,8 +1433,7 @@ TEST(DxfSave, MirroredAndShearedTextsKeepTheirPlacement)
     const size_t at = plain.find(hello);
     ASSERT_NE(at, std::string::npos);
     const std::string in = Temp("leaning_text.dxf");
-    WriteFile(in, std::string(plain).insert(at + hello.size(),
-                                            " 50\n30.0\n 41\n0.8\n 51\n15.0\n"));
+    WriteFile(in, std::string(plain).insert(at + hello.size(), " 50\n30.0\n 41\n0.8\n 51\n15.0\n"));
     const TextRecord text = FirstText(Data("kinds_2018.dxf"), "TEXT"),
                      mtext = FirstText(Data("kinds_2018.dxf"), "MTEXT");
     const double a = kPi / 6, lean = std::tan(15 * kPi / 180);
@@ -1494,17 +1493,17 @@ TEST(DxfSave, MirroredAndShearedTextsKeepTheirPlacement)
         AcGePoint3d p = text.insert;
         p.transformBy(c.m);
         std::string expect = "{\"texts\": [{\"type\": \"TEXT\", \"text\": \"hello\", \"insert\": " +
-                             vec(p.asVector()) + ", \"x_axis\": " +
-                             vec(c.m * (dx * (text.height * 0.8))) + ", \"y_axis\": " +
-                             vec(c.m * ((dx * lean + dy) * text.height)) + "}";
+                             vec(p.asVector()) +
+                             ", \"x_axis\": " + vec(c.m * (dx * (text.height * 0.8))) +
+                             ", \"y_axis\": " + vec(c.m * ((dx * lean + dy) * text.height)) + "}";
         if (c.paragraph)
         {
             AcGePoint3d q = mtext.insert;
             q.transformBy(c.m);
             const AcGeVector3d x = c.m * AcGeVector3d::kXAxis, y = c.m * AcGeVector3d::kYAxis;
             expect += ", {\"type\": \"MTEXT\", \"text\": \"multi\\\\Pline\", \"insert\": " +
-                      vec(q.asVector()) + ", \"height\": " +
-                      dxf::FormatReal(mtext.height * x.length()) +
+                      vec(q.asVector()) +
+                      ", \"height\": " + dxf::FormatReal(mtext.height * x.length()) +
                       ", \"direction\": " + vec(x.normal()) +
                       ", \"normal\": " + vec(x.crossProduct(y).normal()) + "}";
         }
@@ -1554,8 +1553,8 @@ TEST(DxfSave, TextsAndTablesPutIntoANewGroupNameItAmongTheirReactors)
             ASSERT_EQ(e->transformBy(AcGeMatrix3d::translation(AcGeVector3d(3, 4, 0))), Acad::eOk);
             e->close();
         }
-        const AcDbObjectId line = AppendToModelSpace(
-            db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+        const AcDbObjectId line =
+            AppendToModelSpace(db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
         AcDbDictionary* groups = nullptr;
         ASSERT_EQ(db->getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
         auto* g = new AcDbGroup();
@@ -1812,8 +1811,9 @@ TEST(DxfSave, ChangedMultilineStyleKeepsTheSettingsOfItsRecords)
              ASSERT_EQ(s->addElement(index, 0.0, AcCmColor(), AcDbObjectId(), false), Acad::eOk);
          },
          "[[0.5, 1, \"Continuous\"], [0.0, 256, \"BYLAYER\"], [-0.5, 5, \"BYBLOCK\"]]"},
-        {"an element removed", [](AcDbMlineStyle* s)
-         { ASSERT_EQ(s->removeElementAt(0), Acad::eOk); }, "[[-0.5, 5, \"BYBLOCK\"]]"},
+        {"an element removed",
+         [](AcDbMlineStyle* s) { ASSERT_EQ(s->removeElementAt(0), Acad::eOk); },
+         "[[-0.5, 5, \"BYBLOCK\"]]"},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -1958,8 +1958,7 @@ TEST(DxfSave, ErasedDictionaryEntriesLeaveTheFile)
         else
         {
             AcDbDictionary* nod = nullptr;
-            ASSERT_EQ(back->Database()->getNamedObjectsDictionary(nod, AcDb::kForRead),
-                      Acad::eOk);
+            ASSERT_EQ(back->Database()->getNamedObjectsDictionary(nod, AcDb::kForRead), Acad::eOk);
             AcDbObject* obj = nullptr;
             ASSERT_EQ(nod->getAt(L"ACAD_MLINESTYLE", obj, AcDb::kForRead), Acad::eOk);
             nod->close();

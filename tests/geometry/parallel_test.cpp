@@ -3,6 +3,7 @@
 // chunk reaching the caller only after every thread has ended.
 #include "geometry/parallel.h"
 #include "services/cancel_poll.h"
+#include "support/worker_count.h"
 
 #include <gtest/gtest.h>
 
@@ -21,31 +22,6 @@
 
 namespace
 {
-class ThreadsVariable
-{
-public:
-    explicit ThreadsVariable(int count)
-    {
-        if (const char* old = std::getenv("TOLVANE_THREADS"))
-        {
-            m_Had = true;
-            m_Old = old;
-        }
-        setenv("TOLVANE_THREADS", std::to_string(count).c_str(), 1);
-    }
-    ~ThreadsVariable()
-    {
-        if (m_Had)
-            setenv("TOLVANE_THREADS", m_Old.c_str(), 1);
-        else
-            unsetenv("TOLVANE_THREADS");
-    }
-
-private:
-    bool m_Had = false;
-    std::string m_Old;
-};
-
 struct ChunkCase
 {
     int threads;
@@ -63,7 +39,7 @@ TEST(ParallelChunksTest, CoversEveryItemOnceInOrderedContiguousChunks)
     {
         SCOPED_TRACE(testing::Message() << "threads " << c.threads << ", count " << c.count
                                         << ", min chunk " << c.minChunk);
-        ThreadsVariable threads(c.threads);
+        WorkerCount threads(c.threads);
         std::vector<std::atomic<int>> visits(c.count);
         std::mutex mutex;
         std::vector<std::pair<size_t, std::pair<size_t, size_t>>> ranges;
@@ -101,7 +77,7 @@ TEST(ParallelChunksTest, OneWorkerOrASmallInputStaysOnTheCallingThread)
     const std::pair<int, size_t> cases[] = {{1, 100000}, {8, 10}};
     for (const auto& c : cases)
     {
-        ThreadsVariable threads(c.first);
+        WorkerCount threads(c.first);
         std::vector<std::thread::id> seen;
         ParallelChunks(c.second, 16,
                        [&](size_t, size_t, size_t) { seen.push_back(std::this_thread::get_id()); });
@@ -112,7 +88,7 @@ TEST(ParallelChunksTest, OneWorkerOrASmallInputStaysOnTheCallingThread)
 
 TEST(ParallelChunksTest, TheLowestFailingChunkReachesTheCallerAfterAllThreadsEnd)
 {
-    ThreadsVariable threads(4);
+    WorkerCount threads(4);
     std::atomic<int> running(0);
     std::atomic<int> finished(0);
     try
@@ -152,7 +128,7 @@ TEST(ParallelChunksTest, CancelPollOnHelperThreadsCountsPerThread)
     for (int workers : {4, 1})
     {
         SCOPED_TRACE(workers);
-        ThreadsVariable threads(workers);
+        WorkerCount threads(workers);
         context->m_StepCounter = 7;
         std::atomic<int> polls(0);
         // 1010 polls, ten per item, no cancel: nothing thrown.

@@ -6,6 +6,7 @@
 #include "geometry/element_passes.h"
 #include "geometry/intersection_stage.h"
 #include "services/result_codes.h"
+#include "support/worker_count.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,31 +61,6 @@ void ExpectPiecesMeetOnlyAtEnds(const ElementList& elements)
                     << Describe(elements);
         }
 }
-// TOLVANE_THREADS set for the life of the object.
-class WorkerCount
-{
-public:
-    explicit WorkerCount(int count)
-    {
-        if (const char* old = std::getenv("TOLVANE_THREADS"))
-        {
-            m_Had = true;
-            m_Old = old;
-        }
-        setenv("TOLVANE_THREADS", std::to_string(count).c_str(), 1);
-    }
-    ~WorkerCount()
-    {
-        if (m_Had)
-            setenv("TOLVANE_THREADS", m_Old.c_str(), 1);
-        else
-            unsetenv("TOLVANE_THREADS");
-    }
-
-private:
-    bool m_Had = false;
-    std::string m_Old;
-};
 
 // Enough of everything the stage meets for every phase to run in many
 // chunks: random segments crossing one another, a polyline whose segments
@@ -135,8 +111,8 @@ std::vector<std::string> PieceRecords(const ElementList& elements, int32_t base)
         AcGePoint2d ends[2];
         int count = 0;
         element->GetEndPoints(ends, count);
-        std::string record = std::to_string(element->m_Type) + " " +
-                             std::to_string(element->m_Id - base);
+        std::string record =
+            std::to_string(element->m_Type) + " " + std::to_string(element->m_Id - base);
         for (int i = 0; i < count; ++i)
         {
             char bits[2 * sizeof(double)];

@@ -3,6 +3,7 @@
 #include "pipeline_support.h"
 
 #include "engine/islands.h"
+#include "support/worker_count.h"
 #include "geometry/fuzz_data.h"
 #include "services/settings_data.h"
 
@@ -62,9 +63,8 @@ protected:
                 break;
             default:
             {
-                AcDbPolyline* slot = NewPolyline({{x + 2, y + 4}, {x + 8, y + 4}, {x + 8, y + 6},
-                                                  {x + 2, y + 6}},
-                                                 true);
+                AcDbPolyline* slot = NewPolyline(
+                    {{x + 2, y + 4}, {x + 8, y + 4}, {x + 8, y + 6}, {x + 2, y + 6}}, true);
                 slot->setBulgeAt(1, 1.0);
                 slot->setBulgeAt(3, 1.0);
                 Append(slot);
@@ -241,12 +241,6 @@ std::vector<std::vector<AcGePoint2d>> IslandCentres(const std::list<CQndClosedLo
     }
     return centres;
 }
-
-struct ScopedWorkers
-{
-    explicit ScopedWorkers(const char* count) { setenv("TOLVANE_THREADS", count, 1); }
-    ~ScopedWorkers() { unsetenv("TOLVANE_THREADS"); }
-};
 } // namespace
 
 TEST_F(IslandsTest, ClaimsAreTheSameOnOneAndOnSeveralWorkers)
@@ -263,9 +257,9 @@ TEST_F(IslandsTest, ClaimsAreTheSameOnOneAndOnSeveralWorkers)
         elements.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(x, y), r), kCircle));
         loops.push_back(CQndClosedLoop(elements.back()));
     };
-    auto claim = [&](const char* workers)
+    auto claim = [&](int workers)
     {
-        ScopedWorkers scoped(workers);
+        WorkerCount scoped(workers);
         std::list<CQndClosedLoop> loops;
         addCircle(loops, 0, 0, 100);
         for (int k = 0; k < 12; ++k)
@@ -279,7 +273,7 @@ TEST_F(IslandsTest, ClaimsAreTheSameOnOneAndOnSeveralWorkers)
         EXPECT_EQ(kResultOk, DetectIslands(loops));
         return IslandCentres(loops);
     };
-    const std::vector<std::vector<AcGePoint2d>> one = claim("1");
+    const std::vector<std::vector<AcGePoint2d>> one = claim(1);
     ASSERT_EQ(8u + 12u + 1u, one.size());
     // Smallest first: the inner circles claim nothing, the rings claim their
     // inner circles, the big circle the twelve rings.
@@ -293,7 +287,7 @@ TEST_F(IslandsTest, ClaimsAreTheSameOnOneAndOnSeveralWorkers)
     }
     EXPECT_EQ(8u, inner);
     EXPECT_EQ(12u, one[20].size());
-    for (const char* workers : {"2", "5"})
+    for (int workers : {2, 5})
     {
         SCOPED_TRACE(workers);
         EXPECT_EQ(one, claim(workers));
@@ -306,9 +300,9 @@ TEST_F(IslandsTest, OutlinesAreTheSameOnOneAndOnSeveralWorkers)
 {
     // Rooms with islands of every kind: circles, touching cells and a frame
     // with a square in it, so that loops with islands take different times.
-    auto run = [&](const char* workers)
+    auto run = [&](int workers)
     {
-        ScopedWorkers scoped(workers);
+        WorkerCount scoped(workers);
         FreshDrawingForIslands();
         Search();
         std::vector<std::vector<VertexList>> outlines;
@@ -317,12 +311,12 @@ TEST_F(IslandsTest, OutlinesAreTheSameOnOneAndOnSeveralWorkers)
             outlines.push_back(loop.m_IslandOutlines);
         return std::make_pair(centres, outlines);
     };
-    const auto one = run("1");
+    const auto one = run(1);
     size_t withOutlines = 0;
     for (const std::vector<VertexList>& outlines : one.second)
         withOutlines += outlines.empty() ? 0 : 1;
     EXPECT_GE(withOutlines, 20u);
-    const auto five = run("5");
+    const auto five = run(5);
     EXPECT_EQ(one.first, five.first);
     ASSERT_EQ(one.second.size(), five.second.size());
     for (size_t i = 0; i < one.second.size(); ++i)

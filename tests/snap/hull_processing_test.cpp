@@ -274,9 +274,9 @@ TEST_F(HullProcessingTest, TreeOfHullBoxesFindsWhatTheSegmentTreesFind)
         for (const CQndElement* element : m_Elements.m_List)
             outcome.m_Order.push_back(element->m_Id - base);
         for (const auto& entry : m_Splits)
-            outcome.m_Splits.push_back(std::make_pair(
-                (*entry.first)->m_Id - base,
-                std::vector<double>(entry.second.begin(), entry.second.end())));
+            outcome.m_Splits.push_back(
+                std::make_pair((*entry.first)->m_Id - base,
+                               std::vector<double>(entry.second.begin(), entry.second.end())));
         for (const CQndConvexHull* hull : m_Hulls)
         {
             std::vector<std::pair<double, double>> outline;

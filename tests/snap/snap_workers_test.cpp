@@ -8,6 +8,7 @@
 #include "geometry/duplicate_removal.h"
 #include "geometry/fix_point.h"
 #include "geometry/snap_and_clean.h"
+#include "support/worker_count.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -17,33 +18,6 @@
 
 namespace
 {
-
-class ThreadsVariable
-{
-public:
-    explicit ThreadsVariable(int count)
-    {
-        if (const char* old = std::getenv("TOLVANE_THREADS"))
-        {
-            m_Had = true;
-            m_Old = old;
-        }
-        setenv("TOLVANE_THREADS", std::to_string(count).c_str(), 1);
-    }
-    ~ThreadsVariable()
-    {
-        if (m_Had)
-            setenv("TOLVANE_THREADS", m_Old.c_str(), 1);
-        else
-            unsetenv("TOLVANE_THREADS");
-    }
-    ThreadsVariable(const ThreadsVariable&) = delete;
-    ThreadsVariable& operator=(const ThreadsVariable&) = delete;
-
-private:
-    bool m_Had = false;
-    std::string m_Old;
-};
 
 // One element of a result: type, exact ends, bridge flag and id counted from
 // the first id of its run.
@@ -78,7 +52,7 @@ protected:
 
     std::vector<ElementRow> SnapPlan(int threads)
     {
-        ThreadsVariable variable(threads);
+        WorkerCount variable(threads);
         Elements elements;
         const int32_t base = g_ElementCounter;
         BuildPlan(elements);
@@ -138,8 +112,10 @@ TEST_F(SnapWorkersTest, ManyBlocksOfFixPointsAreMarkedAsTheRuleSays)
         {
             far += 0.5;
             CQndElement* element = elements.Line(x + dx, 0.0, x + far, 1.0);
-            records.push_back(MakeFixPoint(element->GetStartPoint(), std::prev(elements.m_List.end())));
-            records.push_back(MakeFixPoint(element->GetEndPoint(), std::prev(elements.m_List.end())));
+            records.push_back(
+                MakeFixPoint(element->GetStartPoint(), std::prev(elements.m_List.end())));
+            records.push_back(
+                MakeFixPoint(element->GetEndPoint(), std::prev(elements.m_List.end())));
             expected.push_back(marked);
             expected.push_back(false);
         };
@@ -179,7 +155,7 @@ TEST_F(SnapWorkersTest, ManyBlocksOfFixPointsAreMarkedAsTheRuleSays)
     ASSERT_GT(records.size(), 2u * 65536u);
     for (int threads : {1, 4})
     {
-        ThreadsVariable variable(threads);
+        WorkerCount variable(threads);
         std::vector<FixPoint> copy = records;
         EXPECT_EQ(100, MarkRedundantFixPoints(copy));
         std::vector<bool> marks;
@@ -202,7 +178,7 @@ TEST_F(SnapWorkersTest, ManyBlocksOfTwinsKeepTheFirstOfEach)
 {
     for (int threads : {1, 4})
     {
-        ThreadsVariable variable(threads);
+        WorkerCount variable(threads);
         Elements elements;
         std::vector<int32_t> kept;
         std::vector<bool> keptBridge;
@@ -236,8 +212,7 @@ TEST_F(SnapWorkersTest, ManyBlocksOfTwinsKeepTheFirstOfEach)
         }
         const size_t total = elements.m_List.size();
         ASSERT_GT(total, 65536u);
-        EXPECT_EQ(static_cast<int>(total) - sets,
-                  RemoveDuplicateElements(elements.m_List, 1e-3));
+        EXPECT_EQ(static_cast<int>(total) - sets, RemoveDuplicateElements(elements.m_List, 1e-3));
         std::vector<int32_t> ids;
         std::vector<bool> bridges;
         for (const CQndElement* element : elements.m_List)
@@ -263,7 +238,7 @@ TEST_F(SnapWorkersTest, ThousandsOfCopiesOnOneSpotAreMarkedByTheFirst)
     const int copies = 40000;
     for (int threads : {1, 4})
     {
-        ThreadsVariable variable(threads);
+        WorkerCount variable(threads);
         Elements lines;
         const int32_t first = lines.Line(0, 0, 1, 1)->m_Id;
         for (int i = 1; i < copies; ++i)
