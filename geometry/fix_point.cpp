@@ -36,6 +36,29 @@ const size_t kNothingFound = static_cast<size_t>(-1);
 const size_t kAskAtTurn = static_cast<size_t>(-2);
 const size_t kMostNear = 64;
 
+// Calls mark with each fix point that fix point i's near hits make
+// redundant: any point element, and for a query that is not a point element
+// the ends within subFuzz; the two ends of one element never mark each other.
+template <class Mark>
+void ForEachMarked(const std::vector<GridPoint>& grid, const std::vector<size_t>& gridIndex,
+                   bool allFinite, const std::vector<AcGePoint2d>& points,
+                   const std::vector<const CQndElement*>& elements, size_t i,
+                   const std::vector<GridPoint*>& near, double subFuzz, Mark mark)
+{
+    const CQndElement* own = elements[i];
+    const bool pointQuery = own->m_Type == kPoint;
+    for (const GridPoint* hit : near)
+    {
+        const size_t g = static_cast<size_t>(hit - grid.data());
+        const size_t h = allFinite ? g : gridIndex[g];
+        const CQndElement* other = elements[h];
+        if (other == own)
+            continue;
+        if (other->m_Type == kPoint || (!pointQuery && points[i].distanceTo(points[h]) < subFuzz))
+            mark(h);
+    }
+}
+
 // One fix point's query on the calling thread: the fix points it marks.
 void MarkNear(const CQndPointGrid& index, const std::vector<GridPoint>& grid,
               const std::vector<size_t>& gridIndex, bool allFinite,
@@ -46,20 +69,8 @@ void MarkNear(const CQndPointGrid& index, const std::vector<GridPoint>& grid,
     const AcGePoint2d local(points[i].x - index.m_Origin.x, points[i].y - index.m_Origin.y);
     std::vector<GridPoint*> near;
     index.CollectNear(local, CFuzzData::m_ElementalFuzz, near);
-    const CQndElement* own = elements[i];
-    const bool pointQuery = own->m_Type == kPoint;
-    for (const GridPoint* hit : near)
-    {
-        const size_t g = static_cast<size_t>(hit - grid.data());
-        const size_t h = allFinite ? g : gridIndex[g];
-        // The two ends of one element never mark each other.
-        const CQndElement* other = elements[h];
-        if (other == own)
-            continue;
-        if (other->m_Type == kPoint ||
-            (!pointQuery && points[i].distanceTo(points[h]) < CFuzzData::m_SubFuzz))
-            redundant[h] = 1;
-    }
+    ForEachMarked(grid, gridIndex, allFinite, points, elements, i, near, CFuzzData::m_SubFuzz,
+                  [&](size_t h) { redundant[h] = 1; });
 }
 
 bool IsPointFixPoint(const FixPointPayload& payload)
@@ -150,20 +161,9 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                             out.push_back(std::make_pair(i, kAskAtTurn));
                             continue;
                         }
-                        const CQndElement* own = elements[i];
-                        const bool pointQuery = own->m_Type == kPoint;
-                        for (const GridPoint* hit : near)
-                        {
-                            const size_t g = static_cast<size_t>(hit - grid.data());
-                            const size_t h = allFinite ? g : gridIndex[g];
-                            // The two ends of one element never mark each other.
-                            const CQndElement* other = elements[h];
-                            if (other == own)
-                                continue;
-                            if (other->m_Type == kPoint ||
-                                (!pointQuery && points[i].distanceTo(points[h]) < subFuzz))
-                                out.push_back(std::make_pair(i, h));
-                        }
+                        ForEachMarked(grid, gridIndex, allFinite, points, elements, i, near,
+                                      subFuzz,
+                                      [&](size_t h) { out.push_back(std::make_pair(i, h)); });
                     }
                 });
             size_t chunk = 0;

@@ -283,18 +283,7 @@ struct SegmentRows
 // the traces), with the segments kept in rows instead of trees.
 void MakeSegmentRows(ElementList& elements, SegmentRows& rows)
 {
-    std::vector<std::pair<double, ElementList::iterator>> keyed;
-    keyed.reserve(elements.size());
-    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
-        keyed.push_back(std::make_pair(ElementBoxArea(**it), it));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const std::pair<double, ElementList::iterator>& a,
-                        const std::pair<double, ElementList::iterator>& b)
-                     { return a.first < b.first; });
-    ElementList sorted;
-    for (const auto& entry : keyed)
-        sorted.splice(sorted.end(), elements, entry.second);
-    elements.swap(sorted);
+    const AreaKeyedElements keyed = SortByBoxArea(elements);
 
     rows.m_Segments.reserve(keyed.size());
     rows.m_Elements.reserve(keyed.size());

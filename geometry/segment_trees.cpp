@@ -163,15 +163,9 @@ void CQndElement::SetBoxFromSegments(const std::deque<BoostSegment>& segments)
     }
 }
 
-int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDeque& entries)
+AreaKeyedElements SortByBoxArea(ElementList& elements)
 {
-    if (elements.empty())
-    {
-        OutputDebugStringA("\nError!");
-        return kResultOk;
-    }
-    // Stable sort by box area, each area computed once.
-    std::vector<std::pair<double, ElementList::iterator>> keyed;
+    AreaKeyedElements keyed;
     keyed.reserve(elements.size());
     for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
         keyed.push_back(std::make_pair(ElementBoxArea(**it), it));
@@ -183,6 +177,17 @@ int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDe
     for (const auto& entry : keyed)
         sorted.splice(sorted.end(), elements, entry.second);
     elements.swap(sorted);
+    return keyed;
+}
+
+int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDeque& entries)
+{
+    if (elements.empty())
+    {
+        OutputDebugStringA("\nError!");
+        return kResultOk;
+    }
+    const AreaKeyedElements keyed = SortByBoxArea(elements);
 
     // Entries first: tree values keep iterators into the deque, and appending
     // to a deque would invalidate iterators taken before.
@@ -191,7 +196,7 @@ int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDe
         entries.push_back(ElementEntry(it, boost::any()));
 
     double limit = kSegmentGroupFactor * keyed.front().first;
-    std::vector<std::pair<double, ElementList::iterator>>::const_iterator key = keyed.begin();
+    AreaKeyedElements::const_iterator key = keyed.begin();
     std::vector<SegmentValue> buffer;
     buffer.reserve(keyed.size());
     std::deque<BoostSegment> segments;

@@ -12,6 +12,7 @@
 #include <deque>
 #include <list>
 #include <utility>
+#include <vector>
 
 // The element (its list position) and a payload that stays empty.
 typedef boost::tuple<ElementList::iterator, boost::any> ElementEntry;
@@ -39,6 +40,13 @@ int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDe
 // The chords of an arc or circle element as the trees take them, appended
 // to out (a working copy of the element is made for them).
 void AppendCircularSegments(const CQndElement& element, std::deque<BoostSegment>& out);
+
+// The elements with their box areas, in the list's order.
+typedef std::vector<std::pair<double, ElementList::iterator>> AreaKeyedElements;
+
+// Sorts the list stably by box area, each area computed once, and returns
+// the elements with their areas in the new order (the iterators stay valid).
+AreaKeyedElements SortByBoxArea(ElementList& elements);
 
 // True when the box area of a is less than that of b.
 bool ElementBoxAreaLess(const CQndElement* a, const CQndElement* b);
