@@ -163,11 +163,229 @@ struct ReferenceValueEqual
 typedef bgi::rtree<ReferenceValue, bgi::quadratic<8, 2>, ReferenceValueBox, ReferenceValueEqual>
     ReferenceTreeIndex;
 
+// The reference tree packed into flat arrays: the values sorted so that
+// neighbours lie close together (sort-tile-recursive packing), and above them
+// levels of nodes, each holding the box of a contiguous run of the level
+// below. A query visits a node when its box meets the query box and reports
+// every value whose box meets it; since a node's box is the exact union of
+// its children's, that is the very set of values a walk over all values
+// would report, whatever the packing, also for a query box that is NaN (it
+// meets every box). Values with a NaN coordinate would break that (their
+// boxes do not union), so a tree that has any is kept in a boost R-tree.
+struct PackedNode
+{
+    double m_MinX;
+    double m_MinY;
+    double m_MaxX;
+    double m_MaxY;
+    // The children: values on the lowest level, else nodes of the level below.
+    uint32_t m_First;
+    uint32_t m_Count;
+};
+
+// Whether two boxes, given by their corners, meet (touching counts): the
+// test of bg::intersects for boxes, which a NaN on either side passes.
+inline bool BoxesMeet(double minX, double minY, double maxX, double maxY, const BoostBox& box)
+{
+    return !(maxX < box.min_corner().get<0>() || minX > box.max_corner().get<0>() ||
+             maxY < box.min_corner().get<1>() || minY > box.max_corner().get<1>());
+}
+
+const size_t kPackedFanout = 16;
+
 struct ReferenceTree
 {
+    // The packed values and node levels, the root level last.
+    std::vector<ReferenceValue> m_Values;
+    std::vector<std::vector<PackedNode>> m_Levels;
+    // Used instead when a value has a NaN coordinate.
     ReferenceTreeIndex m_Tree;
+    bool m_Boxed = false;
     std::vector<uint32_t> m_Indexes;
+
+    void Swap(ReferenceTree& other)
+    {
+        m_Values.swap(other.m_Values);
+        m_Levels.swap(other.m_Levels);
+        m_Tree.swap(other.m_Tree);
+        std::swap(m_Boxed, other.m_Boxed);
+        m_Indexes.swap(other.m_Indexes);
+    }
+
+    // Calls visit(value) for every value whose box meets box.
+    template <class Visit> void Query(const BoostBox& box, Visit visit) const
+    {
+        if (m_Boxed)
+        {
+            m_Tree.query(bgi::intersects(box), boost::make_function_output_iterator(visit));
+            return;
+        }
+        if (m_Levels.empty())
+            return;
+        // (level, node) pairs still to visit.
+        std::pair<size_t, uint32_t> stack[64 * kPackedFanout];
+        size_t depth = 0;
+        const std::vector<PackedNode>& top = m_Levels.back();
+        for (uint32_t i = 0; i < top.size(); ++i)
+            VisitNode(m_Levels.size() - 1, i, box, visit, stack, depth);
+    }
+
+private:
+    template <class Visit>
+    void VisitNode(size_t level, uint32_t index, const BoostBox& box, Visit& visit,
+                   std::pair<size_t, uint32_t>* stack, size_t& depth) const
+    {
+        stack[depth++] = std::make_pair(level, index);
+        while (depth > 0)
+        {
+            const std::pair<size_t, uint32_t> at = stack[--depth];
+            const PackedNode& node = m_Levels[at.first][at.second];
+            if (!BoxesMeet(node.m_MinX, node.m_MinY, node.m_MaxX, node.m_MaxY, box))
+                continue;
+            if (at.first == 0)
+            {
+                for (uint32_t v = node.m_First; v < node.m_First + node.m_Count; ++v)
+                {
+                    const ReferenceValue& value = m_Values[v];
+                    if (BoxesMeet(value.m_Box.min_corner().get<0>(),
+                                  value.m_Box.min_corner().get<1>(),
+                                  value.m_Box.max_corner().get<0>(),
+                                  value.m_Box.max_corner().get<1>(), box))
+                        visit(value);
+                }
+            }
+            else
+                for (uint32_t c = node.m_First + node.m_Count; c-- > node.m_First;)
+                    stack[depth++] = std::make_pair(at.first - 1, c);
+        }
+    }
 };
+
+// The packing order of items by the centres of their boxes: sorted by x,
+// cut into vertical slices, each slice sorted by y; every kPackedFanout
+// consecutive items of the order then make one node.
+template <class CentreOf> std::vector<uint32_t> PackingOrder(size_t count, CentreOf centreOf)
+{
+    std::vector<std::pair<double, uint32_t>> keyed(count);
+    for (uint32_t i = 0; i < count; ++i)
+        keyed[i] = std::make_pair(centreOf(i).first, i);
+    std::sort(keyed.begin(), keyed.end());
+    const size_t nodes = (count + kPackedFanout - 1) / kPackedFanout;
+    const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
+    const size_t perSlice = (slices > 0 ? (nodes + slices - 1) / slices : 1) * kPackedFanout;
+    for (size_t begin = 0; begin < count; begin += perSlice)
+    {
+        const size_t end = std::min(count, begin + perSlice);
+        for (size_t k = begin; k < end; ++k)
+            keyed[k].first = centreOf(keyed[k].second).second;
+        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
+                  keyed.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    std::vector<uint32_t> order(count);
+    for (size_t k = 0; k < count; ++k)
+        order[k] = keyed[k].second;
+    return order;
+}
+
+// A centre that sorts: a box with an infinite side has none, and is put
+// at 0 (where it goes only changes how well the tree packs).
+double SortableCentre(double low, double high)
+{
+    const double centre = 0.5 * low + 0.5 * high;
+    return std::isnan(centre) ? 0.0 : centre;
+}
+
+PackedNode NodeOver(const PackedNode* children, uint32_t first, uint32_t count)
+{
+    PackedNode node = children[first];
+    for (uint32_t c = first + 1; c < first + count; ++c)
+    {
+        const PackedNode& child = children[c];
+        if (child.m_MinX < node.m_MinX)
+            node.m_MinX = child.m_MinX;
+        if (child.m_MinY < node.m_MinY)
+            node.m_MinY = child.m_MinY;
+        if (child.m_MaxX > node.m_MaxX)
+            node.m_MaxX = child.m_MaxX;
+        if (child.m_MaxY > node.m_MaxY)
+            node.m_MaxY = child.m_MaxY;
+    }
+    node.m_First = first;
+    node.m_Count = count;
+    return node;
+}
+
+PackedNode BoxNode(const BoostBox& box)
+{
+    return PackedNode{box.min_corner().get<0>(),
+                      box.min_corner().get<1>(),
+                      box.max_corner().get<0>(),
+                      box.max_corner().get<1>(),
+                      0,
+                      1};
+}
+
+// Packs values (none with a NaN coordinate) into tree.
+void PackValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
+{
+    tree.m_Levels.clear();
+    tree.m_Values.clear();
+    if (values.empty())
+        return;
+    const std::vector<uint32_t> order =
+        PackingOrder(values.size(),
+                     [&values](uint32_t i)
+                     {
+                         const BoostBox& box = values[i].m_Box;
+                         return std::make_pair(
+                             SortableCentre(box.min_corner().get<0>(), box.max_corner().get<0>()),
+                             SortableCentre(box.min_corner().get<1>(), box.max_corner().get<1>()));
+                     });
+    tree.m_Values.reserve(values.size());
+    for (uint32_t i : order)
+        tree.m_Values.push_back(values[i]);
+    std::vector<ReferenceValue>().swap(values);
+    // The leaves: runs of values.
+    std::vector<PackedNode> level;
+    {
+        std::vector<PackedNode> boxes;
+        boxes.reserve(tree.m_Values.size());
+        for (const ReferenceValue& value : tree.m_Values)
+            boxes.push_back(BoxNode(value.m_Box));
+        for (size_t first = 0; first < boxes.size(); first += kPackedFanout)
+            level.push_back(
+                NodeOver(boxes.data(), static_cast<uint32_t>(first),
+                         static_cast<uint32_t>(std::min(kPackedFanout, boxes.size() - first))));
+    }
+    for (;;)
+    {
+        if (level.size() <= kPackedFanout)
+        {
+            tree.m_Levels.push_back(std::move(level));
+            break;
+        }
+        // The level reordered by packing, then its parents over runs of it.
+        const std::vector<uint32_t> nodeOrder = PackingOrder(
+            level.size(),
+            [&level](uint32_t i)
+            {
+                return std::make_pair(SortableCentre(level[i].m_MinX, level[i].m_MaxX),
+                                      SortableCentre(level[i].m_MinY, level[i].m_MaxY));
+            });
+        std::vector<PackedNode> packed;
+        packed.reserve(level.size());
+        for (uint32_t i : nodeOrder)
+            packed.push_back(level[i]);
+        std::vector<PackedNode> parents;
+        parents.reserve((packed.size() + kPackedFanout - 1) / kPackedFanout);
+        for (size_t first = 0; first < packed.size(); first += kPackedFanout)
+            parents.push_back(
+                NodeOver(packed.data(), static_cast<uint32_t>(first),
+                         static_cast<uint32_t>(std::min(kPackedFanout, packed.size() - first))));
+        tree.m_Levels.push_back(std::move(packed));
+        level.swap(parents);
+    }
+}
 
 BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin)
 {
@@ -245,28 +463,26 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
 {
     found.Start(infos.size());
     CandidateVector& candidates = found.m_Hits;
-    tree.m_Tree.query(bgi::intersects(box),
-                      boost::make_function_output_iterator(
-                          [&](const ReferenceValue& value)
-                          {
-                              if (skipStack != kNoStack && value.m_Stack == skipStack)
-                                  return;
-                              if (!SegmentMeetsBox(value, box))
-                                  return;
-                              const uint32_t* index = tree.m_Indexes.data() + value.m_First;
-                              for (const uint32_t* end = index + value.m_Count; index != end;
-                                   ++index)
-                              {
-                                  const ElementInfo& info = infos[*index];
-                                  uint32_t& seen = found.m_SeenBy[*index];
-                                  if (seen != found.m_Query && info.m_Rank > takenBy &&
-                                      (skipStack == kNoStack || info.m_Stack != skipStack))
-                                  {
-                                      seen = found.m_Query;
-                                      candidates.push_back(Candidate(info.m_Id, *index));
-                                  }
-                              }
-                          }));
+    tree.Query(box,
+               [&](const ReferenceValue& value)
+               {
+                   if (skipStack != kNoStack && value.m_Stack == skipStack)
+                       return;
+                   if (!SegmentMeetsBox(value, box))
+                       return;
+                   const uint32_t* index = tree.m_Indexes.data() + value.m_First;
+                   for (const uint32_t* end = index + value.m_Count; index != end; ++index)
+                   {
+                       const ElementInfo& info = infos[*index];
+                       uint32_t& seen = found.m_SeenBy[*index];
+                       if (seen != found.m_Query && info.m_Rank > takenBy &&
+                           (skipStack == kNoStack || info.m_Stack != skipStack))
+                       {
+                           seen = found.m_Query;
+                           candidates.push_back(Candidate(info.m_Id, *index));
+                       }
+                   }
+               });
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end(),
                                  [](const Candidate& a, const Candidate& b)
@@ -991,7 +1207,19 @@ void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entri
         reference.m_Indexes.push_back(values[i].m_First);
         merged.push_back(value);
     }
-    ReferenceTreeIndex(merged.begin(), merged.end()).swap(reference.m_Tree);
+    bool nan = false;
+    for (uint32_t i : apart)
+    {
+        const BoostSegment& segment = values[i].m_Segment;
+        nan = nan || std::isnan(segment.first.get<0>()) || std::isnan(segment.first.get<1>()) ||
+              std::isnan(segment.second.get<0>()) || std::isnan(segment.second.get<1>());
+    }
+    std::vector<ReferenceValue>().swap(values);
+    reference.m_Boxed = nan;
+    if (nan)
+        ReferenceTreeIndex(merged.begin(), merged.end()).swap(reference.m_Tree);
+    else
+        PackValues(merged, reference);
 }
 
 // Runs one phase; an int other than the cancel code only ends that phase.
@@ -1006,6 +1234,116 @@ template <class Phase> void RunPhase(Phase phase)
         if (code == kCancelCode)
             throw;
     }
+}
+
+// What the split did with one element: the pieces it made, in order, and
+// the ids they took (invalid pieces, dropped at once, took theirs too).
+struct SplitItem
+{
+    ElementList m_Pieces;
+    int32_t m_Taken = 0;
+    bool m_Split = false;
+};
+
+// Lines and circles are cut into pieces made from points alone, which any
+// thread may do; arcs, splines and ellipses are cut by the host, on the
+// calling thread.
+bool SplitsOnWorkers(const CQndElement& element)
+{
+    return element.m_Type == kLine || element.m_Type == kCircle;
+}
+
+// Splits element at its split parameters into item, its pieces numbered from
+// base + 1 on. Invalid pieces are dropped as they come, with a poll for each
+// piece, while the pieces are only ours.
+void SplitOne(CQndElement& element, SplitItem& item, int32_t base)
+{
+    ElementIdBlock ids(base);
+    try
+    {
+        item.m_Split = element.SplitAtSplitParams(item.m_Pieces) == kResultOk;
+    }
+    catch (...)
+    {
+        item.m_Taken = ids.m_Taken;
+        throw;
+    }
+    item.m_Taken = ids.m_Taken;
+    if (!item.m_Split)
+        return;
+    for (ElementList::iterator piece = item.m_Pieces.begin(); piece != item.m_Pieces.end();)
+    {
+        CQndElement* made = *piece;
+        if (made->m_Invalid)
+        {
+            piece = item.m_Pieces.erase(piece);
+            delete made;
+        }
+        else
+            ++piece;
+        CancelPoll();
+    }
+}
+
+// Replaces every element that has split parameters by its pieces, appended to
+// pieces in the order of the elements, as a walk along the list splitting
+// one element after another does, ids included: each element's pieces are
+// numbered on their own and then moved up by the ids the elements before it
+// took. The elements that are split leave the list and are destroyed.
+void SplitAll(ElementList& elements, ElementList& pieces)
+{
+    const std::vector<CQndElement*> row(elements.begin(), elements.end());
+    std::vector<SplitItem> items(row.size());
+    const int32_t base = g_ElementCounter.load();
+    try
+    {
+        ParallelChunks(row.size(), kMinChunk,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t i = begin; i < end; ++i)
+                               if (SplitsOnWorkers(*row[i]))
+                                   SplitOne(*row[i], items[i], base);
+                       });
+        for (size_t i = 0; i < row.size(); ++i)
+            if (!SplitsOnWorkers(*row[i]))
+                SplitOne(*row[i], items[i], base);
+    }
+    catch (...)
+    {
+        // The pieces made so far go; the elements stay as they were.
+        for (SplitItem& item : items)
+            DeleteElements(item.m_Pieces);
+        throw;
+    }
+    // The ids, and the pieces in the elements' order.
+    std::vector<char> split(row.size(), 0);
+    int32_t before = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        SplitItem& item = items[i];
+        if (before != 0)
+            for (CQndElement* piece : item.m_Pieces)
+                piece->m_Id += before;
+        before += item.m_Taken;
+        split[i] = item.m_Split ? 1 : 0;
+        pieces.splice(pieces.end(), item.m_Pieces);
+    }
+    g_ElementCounter.fetch_add(before);
+    std::vector<SplitItem>().swap(items);
+    // The elements that were split leave the list, and then go.
+    ElementList::iterator it = elements.begin();
+    for (size_t i = 0; i < row.size(); ++i)
+        if (split[i])
+            it = elements.erase(it);
+        else
+            ++it;
+    ParallelChunks(row.size(), kMinChunk * 8,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                           if (split[i])
+                               delete row[i];
+                   });
 }
 
 } // namespace
@@ -1089,42 +1427,13 @@ int IntersectElements(ElementList& elements)
         RunPhase([&]() { CrossingPhase(crossings, reference, infos); });
         // What the search used goes before the pieces are made.
         CrossingRecords().Swap(crossings);
-        ReferenceTreeIndex().swap(reference.m_Tree);
+        ReferenceTree().Swap(reference);
         std::vector<uint32_t>().swap(reference.m_Indexes);
         trees.clear();
         ElementInfoVector().swap(infos);
         ElementEntryDeque().swap(entries);
 
-        // Invalid pieces are dropped as they come, while they are still in
-        // the cache, rather than by a walk over all pieces afterwards; the
-        // polls go with them, once per piece, while the pieces are only ours.
-        for (ElementList::iterator it = elements.begin(); it != elements.end();)
-        {
-            CQndElement* element = *it;
-            const ElementList::iterator last =
-                pieces.empty() ? pieces.end() : std::prev(pieces.end());
-            if (element->SplitAtSplitParams(pieces) == kResultOk)
-            {
-                it = elements.erase(it);
-                delete element;
-                for (ElementList::iterator piece = last == pieces.end() ? pieces.begin()
-                                                                        : std::next(last);
-                     piece != pieces.end();)
-                {
-                    CQndElement* made = *piece;
-                    if (made->m_Invalid)
-                    {
-                        piece = pieces.erase(piece);
-                        delete made;
-                    }
-                    else
-                        ++piece;
-                    CancelPoll();
-                }
-            }
-            else
-                ++it;
-        }
+        SplitAll(elements, pieces);
     }
     catch (int code)
     {
