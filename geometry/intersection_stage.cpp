@@ -143,6 +143,8 @@ struct ReferenceValue
     uint32_t m_Count;
     // The stack all of the value's elements belong to, or kNoStack.
     int32_t m_Stack;
+    // The id of its element, when it has one only.
+    int32_t m_Id;
 };
 
 struct ReferenceValueBox
@@ -195,8 +197,10 @@ const size_t kPackedFanout = 16;
 
 struct ReferenceTree
 {
-    // The packed values and node levels, the root level last.
+    // The packed values, their boxes in a row of their own for the leaves'
+    // scans, and the node levels, the root level last.
     std::vector<ReferenceValue> m_Values;
+    std::vector<PackedNode> m_Boxes;
     std::vector<std::vector<PackedNode>> m_Levels;
     // Used instead when a value has a NaN coordinate.
     ReferenceTreeIndex m_Tree;
@@ -206,6 +210,7 @@ struct ReferenceTree
     void Swap(ReferenceTree& other)
     {
         m_Values.swap(other.m_Values);
+        m_Boxes.swap(other.m_Boxes);
         m_Levels.swap(other.m_Levels);
         m_Tree.swap(other.m_Tree);
         std::swap(m_Boxed, other.m_Boxed);
@@ -246,12 +251,9 @@ private:
             {
                 for (uint32_t v = node.m_First; v < node.m_First + node.m_Count; ++v)
                 {
-                    const ReferenceValue& value = m_Values[v];
-                    if (BoxesMeet(value.m_Box.min_corner().get<0>(),
-                                  value.m_Box.min_corner().get<1>(),
-                                  value.m_Box.max_corner().get<0>(),
-                                  value.m_Box.max_corner().get<1>(), box))
-                        visit(value);
+                    const PackedNode& own = m_Boxes[v];
+                    if (BoxesMeet(own.m_MinX, own.m_MinY, own.m_MaxX, own.m_MaxY, box))
+                        visit(m_Values[v]);
                 }
             }
             else
@@ -330,6 +332,7 @@ void PackValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
 {
     tree.m_Levels.clear();
     tree.m_Values.clear();
+    tree.m_Boxes.clear();
     if (values.empty())
         return;
     const std::vector<uint32_t> order =
@@ -348,7 +351,8 @@ void PackValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     // The leaves: runs of values.
     std::vector<PackedNode> level;
     {
-        std::vector<PackedNode> boxes;
+        std::vector<PackedNode>& boxes = tree.m_Boxes;
+        boxes.clear();
         boxes.reserve(tree.m_Values.size());
         for (const ReferenceValue& value : tree.m_Values)
             boxes.push_back(BoxNode(value.m_Box));
@@ -411,26 +415,50 @@ void SetReach(const CQndElement& element, ElementInfo& info)
     }
 }
 
-ElementInfoVector MakeInfos(const MainTreeList& trees, const ElementEntryDeque& entries)
+// Every value of the segment trees, tree after tree in each tree's order: its
+// segment and the index of its element's entry.
+typedef std::vector<std::pair<BoostSegment, uint32_t>> FlatSegments;
+
+FlatSegments FlattenTrees(const MainTreeList& trees, const ElementEntryDeque& entries)
 {
-    ElementInfoVector infos(entries.size());
+    size_t count = 0;
+    for (const SegmentTree& tree : trees)
+        count += tree.size();
+    FlatSegments flat;
+    flat.reserve(count);
     const ElementEntryDeque::const_iterator firstEntry = entries.begin();
     for (const SegmentTree& tree : trees)
         for (const SegmentValue& value : tree)
-            ++infos[static_cast<size_t>(value.second - firstEntry)].m_ValueCount;
+            flat.push_back(
+                std::make_pair(value.first, static_cast<uint32_t>(value.second - firstEntry)));
+    return flat;
+}
+
+ElementInfoVector MakeInfos(const FlatSegments& flat, const ElementEntryDeque& entries)
+{
+    ElementInfoVector infos(entries.size());
+    for (const auto& value : flat)
+        ++infos[value.second].m_ValueCount;
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        ElementInfo& info = infos[i];
-        info.m_Index = static_cast<uint32_t>(i);
-        info.m_Position = boost::get<0>(entries[i]);
-        info.m_Element = *info.m_Position;
-        const CQndElement& element = *info.m_Element;
-        info.m_Id = element.m_Id;
-        info.m_Open = !element.IsClosed();
-        if (info.m_Open)
-            element.GetEndPoints(info.m_Ends, info.m_EndCount);
-        SetReach(element, info);
+        infos[i].m_Index = static_cast<uint32_t>(i);
+        infos[i].m_Position = boost::get<0>(entries[i]);
     }
+    ParallelChunks(infos.size(), 1024,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           ElementInfo& info = infos[i];
+                           info.m_Element = *info.m_Position;
+                           const CQndElement& element = *info.m_Element;
+                           info.m_Id = element.m_Id;
+                           info.m_Open = !element.IsClosed();
+                           if (info.m_Open)
+                               element.GetEndPoints(info.m_Ends, info.m_EndCount);
+                           SetReach(element, info);
+                       }
+                   });
     return infos;
 }
 
@@ -454,11 +482,10 @@ bool SegmentMeetsBox(const ReferenceValue& value, const BoostBox& box)
     return bg::intersects(value.m_Segment, box);
 }
 
-// With takenBy above zero, the elements of that rank and below are left out;
-// with skipStack, the elements of that stack (a value made of them only is
-// passed over at once).
+// With skipStack, the elements of that stack are left out (a value made of
+// them only is passed over at once).
 void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
-                       const ElementInfoVector& infos, uint32_t takenBy, Candidates& found,
+                       const ElementInfoVector& infos, Candidates& found,
                        int32_t skipStack = kNoStack)
 {
     found.Start(infos.size());
@@ -471,11 +498,22 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
                    if (!SegmentMeetsBox(value, box))
                        return;
                    const uint32_t* index = tree.m_Indexes.data() + value.m_First;
+                   if (value.m_Count == 1)
+                   {
+                       // The value's stack is its element's.
+                       uint32_t& seen = found.m_SeenBy[*index];
+                       if (seen != found.m_Query)
+                       {
+                           seen = found.m_Query;
+                           candidates.push_back(Candidate(value.m_Id, *index));
+                       }
+                       return;
+                   }
                    for (const uint32_t* end = index + value.m_Count; index != end; ++index)
                    {
                        const ElementInfo& info = infos[*index];
                        uint32_t& seen = found.m_SeenBy[*index];
-                       if (seen != found.m_Query && info.m_Rank > takenBy &&
+                       if (seen != found.m_Query &&
                            (skipStack == kNoStack || info.m_Stack != skipStack))
                        {
                            seen = found.m_Query;
@@ -906,7 +944,7 @@ void PointPhase(ElementList& points, const ReferenceTree& reference, ElementInfo
                              const AcGePoint2d at =
                                  point->m_Point != nullptr ? *point->m_Point : AcGePoint2d::kOrigin;
                              CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz),
-                                               infos, 0, candidates);
+                                               infos, candidates);
                              for (const Candidate& hit : candidates.m_Hits)
                                  SplitNearPoint(infos[hit.second], at, out);
                              CancelPoll();
@@ -967,33 +1005,88 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
     return order;
 }
 
-// Each element, in the order taken, is tested against the elements it meets
-// that are taken after it (or never), so every unordered pair is tested once,
-// from the side of the element taken first. The queries go to the reference
-// tree of every element; the elements are tested in chunks on the engine's
-// workers.
-void PairPhase(MainTreeList& trees, const ReferenceTree& reference,
-               const ElementEntryDeque& entries, ElementInfoVector& infos,
-               CrossingRecords& crossings)
+// Every element's candidates of the pair phase, gathered before the order in
+// which the phase takes the elements is known: the elements with a segment in
+// its grown box, but itself and its stack, in ascending id. Those of info
+// index i are m_Indexes[m_First[i]] up to m_Indexes[m_First[i + 1]].
+struct PairCandidates
 {
-    const std::vector<uint32_t> order = TakeOrder(trees, entries, infos);
-    std::vector<PhaseFinds> finds = FindInChunks(
-        order.size(),
-        [&](size_t begin, size_t end, PhaseFinds& out)
-        {
-            Candidates candidates;
-            PairScratch scratch;
-            for (size_t k = begin; k < end; ++k)
-            {
-                ElementInfo& info = infos[order[k]];
-                const CQndElement& a = *info.m_Element;
-                const BoostBox reach = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
-                CollectCandidates(reference, reach, infos, info.m_Rank, candidates, info.m_Stack);
-                for (const Candidate& hit : candidates.m_Hits)
-                    TestPair(info, infos[hit.second], out, scratch);
-                CancelPoll();
-            }
-        });
+    std::vector<uint32_t> m_First;
+    std::vector<uint32_t> m_Indexes;
+
+    void Swap(PairCandidates& other)
+    {
+        m_First.swap(other.m_First);
+        m_Indexes.swap(other.m_Indexes);
+    }
+};
+
+void CollectPairCandidates(const ReferenceTree& reference, const ElementInfoVector& infos,
+                           PairCandidates& pairs)
+{
+    pairs.m_First.assign(infos.size() + 1, 0);
+    std::vector<std::vector<uint32_t>> found(static_cast<size_t>(EngineWorkerCount()) * 4 + 1);
+    const size_t chunks =
+        ParallelChunks(infos.size(), kMinChunk,
+                       [&](size_t begin, size_t end, size_t chunk)
+                       {
+                           Candidates candidates;
+                           std::vector<uint32_t>& mine = found.at(chunk);
+                           for (size_t i = begin; i < end; ++i)
+                           {
+                               const ElementInfo& info = infos[i];
+                               const CQndElement& a = *info.m_Element;
+                               const BoostBox reach =
+                                   GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
+                               CollectCandidates(reference, reach, infos, candidates, info.m_Stack);
+                               const size_t before = mine.size();
+                               for (const Candidate& hit : candidates.m_Hits)
+                                   if (hit.second != i)
+                                       mine.push_back(hit.second);
+                               pairs.m_First[i + 1] = static_cast<uint32_t>(mine.size() - before);
+                               CancelPoll();
+                           }
+                       });
+    for (size_t i = 1; i < pairs.m_First.size(); ++i)
+        pairs.m_First[i] += pairs.m_First[i - 1];
+    pairs.m_Indexes.reserve(pairs.m_First.back());
+    for (size_t c = 0; c < chunks; ++c)
+    {
+        pairs.m_Indexes.insert(pairs.m_Indexes.end(), found[c].begin(), found[c].end());
+        std::vector<uint32_t>().swap(found[c]);
+    }
+}
+
+// Each element, in the order taken, is tested against its candidates that are
+// taken after it (or never), so every unordered pair is tested once, from the
+// side of the element taken first. The elements are tested in chunks on the
+// engine's workers.
+void PairPhase(const std::vector<uint32_t>& order, const PairCandidates& pairs,
+               ElementInfoVector& infos, CrossingRecords& crossings)
+{
+    // The ranks in a row of their own: each element reads those of all its
+    // candidates.
+    std::vector<uint32_t> ranks(infos.size());
+    for (size_t i = 0; i < infos.size(); ++i)
+        ranks[i] = infos[i].m_Rank;
+    std::vector<PhaseFinds> finds =
+        FindInChunks(order.size(),
+                     [&](size_t begin, size_t end, PhaseFinds& out)
+                     {
+                         PairScratch scratch;
+                         for (size_t k = begin; k < end; ++k)
+                         {
+                             const uint32_t i = order[k];
+                             ElementInfo& info = infos[i];
+                             for (uint32_t c = pairs.m_First[i]; c < pairs.m_First[i + 1]; ++c)
+                             {
+                                 const uint32_t other = pairs.m_Indexes[c];
+                                 if (ranks[other] > ranks[i])
+                                     TestPair(info, infos[other], out, scratch);
+                             }
+                             CancelPoll();
+                         }
+                     });
     HandOn(finds, infos, &crossings);
 }
 
@@ -1064,7 +1157,7 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
                 if (!crossings.m_Members[r].m_Empty)
                 {
                     const AcGePoint2d at = crossings.m_Points[r].m_Point;
-                    CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, 0,
+                    CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos,
                                       candidates);
                     for (const Candidate& hit : candidates.m_Hits)
                         if (!crossings.Has(r, hit.second))
@@ -1086,25 +1179,24 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
 const double kSpacingFactor = 3.0;
 const double kCutPieceFactor = 32.0;
 
-void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entries,
-                       const ElementInfoVector& infos, ReferenceTree& reference)
+void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
+                       ReferenceTree& reference)
 {
     std::vector<ReferenceValue> values;
     size_t count = 0;
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
     double totalLength = 0.0;
-    for (const SegmentTree& tree : trees)
-        for (const SegmentValue& value : tree)
-        {
-            const BoostPoint& p = value.first.first;
-            const BoostPoint& q = value.first.second;
-            minX = std::min(minX, std::min(p.get<0>(), q.get<0>()));
-            minY = std::min(minY, std::min(p.get<1>(), q.get<1>()));
-            maxX = std::max(maxX, std::max(p.get<0>(), q.get<0>()));
-            maxY = std::max(maxY, std::max(p.get<1>(), q.get<1>()));
-            totalLength += std::hypot(q.get<0>() - p.get<0>(), q.get<1>() - p.get<1>());
-            ++count;
-        }
+    for (const auto& value : flat)
+    {
+        const BoostPoint& p = value.first.first;
+        const BoostPoint& q = value.first.second;
+        minX = std::min(minX, std::min(p.get<0>(), q.get<0>()));
+        minY = std::min(minY, std::min(p.get<1>(), q.get<1>()));
+        maxX = std::max(maxX, std::max(p.get<0>(), q.get<0>()));
+        maxY = std::max(maxY, std::max(p.get<1>(), q.get<1>()));
+        totalLength += std::hypot(q.get<0>() - p.get<0>(), q.get<1>() - p.get<1>());
+        ++count;
+    }
     double limit = 0.0;
     if (count > 1)
     {
@@ -1115,33 +1207,31 @@ void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entri
             limit = 0.0;
     }
     values.reserve(count);
-    const ElementEntryDeque::const_iterator firstEntry = entries.begin();
-    for (const SegmentTree& tree : trees)
-        for (const SegmentValue& value : tree)
+    for (const auto& value : flat)
+    {
+        const uint32_t index = value.second;
+        const BoostPoint& p = value.first.first;
+        const BoostPoint& q = value.first.second;
+        const double dx = q.get<0>() - p.get<0>();
+        const double dy = q.get<1>() - p.get<1>();
+        const double pieces = limit > 0.0 ? std::ceil(std::hypot(dx, dy) / limit) : 1.0;
+        const int n = pieces > 1.0 ? static_cast<int>(pieces) : 1;
+        BoostPoint from = p;
+        for (int k = 1; k <= n; ++k)
         {
-            const uint32_t index = static_cast<uint32_t>(value.second - firstEntry);
-            const BoostPoint& p = value.first.first;
-            const BoostPoint& q = value.first.second;
-            const double dx = q.get<0>() - p.get<0>();
-            const double dy = q.get<1>() - p.get<1>();
-            const double pieces = limit > 0.0 ? std::ceil(std::hypot(dx, dy) / limit) : 1.0;
-            const int n = pieces > 1.0 ? static_cast<int>(pieces) : 1;
-            BoostPoint from = p;
-            for (int k = 1; k <= n; ++k)
-            {
-                const double t = static_cast<double>(k) / n;
-                const BoostPoint to =
-                    k == n ? q : BoostPoint(p.get<0>() + dx * t, p.get<1>() + dy * t);
-                ReferenceValue piece;
-                piece.m_Segment = BoostSegment(from, to);
-                bg::envelope(piece.m_Segment, piece.m_Box);
-                piece.m_First = index;
-                piece.m_Count = 1;
-                piece.m_Stack = kNoStack;
-                values.push_back(piece);
-                from = to;
-            }
+            const double t = static_cast<double>(k) / n;
+            const BoostPoint to = k == n ? q : BoostPoint(p.get<0>() + dx * t, p.get<1>() + dy * t);
+            ReferenceValue piece;
+            piece.m_Segment = BoostSegment(from, to);
+            bg::envelope(piece.m_Segment, piece.m_Box);
+            piece.m_First = index;
+            piece.m_Count = 1;
+            piece.m_Stack = kNoStack;
+            piece.m_Id = 0;
+            values.push_back(piece);
+            from = to;
         }
+    }
     // Pieces with the very same ends become one value listing their elements
     // in ascending index.
     std::vector<uint32_t> order(values.size());
@@ -1196,6 +1286,7 @@ void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entri
             if (infos[index].m_Stack != value.m_Stack)
                 value.m_Stack = kNoStack;
         }
+        value.m_Id = infos[values[order[i]].m_First].m_Id;
         merged.push_back(value);
         i = j;
     }
@@ -1204,6 +1295,8 @@ void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entri
         ReferenceValue value = values[i];
         value.m_First = static_cast<uint32_t>(reference.m_Indexes.size());
         value.m_Count = 1;
+        value.m_Stack = infos[values[i].m_First].m_Stack;
+        value.m_Id = infos[values[i].m_First].m_Id;
         reference.m_Indexes.push_back(values[i].m_First);
         merged.push_back(value);
     }
@@ -1219,7 +1312,21 @@ void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entri
     if (nan)
         ReferenceTreeIndex(merged.begin(), merged.end()).swap(reference.m_Tree);
     else
+    {
         PackValues(merged, reference);
+        // The element indexes in the order of the packed values, so that a
+        // query reads them along with the values.
+        std::vector<uint32_t> indexes;
+        indexes.reserve(reference.m_Indexes.size());
+        for (ReferenceValue& value : reference.m_Values)
+        {
+            const uint32_t first = static_cast<uint32_t>(indexes.size());
+            indexes.insert(indexes.end(), reference.m_Indexes.begin() + value.m_First,
+                           reference.m_Indexes.begin() + value.m_First + value.m_Count);
+            value.m_First = first;
+        }
+        reference.m_Indexes.swap(indexes);
+    }
 }
 
 // Runs one phase; an int other than the cancel code only ends that phase.
@@ -1416,14 +1523,30 @@ int IntersectElements(ElementList& elements)
         CrossingRecords crossings;
         // An empty list builds nothing and leaves its trace.
         BuildSegmentTrees(elements, trees, entries);
-        // The reference tree holds every value of every group, long segments
-        // cut into pieces: the point, pair and crossing phases all query it.
-        ElementInfoVector infos = MakeInfos(trees, entries);
-        FindStacks(infos);
+        ElementInfoVector infos;
         ReferenceTree reference;
-        MakeReferenceTree(trees, entries, infos, reference);
-        RunPhase([&]() { PointPhase(points, reference, infos); });
-        RunPhase([&]() { PairPhase(trees, reference, entries, infos, crossings); });
+        PairCandidates pairs;
+        std::vector<uint32_t> order;
+        {
+            FlatSegments flat = FlattenTrees(trees, entries);
+            infos = MakeInfos(flat, entries);
+            // The order in which the pair phase takes the elements comes from
+            // the trees alone, which it uses up; meanwhile the reference tree
+            // is made of every value of every group, long segments cut into
+            // pieces (the point, pair and crossing phases all query it), and
+            // the point phase and the gathering of pair candidates run.
+            RunBeside([&]() { order = TakeOrder(trees, entries, infos); },
+                      [&]()
+                      {
+                          FindStacks(infos);
+                          MakeReferenceTree(flat, infos, reference);
+                          FlatSegments().swap(flat);
+                          RunPhase([&]() { PointPhase(points, reference, infos); });
+                          RunPhase([&]() { CollectPairCandidates(reference, infos, pairs); });
+                      });
+        }
+        RunPhase([&]() { PairPhase(order, pairs, infos, crossings); });
+        PairCandidates().Swap(pairs);
         RunPhase([&]() { CrossingPhase(crossings, reference, infos); });
         // What the search used goes before the pieces are made.
         CrossingRecords().Swap(crossings);
