@@ -1101,21 +1101,58 @@ void MergeCrossings(CrossingRecords& records)
     const AcGePoint2d origin = grid.m_Origin;
     try
     {
-        std::vector<GridPoint*> near;
+        // The grid does not change while the records merge, so the records
+        // near each one are looked up for all of them at once, on the
+        // workers; only a record with others near it keeps its list (from
+        // nearFirst[r] to nearFirst[r + 1] in nearRecords), and one for which
+        // the grid finds nothing, not even itself, is marked to be warned of.
+        const size_t count = points.size();
+        std::vector<uint32_t> nearFirst(count + 1, 0);
+        std::vector<char> lost(count, 0);
+        std::vector<std::vector<uint32_t>> found(static_cast<size_t>(EngineWorkerCount()) * 4 + 1);
+        const size_t chunks = ParallelChunks(
+            count, kMinChunk,
+            [&](size_t begin, size_t end, size_t chunk)
+            {
+                std::vector<GridPoint*> near;
+                std::vector<uint32_t>& mine = found.at(chunk);
+                for (size_t r = begin; r < end; ++r)
+                {
+                    if (!grid.FindNear(points[r].m_Point, CFuzzData::m_ElementalFuzz, near))
+                        lost[r] = 1;
+                    if (near.size() > 1)
+                    {
+                        for (GridPoint* other : near)
+                            mine.push_back(static_cast<uint32_t>(other - points.data()));
+                        nearFirst[r + 1] = static_cast<uint32_t>(near.size());
+                    }
+                    CancelPoll();
+                }
+            });
+        for (size_t r = 0; r < count; ++r)
+            nearFirst[r + 1] += nearFirst[r];
+        std::vector<uint32_t> nearRecords;
+        nearRecords.reserve(nearFirst.back());
+        for (size_t c = 0; c < chunks; ++c)
+        {
+            nearRecords.insert(nearRecords.end(), found[c].begin(), found[c].end());
+            std::vector<uint32_t>().swap(found[c]);
+        }
         std::vector<uint32_t> merged;
-        for (size_t r = 0; r < points.size(); ++r)
+        for (size_t r = 0; r < count; ++r)
         {
             if (records.m_Members[r].m_Empty)
             {
                 CancelPoll();
                 continue;
             }
-            grid.CollectNear(points[r].m_Point, CFuzzData::m_ElementalFuzz, near);
-            if (near.size() > 1)
+            if (lost[r])
+                grid.WarnNothingNear(points[r].m_Point);
+            if (nearFirst[r + 1] > nearFirst[r])
             {
                 merged.clear();
-                for (GridPoint* other : near)
-                    records.Take(static_cast<size_t>(other - points.data()), merged);
+                for (uint32_t k = nearFirst[r]; k < nearFirst[r + 1]; ++k)
+                    records.Take(nearRecords[k], merged);
                 std::sort(merged.begin(), merged.end());
                 merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
                 CrossingMembers& members = records.m_Members[r];
@@ -1423,19 +1460,24 @@ void SplitAll(ElementList& elements, ElementList& pieces)
         throw;
     }
     // The ids, and the pieces in the elements' order.
+    std::vector<int32_t> before(items.size() + 1, 0);
+    for (size_t i = 0; i < items.size(); ++i)
+        before[i + 1] = before[i] + items[i].m_Taken;
+    ParallelChunks(items.size(), kMinChunk,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                           if (before[i] != 0)
+                               for (CQndElement* piece : items[i].m_Pieces)
+                                   piece->m_Id += before[i];
+                   });
     std::vector<char> split(row.size(), 0);
-    int32_t before = 0;
     for (size_t i = 0; i < items.size(); ++i)
     {
-        SplitItem& item = items[i];
-        if (before != 0)
-            for (CQndElement* piece : item.m_Pieces)
-                piece->m_Id += before;
-        before += item.m_Taken;
-        split[i] = item.m_Split ? 1 : 0;
-        pieces.splice(pieces.end(), item.m_Pieces);
+        split[i] = items[i].m_Split ? 1 : 0;
+        pieces.splice(pieces.end(), items[i].m_Pieces);
     }
-    g_ElementCounter.fetch_add(before);
+    g_ElementCounter.fetch_add(before.back());
     std::vector<SplitItem>().swap(items);
     // The elements that were split leave the list, and then go.
     ElementList::iterator it = elements.begin();
