@@ -1387,6 +1387,8 @@ struct SplitItem
     ElementList m_Pieces;
     int32_t m_Taken = 0;
     bool m_Split = false;
+    // The element has been destroyed.
+    bool m_Gone = false;
 };
 
 // Lines and circles are cut into pieces made from points alone, which any
@@ -1438,25 +1440,44 @@ void SplitAll(ElementList& elements, ElementList& pieces)
 {
     const std::vector<CQndElement*> row(elements.begin(), elements.end());
     std::vector<SplitItem> items(row.size());
+    std::vector<char> onWorkers(row.size(), 0);
+    for (size_t i = 0; i < row.size(); ++i)
+        onWorkers[i] = SplitsOnWorkers(*row[i]) ? 1 : 0;
     const int32_t base = g_ElementCounter.load();
+    // An element that is split goes at once, so that the pieces of the next
+    // ones can take its memory; it leaves the list afterwards.
+    auto split = [&](size_t i)
+    {
+        SplitOne(*row[i], items[i], base);
+        if (items[i].m_Split)
+        {
+            delete row[i];
+            items[i].m_Gone = true;
+        }
+    };
     try
     {
         ParallelChunks(row.size(), kMinChunk,
                        [&](size_t begin, size_t end, size_t)
                        {
                            for (size_t i = begin; i < end; ++i)
-                               if (SplitsOnWorkers(*row[i]))
-                                   SplitOne(*row[i], items[i], base);
+                               if (onWorkers[i])
+                                   split(i);
                        });
         for (size_t i = 0; i < row.size(); ++i)
-            if (!SplitsOnWorkers(*row[i]))
-                SplitOne(*row[i], items[i], base);
+            if (!onWorkers[i])
+                split(i);
     }
     catch (...)
     {
-        // The pieces made so far go; the elements stay as they were.
+        // The pieces made so far go, and so do the elements already gone
+        // from the list; the others stay as they were.
+        ElementList::iterator it = elements.begin();
         for (SplitItem& item : items)
+        {
             DeleteElements(item.m_Pieces);
+            it = item.m_Gone ? elements.erase(it) : std::next(it);
+        }
         throw;
     }
     // The ids, and the pieces in the elements' order.
@@ -1471,28 +1492,13 @@ void SplitAll(ElementList& elements, ElementList& pieces)
                                for (CQndElement* piece : items[i].m_Pieces)
                                    piece->m_Id += before[i];
                    });
-    std::vector<char> split(row.size(), 0);
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        split[i] = items[i].m_Split ? 1 : 0;
-        pieces.splice(pieces.end(), items[i].m_Pieces);
-    }
     g_ElementCounter.fetch_add(before.back());
-    std::vector<SplitItem>().swap(items);
-    // The elements that were split leave the list, and then go.
     ElementList::iterator it = elements.begin();
-    for (size_t i = 0; i < row.size(); ++i)
-        if (split[i])
-            it = elements.erase(it);
-        else
-            ++it;
-    ParallelChunks(row.size(), kMinChunk * 8,
-                   [&](size_t begin, size_t end, size_t)
-                   {
-                       for (size_t i = begin; i < end; ++i)
-                           if (split[i])
-                               delete row[i];
-                   });
+    for (SplitItem& item : items)
+    {
+        pieces.splice(pieces.end(), item.m_Pieces);
+        it = item.m_Gone ? elements.erase(it) : std::next(it);
+    }
 }
 
 } // namespace
