@@ -142,11 +142,12 @@ Acad::ErrorStatus AcDbMline::moveVertexAt(int index, const AcGePoint3d& newPosit
     return Acad::eOk;
 }
 
-std::vector<double> AcDbMline::offsets() const
+std::vector<double> acdbHostMlineOffsets(const AcDbMline& mline)
 {
     std::vector<double> off;
     AcDbMlineStyle* style = nullptr;
-    if (!m_Style.isNull() && acdbOpenObject(style, m_Style, AcDb::kForRead) == Acad::eOk)
+    if (!mline.style().isNull() &&
+        acdbOpenObject(style, mline.style(), AcDb::kForRead) == Acad::eOk)
     {
         for (int i = 0; i < style->numElements(); ++i)
         {
@@ -163,12 +164,12 @@ std::vector<double> AcDbMline::offsets() const
     if (off.empty())
         return off;
     // The justification puts the vertices on the top, middle or bottom line.
-    const double shift = m_Justification == Mline::kTop ? *std::max_element(off.begin(), off.end())
-                         : m_Justification == Mline::kBottom
-                             ? *std::min_element(off.begin(), off.end())
-                             : 0.0;
+    const double shift =
+        mline.justification() == Mline::kTop      ? *std::max_element(off.begin(), off.end())
+        : mline.justification() == Mline::kBottom ? *std::min_element(off.begin(), off.end())
+                                                  : 0.0;
     for (double& o : off)
-        o = (o - shift) * m_Scale;
+        o = (o - shift) * mline.scale();
     return off;
 }
 
@@ -240,7 +241,7 @@ Acad::ErrorStatus AcDbMline::explode(AcDbVoidPtrArray& entitySet) const
             miter[i] = c > 1e-9 ? (in + out) / c : out;
         }
     }
-    const std::vector<double> off = offsets();
+    const std::vector<double> off = acdbHostMlineOffsets(*this);
     for (double o : off)
         for (size_t s = 0; s < segs; ++s)
         {

@@ -177,16 +177,11 @@ AcisRegion::Value AcisRegion::Dir(const AcGeVector3d& d)
 }
 AcisRegion::Value AcisRegion::Word(const char* word, bool flag)
 {
-    Value v(Value::kWord);
-    v.text = word;
-    v.flag = flag;
-    return v;
+    return Value(Value::kWord, word, -1, flag);
 }
 AcisRegion::Value AcisRegion::Text(const char* text)
 {
-    Value v(Value::kText);
-    v.text = text;
-    return v;
+    return Value(Value::kText, text, -1);
 }
 AcisRegion::Value AcisRegion::Unbounded()
 {
@@ -194,22 +189,15 @@ AcisRegion::Value AcisRegion::Unbounded()
 }
 AcisRegion::Value AcisRegion::Integer(long n)
 {
-    Value v(Value::kInteger);
-    v.index = n;
-    return v;
+    return Value(Value::kInteger, "", n);
 }
 AcisRegion::Value AcisRegion::Identifier(const char* name)
 {
-    Value v(Value::kIdentifier);
-    v.text = name;
-    return v;
+    return Value(Value::kIdentifier, name, -1);
 }
 AcisRegion::Value AcisRegion::Enumeration(const char* word, long number)
 {
-    Value v(Value::kEnumeration);
-    v.text = word;
-    v.index = number;
-    return v;
+    return Value(Value::kEnumeration, word, number);
 }
 AcisRegion::Value AcisRegion::Mark(Value::Kind kind)
 {

@@ -48,6 +48,11 @@ private:
             kLineBreak // the text form goes on on the next line
         };
         explicit Value(Kind k) : kind(k) {}
+        // A value of a kind that carries a word or a number (or both).
+        Value(Kind k, const char* word, long number, bool wordFlag = false)
+            : kind(k), index(number), text(word), flag(wordFlag)
+        {
+        }
         Kind kind;
         double x = 0, y = 0, z = 0;
         long index = -1;

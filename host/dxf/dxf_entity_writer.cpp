@@ -1059,31 +1059,15 @@ void EntityWriter::WriteMline(RecordWriter& w, const AcDbMline* ml, AcDbObjectId
     const bool closed = ml->closedMline() && n > 2;
     const AcGeVector3d normal = ml->normal();
 
-    std::vector<double> off;
+    // The elements' offsets, justified and scaled, as the multiline draws them.
+    const std::vector<double> off = acdbHostMlineOffsets(*ml);
     std::string styleName = "Standard";
     AcDbMlineStyle* style = nullptr;
     if (!ml->style().isNull() && acdbOpenObject(style, ml->style(), AcDb::kForRead) == Acad::eOk)
     {
         styleName = Narrow(style->name(), m_Ctx.Utf8());
-        for (int i = 0; i < style->numElements(); ++i)
-        {
-            double o = 0;
-            AcCmColor c;
-            AcDbObjectId lt;
-            style->getElementAt(i, o, c, lt);
-            off.push_back(o);
-        }
         style->close();
     }
-    else
-        off = {0.5, -0.5};
-    double shift = 0;
-    if (!off.empty() && ml->justification() == Mline::kTop)
-        shift = *std::max_element(off.begin(), off.end());
-    else if (!off.empty() && ml->justification() == Mline::kBottom)
-        shift = *std::min_element(off.begin(), off.end());
-    for (double& o : off)
-        o = (o - shift) * ml->scale();
 
     // Segment directions and mitres (scaled to reach a unit offset).
     // A direction for what has no segment: the plane's own x axis.

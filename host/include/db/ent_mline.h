@@ -55,8 +55,7 @@ public:
     ~AcDbMline() override;
     AcRxObject* clone() const override;
 
-    // The style's offsets; without a style (or one that cannot be opened) the
-    // standard +0.5 / -0.5.
+    // The multiline style; the null id draws the standard +0.5 / -0.5.
     AcDbObjectId style() const { return m_Style; }
     Acad::ErrorStatus setStyle(const AcDbObjectId& styleId);
     Mline::MlineJustification justification() const { return m_Justification; }
@@ -80,8 +79,6 @@ public:
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
 
 private:
-    std::vector<double> offsets() const;
-
     AcDbObjectId m_Style;
     Mline::MlineJustification m_Justification = Mline::kTop;
     double m_Scale = 1.0;
@@ -89,3 +86,8 @@ private:
     bool m_Closed = false;
     std::vector<AcGePoint3d> m_Vertices;
 };
+
+// Host extension: the elements' offsets of a multiline as it draws them, from
+// its style (the standard +0.5 / -0.5 without one that opens), shifted by its
+// justification and scaled.
+std::vector<double> acdbHostMlineOffsets(const AcDbMline& mline);
