@@ -149,6 +149,20 @@ Treatment TreatmentOf(const AcRxClass* cls, bool listed)
     return listed ? kExplode : kDrop;
 }
 
+// The treatment of a class, looking at the explode classes' names only for a
+// class the engine does not know by itself: a selection of a million lines
+// compares no names. `listed` (when given) receives whether the names were
+// asked and held the class.
+Treatment TreatmentOfClass(const std::deque<std::wstring>& names, const AcRxClass* cls,
+                           bool* listed = NULL)
+{
+    const Treatment known = TreatmentOf(cls, false);
+    const bool isListed = known == kDrop && IsListedClass(names, cls);
+    if (listed != NULL)
+        *listed = isListed;
+    return isListed ? kExplode : known;
+}
+
 typedef unsigned long long CurveCount;
 const CurveCount kCountSaturated = std::numeric_limits<CurveCount>::max();
 
@@ -179,7 +193,7 @@ public:
         if (entity == NULL || !entity->isKindOf(AcDbEntity::desc()))
             return 0;
         const AcRxClass* cls = entity->isA();
-        const Treatment treatment = TreatmentOf(cls, IsListedClass(m_ExplodeClasses, cls));
+        const Treatment treatment = TreatmentOfClass(m_ExplodeClasses, cls);
         if (treatment == kKeep)
             return 1;
         if (treatment == kDrop || depth >= kMaxNesting)
@@ -241,11 +255,6 @@ private:
 };
 } // namespace
 
-bool CDivData::IsExplodeClass(const AcRxClass* cls) const
-{
-    return IsListedClass(m_ExplodeClasses, cls);
-}
-
 unsigned long long CDivData::CountSelectionCurves(const ads_name selection) const
 {
     Adesk::Int32 length = 0;
@@ -297,9 +306,9 @@ int CDivData::DecomposeEntityAt(AcDbEntity* entity, EntityList& pieces, int dept
         return kResultOk;
 
     const AcRxClass* cls = entity->isA();
-    const bool listed = IsExplodeClass(cls);
-    Treatment treatment = TreatmentOf(cls, listed);
-    if (treatment == kExplode && listed && TreatmentOf(cls, false) == kDrop)
+    bool listed = false;
+    Treatment treatment = TreatmentOfClass(m_ExplodeClasses, cls, &listed);
+    if (listed)
     {
         OutputDebugStringW(
             boost::str(boost::wformat(L"\nNoAcad Entity: <%s>") % cls->name()).c_str());

@@ -132,7 +132,6 @@ private:
     void RecordOwnerBlock(const ads_name selection);
     int CollectExternalReference(AcDbBlockReference* reference, AcDbBlockTableRecord* block,
                                  EntityMap* map, int& counter);
-    bool IsExplodeClass(const AcRxClass* cls) const;
     int DecomposeEntityAt(AcDbEntity* entity, EntityList& pieces, int depth);
     int ExplodeBlockReferenceAt(AcDbEntity* entity, EntityList& pieces, int depth);
 };

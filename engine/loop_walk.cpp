@@ -42,9 +42,9 @@ struct FanPick
 };
 
 // The walk's record of the node's entries, made again after a change.
-std::vector<WalkHalfEdge>& HalfEdgesOf(const NodeEdgeSet& entries)
+NodeRun<WalkHalfEdge>& HalfEdgesOf(const NodeEdgeSet& entries)
 {
-    std::vector<WalkHalfEdge>& half = entries.HalfEdges();
+    NodeRun<WalkHalfEdge>& half = entries.HalfEdges();
     if (half.size() != entries.size())
     {
         half.clear();
@@ -52,9 +52,8 @@ std::vector<WalkHalfEdge>& HalfEdgesOf(const NodeEdgeSet& entries)
         for (const CQndBoundaryNode& entry : entries)
         {
             const AcGeVector3d leaving = LeavingDirection(entry);
-            half.push_back(WalkHalfEdge{leaving.x, leaving.y, entry.m_Element, ElementId(entry),
-                                        entry.m_NeighbourId, WalkHalfEdge::kUnknown,
-                                        WalkHalfEdge::kUnknown, entry.m_NeighbourEnd, false});
+            half.push_back(WalkHalfEdge{leaving.x, leaving.y, ElementId(entry),
+                                        WalkHalfEdge::kUnknown, WalkHalfEdge::kUnknown, false});
         }
     }
     return half;
@@ -66,7 +65,7 @@ AcGeVector3d Leaving(const WalkHalfEdge& half)
     return AcGeVector3d(half.m_LeavingX, half.m_LeavingY, 0.0);
 }
 
-FanPick PickNext(const std::vector<WalkHalfEdge>& half, const AcGeVector3d& reference,
+FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
                  int32_t arrivingId, WalkMode mode)
 {
     FanPick pick;
@@ -124,7 +123,7 @@ bool FindStartSteps(const NodeMap& nodes, WalkMode mode, const CQndBoundaryNode*
     const CQndBoundaryNode* nextLargest = nullptr;
     const CQndBoundaryNode* smallest = nullptr;
     double largestAngle = 0.0, nextLargestAngle = 0.0, smallestAngle = 0.0;
-    const std::vector<WalkHalfEdge>& half = HalfEdgesOf(entries);
+    const NodeRun<WalkHalfEdge>& half = HalfEdgesOf(entries);
     for (size_t i = 0; i < half.size(); ++i)
     {
         const CQndBoundaryNode& entry = *(entries.begin() + static_cast<std::ptrdiff_t>(i));
@@ -512,16 +511,17 @@ Step NextStep(const NodeEdgeSet& entries, const Step& current, WalkMode mode)
     if (entries.empty())
         return current;
     const int32_t arrivingId = current.m_ElementId;
-    std::vector<WalkHalfEdge>& half = HalfEdgesOf(entries);
-    std::vector<WalkHalfEdge>::iterator at =
+    NodeRun<WalkHalfEdge>& half = HalfEdgesOf(entries);
+    WalkHalfEdge* at =
         std::lower_bound(half.begin(), half.end(), arrivingId,
                          [](const WalkHalfEdge& h, int32_t id) { return h.m_ElementId < id; });
     const bool reverse = at != half.end() && at->m_ElementId == arrivingId;
     // The reverse entry's leaving chord is the arriving step's way back when
     // it names the same element from the other end.
+    const CQndBoundaryNode* reverseEntry = entries.begin() + (at - half.begin());
     const bool keep = (mode == kWalkFace || mode == kWalkOutline) && reverse &&
-                      at->m_Element == current.m_Element &&
-                      at->m_NeighbourEnd == 1 - current.m_NeighbourEnd;
+                      reverseEntry->m_Element == current.m_Element &&
+                      reverseEntry->m_NeighbourEnd == 1 - current.m_NeighbourEnd;
     FanPick pick;
     if (keep)
     {
@@ -543,8 +543,9 @@ Step NextStep(const NodeEdgeSet& entries, const Step& current, WalkMode mode)
     if (pick.m_Next == WalkHalfEdge::kNone)
         return current;
     const WalkHalfEdge& next = half[static_cast<size_t>(pick.m_Next)];
-    return Step{&*(entries.begin() + pick.m_Next), next.m_Element, next.m_ElementId,
-                next.m_NeighbourId, next.m_NeighbourEnd};
+    const CQndBoundaryNode& entry = entries.begin()[pick.m_Next];
+    return Step{&entry, entry.m_Element, next.m_ElementId, entry.m_NeighbourId,
+                entry.m_NeighbourEnd};
 }
 } // namespace
 

@@ -104,110 +104,213 @@ void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
     }
 }
 
-// One entry to be: the element's end at the neighbour node, and the element's
-// id copied out for the ordering.
+// Node ids that share one block of entries and walk records.
+const size_t kBlockNodes = 1024;
+// Ends one worker files at least.
+const size_t kScatterChunk = 65536;
+
+// One entry while a node's entries are put in order: the element's end at the
+// neighbour node, and the element's id copied out for the ordering.
 struct EntrySeed
 {
-    int m_NodeId;
-    int m_NeighbourId;
+    int32_t m_NeighbourId;
     int32_t m_ElementId;
     uint32_t m_Element;
     short m_NeighbourEnd;
 };
-
-// Turns the clustered ends into the two entries of each edge. The map gets its
-// nodes in id order and each node its entries in element id order, each
-// appended at the end: no search per insertion, and neighbouring nodes lie
-// close in memory for the walk.
-void PairEnds(const std::vector<ElementList::const_iterator>& elements,
-              const std::vector<int32_t>& ids, const std::vector<uint32_t>& sortedEnds,
-              const std::vector<int>& nodeOfPoint, NodeMap& nodes)
-{
-    // The node of each element end, from the sorted points.
-    std::vector<int> nodeOf(sortedEnds.size(), -1);
-    for (size_t i = 0; i < sortedEnds.size(); ++i)
-    {
-        nodeOf[sortedEnds[i]] = nodeOfPoint[i];
-        CancelPoll();
-    }
-    std::vector<EntrySeed> seeds;
-    seeds.reserve(sortedEnds.size());
-    for (size_t k = 0; k < elements.size(); ++k)
-    {
-        const int start = nodeOf[2 * k];
-        const int end = nodeOf[2 * k + 1];
-        // Clustering ended early: an unclustered end makes no edge.
-        if (start != -1 && end != -1)
-        {
-            // A closed element, or one whose ends fell into one node.
-            if (start == end)
-                Trace("\nCriticalNode Error1!");
-            else
-                seeds.push_back(EntrySeed{start, end, ids[k], static_cast<uint32_t>(k), 1});
-        }
-        CancelPoll();
-    }
-    const size_t edges = seeds.size();
-    for (size_t i = 0; i < edges; ++i)
-    {
-        const EntrySeed start = seeds[i];
-        seeds.push_back(
-            EntrySeed{start.m_NeighbourId, start.m_NodeId, start.m_ElementId, start.m_Element, 0});
-        CancelPoll();
-    }
-    // Ordered by node (a counting sort over the dense node ids), then by
-    // element id within each node's few entries.
-    int nodeCount = 0;
-    for (const EntrySeed& seed : seeds)
-        nodeCount = std::max(nodeCount, seed.m_NodeId + 1);
-    std::vector<size_t> offsets(static_cast<size_t>(nodeCount) + 1, 0);
-    for (const EntrySeed& seed : seeds)
-        ++offsets[static_cast<size_t>(seed.m_NodeId) + 1];
-    for (size_t i = 1; i < offsets.size(); ++i)
-        offsets[i] += offsets[i - 1];
-    std::vector<EntrySeed> ordered(seeds.size());
-    {
-        std::vector<size_t> next(offsets.begin(), offsets.end() - 1);
-        for (const EntrySeed& seed : seeds)
-            ordered[next[static_cast<size_t>(seed.m_NodeId)]++] = seed;
-    }
-    std::vector<EntrySeed>().swap(seeds);
-    for (size_t n = 0; n + 1 < offsets.size(); ++n)
-        std::sort(ordered.begin() + static_cast<std::ptrdiff_t>(offsets[n]),
-                  ordered.begin() + static_cast<std::ptrdiff_t>(offsets[n + 1]),
-                  [](const EntrySeed& a, const EntrySeed& b)
-                  { return a.m_ElementId < b.m_ElementId; });
-    nodes.reserve(static_cast<size_t>(nodeCount));
-    // Each node's entries go in at once, in an array of their exact size.
-    std::vector<CQndBoundaryNode> entries;
-    for (size_t n = 0; n + 1 < offsets.size(); ++n)
-    {
-        const size_t first = offsets[n];
-        const size_t last = offsets[n + 1];
-        if (first == last)
-            continue;
-        const NodeMap::iterator node =
-            nodes.emplace_hint(nodes.end(), static_cast<int>(n), NodeEdgeSet());
-        entries.clear();
-        entries.reserve(last - first);
-        for (size_t i = first; i < last; ++i)
-        {
-            const EntrySeed& seed = ordered[i];
-            // Two entries of one element at one node: the set keeps the first.
-            if (i > first && seed.m_ElementId == ordered[i - 1].m_ElementId)
-                continue;
-            CQndBoundaryNode entry;
-            entry.m_NodeRef = node;
-            entry.m_NeighbourId = seed.m_NeighbourId;
-            entry.m_Element = elements[seed.m_Element];
-            entry.m_NeighbourEnd = seed.m_NeighbourEnd;
-            entries.push_back(entry);
-        }
-        node->second.AssignOrdered(std::move(entries));
-        entries = std::vector<CQndBoundaryNode>();
-    }
-}
 } // namespace
+
+// Turns the clustered ends into the two entries of each edge. The nodes are
+// filled in blocks of consecutive ids, each node's entries in element id order
+// in one stretch of its block, with the walk's record of each entry beside
+// them whenever every direction of the node is known from its element's ends.
+class NodeMapFill
+{
+public:
+    // chords: end minus start of each element for which straight holds, the
+    // chord that leaves its start; the one that leaves its end is the
+    // negation, which is exact.
+    static void Fill(const std::vector<ElementList::const_iterator>& elements,
+                     const std::vector<int32_t>& ids, std::vector<uint32_t>& sortedEnds,
+                     std::vector<int>& nodeOfPoint, const std::vector<AcGeVector2d>& chords,
+                     const std::vector<char>& straight, NodeMap& nodes)
+    {
+        // The node of each element end, from the sorted points.
+        std::vector<int> nodeOf(sortedEnds.size(), -1);
+        ParallelChunks(sortedEnds.size(), kScatterChunk,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t i = begin; i < end; ++i)
+                           {
+                               nodeOf[sortedEnds[i]] = nodeOfPoint[i];
+                               CancelPoll();
+                           }
+                       });
+        std::vector<uint32_t>().swap(sortedEnds);
+        int clusters = 0;
+        for (int node : nodeOfPoint)
+            clusters = std::max(clusters, node + 1);
+        std::vector<int>().swap(nodeOfPoint);
+        // Entries per node, then where each node's stretch begins.
+        std::vector<uint32_t> offsets(static_cast<size_t>(clusters) + 1, 0);
+        int nodeCount = 0;
+        for (size_t k = 0; k < elements.size(); ++k)
+        {
+            const int start = nodeOf[2 * k];
+            const int end = nodeOf[2 * k + 1];
+            // Clustering ended early: an unclustered end makes no edge.
+            if (start != -1 && end != -1)
+            {
+                // A closed element, or one whose ends fell into one node.
+                if (start == end)
+                    Trace("\nCriticalNode Error1!");
+                else
+                {
+                    ++offsets[static_cast<size_t>(start) + 1];
+                    ++offsets[static_cast<size_t>(end) + 1];
+                    nodeCount = std::max(nodeCount, std::max(start, end) + 1);
+                }
+            }
+            CancelPoll();
+        }
+        offsets.resize(static_cast<size_t>(nodeCount) + 1);
+        for (size_t i = 1; i < offsets.size(); ++i)
+            offsets[i] += offsets[i - 1];
+
+        nodes.reserve(static_cast<size_t>(nodeCount));
+        NodeMap::Storage& storage = *nodes.m_Storage;
+        const size_t blocks = (static_cast<size_t>(nodeCount) + kBlockNodes - 1) / kBlockNodes;
+        storage.m_Blocks.resize(blocks);
+        for (size_t b = 0; b < blocks; ++b)
+        {
+            const size_t count = offsets[std::min((b + 1) * kBlockNodes, size_t(nodeCount))] -
+                                 offsets[b * kBlockNodes];
+            storage.m_Blocks[b].m_Entries.reset(new CQndBoundaryNode[count]);
+            storage.m_Blocks[b].m_HalfEdges.reset(new WalkHalfEdge[count]);
+        }
+        // Each node's stretch receives the entries at the elements' starts in
+        // element order, then those at their ends; the element's position
+        // waits in the walk record until the node is put in order.
+        {
+            std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
+            for (short atEnd = 1; atEnd >= 0; --atEnd)
+                for (size_t k = 0; k < elements.size(); ++k)
+                {
+                    const int start = nodeOf[2 * k];
+                    const int end = nodeOf[2 * k + 1];
+                    if (start == -1 || end == -1 || start == end)
+                        continue;
+                    const size_t own = static_cast<size_t>(atEnd ? start : end);
+                    const size_t at = next[own]++;
+                    const size_t b = own / kBlockNodes;
+                    const size_t local = at - offsets[b * kBlockNodes];
+                    CQndBoundaryNode& entry = storage.m_Blocks[b].m_Entries[local];
+                    entry.m_NeighbourId = atEnd ? end : start;
+                    entry.m_NeighbourEnd = atEnd;
+                    WalkHalfEdge& half = storage.m_Blocks[b].m_HalfEdges[local];
+                    half.m_ElementId = ids[k];
+                    half.m_NextFace = static_cast<int32_t>(k);
+                }
+        }
+        std::vector<int>().swap(nodeOf);
+        ParallelChunks(blocks, 1,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           std::vector<EntrySeed> seeds;
+                           for (size_t b = begin; b < end; ++b)
+                               FillBlock(b, elements, offsets, chords, straight, seeds, storage);
+                       });
+        for (size_t n = 0; n < static_cast<size_t>(nodeCount); ++n)
+        {
+            NodeEdgeSet& set = storage.m_Nodes[n].second;
+            if (set.empty())
+                continue;
+            storage.m_Live[n] = 1;
+            set.m_InMap = true;
+            ++storage.m_Size;
+            ++storage.m_Blocks[static_cast<size_t>(set.m_Block)].m_Live;
+            set.Noted();
+        }
+        for (NodeMap::Block& block : storage.m_Blocks)
+            if (block.m_Live == 0)
+            {
+                block.m_Entries.reset();
+                block.m_HalfEdges.reset();
+            }
+    }
+
+private:
+    static void FillBlock(size_t b, const std::vector<ElementList::const_iterator>& elements,
+                          const std::vector<uint32_t>& offsets,
+                          const std::vector<AcGeVector2d>& chords,
+                          const std::vector<char>& straight, std::vector<EntrySeed>& seeds,
+                          NodeMap::Storage& storage)
+    {
+        const size_t firstNode = b * kBlockNodes;
+        const size_t lastNode = std::min(firstNode + kBlockNodes, offsets.size() - 1);
+        NodeMap::Block& block = storage.m_Blocks[b];
+        const size_t base = offsets[firstNode];
+        for (size_t n = firstNode; n < lastNode; ++n)
+        {
+            const size_t first = offsets[n] - base;
+            const size_t last = offsets[n + 1] - base;
+            if (first == last)
+                continue;
+            CQndBoundaryNode* entries = block.m_Entries.get() + first;
+            WalkHalfEdge* half = block.m_HalfEdges.get() + first;
+            seeds.clear();
+            for (size_t i = 0; i < last - first; ++i)
+                seeds.push_back(EntrySeed{entries[i].m_NeighbourId, half[i].m_ElementId,
+                                          static_cast<uint32_t>(half[i].m_NextFace),
+                                          entries[i].m_NeighbourEnd});
+            std::sort(seeds.begin(), seeds.end(),
+                      [](const EntrySeed& x, const EntrySeed& y)
+                      { return x.m_ElementId < y.m_ElementId; });
+            const NodeRef ref(NodeMap::At(&storage, n));
+            size_t count = 0;
+            bool directions = true;
+            for (size_t i = 0; i < seeds.size(); ++i)
+            {
+                const EntrySeed& seed = seeds[i];
+                // Two entries of one element at one node: the set keeps the first.
+                if (i > 0 && seed.m_ElementId == seeds[i - 1].m_ElementId)
+                    continue;
+                CQndBoundaryNode& entry = entries[count];
+                entry.m_NodeRef = ref;
+                entry.m_NeighbourId = seed.m_NeighbourId;
+                entry.m_Element = elements[seed.m_Element];
+                entry.m_NeighbourEnd = seed.m_NeighbourEnd;
+                directions = directions && straight[seed.m_Element];
+                if (directions)
+                {
+                    // Leaving the start (the neighbour at the end) or the end.
+                    const AcGeVector2d& chord = chords[seed.m_Element];
+                    half[count] = seed.m_NeighbourEnd == 1 ? WalkHalfEdge{chord.x,
+                                                                          chord.y,
+                                                                          seed.m_ElementId,
+                                                                          WalkHalfEdge::kUnknown,
+                                                                          WalkHalfEdge::kUnknown,
+                                                                          false}
+                                                           : WalkHalfEdge{-chord.x,
+                                                                          -chord.y,
+                                                                          seed.m_ElementId,
+                                                                          WalkHalfEdge::kUnknown,
+                                                                          WalkHalfEdge::kUnknown,
+                                                                          false};
+                }
+                ++count;
+            }
+            NodeEdgeSet& set = storage.m_Nodes[n].second;
+            set.m_Entries.Lend(entries, count, last - first);
+            set.m_HalfEdges.Lend(half, directions ? count : 0, last - first);
+            set.m_Block = static_cast<int32_t>(b);
+            CancelPoll();
+        }
+    }
+};
+
+const int32_t WalkHalfEdge::kUnknown;
+const int32_t WalkHalfEdge::kNone;
 
 std::pair<NodeMap::iterator, bool> NodeMap::emplace(int id, NodeEdgeSet&& set)
 {
@@ -234,7 +337,19 @@ NodeMap::iterator NodeMap::erase(const_iterator position)
 {
     Storage& storage = *m_Storage;
     const size_t index = position.m_Index;
-    storage.m_Nodes[index].second.Release();
+    NodeEdgeSet& set = storage.m_Nodes[index].second;
+    set.Release();
+    if (set.m_Block >= 0)
+    {
+        // The last node of its block gives the block's storage back.
+        Block& block = storage.m_Blocks[static_cast<size_t>(set.m_Block)];
+        if (--block.m_Live == 0)
+        {
+            block.m_Entries.reset();
+            block.m_HalfEdges.reset();
+        }
+        set.m_Block = -1;
+    }
     storage.m_Live[index] = 0;
     storage.m_Nodes[index].second.m_InMap = false;
     --storage.m_Size;
@@ -350,31 +465,39 @@ NodeMap BuildNodeMap(const ElementList& elements)
     std::vector<char> status(withEnds.size());
     std::vector<int32_t> ids(withEnds.size());
     std::vector<EndKey> keys(2 * withEnds.size());
-    ParallelChunks(withEnds.size(), kEndChunk,
-                   [&](size_t begin, size_t end, size_t)
-                   {
-                       for (size_t k = begin; k < end; ++k)
-                       {
-                           const CQndElement* element = *withEnds[k];
-                           AcGePoint2d ends[2];
-                           int count = 0;
-                           ids[k] = element->m_Id;
-                           if (element->GetEndPoints(ends, count) != kResultOk)
-                               status[k] = kFailed;
-                           // An element without curve has no ends, and a
-                           // non-finite end would break the point order;
-                           // neither can become an edge.
-                           else if (count == 0 || !IsFinitePoint(ends[0]) ||
-                                    !IsFinitePoint(ends[count - 1]))
-                               status[k] = kNoEnds;
-                           else
-                           {
-                               status[k] = kEnds;
-                               keys[2 * k].m_Point = ends[0];
-                               keys[2 * k + 1].m_Point = ends[count - 1];
-                           }
-                       }
-                   });
+    // Whether an element is a plain line segment: its leaving chords are
+    // the differences of its ends, as GetDirection makes them.
+    std::vector<char> straight(withEnds.size());
+    std::vector<AcGeVector2d> chords(withEnds.size());
+    ParallelChunks(
+        withEnds.size(), kEndChunk,
+        [&](size_t begin, size_t end, size_t)
+        {
+            for (size_t k = begin; k < end; ++k)
+            {
+                const CQndElement* element = *withEnds[k];
+                AcGePoint2d ends[2];
+                int count = 0;
+                ids[k] = element->m_Id;
+                if (element->GetEndPoints(ends, count) != kResultOk)
+                    status[k] = kFailed;
+                // An element without curve has no ends, and a
+                // non-finite end would break the point order;
+                // neither can become an edge.
+                else if (count == 0 || !IsFinitePoint(ends[0]) || !IsFinitePoint(ends[count - 1]))
+                    status[k] = kNoEnds;
+                else
+                {
+                    status[k] = kEnds;
+                    keys[2 * k].m_Point = ends[0];
+                    keys[2 * k + 1].m_Point = ends[count - 1];
+                    // Not linked: its ends are the curve's own.
+                    straight[k] = count == 2 && element->m_Type == kLine && !element->IsLinked();
+                    if (straight[k])
+                        chords[k] = AcGeVector2d(ends[1].x - ends[0].x, ends[1].y - ends[0].y);
+                }
+            }
+        });
     size_t kept = 0;
     for (size_t k = 0; k < withEnds.size(); ++k)
     {
@@ -389,12 +512,16 @@ NodeMap BuildNodeMap(const ElementList& elements)
         // Ahead of k or at it: the keys move down, never over ones unread.
         withEnds[kept] = withEnds[k];
         ids[kept] = ids[k];
+        straight[kept] = straight[k];
+        chords[kept] = chords[k];
         keys[2 * kept] = EndKey{keys[2 * k].m_Point, static_cast<uint32_t>(2 * kept)};
         keys[2 * kept + 1] = EndKey{keys[2 * k + 1].m_Point, static_cast<uint32_t>(2 * kept + 1)};
         ++kept;
     }
     withEnds.resize(kept);
     ids.resize(kept);
+    straight.resize(kept);
+    chords.resize(kept);
     keys.resize(2 * kept);
     std::vector<char>().swap(status);
     std::sort(keys.begin(), keys.end(), PointLess());
@@ -422,7 +549,7 @@ NodeMap BuildNodeMap(const ElementList& elements)
         std::vector<GridPoint>().swap(points);
         try
         {
-            PairEnds(withEnds, ids, sortedEnds, nodeOfPoint, nodes);
+            NodeMapFill::Fill(withEnds, ids, sortedEnds, nodeOfPoint, chords, straight, nodes);
         }
         catch (int code)
         {

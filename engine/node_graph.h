@@ -103,10 +103,10 @@ struct NodeGraphState
 };
 
 // What the walk keeps of one entry of a node: the direction in which the
-// entry leaves the node, its element, element id and neighbour, and the step
-// a walk arriving along this entry's element takes on, per turning rule. A
-// walk step reads these side by side instead of the entry and its element.
-// Valid until the node's set changes.
+// entry leaves the node, its element id, and the step a walk arriving along
+// this entry's element takes on, per turning rule. A walk step reads these
+// side by side instead of the entry's element; the entry at the same position
+// gives element, neighbour and end. Valid until the node's set changes.
 struct WalkHalfEdge
 {
     static const int32_t kUnknown = -2;
@@ -115,14 +115,132 @@ struct WalkHalfEdge
 
     double m_LeavingX;
     double m_LeavingY;
-    ElementList::const_iterator m_Element;
     int32_t m_ElementId;
-    int32_t m_NeighbourId;
     int32_t m_NextFace;
     int32_t m_NextOutline;
-    short m_NeighbourEnd;
     // The arriving element is not the first of the face order at this node.
     bool m_ArrivingNotFirst;
+};
+
+// The records of one node: a stretch of a block that the map handed out when
+// it built the node, or an array of the node's own once the records outgrow
+// that stretch (or for a node made outside a map). Records are plain values.
+template <class T> class NodeRun
+{
+public:
+    NodeRun() {}
+    NodeRun(const NodeRun& other) { Append(other.begin(), other.end()); }
+    NodeRun(NodeRun&& other) { Take(other); }
+    NodeRun& operator=(const NodeRun& other)
+    {
+        if (this != &other)
+        {
+            clear();
+            Append(other.begin(), other.end());
+        }
+        return *this;
+    }
+    NodeRun& operator=(NodeRun&& other)
+    {
+        if (this != &other)
+        {
+            Free();
+            Take(other);
+        }
+        return *this;
+    }
+    ~NodeRun() { Free(); }
+
+    T* begin() { return m_Data; }
+    T* end() { return m_Data + m_Size; }
+    const T* begin() const { return m_Data; }
+    const T* end() const { return m_Data + m_Size; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    T& operator[](size_t i) { return m_Data[i]; }
+    const T& operator[](size_t i) const { return m_Data[i]; }
+    T& back() { return m_Data[m_Size - 1]; }
+    const T& back() const { return m_Data[m_Size - 1]; }
+
+    void clear() { m_Size = 0; }
+    void reserve(size_t count)
+    {
+        if (count > m_Capacity)
+            Grow(count);
+    }
+    void push_back(const T& value)
+    {
+        if (m_Size == m_Capacity)
+            Grow(m_Capacity < 2 ? 4 : 2 * size_t(m_Capacity));
+        m_Data[m_Size++] = value;
+    }
+    // Inserts before position i.
+    void InsertAt(size_t i, const T& value)
+    {
+        if (m_Size == m_Capacity)
+            Grow(m_Capacity < 2 ? 4 : 2 * size_t(m_Capacity));
+        std::copy_backward(m_Data + i, m_Data + m_Size, m_Data + m_Size + 1);
+        m_Data[i] = value;
+        ++m_Size;
+    }
+    void EraseAt(size_t i)
+    {
+        std::copy(m_Data + i + 1, m_Data + m_Size, m_Data + i);
+        --m_Size;
+    }
+    // Empties the run and gives its storage back: an own array is freed, a
+    // stretch of a block let go.
+    void Release() { Free(); }
+    // Holds size records at data, with room for capacity; the storage stays
+    // its owner's.
+    void Lend(T* data, size_t size, size_t capacity)
+    {
+        Free();
+        m_Data = data;
+        m_Size = static_cast<uint32_t>(size);
+        m_Capacity = static_cast<uint32_t>(capacity);
+    }
+
+private:
+    void Append(const T* first, const T* last)
+    {
+        reserve(m_Size + static_cast<size_t>(last - first));
+        m_Size +=
+            static_cast<uint32_t>(std::copy(first, last, m_Data + m_Size) - (m_Data + m_Size));
+    }
+    void Grow(size_t capacity)
+    {
+        T* fresh = new T[capacity];
+        std::copy(m_Data, m_Data + m_Size, fresh);
+        if (m_Owned)
+            delete[] m_Data;
+        m_Data = fresh;
+        m_Capacity = static_cast<uint32_t>(capacity);
+        m_Owned = true;
+    }
+    void Take(NodeRun& other)
+    {
+        m_Data = other.m_Data;
+        m_Size = other.m_Size;
+        m_Capacity = other.m_Capacity;
+        m_Owned = other.m_Owned;
+        other.m_Data = nullptr;
+        other.m_Size = other.m_Capacity = 0;
+        other.m_Owned = false;
+    }
+    void Free()
+    {
+        if (m_Owned)
+            delete[] m_Data;
+        m_Data = nullptr;
+        m_Size = m_Capacity = 0;
+        m_Owned = false;
+    }
+
+    T* m_Data = nullptr;
+    uint32_t m_Size = 0;
+    uint32_t m_Capacity = 0;
+    bool m_Owned = false;
 };
 
 // The edges of one node: a flat array in ascending element id, one entry per
@@ -132,15 +250,21 @@ class NodeEdgeSet
 {
 public:
     typedef CQndBoundaryNode value_type;
-    typedef std::vector<CQndBoundaryNode>::const_iterator const_iterator;
+    typedef const CQndBoundaryNode* const_iterator;
     // As in an ordered set, entries are not changed in place.
     typedef const_iterator iterator;
 
     NodeEdgeSet() {}
-    // A copy takes the entries only; the copy belongs to no graph until a
-    // map places it.
+    // A copy takes the entries only, into an array of its own; the copy
+    // belongs to no graph until a map places it.
     NodeEdgeSet(const NodeEdgeSet& other) : m_Entries(other.m_Entries) {}
-    NodeEdgeSet(NodeEdgeSet&& other) : m_Entries(std::move(other.m_Entries)) { other.Changed(); }
+    NodeEdgeSet(NodeEdgeSet&& other)
+        : m_Entries(std::move(other.m_Entries)), m_HalfEdges(std::move(other.m_HalfEdges)),
+          m_Block(other.m_Block)
+    {
+        other.m_Block = -1;
+        other.Changed();
+    }
     NodeEdgeSet& operator=(const NodeEdgeSet& other)
     {
         if (this != &other)
@@ -155,7 +279,9 @@ public:
         if (this != &other)
         {
             m_Entries = std::move(other.m_Entries);
-            other.m_Entries.clear();
+            m_HalfEdges = std::move(other.m_HalfEdges);
+            m_Block = other.m_Block;
+            other.m_Block = -1;
             other.Changed();
             Changed();
         }
@@ -179,29 +305,25 @@ public:
     }
     std::pair<iterator, bool> insert(const CQndBoundaryNode& entry)
     {
-        return insert(CQndBoundaryNode(entry));
-    }
-    std::pair<iterator, bool> insert(CQndBoundaryNode&& entry)
-    {
         const_iterator at = lower_bound(entry);
         if (at != end() && !IterSetNodeComp()(entry, *at))
             return std::make_pair(at, false);
         const size_t index = static_cast<size_t>(at - begin());
-        m_Entries.insert(m_Entries.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+        m_Entries.InsertAt(index, entry);
         Changed();
-        return std::make_pair(begin() + static_cast<std::ptrdiff_t>(index), true);
+        return std::make_pair(begin() + index, true);
     }
     // Appends at once when the entry belongs at the end, as when a set is
     // built in element id order.
-    iterator emplace_hint(const_iterator, CQndBoundaryNode&& entry)
+    iterator emplace_hint(const_iterator, const CQndBoundaryNode& entry)
     {
         if (m_Entries.empty() || IterSetNodeComp()(m_Entries.back(), entry))
         {
-            m_Entries.push_back(std::move(entry));
+            m_Entries.push_back(entry);
             Changed();
             return end() - 1;
         }
-        return insert(std::move(entry)).first;
+        return insert(entry).first;
     }
     iterator erase(const_iterator position)
     {
@@ -209,10 +331,10 @@ public:
         // The walk's record loses the same entry and keeps the directions
         // of the others; the steps it kept are chosen anew.
         const bool keepHalfEdges = m_HalfEdges.size() == m_Entries.size();
-        m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(index));
+        m_Entries.EraseAt(index);
         if (keepHalfEdges)
         {
-            m_HalfEdges.erase(m_HalfEdges.begin() + static_cast<std::ptrdiff_t>(index));
+            m_HalfEdges.EraseAt(index);
             for (WalkHalfEdge& half : m_HalfEdges)
             {
                 half.m_NextFace = WalkHalfEdge::kUnknown;
@@ -223,7 +345,7 @@ public:
         }
         else
             Changed();
-        return begin() + static_cast<std::ptrdiff_t>(index);
+        return begin() + index;
     }
     size_t erase(const CQndBoundaryNode& key)
     {
@@ -245,25 +367,20 @@ public:
     void Release()
     {
         clear();
-        std::vector<CQndBoundaryNode>().swap(m_Entries);
-        std::vector<WalkHalfEdge>().swap(m_HalfEdges);
-    }
-    // Replaces the entries by ones already in ascending element id, each
-    // element once: a set built in one go needs no search and no compare.
-    void AssignOrdered(std::vector<CQndBoundaryNode>&& entries)
-    {
-        m_Entries = std::move(entries);
-        Changed();
+        m_Entries.Release();
+        m_HalfEdges.Release();
     }
 
     // The walk's record of each entry, in entry order; empty until the walk
-    // fills it. An erase takes the erased entry's record out and leaves the
-    // choices of steps unknown; every other change empties it.
-    std::vector<WalkHalfEdge>& HalfEdges() const { return m_HalfEdges; }
+    // or the map's build fills it. An erase takes the erased entry's record
+    // out and leaves the choices of steps unknown; every other change
+    // empties it.
+    NodeRun<WalkHalfEdge>& HalfEdges() const { return m_HalfEdges; }
     uint32_t Version() const { return m_Version; }
 
 private:
     friend class NodeMap;
+    friend class NodeMapFill;
     void Changed()
     {
         m_HalfEdges.clear();
@@ -277,11 +394,13 @@ private:
             m_State->NoteChange(m_Id);
     }
 
-    std::vector<CQndBoundaryNode> m_Entries;
-    mutable std::vector<WalkHalfEdge> m_HalfEdges;
+    NodeRun<CQndBoundaryNode> m_Entries;
+    mutable NodeRun<WalkHalfEdge> m_HalfEdges;
     NodeGraphState* m_State = nullptr;
     int m_Id = -1;
     uint32_t m_Version = 0;
+    // The map's block that lends this node its storage, or -1.
+    int32_t m_Block = -1;
     // Whether the map holds this node: a copy of the map's own flag beside
     // the entries, for the look-up by id.
     bool m_InMap = false;
@@ -299,9 +418,18 @@ public:
     typedef std::pair<const int, NodeEdgeSet> value_type;
 
 private:
+    // The entries and walk records of a run of node ids, made in one go when
+    // the map is built; freed once every node of the run has left the map.
+    struct Block
+    {
+        std::unique_ptr<CQndBoundaryNode[]> m_Entries;
+        std::unique_ptr<WalkHalfEdge[]> m_HalfEdges;
+        size_t m_Live = 0;
+    };
     struct Storage
     {
         std::vector<value_type> m_Nodes;
+        std::vector<Block> m_Blocks;
         std::vector<char> m_Live;
         size_t m_Size = 0;
         // No live node below this index.
@@ -430,6 +558,8 @@ public:
     }
 
 private:
+    friend class NodeMapFill;
+    static iterator At(Storage* storage, size_t index) { return iterator(storage, index); }
     static size_t NextLive(const Storage* storage, size_t index)
     {
         const size_t n = storage->m_Nodes.size();

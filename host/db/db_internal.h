@@ -10,16 +10,7 @@
 
 #include "db/acdb.h"
 
-// One object's slot: what its id points at. Slots are never freed, so an id
-// stays safe to ask after its object or database is gone.
-struct AcDbStub
-{
-    Adesk::IntDbId serial = 0;  // position in creation order, never changes
-    Adesk::UInt64 handle = 0;   // never changes
-    AcDbDatabase* db = nullptr; // null once the database is gone
-    AcDbObject* object = nullptr;
-    bool erased = false;
-};
+// AcDbStub, one object's slot, is declared with the object id (db_object_id.h).
 
 struct AcDbDatabase::Impl
 {

@@ -104,11 +104,6 @@ AcDbHandle AcDbObjectId::handle() const
     return m_Id == nullptr ? AcDbHandle() : AcDbHandle(m_Id->handle);
 }
 
-Adesk::IntDbId AcDbObjectId::asOldId() const
-{
-    return m_Id == nullptr ? 0 : m_Id->serial;
-}
-
 AcDbObjectId& AcDbObjectId::setFromOldId(Adesk::IntDbId oldId)
 {
     AcDbGuard guard(acdbMutex());

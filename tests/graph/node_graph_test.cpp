@@ -1,8 +1,10 @@
 #include "graph_support.h"
 
 #include "services/result_codes.h"
+#include "support/worker_count.h"
 
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -35,6 +37,22 @@ void ExpectConsistent(const NodeMap& nodes)
                       2 * CFuzzData::m_ElementalFuzz);
         }
     }
+}
+
+// The element ids of a node's entries, in set order.
+std::vector<int32_t> EntryIds(const NodeEdgeSet& set)
+{
+    std::vector<int32_t> ids;
+    for (const CQndBoundaryNode& entry : set)
+        ids.push_back((*entry.m_Element)->m_Id);
+    return ids;
+}
+
+// Vertex (i, j) of a lattice of uneven spacing, so that the chords between
+// vertices are no round numbers.
+AcGePoint2d Lattice(int i, int j)
+{
+    return AcGePoint2d(i * 1.37 + 0.011 * j * j, j * 0.91 + 0.007 * i);
 }
 
 size_t EntryCount(const NodeMap& nodes)
@@ -293,4 +311,134 @@ TEST_F(NodeGraphTest, DropSelfReferencesErasesEntriesNamingTheirOwnNode)
             EXPECT_NE(entry.m_NeighbourId, node.first);
     EXPECT_EQ(ClearNodeMap(nodes), kResultOk);
     EXPECT_TRUE(nodes.empty());
+}
+
+TEST_F(NodeGraphTest, WalkRecordsMadeWithTheMapAgreeWithTheirEntries)
+{
+    // 40 x 40 rooms, more nodes than one block of the map holds, with the
+    // walls drawn one way and the other, and an arc closing a face on the
+    // right, whose nodes get their records only when a walk needs them.
+    Elements e;
+    for (int i = 0; i <= 40; ++i)
+        for (int j = 0; j < 40; ++j)
+        {
+            if ((i + j) % 2 == 0)
+                e.Line(Lattice(i, j), Lattice(i, j + 1));
+            else
+                e.Line(Lattice(i, j + 1), Lattice(i, j));
+            if ((i * 7 + j) % 3 == 0)
+                e.Line(Lattice(j, i), Lattice(j + 1, i));
+            else
+                e.Line(Lattice(j + 1, i), Lattice(j, i));
+        }
+    const AcGePoint2d a = Lattice(40, 10), b = Lattice(40, 11);
+    e.Arc(a, AcGePoint2d(a.x + 0.4, (a.y + b.y) / 2), b);
+    for (int workers : {1, 3})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount scoped(workers);
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        ASSERT_EQ(nodes.size(), 41u * 41u);
+        size_t filled = 0;
+        for (const NodeMap::value_type& node : nodes)
+        {
+            const NodeRun<WalkHalfEdge>& half = node.second.HalfEdges();
+            bool curved = false;
+            for (const CQndBoundaryNode& entry : node.second)
+                curved = curved || (*entry.m_Element)->m_Type != kLine;
+            if (half.empty())
+            {
+                EXPECT_TRUE(curved) << "node " << node.first << " of lines only has no records";
+                continue;
+            }
+            ++filled;
+            ASSERT_EQ(half.size(), node.second.size()) << "node " << node.first;
+            size_t i = 0;
+            for (const CQndBoundaryNode& entry : node.second)
+            {
+                const AcGeVector3d leaving =
+                    entry.GetDirection(static_cast<short>(1 - entry.m_NeighbourEnd));
+                EXPECT_EQ(half[i].m_ElementId, (*entry.m_Element)->m_Id);
+                // Exactly the chord the element gives: the walk's angles
+                // must not move by a rounding.
+                EXPECT_EQ(half[i].m_LeavingX, leaving.x) << "node " << node.first;
+                EXPECT_EQ(half[i].m_LeavingY, leaving.y) << "node " << node.first;
+                EXPECT_EQ(half[i].m_NextFace, WalkHalfEdge::kUnknown);
+                EXPECT_EQ(half[i].m_NextOutline, WalkHalfEdge::kUnknown);
+                ++i;
+            }
+        }
+        EXPECT_EQ(filled, nodes.size() - 2) << "all but the arc's two nodes";
+        DestroyNodeMap(nodes);
+    }
+}
+
+TEST_F(NodeGraphTest, NodesOfOneBlockKeepTheirEntriesWhileOthersGrowAndGo)
+{
+    // Nodes of a built map share storage; a node that takes more entries
+    // than it was built with moves to storage of its own, and the shared
+    // storage lives until its last node is erased.
+    Elements e;
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            e.Line(Lattice(i, j), Lattice(i, j + 1));
+            e.Line(Lattice(j, i), Lattice(j + 1, i));
+        }
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    ASSERT_EQ(nodes.size(), 16u);
+    std::vector<std::pair<int, std::vector<int32_t>>> expected;
+    for (const NodeMap::value_type& node : nodes)
+        expected.emplace_back(node.first, EntryIds(node.second));
+
+    // Node 5, inside the grid, takes the entries of node 0 as well.
+    const int grown = 5;
+    NodeMap::iterator target = nodes.find(grown);
+    ASSERT_NE(target, nodes.end());
+    ASSERT_EQ(target->second.size(), 4u);
+    std::vector<int32_t> grownIds = EntryIds(target->second);
+    for (const CQndBoundaryNode& entry : nodes.find(0)->second)
+    {
+        CQndBoundaryNode copy = entry;
+        copy.m_NodeRef = target;
+        EXPECT_TRUE(target->second.insert(copy).second);
+        grownIds.push_back((*entry.m_Element)->m_Id);
+    }
+    std::sort(grownIds.begin(), grownIds.end());
+    EXPECT_EQ(EntryIds(target->second), grownIds);
+
+    // Every other node goes, one by one, lowest first; the rest keep their
+    // entries throughout.
+    for (const auto& node : expected)
+    {
+        if (node.first == grown)
+            continue;
+        EXPECT_EQ(nodes.erase(node.first), 1u);
+        for (const auto& left : expected)
+        {
+            NodeMap::const_iterator it = nodes.find(left.first);
+            if (it == nodes.end())
+                continue;
+            EXPECT_EQ(EntryIds(it->second), left.first == grown ? grownIds : left.second)
+                << "node " << left.first << " after node " << node.first << " went";
+        }
+    }
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(EntryIds(nodes.begin()->second), grownIds);
+
+    // The grown node going first leaves the others intact as well.
+    NodeMap again = BuildNodeMap(e.m_List);
+    NodeMap::iterator first = again.find(grown);
+    CQndBoundaryNode extra = *again.find(0)->second.begin();
+    extra.m_NodeRef = first;
+    EXPECT_TRUE(first->second.insert(extra).second);
+    again.erase(grown);
+    for (const auto& node : expected)
+        if (node.first != grown)
+        {
+            ASSERT_NE(again.find(node.first), again.end());
+            EXPECT_EQ(EntryIds(again.find(node.first)->second), node.second);
+        }
+    DestroyNodeMap(again);
+    DestroyNodeMap(nodes);
 }

@@ -4,13 +4,25 @@
 #include "rx/adesk.h"
 
 class AcDbDatabase;
-struct AcDbStub;
+class AcDbObject;
 
 namespace Adesk
 {
 // The integer form of an object id (AcDbObjectId::asOldId).
 typedef Adesk::IntPtr IntDbId;
 } // namespace Adesk
+
+// Host internals: one object's slot, what its id points at. Slots are never
+// freed, so an id stays safe to ask after its object or database is gone. The
+// id compares by the serial without a call into the library.
+struct AcDbStub
+{
+    Adesk::IntDbId serial = 0;  // position in creation order, never changes
+    Adesk::UInt64 handle = 0;   // never changes
+    AcDbDatabase* db = nullptr; // null once the database is gone
+    AcDbObject* object = nullptr;
+    bool erased = false;
+};
 
 // A handle: the persistent 64-bit name of an object within its drawing.
 class AcDbHandle
@@ -70,7 +82,7 @@ public:
     AcDbHandle handle() const;
 
     // A positive number in creation order; 0 for the null id.
-    Adesk::IntDbId asOldId() const;
+    Adesk::IntDbId asOldId() const { return m_Id == nullptr ? 0 : m_Id->serial; }
     // The id whose asOldId is `oldId`; null when there is none.
     AcDbObjectId& setFromOldId(Adesk::IntDbId oldId);
 
