@@ -143,6 +143,8 @@ struct ReferenceValue
     uint32_t m_Count;
     // The stack all of the value's elements belong to, or kNoStack.
     int32_t m_Stack;
+    // The id of its element, when it has one only.
+    int32_t m_Id;
 };
 
 struct ReferenceValueBox
@@ -163,11 +165,231 @@ struct ReferenceValueEqual
 typedef bgi::rtree<ReferenceValue, bgi::quadratic<8, 2>, ReferenceValueBox, ReferenceValueEqual>
     ReferenceTreeIndex;
 
+// The reference tree packed into flat arrays: the values sorted so that
+// neighbours lie close together (sort-tile-recursive packing), and above them
+// levels of nodes, each holding the box of a contiguous run of the level
+// below. A query visits a node when its box meets the query box and reports
+// every value whose box meets it; since a node's box is the exact union of
+// its children's, that is the very set of values a walk over all values
+// would report, whatever the packing, also for a query box that is NaN (it
+// meets every box). Values with a NaN coordinate would break that (their
+// boxes do not union), so a tree that has any is kept in a boost R-tree.
+struct PackedNode
+{
+    double m_MinX;
+    double m_MinY;
+    double m_MaxX;
+    double m_MaxY;
+    // The children: values on the lowest level, else nodes of the level below.
+    uint32_t m_First;
+    uint32_t m_Count;
+};
+
+// Whether two boxes, given by their corners, meet (touching counts): the
+// test of bg::intersects for boxes, which a NaN on either side passes.
+inline bool BoxesMeet(double minX, double minY, double maxX, double maxY, const BoostBox& box)
+{
+    return !(maxX < box.min_corner().get<0>() || minX > box.max_corner().get<0>() ||
+             maxY < box.min_corner().get<1>() || minY > box.max_corner().get<1>());
+}
+
+const size_t kPackedFanout = 16;
+
 struct ReferenceTree
 {
+    // The packed values, their boxes in a row of their own for the leaves'
+    // scans, and the node levels, the root level last.
+    std::vector<ReferenceValue> m_Values;
+    std::vector<PackedNode> m_Boxes;
+    std::vector<std::vector<PackedNode>> m_Levels;
+    // Used instead when a value has a NaN coordinate.
     ReferenceTreeIndex m_Tree;
+    bool m_Boxed = false;
     std::vector<uint32_t> m_Indexes;
+
+    void Swap(ReferenceTree& other)
+    {
+        m_Values.swap(other.m_Values);
+        m_Boxes.swap(other.m_Boxes);
+        m_Levels.swap(other.m_Levels);
+        m_Tree.swap(other.m_Tree);
+        std::swap(m_Boxed, other.m_Boxed);
+        m_Indexes.swap(other.m_Indexes);
+    }
+
+    // Calls visit(value) for every value whose box meets box.
+    template <class Visit> void Query(const BoostBox& box, Visit visit) const
+    {
+        if (m_Boxed)
+        {
+            m_Tree.query(bgi::intersects(box), boost::make_function_output_iterator(visit));
+            return;
+        }
+        if (m_Levels.empty())
+            return;
+        // (level, node) pairs still to visit.
+        std::pair<size_t, uint32_t> stack[64 * kPackedFanout];
+        size_t depth = 0;
+        const std::vector<PackedNode>& top = m_Levels.back();
+        for (uint32_t i = 0; i < top.size(); ++i)
+            VisitNode(m_Levels.size() - 1, i, box, visit, stack, depth);
+    }
+
+private:
+    template <class Visit>
+    void VisitNode(size_t level, uint32_t index, const BoostBox& box, Visit& visit,
+                   std::pair<size_t, uint32_t>* stack, size_t& depth) const
+    {
+        stack[depth++] = std::make_pair(level, index);
+        while (depth > 0)
+        {
+            const std::pair<size_t, uint32_t> at = stack[--depth];
+            const PackedNode& node = m_Levels[at.first][at.second];
+            if (!BoxesMeet(node.m_MinX, node.m_MinY, node.m_MaxX, node.m_MaxY, box))
+                continue;
+            if (at.first == 0)
+            {
+                for (uint32_t v = node.m_First; v < node.m_First + node.m_Count; ++v)
+                {
+                    const PackedNode& own = m_Boxes[v];
+                    if (BoxesMeet(own.m_MinX, own.m_MinY, own.m_MaxX, own.m_MaxY, box))
+                        visit(m_Values[v]);
+                }
+            }
+            else
+                for (uint32_t c = node.m_First + node.m_Count; c-- > node.m_First;)
+                    stack[depth++] = std::make_pair(at.first - 1, c);
+        }
+    }
 };
+
+// The packing order of items by the centres of their boxes: sorted by x,
+// cut into vertical slices, each slice sorted by y; every kPackedFanout
+// consecutive items of the order then make one node.
+template <class CentreOf> std::vector<uint32_t> PackingOrder(size_t count, CentreOf centreOf)
+{
+    std::vector<std::pair<double, uint32_t>> keyed(count);
+    for (uint32_t i = 0; i < count; ++i)
+        keyed[i] = std::make_pair(centreOf(i).first, i);
+    std::sort(keyed.begin(), keyed.end());
+    const size_t nodes = (count + kPackedFanout - 1) / kPackedFanout;
+    const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
+    const size_t perSlice = (slices > 0 ? (nodes + slices - 1) / slices : 1) * kPackedFanout;
+    for (size_t begin = 0; begin < count; begin += perSlice)
+    {
+        const size_t end = std::min(count, begin + perSlice);
+        for (size_t k = begin; k < end; ++k)
+            keyed[k].first = centreOf(keyed[k].second).second;
+        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
+                  keyed.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    std::vector<uint32_t> order(count);
+    for (size_t k = 0; k < count; ++k)
+        order[k] = keyed[k].second;
+    return order;
+}
+
+// A centre that sorts: a box with an infinite side has none, and is put
+// at 0 (where it goes only changes how well the tree packs).
+double SortableCentre(double low, double high)
+{
+    const double centre = 0.5 * low + 0.5 * high;
+    return std::isnan(centre) ? 0.0 : centre;
+}
+
+PackedNode NodeOver(const PackedNode* children, uint32_t first, uint32_t count)
+{
+    PackedNode node = children[first];
+    for (uint32_t c = first + 1; c < first + count; ++c)
+    {
+        const PackedNode& child = children[c];
+        if (child.m_MinX < node.m_MinX)
+            node.m_MinX = child.m_MinX;
+        if (child.m_MinY < node.m_MinY)
+            node.m_MinY = child.m_MinY;
+        if (child.m_MaxX > node.m_MaxX)
+            node.m_MaxX = child.m_MaxX;
+        if (child.m_MaxY > node.m_MaxY)
+            node.m_MaxY = child.m_MaxY;
+    }
+    node.m_First = first;
+    node.m_Count = count;
+    return node;
+}
+
+PackedNode BoxNode(const BoostBox& box)
+{
+    return PackedNode{box.min_corner().get<0>(),
+                      box.min_corner().get<1>(),
+                      box.max_corner().get<0>(),
+                      box.max_corner().get<1>(),
+                      0,
+                      1};
+}
+
+// Packs values (none with a NaN coordinate) into tree.
+void PackValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
+{
+    tree.m_Levels.clear();
+    tree.m_Values.clear();
+    tree.m_Boxes.clear();
+    if (values.empty())
+        return;
+    const std::vector<uint32_t> order =
+        PackingOrder(values.size(),
+                     [&values](uint32_t i)
+                     {
+                         const BoostBox& box = values[i].m_Box;
+                         return std::make_pair(
+                             SortableCentre(box.min_corner().get<0>(), box.max_corner().get<0>()),
+                             SortableCentre(box.min_corner().get<1>(), box.max_corner().get<1>()));
+                     });
+    tree.m_Values.reserve(values.size());
+    for (uint32_t i : order)
+        tree.m_Values.push_back(values[i]);
+    std::vector<ReferenceValue>().swap(values);
+    // The leaves: runs of values.
+    std::vector<PackedNode> level;
+    {
+        std::vector<PackedNode>& boxes = tree.m_Boxes;
+        boxes.clear();
+        boxes.reserve(tree.m_Values.size());
+        for (const ReferenceValue& value : tree.m_Values)
+            boxes.push_back(BoxNode(value.m_Box));
+        for (size_t first = 0; first < boxes.size(); first += kPackedFanout)
+            level.push_back(
+                NodeOver(boxes.data(), static_cast<uint32_t>(first),
+                         static_cast<uint32_t>(std::min(kPackedFanout, boxes.size() - first))));
+    }
+    for (;;)
+    {
+        if (level.size() <= kPackedFanout)
+        {
+            tree.m_Levels.push_back(std::move(level));
+            break;
+        }
+        // The level reordered by packing, then its parents over runs of it.
+        const std::vector<uint32_t> nodeOrder = PackingOrder(
+            level.size(),
+            [&level](uint32_t i)
+            {
+                return std::make_pair(SortableCentre(level[i].m_MinX, level[i].m_MaxX),
+                                      SortableCentre(level[i].m_MinY, level[i].m_MaxY));
+            });
+        std::vector<PackedNode> packed;
+        packed.reserve(level.size());
+        for (uint32_t i : nodeOrder)
+            packed.push_back(level[i]);
+        std::vector<PackedNode> parents;
+        parents.reserve((packed.size() + kPackedFanout - 1) / kPackedFanout);
+        for (size_t first = 0; first < packed.size(); first += kPackedFanout)
+            parents.push_back(
+                NodeOver(packed.data(), static_cast<uint32_t>(first),
+                         static_cast<uint32_t>(std::min(kPackedFanout, packed.size() - first))));
+        tree.m_Levels.push_back(std::move(packed));
+        level.swap(parents);
+    }
+}
 
 BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin)
 {
@@ -193,26 +415,50 @@ void SetReach(const CQndElement& element, ElementInfo& info)
     }
 }
 
-ElementInfoVector MakeInfos(const MainTreeList& trees, const ElementEntryDeque& entries)
+// Every value of the segment trees, tree after tree in each tree's order: its
+// segment and the index of its element's entry.
+typedef std::vector<std::pair<BoostSegment, uint32_t>> FlatSegments;
+
+FlatSegments FlattenTrees(const MainTreeList& trees, const ElementEntryDeque& entries)
 {
-    ElementInfoVector infos(entries.size());
+    size_t count = 0;
+    for (const SegmentTree& tree : trees)
+        count += tree.size();
+    FlatSegments flat;
+    flat.reserve(count);
     const ElementEntryDeque::const_iterator firstEntry = entries.begin();
     for (const SegmentTree& tree : trees)
         for (const SegmentValue& value : tree)
-            ++infos[static_cast<size_t>(value.second - firstEntry)].m_ValueCount;
+            flat.push_back(
+                std::make_pair(value.first, static_cast<uint32_t>(value.second - firstEntry)));
+    return flat;
+}
+
+ElementInfoVector MakeInfos(const FlatSegments& flat, const ElementEntryDeque& entries)
+{
+    ElementInfoVector infos(entries.size());
+    for (const auto& value : flat)
+        ++infos[value.second].m_ValueCount;
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        ElementInfo& info = infos[i];
-        info.m_Index = static_cast<uint32_t>(i);
-        info.m_Position = boost::get<0>(entries[i]);
-        info.m_Element = *info.m_Position;
-        const CQndElement& element = *info.m_Element;
-        info.m_Id = element.m_Id;
-        info.m_Open = !element.IsClosed();
-        if (info.m_Open)
-            element.GetEndPoints(info.m_Ends, info.m_EndCount);
-        SetReach(element, info);
+        infos[i].m_Index = static_cast<uint32_t>(i);
+        infos[i].m_Position = boost::get<0>(entries[i]);
     }
+    ParallelChunks(infos.size(), 1024,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           ElementInfo& info = infos[i];
+                           info.m_Element = *info.m_Position;
+                           const CQndElement& element = *info.m_Element;
+                           info.m_Id = element.m_Id;
+                           info.m_Open = !element.IsClosed();
+                           if (info.m_Open)
+                               element.GetEndPoints(info.m_Ends, info.m_EndCount);
+                           SetReach(element, info);
+                       }
+                   });
     return infos;
 }
 
@@ -236,37 +482,45 @@ bool SegmentMeetsBox(const ReferenceValue& value, const BoostBox& box)
     return bg::intersects(value.m_Segment, box);
 }
 
-// With takenBy above zero, the elements of that rank and below are left out;
-// with skipStack, the elements of that stack (a value made of them only is
-// passed over at once).
+// With skipStack, the elements of that stack are left out (a value made of
+// them only is passed over at once).
 void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
-                       const ElementInfoVector& infos, uint32_t takenBy, Candidates& found,
+                       const ElementInfoVector& infos, Candidates& found,
                        int32_t skipStack = kNoStack)
 {
     found.Start(infos.size());
     CandidateVector& candidates = found.m_Hits;
-    tree.m_Tree.query(bgi::intersects(box),
-                      boost::make_function_output_iterator(
-                          [&](const ReferenceValue& value)
-                          {
-                              if (skipStack != kNoStack && value.m_Stack == skipStack)
-                                  return;
-                              if (!SegmentMeetsBox(value, box))
-                                  return;
-                              const uint32_t* index = tree.m_Indexes.data() + value.m_First;
-                              for (const uint32_t* end = index + value.m_Count; index != end;
-                                   ++index)
-                              {
-                                  const ElementInfo& info = infos[*index];
-                                  uint32_t& seen = found.m_SeenBy[*index];
-                                  if (seen != found.m_Query && info.m_Rank > takenBy &&
-                                      (skipStack == kNoStack || info.m_Stack != skipStack))
-                                  {
-                                      seen = found.m_Query;
-                                      candidates.push_back(Candidate(info.m_Id, *index));
-                                  }
-                              }
-                          }));
+    tree.Query(box,
+               [&](const ReferenceValue& value)
+               {
+                   if (skipStack != kNoStack && value.m_Stack == skipStack)
+                       return;
+                   if (!SegmentMeetsBox(value, box))
+                       return;
+                   const uint32_t* index = tree.m_Indexes.data() + value.m_First;
+                   if (value.m_Count == 1)
+                   {
+                       // The value's stack is its element's.
+                       uint32_t& seen = found.m_SeenBy[*index];
+                       if (seen != found.m_Query)
+                       {
+                           seen = found.m_Query;
+                           candidates.push_back(Candidate(value.m_Id, *index));
+                       }
+                       return;
+                   }
+                   for (const uint32_t* end = index + value.m_Count; index != end; ++index)
+                   {
+                       const ElementInfo& info = infos[*index];
+                       uint32_t& seen = found.m_SeenBy[*index];
+                       if (seen != found.m_Query &&
+                           (skipStack == kNoStack || info.m_Stack != skipStack))
+                       {
+                           seen = found.m_Query;
+                           candidates.push_back(Candidate(info.m_Id, *index));
+                       }
+                   }
+               });
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end(),
                                  [](const Candidate& a, const Candidate& b)
@@ -690,7 +944,7 @@ void PointPhase(ElementList& points, const ReferenceTree& reference, ElementInfo
                              const AcGePoint2d at =
                                  point->m_Point != nullptr ? *point->m_Point : AcGePoint2d::kOrigin;
                              CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz),
-                                               infos, 0, candidates);
+                                               infos, candidates);
                              for (const Candidate& hit : candidates.m_Hits)
                                  SplitNearPoint(infos[hit.second], at, out);
                              CancelPoll();
@@ -751,33 +1005,88 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
     return order;
 }
 
-// Each element, in the order taken, is tested against the elements it meets
-// that are taken after it (or never), so every unordered pair is tested once,
-// from the side of the element taken first. The queries go to the reference
-// tree of every element; the elements are tested in chunks on the engine's
-// workers.
-void PairPhase(MainTreeList& trees, const ReferenceTree& reference,
-               const ElementEntryDeque& entries, ElementInfoVector& infos,
-               CrossingRecords& crossings)
+// Every element's candidates of the pair phase, gathered before the order in
+// which the phase takes the elements is known: the elements with a segment in
+// its grown box, but itself and its stack, in ascending id. Those of info
+// index i are m_Indexes[m_First[i]] up to m_Indexes[m_First[i + 1]].
+struct PairCandidates
 {
-    const std::vector<uint32_t> order = TakeOrder(trees, entries, infos);
-    std::vector<PhaseFinds> finds = FindInChunks(
-        order.size(),
-        [&](size_t begin, size_t end, PhaseFinds& out)
-        {
-            Candidates candidates;
-            PairScratch scratch;
-            for (size_t k = begin; k < end; ++k)
-            {
-                ElementInfo& info = infos[order[k]];
-                const CQndElement& a = *info.m_Element;
-                const BoostBox reach = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
-                CollectCandidates(reference, reach, infos, info.m_Rank, candidates, info.m_Stack);
-                for (const Candidate& hit : candidates.m_Hits)
-                    TestPair(info, infos[hit.second], out, scratch);
-                CancelPoll();
-            }
-        });
+    std::vector<uint32_t> m_First;
+    std::vector<uint32_t> m_Indexes;
+
+    void Swap(PairCandidates& other)
+    {
+        m_First.swap(other.m_First);
+        m_Indexes.swap(other.m_Indexes);
+    }
+};
+
+void CollectPairCandidates(const ReferenceTree& reference, const ElementInfoVector& infos,
+                           PairCandidates& pairs)
+{
+    pairs.m_First.assign(infos.size() + 1, 0);
+    std::vector<std::vector<uint32_t>> found(static_cast<size_t>(EngineWorkerCount()) * 4 + 1);
+    const size_t chunks =
+        ParallelChunks(infos.size(), kMinChunk,
+                       [&](size_t begin, size_t end, size_t chunk)
+                       {
+                           Candidates candidates;
+                           std::vector<uint32_t>& mine = found.at(chunk);
+                           for (size_t i = begin; i < end; ++i)
+                           {
+                               const ElementInfo& info = infos[i];
+                               const CQndElement& a = *info.m_Element;
+                               const BoostBox reach =
+                                   GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
+                               CollectCandidates(reference, reach, infos, candidates, info.m_Stack);
+                               const size_t before = mine.size();
+                               for (const Candidate& hit : candidates.m_Hits)
+                                   if (hit.second != i)
+                                       mine.push_back(hit.second);
+                               pairs.m_First[i + 1] = static_cast<uint32_t>(mine.size() - before);
+                               CancelPoll();
+                           }
+                       });
+    for (size_t i = 1; i < pairs.m_First.size(); ++i)
+        pairs.m_First[i] += pairs.m_First[i - 1];
+    pairs.m_Indexes.reserve(pairs.m_First.back());
+    for (size_t c = 0; c < chunks; ++c)
+    {
+        pairs.m_Indexes.insert(pairs.m_Indexes.end(), found[c].begin(), found[c].end());
+        std::vector<uint32_t>().swap(found[c]);
+    }
+}
+
+// Each element, in the order taken, is tested against its candidates that are
+// taken after it (or never), so every unordered pair is tested once, from the
+// side of the element taken first. The elements are tested in chunks on the
+// engine's workers.
+void PairPhase(const std::vector<uint32_t>& order, const PairCandidates& pairs,
+               ElementInfoVector& infos, CrossingRecords& crossings)
+{
+    // The ranks in a row of their own: each element reads those of all its
+    // candidates.
+    std::vector<uint32_t> ranks(infos.size());
+    for (size_t i = 0; i < infos.size(); ++i)
+        ranks[i] = infos[i].m_Rank;
+    std::vector<PhaseFinds> finds =
+        FindInChunks(order.size(),
+                     [&](size_t begin, size_t end, PhaseFinds& out)
+                     {
+                         PairScratch scratch;
+                         for (size_t k = begin; k < end; ++k)
+                         {
+                             const uint32_t i = order[k];
+                             ElementInfo& info = infos[i];
+                             for (uint32_t c = pairs.m_First[i]; c < pairs.m_First[i + 1]; ++c)
+                             {
+                                 const uint32_t other = pairs.m_Indexes[c];
+                                 if (ranks[other] > ranks[i])
+                                     TestPair(info, infos[other], out, scratch);
+                             }
+                             CancelPoll();
+                         }
+                     });
     HandOn(finds, infos, &crossings);
 }
 
@@ -792,21 +1101,58 @@ void MergeCrossings(CrossingRecords& records)
     const AcGePoint2d origin = grid.m_Origin;
     try
     {
-        std::vector<GridPoint*> near;
+        // The grid does not change while the records merge, so the records
+        // near each one are looked up for all of them at once, on the
+        // workers; only a record with others near it keeps its list (from
+        // nearFirst[r] to nearFirst[r + 1] in nearRecords), and one for which
+        // the grid finds nothing, not even itself, is marked to be warned of.
+        const size_t count = points.size();
+        std::vector<uint32_t> nearFirst(count + 1, 0);
+        std::vector<char> lost(count, 0);
+        std::vector<std::vector<uint32_t>> found(static_cast<size_t>(EngineWorkerCount()) * 4 + 1);
+        const size_t chunks = ParallelChunks(
+            count, kMinChunk,
+            [&](size_t begin, size_t end, size_t chunk)
+            {
+                std::vector<GridPoint*> near;
+                std::vector<uint32_t>& mine = found.at(chunk);
+                for (size_t r = begin; r < end; ++r)
+                {
+                    if (!grid.FindNear(points[r].m_Point, CFuzzData::m_ElementalFuzz, near))
+                        lost[r] = 1;
+                    if (near.size() > 1)
+                    {
+                        for (GridPoint* other : near)
+                            mine.push_back(static_cast<uint32_t>(other - points.data()));
+                        nearFirst[r + 1] = static_cast<uint32_t>(near.size());
+                    }
+                    CancelPoll();
+                }
+            });
+        for (size_t r = 0; r < count; ++r)
+            nearFirst[r + 1] += nearFirst[r];
+        std::vector<uint32_t> nearRecords;
+        nearRecords.reserve(nearFirst.back());
+        for (size_t c = 0; c < chunks; ++c)
+        {
+            nearRecords.insert(nearRecords.end(), found[c].begin(), found[c].end());
+            std::vector<uint32_t>().swap(found[c]);
+        }
         std::vector<uint32_t> merged;
-        for (size_t r = 0; r < points.size(); ++r)
+        for (size_t r = 0; r < count; ++r)
         {
             if (records.m_Members[r].m_Empty)
             {
                 CancelPoll();
                 continue;
             }
-            grid.CollectNear(points[r].m_Point, CFuzzData::m_ElementalFuzz, near);
-            if (near.size() > 1)
+            if (lost[r])
+                grid.WarnNothingNear(points[r].m_Point);
+            if (nearFirst[r + 1] > nearFirst[r])
             {
                 merged.clear();
-                for (GridPoint* other : near)
-                    records.Take(static_cast<size_t>(other - points.data()), merged);
+                for (uint32_t k = nearFirst[r]; k < nearFirst[r + 1]; ++k)
+                    records.Take(nearRecords[k], merged);
                 std::sort(merged.begin(), merged.end());
                 merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
                 CrossingMembers& members = records.m_Members[r];
@@ -848,7 +1194,7 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
                 if (!crossings.m_Members[r].m_Empty)
                 {
                     const AcGePoint2d at = crossings.m_Points[r].m_Point;
-                    CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos, 0,
+                    CollectCandidates(reference, GrownBox(at, at, CFuzzData::m_MainFuzz), infos,
                                       candidates);
                     for (const Candidate& hit : candidates.m_Hits)
                         if (!crossings.Has(r, hit.second))
@@ -870,25 +1216,24 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
 const double kSpacingFactor = 3.0;
 const double kCutPieceFactor = 32.0;
 
-void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entries,
-                       const ElementInfoVector& infos, ReferenceTree& reference)
+void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
+                       ReferenceTree& reference)
 {
     std::vector<ReferenceValue> values;
     size_t count = 0;
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
     double totalLength = 0.0;
-    for (const SegmentTree& tree : trees)
-        for (const SegmentValue& value : tree)
-        {
-            const BoostPoint& p = value.first.first;
-            const BoostPoint& q = value.first.second;
-            minX = std::min(minX, std::min(p.get<0>(), q.get<0>()));
-            minY = std::min(minY, std::min(p.get<1>(), q.get<1>()));
-            maxX = std::max(maxX, std::max(p.get<0>(), q.get<0>()));
-            maxY = std::max(maxY, std::max(p.get<1>(), q.get<1>()));
-            totalLength += std::hypot(q.get<0>() - p.get<0>(), q.get<1>() - p.get<1>());
-            ++count;
-        }
+    for (const auto& value : flat)
+    {
+        const BoostPoint& p = value.first.first;
+        const BoostPoint& q = value.first.second;
+        minX = std::min(minX, std::min(p.get<0>(), q.get<0>()));
+        minY = std::min(minY, std::min(p.get<1>(), q.get<1>()));
+        maxX = std::max(maxX, std::max(p.get<0>(), q.get<0>()));
+        maxY = std::max(maxY, std::max(p.get<1>(), q.get<1>()));
+        totalLength += std::hypot(q.get<0>() - p.get<0>(), q.get<1>() - p.get<1>());
+        ++count;
+    }
     double limit = 0.0;
     if (count > 1)
     {
@@ -899,33 +1244,31 @@ void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entri
             limit = 0.0;
     }
     values.reserve(count);
-    const ElementEntryDeque::const_iterator firstEntry = entries.begin();
-    for (const SegmentTree& tree : trees)
-        for (const SegmentValue& value : tree)
+    for (const auto& value : flat)
+    {
+        const uint32_t index = value.second;
+        const BoostPoint& p = value.first.first;
+        const BoostPoint& q = value.first.second;
+        const double dx = q.get<0>() - p.get<0>();
+        const double dy = q.get<1>() - p.get<1>();
+        const double pieces = limit > 0.0 ? std::ceil(std::hypot(dx, dy) / limit) : 1.0;
+        const int n = pieces > 1.0 ? static_cast<int>(pieces) : 1;
+        BoostPoint from = p;
+        for (int k = 1; k <= n; ++k)
         {
-            const uint32_t index = static_cast<uint32_t>(value.second - firstEntry);
-            const BoostPoint& p = value.first.first;
-            const BoostPoint& q = value.first.second;
-            const double dx = q.get<0>() - p.get<0>();
-            const double dy = q.get<1>() - p.get<1>();
-            const double pieces = limit > 0.0 ? std::ceil(std::hypot(dx, dy) / limit) : 1.0;
-            const int n = pieces > 1.0 ? static_cast<int>(pieces) : 1;
-            BoostPoint from = p;
-            for (int k = 1; k <= n; ++k)
-            {
-                const double t = static_cast<double>(k) / n;
-                const BoostPoint to =
-                    k == n ? q : BoostPoint(p.get<0>() + dx * t, p.get<1>() + dy * t);
-                ReferenceValue piece;
-                piece.m_Segment = BoostSegment(from, to);
-                bg::envelope(piece.m_Segment, piece.m_Box);
-                piece.m_First = index;
-                piece.m_Count = 1;
-                piece.m_Stack = kNoStack;
-                values.push_back(piece);
-                from = to;
-            }
+            const double t = static_cast<double>(k) / n;
+            const BoostPoint to = k == n ? q : BoostPoint(p.get<0>() + dx * t, p.get<1>() + dy * t);
+            ReferenceValue piece;
+            piece.m_Segment = BoostSegment(from, to);
+            bg::envelope(piece.m_Segment, piece.m_Box);
+            piece.m_First = index;
+            piece.m_Count = 1;
+            piece.m_Stack = kNoStack;
+            piece.m_Id = 0;
+            values.push_back(piece);
+            from = to;
         }
+    }
     // Pieces with the very same ends become one value listing their elements
     // in ascending index.
     std::vector<uint32_t> order(values.size());
@@ -980,6 +1323,7 @@ void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entri
             if (infos[index].m_Stack != value.m_Stack)
                 value.m_Stack = kNoStack;
         }
+        value.m_Id = infos[values[order[i]].m_First].m_Id;
         merged.push_back(value);
         i = j;
     }
@@ -988,10 +1332,38 @@ void MakeReferenceTree(const MainTreeList& trees, const ElementEntryDeque& entri
         ReferenceValue value = values[i];
         value.m_First = static_cast<uint32_t>(reference.m_Indexes.size());
         value.m_Count = 1;
+        value.m_Stack = infos[values[i].m_First].m_Stack;
+        value.m_Id = infos[values[i].m_First].m_Id;
         reference.m_Indexes.push_back(values[i].m_First);
         merged.push_back(value);
     }
-    ReferenceTreeIndex(merged.begin(), merged.end()).swap(reference.m_Tree);
+    bool nan = false;
+    for (uint32_t i : apart)
+    {
+        const BoostSegment& segment = values[i].m_Segment;
+        nan = nan || std::isnan(segment.first.get<0>()) || std::isnan(segment.first.get<1>()) ||
+              std::isnan(segment.second.get<0>()) || std::isnan(segment.second.get<1>());
+    }
+    std::vector<ReferenceValue>().swap(values);
+    reference.m_Boxed = nan;
+    if (nan)
+        ReferenceTreeIndex(merged.begin(), merged.end()).swap(reference.m_Tree);
+    else
+    {
+        PackValues(merged, reference);
+        // The element indexes in the order of the packed values, so that a
+        // query reads them along with the values.
+        std::vector<uint32_t> indexes;
+        indexes.reserve(reference.m_Indexes.size());
+        for (ReferenceValue& value : reference.m_Values)
+        {
+            const uint32_t first = static_cast<uint32_t>(indexes.size());
+            indexes.insert(indexes.end(), reference.m_Indexes.begin() + value.m_First,
+                           reference.m_Indexes.begin() + value.m_First + value.m_Count);
+            value.m_First = first;
+        }
+        reference.m_Indexes.swap(indexes);
+    }
 }
 
 // Runs one phase; an int other than the cancel code only ends that phase.
@@ -1005,6 +1377,127 @@ template <class Phase> void RunPhase(Phase phase)
     {
         if (code == kCancelCode)
             throw;
+    }
+}
+
+// What the split did with one element: the pieces it made, in order, and
+// the ids they took (invalid pieces, dropped at once, took theirs too).
+struct SplitItem
+{
+    ElementList m_Pieces;
+    int32_t m_Taken = 0;
+    bool m_Split = false;
+    // The element has been destroyed.
+    bool m_Gone = false;
+};
+
+// Lines and circles are cut into pieces made from points alone, which any
+// thread may do; arcs, splines and ellipses are cut by the host, on the
+// calling thread.
+bool SplitsOnWorkers(const CQndElement& element)
+{
+    return element.m_Type == kLine || element.m_Type == kCircle;
+}
+
+// Splits element at its split parameters into item, its pieces numbered from
+// base + 1 on. Invalid pieces are dropped as they come, with a poll for each
+// piece, while the pieces are only ours.
+void SplitOne(CQndElement& element, SplitItem& item, int32_t base)
+{
+    ElementIdBlock ids(base);
+    try
+    {
+        item.m_Split = element.SplitAtSplitParams(item.m_Pieces) == kResultOk;
+    }
+    catch (...)
+    {
+        item.m_Taken = ids.m_Taken;
+        throw;
+    }
+    item.m_Taken = ids.m_Taken;
+    if (!item.m_Split)
+        return;
+    for (ElementList::iterator piece = item.m_Pieces.begin(); piece != item.m_Pieces.end();)
+    {
+        CQndElement* made = *piece;
+        if (made->m_Invalid)
+        {
+            piece = item.m_Pieces.erase(piece);
+            delete made;
+        }
+        else
+            ++piece;
+        CancelPoll();
+    }
+}
+
+// Replaces every element that has split parameters by its pieces, appended to
+// pieces in the order of the elements, as a walk along the list splitting
+// one element after another does, ids included: each element's pieces are
+// numbered on their own and then moved up by the ids the elements before it
+// took. The elements that are split leave the list and are destroyed.
+void SplitAll(ElementList& elements, ElementList& pieces)
+{
+    const std::vector<CQndElement*> row(elements.begin(), elements.end());
+    std::vector<SplitItem> items(row.size());
+    std::vector<char> onWorkers(row.size(), 0);
+    for (size_t i = 0; i < row.size(); ++i)
+        onWorkers[i] = SplitsOnWorkers(*row[i]) ? 1 : 0;
+    const int32_t base = g_ElementCounter.load();
+    // An element that is split goes at once, so that the pieces of the next
+    // ones can take its memory; it leaves the list afterwards.
+    auto split = [&](size_t i)
+    {
+        SplitOne(*row[i], items[i], base);
+        if (items[i].m_Split)
+        {
+            delete row[i];
+            items[i].m_Gone = true;
+        }
+    };
+    try
+    {
+        ParallelChunks(row.size(), kMinChunk,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t i = begin; i < end; ++i)
+                               if (onWorkers[i])
+                                   split(i);
+                       });
+        for (size_t i = 0; i < row.size(); ++i)
+            if (!onWorkers[i])
+                split(i);
+    }
+    catch (...)
+    {
+        // The pieces made so far go, and so do the elements already gone
+        // from the list; the others stay as they were.
+        ElementList::iterator it = elements.begin();
+        for (SplitItem& item : items)
+        {
+            DeleteElements(item.m_Pieces);
+            it = item.m_Gone ? elements.erase(it) : std::next(it);
+        }
+        throw;
+    }
+    // The ids, and the pieces in the elements' order.
+    std::vector<int32_t> before(items.size() + 1, 0);
+    for (size_t i = 0; i < items.size(); ++i)
+        before[i + 1] = before[i] + items[i].m_Taken;
+    ParallelChunks(items.size(), kMinChunk,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                           if (before[i] != 0)
+                               for (CQndElement* piece : items[i].m_Pieces)
+                                   piece->m_Id += before[i];
+                   });
+    g_ElementCounter.fetch_add(before.back());
+    ElementList::iterator it = elements.begin();
+    for (SplitItem& item : items)
+    {
+        pieces.splice(pieces.end(), item.m_Pieces);
+        it = item.m_Gone ? elements.erase(it) : std::next(it);
     }
 }
 
@@ -1078,53 +1571,40 @@ int IntersectElements(ElementList& elements)
         CrossingRecords crossings;
         // An empty list builds nothing and leaves its trace.
         BuildSegmentTrees(elements, trees, entries);
-        // The reference tree holds every value of every group, long segments
-        // cut into pieces: the point, pair and crossing phases all query it.
-        ElementInfoVector infos = MakeInfos(trees, entries);
-        FindStacks(infos);
+        ElementInfoVector infos;
         ReferenceTree reference;
-        MakeReferenceTree(trees, entries, infos, reference);
-        RunPhase([&]() { PointPhase(points, reference, infos); });
-        RunPhase([&]() { PairPhase(trees, reference, entries, infos, crossings); });
+        PairCandidates pairs;
+        std::vector<uint32_t> order;
+        {
+            FlatSegments flat = FlattenTrees(trees, entries);
+            infos = MakeInfos(flat, entries);
+            // The order in which the pair phase takes the elements comes from
+            // the trees alone, which it uses up; meanwhile the reference tree
+            // is made of every value of every group, long segments cut into
+            // pieces (the point, pair and crossing phases all query it), and
+            // the point phase and the gathering of pair candidates run.
+            RunBeside([&]() { order = TakeOrder(trees, entries, infos); },
+                      [&]()
+                      {
+                          FindStacks(infos);
+                          MakeReferenceTree(flat, infos, reference);
+                          FlatSegments().swap(flat);
+                          RunPhase([&]() { PointPhase(points, reference, infos); });
+                          RunPhase([&]() { CollectPairCandidates(reference, infos, pairs); });
+                      });
+        }
+        RunPhase([&]() { PairPhase(order, pairs, infos, crossings); });
+        PairCandidates().Swap(pairs);
         RunPhase([&]() { CrossingPhase(crossings, reference, infos); });
         // What the search used goes before the pieces are made.
         CrossingRecords().Swap(crossings);
-        ReferenceTreeIndex().swap(reference.m_Tree);
+        ReferenceTree().Swap(reference);
         std::vector<uint32_t>().swap(reference.m_Indexes);
         trees.clear();
         ElementInfoVector().swap(infos);
         ElementEntryDeque().swap(entries);
 
-        // Invalid pieces are dropped as they come, while they are still in
-        // the cache, rather than by a walk over all pieces afterwards; the
-        // polls go with them, once per piece, while the pieces are only ours.
-        for (ElementList::iterator it = elements.begin(); it != elements.end();)
-        {
-            CQndElement* element = *it;
-            const ElementList::iterator last =
-                pieces.empty() ? pieces.end() : std::prev(pieces.end());
-            if (element->SplitAtSplitParams(pieces) == kResultOk)
-            {
-                it = elements.erase(it);
-                delete element;
-                for (ElementList::iterator piece = last == pieces.end() ? pieces.begin()
-                                                                        : std::next(last);
-                     piece != pieces.end();)
-                {
-                    CQndElement* made = *piece;
-                    if (made->m_Invalid)
-                    {
-                        piece = pieces.erase(piece);
-                        delete made;
-                    }
-                    else
-                        ++piece;
-                    CancelPoll();
-                }
-            }
-            else
-                ++it;
-        }
+        SplitAll(elements, pieces);
     }
     catch (int code)
     {

@@ -21,3 +21,9 @@ bool& InParallelChunks()
     static thread_local bool inside = false;
     return inside;
 }
+
+int& LentWorkers()
+{
+    static thread_local int lent = 0;
+    return lent;
+}

@@ -19,6 +19,10 @@ int EngineWorkerCount();
 // starting workers of its own.
 bool& InParallelChunks();
 
+// Workers the calling thread has lent to a task running beside it
+// (RunBeside): its parallel phases start that many fewer.
+int& LentWorkers();
+
 // Calls body(begin, end, chunk) for contiguous chunks that cover [0, count),
 // chunk numbers in item order, on up to EngineWorkerCount() threads (the
 // calling thread is one of them). Chunks hold at least minChunk items, so
@@ -34,7 +38,8 @@ template <class Body> size_t ParallelChunks(size_t count, size_t minChunk, Body 
         return 0;
     if (minChunk == 0)
         minChunk = 1;
-    size_t workers = InParallelChunks() ? 1 : static_cast<size_t>(EngineWorkerCount());
+    const int available = EngineWorkerCount() - LentWorkers();
+    size_t workers = InParallelChunks() || available < 1 ? 1 : static_cast<size_t>(available);
     const size_t most = (count + minChunk - 1) / minChunk;
     if (workers > most)
         workers = most;
@@ -101,4 +106,63 @@ template <class Body> size_t ParallelChunks(size_t count, size_t minChunk, Body 
         if (error)
             std::rethrow_exception(error);
     return chunks;
+}
+
+// Runs side on a helper thread while the calling thread runs main, when the
+// engine has more than one worker and no parallel phase is around; otherwise
+// side and then main on the calling thread. The two must not depend on each
+// other. While both run, the parallel phases of main start one worker fewer;
+// side polls on a step counter of its own and runs any parallel phase of its
+// own in place. Once both have ended, an exception of main is rethrown, else
+// one of side.
+template <class Side, class Main> void RunBeside(Side side, Main main)
+{
+    if (InParallelChunks() || EngineWorkerCount() - LentWorkers() < 2)
+    {
+        side();
+        main();
+        return;
+    }
+    std::exception_ptr sideError;
+    auto run = [&]()
+    {
+        int steps = 0;
+        WorkerStepCounter() = &steps;
+        InParallelChunks() = true;
+        try
+        {
+            side();
+        }
+        catch (...)
+        {
+            sideError = std::current_exception();
+        }
+    };
+    std::thread helper;
+    try
+    {
+        helper = std::thread(run);
+    }
+    catch (...)
+    {
+        // No thread to be had: one after the other.
+        side();
+        main();
+        return;
+    }
+    ++LentWorkers();
+    try
+    {
+        main();
+    }
+    catch (...)
+    {
+        --LentWorkers();
+        helper.join();
+        throw;
+    }
+    --LentWorkers();
+    helper.join();
+    if (sideError)
+        std::rethrow_exception(sideError);
 }

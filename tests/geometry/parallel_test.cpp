@@ -222,4 +222,102 @@ TEST(ParallelChunksTest, CancelPollOnHelperThreadsCountsPerThread)
         EXPECT_EQ(WorkerStepCounter(), nullptr);
     }
 }
+// A task beside the calling thread: on a helper with more than one worker,
+// lending it one of them, and with one worker first and on the caller; its
+// own phases run in place and its polls leave the run's counter alone.
+TEST(RunBesideTest, SideRunsOnAHelperThatMainsPhasesLeaveOut)
+{
+    std::unique_ptr<CAppContext> context(new CAppContext);
+    g_AbortRequested = false;
+    for (int workers : {1, 2, 4})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount threads(workers);
+        context->m_StepCounter = 3;
+        std::thread::id sideThread;
+        size_t sideChunks = 0;
+        std::atomic<bool> sideDone(false);
+        bool sideFirst = false;
+        std::mutex lock;
+        std::set<std::thread::id> mainThreads;
+        RunBeside(
+            [&]()
+            {
+                sideThread = std::this_thread::get_id();
+                sideChunks = ParallelChunks(1000, 1, [](size_t, size_t, size_t) {});
+                for (int i = 0; i < 5; ++i)
+                    CancelPoll();
+                sideDone = true;
+            },
+            [&]()
+            {
+                sideFirst = sideDone;
+                ParallelChunks(64, 1,
+                               [&](size_t, size_t, size_t)
+                               {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                   std::lock_guard<std::mutex> guard(lock);
+                                   mainThreads.insert(std::this_thread::get_id());
+                               });
+            });
+        EXPECT_EQ(sideChunks, 1u);
+        if (workers == 1)
+        {
+            EXPECT_EQ(sideThread, std::this_thread::get_id());
+            EXPECT_TRUE(sideFirst);
+            EXPECT_EQ(context->m_StepCounter, 8);
+        }
+        else
+        {
+            EXPECT_NE(sideThread, std::this_thread::get_id());
+            EXPECT_EQ(mainThreads.count(sideThread), 0u);
+            EXPECT_LE(mainThreads.size(), static_cast<size_t>(workers - 1));
+            EXPECT_EQ(context->m_StepCounter, 3) << "the helper polled on the run's counter";
+        }
+        EXPECT_EQ(LentWorkers(), 0);
+    }
+}
+
+// Either task failing reaches the caller only once both have ended; main's
+// failure comes first when both fail.
+TEST(RunBesideTest, FailuresReachTheCallerAfterBothEnd)
+{
+    WorkerCount threads(4);
+    struct Case
+    {
+        bool sideFails;
+        bool mainFails;
+        int expected;
+    };
+    const Case cases[] = {{true, false, 1}, {false, true, 2}, {true, true, 2}};
+    for (const Case& c : cases)
+    {
+        std::atomic<int> ended(0);
+        int code = 0;
+        try
+        {
+            RunBeside(
+                [&]()
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    ++ended;
+                    if (c.sideFails)
+                        throw 1;
+                },
+                [&]()
+                {
+                    ++ended;
+                    if (c.mainFails)
+                        throw 2;
+                });
+        }
+        catch (int thrown)
+        {
+            code = thrown;
+            EXPECT_EQ(ended.load(), 2) << "a task was still running";
+        }
+        EXPECT_EQ(code, c.expected);
+        EXPECT_EQ(LentWorkers(), 0);
+    }
+}
 } // namespace

@@ -152,6 +152,42 @@ TEST_F(IntersectionStageTest, PiecesAreTheSameOnAnyNumberOfWorkers)
     }
 }
 
+// The pieces follow the unsplit elements in the order of the elements they
+// come from, numbered as one thread splitting one element after another
+// numbers them: ascending along the list, the counter left at the last one,
+// arcs (split on the calling thread) and lines (on the workers) alike.
+TEST_F(IntersectionStageTest, PiecesAreNumberedInTheirOrder)
+{
+    for (int workers : {1, 3})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount count(workers);
+        Elements e;
+        AddBusyDrawing(e);
+        const int32_t base = g_ElementCounter;
+        ASSERT_EQ(IntersectElements(e.m_List), kResultOk);
+        int32_t last = base;
+        int arcs = 0;
+        size_t made = 0;
+        for (const CQndElement* element : e.m_List)
+        {
+            if (element->m_Id <= base)
+            {
+                EXPECT_TRUE(made == 0 || element->m_Type == kPoint)
+                    << "an unsplit curve after the pieces";
+                continue;
+            }
+            ++made;
+            arcs += element->m_Type == kArc ? 1 : 0;
+            EXPECT_GT(element->m_Id, last);
+            last = element->m_Id;
+        }
+        EXPECT_GT(made, 1000u);
+        EXPECT_GT(arcs, 20);
+        EXPECT_EQ(g_ElementCounter, last);
+    }
+}
+
 TEST_F(IntersectionStageTest, CancelOnAWorkerThreadLosesNothing)
 {
     WorkerCount count(4);
@@ -538,5 +574,141 @@ TEST_F(IntersectionStageTest, StackedCopiesAreCutLikeOneLine)
             expected[span] = copies;
         EXPECT_EQ(found, expected) << Describe(e.m_List);
         EXPECT_EQ(e.m_List.size(), onStack + static_cast<size_t>(c.otherPieces));
+    }
+}
+
+namespace
+{
+struct PlainSegment
+{
+    double x1, y1, x2, y2;
+};
+
+double Cross(double ax, double ay, double bx, double by)
+{
+    return ax * by - ay * bx;
+}
+
+// Where s and t cross, as parameters along each, when they do.
+bool PlainCrossing(const PlainSegment& s, const PlainSegment& t, double& u, double& v)
+{
+    const double dx = s.x2 - s.x1, dy = s.y2 - s.y1, ex = t.x2 - t.x1, ey = t.y2 - t.y1;
+    const double d = Cross(dx, dy, ex, ey);
+    if (d == 0.0)
+        return false;
+    u = Cross(t.x1 - s.x1, t.y1 - s.y1, ex, ey) / d;
+    v = Cross(t.x1 - s.x1, t.y1 - s.y1, dx, dy) / d;
+    return u > 0.0 && u < 1.0 && v > 0.0 && v < 1.0;
+}
+
+double DistanceToSegment(double px, double py, const PlainSegment& s)
+{
+    const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+    double t = ((px - s.x1) * dx + (py - s.y1) * dy) / (dx * dx + dy * dy);
+    t = std::max(0.0, std::min(1.0, t));
+    return std::hypot(s.x1 + t * dx - px, s.y1 + t * dy - py);
+}
+
+// Whether t keeps well clear of every tolerance question with s: no end of
+// either near the other, no crossing near an end, no near-parallel overlap.
+bool WellApart(const PlainSegment& s, const PlainSegment& t, double clearance)
+{
+    if (DistanceToSegment(t.x1, t.y1, s) < clearance ||
+        DistanceToSegment(t.x2, t.y2, s) < clearance ||
+        DistanceToSegment(s.x1, s.y1, t) < clearance ||
+        DistanceToSegment(s.x2, s.y2, t) < clearance)
+        return false;
+    double u = 0.0, v = 0.0;
+    if (!PlainCrossing(s, t, u, v))
+        return true;
+    const double ls = std::hypot(s.x2 - s.x1, s.y2 - s.y1);
+    const double lt = std::hypot(t.x2 - t.x1, t.y2 - t.y1);
+    return std::min(u, 1.0 - u) * ls > clearance && std::min(v, 1.0 - v) * lt > clearance;
+}
+} // namespace
+
+// Dense and sparse parts far apart, at very different scales, with long lines
+// from one to the other: the spatial search must hand every crossing pair to
+// the pair test wherever the segments lie. The segments keep clear of every
+// near miss, so each crossing cuts both of its segments once.
+TEST_F(IntersectionStageTest, CrossingsAreFoundInDenseAndSparsePartsAlike)
+{
+    std::mt19937 random(7);
+    std::vector<PlainSegment> drawn;
+    auto add = [&](double x, double y, double length)
+    {
+        std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            const double a = angle(random);
+            const PlainSegment s{x, y, x + length * std::cos(a), y + length * std::sin(a)};
+            bool clear = true;
+            for (const PlainSegment& t : drawn)
+                clear = clear && WellApart(s, t, 4 * kMain);
+            if (clear)
+            {
+                drawn.push_back(s);
+                return;
+            }
+        }
+    };
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // Many short segments in a small square, a few in a large one far away.
+    for (int i = 0; i < 500; ++i)
+        add(40 * unit(random), 40 * unit(random), 1 + 5 * unit(random));
+    for (int i = 0; i < 60; ++i)
+        add(1e5 + 3000 * unit(random), 2e5 + 3000 * unit(random), 200 + 800 * unit(random));
+    // Long lines across both.
+    for (int i = 0; i < 12; ++i)
+    {
+        const PlainSegment s{-5.0 + 4 * unit(random), 45 * unit(random), 1e5 + 3000 * unit(random),
+                             2e5 + 3000 * unit(random)};
+        bool clear = true;
+        for (const PlainSegment& t : drawn)
+            clear = clear && WellApart(s, t, 4 * kMain);
+        if (clear)
+            drawn.push_back(s);
+    }
+    // No crossing near a third segment either: drop such segments until none
+    // is left.
+    for (bool clean = false; !clean;)
+    {
+        clean = true;
+        for (size_t i = 0; i < drawn.size() && clean; ++i)
+            for (size_t j = i + 1; j < drawn.size() && clean; ++j)
+            {
+                double u = 0.0, v = 0.0;
+                if (!PlainCrossing(drawn[i], drawn[j], u, v))
+                    continue;
+                const double x = drawn[i].x1 + u * (drawn[i].x2 - drawn[i].x1);
+                const double y = drawn[i].y1 + u * (drawn[i].y2 - drawn[i].y1);
+                for (size_t k = 0; k < drawn.size() && clean; ++k)
+                    if (k != i && k != j && DistanceToSegment(x, y, drawn[k]) < 4 * kMain)
+                    {
+                        drawn.erase(drawn.begin() + static_cast<std::ptrdiff_t>(k));
+                        clean = false;
+                    }
+            }
+    }
+    size_t expected = drawn.size();
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+        {
+            double u = 0.0, v = 0.0;
+            if (PlainCrossing(drawn[i], drawn[j], u, v))
+                expected += 2;
+        }
+    ASSERT_GT(expected, drawn.size() + 400) << "too few crossings to show anything";
+
+    for (int workers : {1, 3})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount count(workers);
+        Elements e;
+        for (const PlainSegment& s : drawn)
+            e.Line(s.x1, s.y1, s.x2, s.y2);
+        ASSERT_EQ(SplitElementsAtIntersections(e.m_List), kResultOk);
+        EXPECT_EQ(e.m_List.size(), expected);
+        EXPECT_EQ(CountType(e.m_List, kLine), static_cast<int>(expected));
     }
 }
