@@ -7,6 +7,7 @@
 
 #include "geometry/parallel.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace
@@ -215,5 +216,55 @@ TEST_F(WalkWorkersTest, NodeMapIsTheSameOnOneAndOnSeveralWorkers)
         const auto several = build(workers);
         EXPECT_EQ(one.first, several.first);
         EXPECT_EQ(one.second, several.second);
+    }
+}
+
+TEST_F(WalkWorkersTest, NodeMapAndWalkRecordsAreTheSameWhenManyEndsShareAPoint)
+{
+    // Rooms enough for the ends to be sorted in several runs and merged
+    // twice over, every lattice point the end of four lines (runs of equal
+    // points that a run boundary may cut), and a fan of 40 spokes through
+    // one centre with a rim around them.
+    Elements e;
+    Rooms(e, 0, 0, 110);
+    auto rim = [](int k)
+    {
+        const double angle = 2 * 3.141592653589793 * (k % 40) / 40;
+        return AcGePoint2d(-50 + 9 * std::cos(angle), -50 + 9 * std::sin(angle));
+    };
+    for (int k = 0; k < 40; ++k)
+    {
+        e.Line(AcGePoint2d(-50, -50), rim(k));
+        e.Line(rim(k), rim(k + 1));
+    }
+    typedef std::tuple<int, int32_t, int, short, double, double> Record;
+    auto build = [&](int workers)
+    {
+        WorkerCount scoped(workers);
+        std::vector<Record> records;
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        for (const NodeMap::value_type& node : nodes)
+        {
+            const NodeRun<WalkHalfEdge>& half = node.second.HalfEdges();
+            size_t i = 0;
+            for (const CQndBoundaryNode& entry : node.second)
+            {
+                const bool filled = i < half.size();
+                records.emplace_back(node.first, (*entry.m_Element)->m_Id, entry.m_NeighbourId,
+                                     entry.m_NeighbourEnd, filled ? half[i].m_LeavingX : 0.0,
+                                     filled ? half[i].m_LeavingY : 0.0);
+                ++i;
+            }
+        }
+        DestroyNodeMap(nodes);
+        return records;
+    };
+    const std::vector<Record> one = build(1);
+    // Every room wall at both its nodes, and the fan's spokes and rim.
+    ASSERT_EQ(2u * 2u * 110u * 111u + 2u * 80u, one.size());
+    for (int workers : {3, 8})
+    {
+        SCOPED_TRACE(workers);
+        EXPECT_EQ(one, build(workers));
     }
 }
