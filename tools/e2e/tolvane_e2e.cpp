@@ -24,7 +24,6 @@
 #include "services/settings_data.h"
 #include "services/zero_filled.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -456,12 +455,6 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // One heap for every thread. The drawing is read on this thread, the
-    // search and BUILD ALL run on threads of their own and the phases on
-    // workers; with a heap per thread, what one of them gives back (the
-    // reader's buffers, a phase's temporaries) cannot be used by the next,
-    // and the run's peak grows by each heap's spare memory.
-    mallopt(M_ARENA_MAX, 1);
     try
     {
         return Run(argc, argv);
