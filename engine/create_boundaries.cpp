@@ -156,9 +156,15 @@ int CDivData::CreateAllBoundaries()
                            {
                                for (size_t i = begin; i < end; ++i)
                                {
-                                   CreateLoopEntities(*batch[i], made[i]);
+                                   CQndClosedLoop& loop = *batch[i];
+                                   CreateLoopEntities(loop, made[i]);
                                    for (AcDbEntity* entity : made[i])
                                        DressEntity(entity, colors[i], m_LayerId, toPlane);
+                                   // Nothing reads the loop's steps and outline
+                                   // again: they go here, on the workers, not
+                                   // one by one when the batch leaves the list.
+                                   LoopChain().swap(loop.m_Chain);
+                                   LoopRing().swap(loop.m_Polygon.outer());
                                }
                            });
             for (OutputEntityList& entities : made)

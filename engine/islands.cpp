@@ -157,6 +157,146 @@ private:
     std::vector<uint32_t> m_Edges;
 };
 
+// The interior points in a uniform grid of about two points a cell, which
+// answers a small box's candidates faster than the tree. It holds the same
+// points as the tree: all of them at first, less each one claimed. A box
+// over many cells, or any point or box that is not finite, is left to the
+// tree (the caller asks the tree when a query gives false). Candidates come
+// in no particular order: where order matters the tree gives it.
+class PointCells
+{
+public:
+    // False when a point is not finite: then the tree answers every box.
+    bool Build(const std::vector<IslandEntry>& entries)
+    {
+        if (entries.empty())
+            return false;
+        double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+        for (const IslandEntry& e : entries)
+        {
+            const double x = e.first.get<0>(), y = e.first.get<1>();
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return false;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        const size_t target = std::max<size_t>(1, entries.size() / 2);
+        const double width = maxX - minX, height = maxY - minY;
+        m_X = Axis(minX, width, 1);
+        m_Y = Axis(minY, height, 1);
+        if (width > 0.0 && height > 0.0)
+        {
+            const double side = std::sqrt(width / static_cast<double>(target) * height);
+            m_X = Axis(minX, width, Count(width / side, target));
+            m_Y = Axis(minY, height, Count(height / side, target));
+        }
+        else if (width > 0.0)
+            m_X = Axis(minX, width, target);
+        else if (height > 0.0)
+            m_Y = Axis(minY, height, target);
+        if (!std::isfinite(m_X.scale) || !std::isfinite(m_Y.scale))
+            return false;
+        const size_t cells = m_X.cells * m_Y.cells;
+        m_First.assign(cells + 1, 0);
+        for (const IslandEntry& e : entries)
+            ++m_First[CellOf(e.first) + 1];
+        for (size_t c = 1; c <= cells; ++c)
+            m_First[c] += m_First[c - 1];
+        m_Entries.resize(entries.size());
+        m_End.assign(m_First.begin(), m_First.end() - 1);
+        for (const IslandEntry& e : entries)
+            m_Entries[m_End[CellOf(e.first)]++] = e;
+        return true;
+    }
+
+    // Calls take(entry) for every point still held within the box (its
+    // edges included); false, having called nothing, when the tree should
+    // answer instead.
+    template <class Take> bool Query(const BoostBox& box, Take take) const
+    {
+        const double x0 = box.min_corner().get<0>(), y0 = box.min_corner().get<1>();
+        const double x1 = box.max_corner().get<0>(), y1 = box.max_corner().get<1>();
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            return false;
+        if (x1 < x0 || y1 < y0)
+            return true;
+        const size_t cx0 = m_X.Cell(x0), cx1 = m_X.Cell(x1);
+        const size_t cy0 = m_Y.Cell(y0), cy1 = m_Y.Cell(y1);
+        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCells)
+            return false;
+        for (size_t cy = cy0; cy <= cy1; ++cy)
+            for (size_t cx = cx0; cx <= cx1; ++cx)
+            {
+                const size_t cell = cy * m_X.cells + cx;
+                for (uint32_t k = m_First[cell]; k < m_End[cell]; ++k)
+                {
+                    const IslandEntry& e = m_Entries[k];
+                    const double x = e.first.get<0>(), y = e.first.get<1>();
+                    if (x0 <= x && x <= x1 && y0 <= y && y <= y1)
+                        take(e);
+                }
+            }
+        return true;
+    }
+
+    void Remove(const IslandEntry& entry)
+    {
+        const size_t cell = CellOf(entry.first);
+        for (uint32_t k = m_First[cell]; k < m_End[cell]; ++k)
+            if (m_Entries[k].second == entry.second)
+            {
+                m_Entries[k] = m_Entries[--m_End[cell]];
+                return;
+            }
+    }
+
+private:
+    // Beyond this many cells a box is the tree's.
+    static const size_t kMaxCells = 256;
+
+    struct Axis
+    {
+        Axis() {}
+        Axis(double low, double extent, size_t count)
+            : low(low), scale(extent > 0.0 ? static_cast<double>(count) / extent : 0.0),
+              cells(count)
+        {
+        }
+        // Monotonic in v, so a box's cells span the cells of its points.
+        size_t Cell(double v) const
+        {
+            const double at = (v - low) * scale;
+            if (!(at > 0.0))
+                return 0;
+            if (at >= static_cast<double>(cells))
+                return cells - 1;
+            return static_cast<size_t>(at);
+        }
+        double low = 0.0;
+        double scale = 0.0;
+        size_t cells = 1;
+    };
+
+    static size_t Count(double wanted, size_t most)
+    {
+        if (!(wanted >= 1.0))
+            return 1;
+        return wanted >= static_cast<double>(most) ? most : static_cast<size_t>(std::ceil(wanted));
+    }
+    size_t CellOf(const BoostPoint& p) const
+    {
+        return m_Y.Cell(p.get<1>()) * m_X.cells + m_X.Cell(p.get<0>());
+    }
+
+    Axis m_X;
+    Axis m_Y;
+    std::vector<uint32_t> m_First;
+    std::vector<uint32_t> m_End;
+    std::vector<IslandEntry> m_Entries;
+};
+
 // Below these a loop's candidates are tested on the whole ring.
 const size_t kBandsMinCandidates = 16;
 const size_t kBandsMinRing = 64;
@@ -206,6 +346,8 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
             IslandEntry(BoostPoint(refs[i]->m_InteriorPoint.x, refs[i]->m_InteriorPoint.y), i));
     }
     IslandTree tree(entries.begin(), entries.end());
+    PointCells cells;
+    const bool gridded = cells.Build(entries);
     std::vector<IslandEntry>().swap(entries);
 
     // Smallest first: a loop's own islands are claimed, and leave the tree,
@@ -215,11 +357,11 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
     //
     // The containment tests, the costly part, are made for a batch of loops
     // at a time on the engine's workers, against the tree as it was before
-    // the batch; the claims are then made in area order. A candidate that an
-    // earlier loop of the batch claimed is dropped, and where the batch has
-    // already taken loops out of the tree (which reorders its leaves) a loop
-    // with several islands asks the tree for their order again. The outcome
-    // is the one of claiming loop by loop. A candidate claimed within its
+    // the batch (a small box's candidates come from the grid, which holds
+    // the same points); the claims are then made in area order. A candidate
+    // that an earlier loop of the batch claimed is dropped, and a loop with
+    // several islands asks the tree for their order. The outcome is the one
+    // of claiming loop by loop. A candidate claimed within its
     // batch cost a test for nothing, so the batch shrinks when that happens
     // and grows while it does not; one worker claims loop by loop.
     const size_t workers = static_cast<size_t>(EngineWorkerCount());
@@ -251,10 +393,16 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
                                    BoostPoint(loop.m_BoxMax.x, loop.m_BoxMax.y));
                 const double area = areas[i];
                 answer.clear();
-                tree.query(bgi::intersects(box) &&
-                               bgi::satisfies([i, area, &areas](const IslandEntry& e)
-                                              { return e.second != i && area > areas[e.second]; }),
-                           std::back_inserter(answer));
+                const auto wanted = [i, area, &areas](const IslandEntry& e)
+                { return e.second != i && area > areas[e.second]; };
+                if (!gridded || !cells.Query(box,
+                                             [&answer, &wanted](const IslandEntry& e)
+                                             {
+                                                 if (wanted(e))
+                                                     answer.push_back(e);
+                                             }))
+                    tree.query(bgi::intersects(box) && bgi::satisfies(wanted),
+                               std::back_inserter(answer));
                 std::vector<IslandEntry>& within = hits[k];
                 within.clear();
                 const bool banded = answer.size() >= kBandsMinCandidates &&
@@ -274,7 +422,6 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
         else
             test(0, last - first, 0);
 
-        bool removed = false;
         bool wasted = false;
         for (uint32_t i = first; i < last; ++i)
         {
@@ -290,8 +437,10 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
                 continue;
             for (const IslandEntry& claim : claims)
                 claimed[claim.second] = 1;
-            // Of the loops in the tree, only this loop's claims are marked.
-            if (removed && claims.size() > 1)
+            // Of the loops in the tree, only this loop's claims are marked;
+            // the tree gives them in its order (the grid's answers, and the
+            // tree's before the batch's removals, may be in another).
+            if (claims.size() > 1)
             {
                 BoostBox around(claims.front().first, claims.front().first);
                 for (const IslandEntry& claim : claims)
@@ -307,8 +456,11 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
             for (const IslandEntry& claim : claims)
                 loop.m_Islands.push_back(refs[claim.second]);
             for (const IslandEntry& claim : claims)
+            {
                 tree.remove(claim);
-            removed = true;
+                if (gridded)
+                    cells.Remove(claim);
+            }
         }
         first = last;
         if (several)

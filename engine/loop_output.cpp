@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -47,8 +48,8 @@ double SpannedBulge(const CQndBoundaryNode& step, const AcGePoint2d& departure,
 
 // The sampled curve of a step from its departure point up to, not including,
 // its arrival point.
-void SampledStepVertices(const CQndBoundaryNode& step, const AcGePoint2d& departure,
-                         VertexList& out)
+template <class Row>
+void SampledStepVertices(const CQndBoundaryNode& step, const AcGePoint2d& departure, Row& out)
 {
     std::deque<AcGePoint2d> samples;
     (*step.m_Element)->GetSamplePoints(samples);
@@ -73,9 +74,12 @@ void SampledStepVertices(const CQndBoundaryNode& step, const AcGePoint2d& depart
         ShowWarning(L"Error 181-11");
 }
 
-void AppendLoopArrays(const VertexList& vertices, AcGePoint2dArray& points, AcGeDoubleArray& bulges)
+template <class Row>
+void AppendLoopArrays(const Row& vertices, AcGePoint2dArray& points, AcGeDoubleArray& bulges)
 {
-    for (VertexList::const_iterator it = vertices.begin(); it != vertices.end(); ++it)
+    points.setPhysicalLength(points.length() + static_cast<int>(vertices.size()) + 1);
+    bulges.setPhysicalLength(bulges.length() + static_cast<int>(vertices.size()) + 1);
+    for (typename Row::const_iterator it = vertices.begin(); it != vertices.end(); ++it)
     {
         points.append(AcGePoint2d(it->x, it->y));
         bulges.append(it->z);
@@ -83,9 +87,10 @@ void AppendLoopArrays(const VertexList& vertices, AcGePoint2dArray& points, AcGe
     points.append(AcGePoint2d(vertices.front().x, vertices.front().y));
     bulges.append(vertices.front().z);
 }
-} // namespace
 
-int ChainToPolylineVertices(LoopChain& chain, VertexList& out)
+// The vertices of ChainToPolylineVertices appended to any row of points; a
+// step's vertices go straight to the row, which a cancel empties.
+template <class Row> int AppendChainVertices(const LoopChain& chain, Row& out)
 {
     if (chain.empty())
         return kResultOk;
@@ -100,35 +105,31 @@ int ChainToPolylineVertices(LoopChain& chain, VertexList& out)
             LoopChain::right_const_iterator next = it;
             ++next;
             const AcGePoint2d departure = DeparturePoint(step);
-            VertexList stepVertices;
             switch (element->m_Type)
             {
             case kLine:
-                stepVertices.push_back(Vertex(departure, 0.0));
+                out.push_back(Vertex(departure, 0.0));
                 break;
             case kArc:
                 if (next != chain.right.end() && !(next->first - it->first > 1.0f))
                 {
                     const double bulge = element->GetBulge();
-                    stepVertices.push_back(
-                        Vertex(departure, step.m_NeighbourEnd == 1 ? bulge : -bulge));
+                    out.push_back(Vertex(departure, step.m_NeighbourEnd == 1 ? bulge : -bulge));
                 }
                 else
                 {
                     const AcGePoint2d following =
                         next != chain.right.end() ? DeparturePoint(next->second) : firstDeparture;
-                    stepVertices.push_back(
-                        Vertex(departure, SpannedBulge(step, departure, following)));
+                    out.push_back(Vertex(departure, SpannedBulge(step, departure, following)));
                 }
                 break;
             case kCircle:
             case kPoint:
                 break;
             default:
-                SampledStepVertices(step, departure, stepVertices);
+                SampledStepVertices(step, departure, out);
                 break;
             }
-            out.splice(out.end(), stepVertices);
             CancelPoll();
         }
     }
@@ -142,19 +143,28 @@ int ChainToPolylineVertices(LoopChain& chain, VertexList& out)
     }
     return kResultOk;
 }
+} // namespace
+
+int ChainToPolylineVertices(LoopChain& chain, VertexList& out)
+{
+    return AppendChainVertices(chain, out);
+}
 
 namespace
 {
-bool IsFinite(const VertexList& vertices)
+template <class Row> bool IsFinite(const Row& vertices)
 {
     for (const AcGePoint3d& v : vertices)
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
             return false;
     return true;
 }
-} // namespace
 
-int CreateSolidHatch(CQndClosedLoop& loop, const VertexList& outline, OutputEntityList& out)
+// The outline of a loop in the order its polyline takes it.
+typedef std::vector<AcGePoint3d> VertexRow;
+
+template <class Row>
+int AddSolidHatch(const CQndClosedLoop& loop, const Row& outline, OutputEntityList& out)
 {
     if (outline.empty())
         return kResultOk;
@@ -186,7 +196,7 @@ int CreateSolidHatch(CQndClosedLoop& loop, const VertexList& outline, OutputEnti
     return kResultOk;
 }
 
-int CreateClosedPolyline(const VertexList& vertices, OutputEntityList& out)
+template <class Row> int AddClosedPolyline(const Row& vertices, OutputEntityList& out)
 {
     if (vertices.empty())
         return kResultOk;
@@ -195,24 +205,42 @@ int CreateClosedPolyline(const VertexList& vertices, OutputEntityList& out)
     // Width 0 at every vertex, as a new polyline without width gives them;
     // said outright, so that no add asks the vertices so far for their width.
     unsigned int index = 0;
-    for (VertexList::const_iterator it = vertices.begin(); it != vertices.end(); ++it, ++index)
-    {
+    for (typename Row::const_iterator it = vertices.begin(); it != vertices.end(); ++it, ++index)
         polyline->addVertexAt(index, AcGePoint2d(it->x, it->y), it->z, 0.0, 0.0, 0);
-    }
     polyline->setClosed(true);
     AppendOwned(out, std::move(polyline));
     return kResultOk;
 }
+} // namespace
+
+int CreateSolidHatch(CQndClosedLoop& loop, const VertexList& outline, OutputEntityList& out)
+{
+    return AddSolidHatch(loop, outline, out);
+}
+
+int CreateClosedPolyline(const VertexList& vertices, OutputEntityList& out)
+{
+    return AddClosedPolyline(vertices, out);
+}
 
 int CreateLoopEntities(CQndClosedLoop& loop, OutputEntityList& out)
 {
-    VertexList vertices;
-    if (loop.m_Element != NULL)
-        loop.m_Element->GetExtremePoints(vertices);
+    // The outline is gathered in an array: one allocation per loop instead
+    // of one per vertex.
+    VertexRow vertices;
+    if (loop.m_Element != NULL || loop.m_Chain.size() == 1)
+    {
+        const CQndElement* element =
+            loop.m_Element != NULL ? loop.m_Element : *loop.m_Chain.left.begin()->first.m_Element;
+        VertexList extremes;
+        element->GetExtremePoints(extremes);
+        vertices.assign(extremes.begin(), extremes.end());
+    }
     else if (loop.m_Chain.size() >= 2)
-        ChainToPolylineVertices(loop.m_Chain, vertices);
-    else if (loop.m_Chain.size() == 1)
-        (*loop.m_Chain.left.begin()->first.m_Element)->GetExtremePoints(vertices);
+    {
+        vertices.reserve(loop.m_Chain.size());
+        AppendChainVertices(loop.m_Chain, vertices);
+    }
     if (vertices.empty())
         return kResultOk;
     // Nothing with a coordinate or an area that is not a number reaches the
@@ -224,13 +252,13 @@ int CreateLoopEntities(CQndClosedLoop& loop, OutputEntityList& out)
             return kResultNone;
 
     if (g_Settings != NULL && g_Settings->m_OutputKind == kOutputSolidFill)
-        CreateSolidHatch(loop, vertices, out);
+        AddSolidHatch(loop, vertices, out);
     else
     {
-        CreateClosedPolyline(vertices, out);
+        AddClosedPolyline(vertices, out);
         for (std::vector<VertexList>::const_iterator it = loop.m_IslandOutlines.begin();
              it != loop.m_IslandOutlines.end(); ++it)
-            CreateClosedPolyline(*it, out);
+            AddClosedPolyline(*it, out);
     }
     return kResultOk;
 }

@@ -505,12 +505,18 @@ int CDivData::FindBoundaries()
         ReleaseSources(m_Elements);
         ReleaseSources(m_ClosedElements);
         curves.clear();
+        // Nothing reads the copied curves after this: they go before the
+        // walk and the islands make their own data.
+        ResetMainMap();
 
         NodeMap nodes;
         LoopChain chain;
         try
         {
             WalkFaces(m_Elements, m_Loops, nodes, chain);
+            // The walk has emptied the graph; its storage goes before the
+            // islands build theirs.
+            DestroyNodeMap(nodes);
             clock.EndPhase("walk");
             if (!m_Loops.empty())
             {

@@ -20,15 +20,6 @@ namespace
 {
 
 const int kClosedSampleCount = 5;
-// In place of a hit: the query found nothing, not even its own record.
-const uint32_t kNothingFound = static_cast<uint32_t>(-1);
-// In place of a hit: the query found more than kMostNear records, and is made
-// again on the calling thread if the record asks at its turn. Of many twins
-// the first marks the others, which then ask nothing: the workers must not
-// list every pair of them.
-const uint32_t kAskAtTurn = static_cast<uint32_t>(-2);
-const size_t kMostNear = 64;
-
 bool EndPointLess(const AcGePoint2d& a, const AcGePoint2d& b)
 {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
@@ -140,13 +131,8 @@ int RemoveDuplicateElementsSettingPointsAside(ElementList& elements, const doubl
             [&](size_t k, uint32_t r, std::vector<uint32_t>& out)
             {
                 static thread_local std::vector<GridPoint*> near;
-                if (!grid.FindNear(grid.m_BucketPoints[k], tol, near, kMostNear))
-                    out.push_back(kNothingFound);
-                if (near.size() > kMostNear)
-                {
-                    out.push_back(kAskAtTurn);
+                if (!GatherNear(grid, grid.m_Buckets, k, tol, near, out))
                     return;
-                }
                 const ElementList::iterator own = owners[r];
                 for (const GridPoint* hit : near)
                 {
@@ -178,12 +164,9 @@ int RemoveDuplicateElementsSettingPointsAside(ElementList& elements, const doubl
                 }
             };
             if (!duplicate[r])
-                for (uint32_t m = found.m_Starts[r]; m < found.m_Starts[r + 1]; ++m)
-                {
-                    const uint32_t h = found.m_Values[m];
-                    if (h == kNothingFound)
-                        grid.WarnNothingNear(records[r].m_Point);
-                    else if (h == kAskAtTurn)
+                ForEachGathered(
+                    found, r, [&] { grid.WarnNothingNear(records[r].m_Point); },
+                    [&]
                     {
                         grid.CollectNear(records[r].m_Point, tol, near);
                         for (const GridPoint* hit : near)
@@ -192,10 +175,8 @@ int RemoveDuplicateElementsSettingPointsAside(ElementList& elements, const doubl
                             if (owners[other] != owners[r])
                                 test(other);
                         }
-                    }
-                    else
-                        test(h);
-                }
+                    },
+                    [&](uint32_t h) { test(h); });
             CancelPoll();
         }
         grid.Clear();

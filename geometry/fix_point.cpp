@@ -23,15 +23,6 @@ bool IsFinitePoint(const AcGePoint2d& point)
     return std::isfinite(point.x) && std::isfinite(point.y);
 }
 
-// In place of a fix point to mark: the query found nothing, not even itself.
-const uint32_t kNothingFound = static_cast<uint32_t>(-1);
-// In place of a fix point to mark: the query found more than kMostNear
-// points, and is made again on the calling thread if the fix point asks at
-// its turn. Where many fix points coincide the first one marks the others,
-// which then ask nothing: the workers must not list every pair of them.
-const uint32_t kAskAtTurn = static_cast<uint32_t>(-2);
-const size_t kMostNear = 64;
-
 // The plain rows of the fix points.
 struct FixPointRows
 {
@@ -127,30 +118,18 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                 if (redundant[i])
                     return;
                 static thread_local std::vector<uint32_t> near;
-                if (!index.FindNearIndexes(index.m_BucketPoints[k], elementalFuzz, near, kMostNear))
-                    out.push_back(kNothingFound);
-                if (near.size() > kMostNear)
-                {
-                    out.push_back(kAskAtTurn);
-                    return;
-                }
-                ForEachMarked(rows, i, near, subFuzz,
-                              [&](size_t h) { out.push_back(static_cast<uint32_t>(h)); });
+                if (GatherNear(index, index.m_BucketIndexes, k, elementalFuzz, near, out))
+                    ForEachMarked(rows, i, near, subFuzz,
+                                  [&](size_t h) { out.push_back(static_cast<uint32_t>(h)); });
             },
             marks);
         for (size_t i = 0; i < points.size(); ++i)
         {
             if (!redundant[i])
-                for (uint32_t m = marks.m_Starts[i]; m < marks.m_Starts[i + 1]; ++m)
-                {
-                    const uint32_t h = marks.m_Values[m];
-                    if (h == kNothingFound)
-                        index.WarnNothingNear(LocalPoint(index, points[i]));
-                    else if (h == kAskAtTurn)
-                        MarkNear(index, rows, i, redundant);
-                    else
-                        redundant[h] = 1;
-                }
+                ForEachGathered(
+                    marks, i, [&] { index.WarnNothingNear(LocalPoint(index, points[i])); },
+                    [&] { MarkNear(index, rows, i, redundant); },
+                    [&](uint32_t h) { redundant[h] = 1; });
             CancelPoll();
         }
     }

@@ -245,52 +245,150 @@ struct SegmentRows
     std::vector<size_t> m_GroupStarts;
 };
 
+// Elements one worker reads at a time, at least.
+const size_t kElementChunk = 4096;
+
+// std::stable_sort on the engine's workers: runs of a fixed length sorted on
+// their own, then merged pairwise, the left run first where keys are equal,
+// which leaves the one order a stable sort leaves.
+template <class T, class Less> void ParallelStableSort(std::vector<T>& items, Less less)
+{
+    const size_t count = items.size();
+    const size_t kRun = 16384;
+    if (count <= kRun)
+    {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    const size_t runs = (count + kRun - 1) / kRun;
+    ParallelChunks(runs, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t run = begin; run < end; ++run)
+                           std::stable_sort(items.begin() + run * kRun,
+                                            items.begin() + std::min(count, (run + 1) * kRun),
+                                            less);
+                   });
+    std::vector<T> merged(count);
+    for (size_t width = kRun; width < count; width *= 2)
+    {
+        const size_t pairs = (count + 2 * width - 1) / (2 * width);
+        ParallelChunks(pairs, 1,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t pair = begin; pair < end; ++pair)
+                           {
+                               const size_t low = pair * 2 * width;
+                               const size_t middle = std::min(count, low + width);
+                               const size_t high = std::min(count, low + 2 * width);
+                               std::merge(items.begin() + low, items.begin() + middle,
+                                          items.begin() + middle, items.begin() + high,
+                                          merged.begin() + low, less);
+                           }
+                       });
+        items.swap(merged);
+    }
+}
+
+// The segments of one element, as BuildSegmentTrees makes them; a spline's
+// box grows to its segments.
+void AppendElementSegments(CQndElement& element, std::deque<BoostSegment>& segments,
+                           std::vector<BoostSegment>& out)
+{
+    if (element.m_Type == kLine)
+    {
+        AcGePoint2d ends[2];
+        int count = 0;
+        element.GetEndPoints(ends, count);
+        if (count == 2)
+            out.push_back(
+                BoostSegment(BoostPoint(ends[0].x, ends[0].y), BoostPoint(ends[1].x, ends[1].y)));
+        return;
+    }
+    segments.clear();
+    if (element.m_Type == kArc || element.m_Type == kCircle)
+    {
+        if (element.m_Curve != nullptr)
+            AppendCircularSegments(element, segments);
+    }
+    else
+    {
+        element.GetChordSegments(segments);
+        element.SetBoxFromSegments(segments);
+    }
+    out.insert(out.end(), segments.begin(), segments.end());
+}
+
 // The rows of the elements sorted by box area, as BuildSegmentTrees would
-// fill its trees from them.
+// fill its trees from them. The segments are made on the engine's workers,
+// each element by one; the copies some of them make take ids from a block,
+// and the counter moves on by all of them, as on one thread.
 void FillSegmentRows(const AreaKeyedElements& keyed, SegmentRows& rows)
 {
-    rows.m_Segments.reserve(keyed.size());
-    rows.m_Elements.reserve(keyed.size());
-    rows.m_GroupStarts.push_back(0);
+    const size_t count = keyed.size();
+    // Where a group opens, by the areas alone.
+    std::vector<char> opens(count, 0);
     double limit = kSegmentGroupFactor * keyed.front().first;
-    std::deque<BoostSegment> segments;
-    for (const auto& entry : keyed)
+    for (size_t i = 0; i < count; ++i)
+        if (keyed[i].first > limit)
+        {
+            opens[i] = 1;
+            limit = kSegmentGroupFactor * keyed[i].first;
+        }
+    struct Part
     {
-        CQndElement& element = **entry.second;
-        if (entry.first > limit)
+        std::vector<BoostSegment> m_Segments;
+        // Segments per element.
+        std::vector<uint32_t> m_Counts;
+        int32_t m_Ids = 0;
+    };
+    std::vector<Part> parts((count + kElementChunk - 1) / kElementChunk);
+    const int32_t firstId = g_ElementCounter.load();
+    const size_t used = ParallelChunks(
+        count, kElementChunk,
+        [&](size_t begin, size_t end, size_t chunk)
         {
-            rows.m_GroupStarts.push_back(rows.m_Segments.size());
-            limit = kSegmentGroupFactor * entry.first;
-        }
-        if (element.m_Type == kLine)
-        {
-            AcGePoint2d ends[2];
-            int count = 0;
-            element.GetEndPoints(ends, count);
-            if (count == 2)
+            Part& part = parts[chunk];
+            part.m_Counts.reserve(end - begin);
+            part.m_Segments.reserve(end - begin);
+            std::deque<BoostSegment> segments;
+            ElementIdBlock ids(firstId);
+            for (size_t i = begin; i < end; ++i)
             {
-                rows.m_Segments.push_back(BoostSegment(BoostPoint(ends[0].x, ends[0].y),
-                                                       BoostPoint(ends[1].x, ends[1].y)));
-                rows.m_Elements.push_back(entry.second);
+                const size_t before = part.m_Segments.size();
+                AppendElementSegments(**keyed[i].second, segments, part.m_Segments);
+                part.m_Counts.push_back(static_cast<uint32_t>(part.m_Segments.size() - before));
             }
-            continue;
-        }
-        segments.clear();
-        if (element.m_Type == kArc || element.m_Type == kCircle)
+            part.m_Ids = ids.m_Taken;
+        });
+    int32_t taken = 0;
+    size_t total = 0;
+    for (size_t chunk = 0; chunk < used; ++chunk)
+    {
+        taken += parts[chunk].m_Ids;
+        total += parts[chunk].m_Segments.size();
+    }
+    g_ElementCounter.store(firstId + taken);
+    rows.m_Segments.reserve(total);
+    rows.m_Elements.reserve(total);
+    rows.m_GroupStarts.push_back(0);
+    size_t i = 0;
+    for (size_t chunk = 0; chunk < used; ++chunk)
+    {
+        Part& part = parts[chunk];
+        size_t segment = 0;
+        for (const uint32_t n : part.m_Counts)
         {
-            if (element.m_Curve != nullptr)
-                AppendCircularSegments(element, segments);
+            if (opens[i])
+                rows.m_GroupStarts.push_back(rows.m_Segments.size());
+            rows.m_Segments.insert(rows.m_Segments.end(), part.m_Segments.begin() + segment,
+                                   part.m_Segments.begin() + segment + n);
+            rows.m_Elements.insert(rows.m_Elements.end(), n, keyed[i].second);
+            segment += n;
+            ++i;
         }
-        else
-        {
-            element.GetChordSegments(segments);
-            element.SetBoxFromSegments(segments);
-        }
-        for (const BoostSegment& segment : segments)
-        {
-            rows.m_Segments.push_back(segment);
-            rows.m_Elements.push_back(entry.second);
-        }
+        Part().m_Segments.swap(part.m_Segments);
+        std::vector<uint32_t>().swap(part.m_Counts);
     }
     if (rows.m_Segments.size() == rows.m_GroupStarts.back())
         OutputDebugStringA("\nError!");
@@ -300,27 +398,43 @@ void FillSegmentRows(const AreaKeyedElements& keyed, SegmentRows& rows)
 // What taking the point elements and then the circles out of elements (into
 // side, points first, each in list order), then SortByBoxArea and the
 // segments BuildSegmentTrees would make of the rest do, with one walk along
-// the list instead of three: each element is reached for its type and its
-// box at once. Polls twice per element, as the two walks that took points
-// and circles out did; a cancel destroys what side holds.
+// the list instead of three: the types and box areas are read on the
+// engine's workers first. Polls twice per element, as the two walks that
+// took points and circles out did; a cancel destroys what side holds.
 void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, SegmentRows& rows)
 {
+    std::vector<ElementList::iterator> positions;
+    positions.reserve(elements.size());
+    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
+        positions.push_back(it);
+    const size_t count = positions.size();
+    std::vector<short> types(count);
+    std::vector<double> areas(count);
+    ParallelChunks(count, kElementChunk,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           const CQndElement& element = **positions[i];
+                           types[i] = element.m_Type;
+                           if (types[i] != kPoint && types[i] != kCircle)
+                               areas[i] = ElementBoxArea(element);
+                       }
+                   });
     ElementList circles;
     AreaKeyedElements keyed;
-    keyed.reserve(elements.size());
-    ElementList::iterator it = elements.begin();
+    keyed.reserve(count);
+    size_t i = 0;
     try
     {
-        while (it != elements.end())
+        for (; i < count; ++i)
         {
-            ElementList::iterator next = std::next(it);
-            if ((*it)->m_Type == kPoint)
-                side.splice(side.end(), elements, it);
-            else if ((*it)->m_Type == kCircle)
-                circles.splice(circles.end(), elements, it);
+            if (types[i] == kPoint)
+                side.splice(side.end(), elements, positions[i]);
+            else if (types[i] == kCircle)
+                circles.splice(circles.end(), elements, positions[i]);
             else
-                keyed.push_back(std::make_pair(ElementBoxArea(**it), it));
-            it = next;
+                keyed.push_back(std::make_pair(areas[i], positions[i]));
             CancelPoll();
             CancelPoll();
         }
@@ -335,18 +449,23 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
         }
         // Any other int ends the taking out; what was taken out stays taken,
         // and the rest stays in the list.
-        for (; it != elements.end(); ++it)
-            keyed.push_back(std::make_pair(ElementBoxArea(**it), it));
+        for (++i; i < count; ++i)
+            keyed.push_back(std::make_pair(types[i] == kPoint || types[i] == kCircle
+                                               ? ElementBoxArea(**positions[i])
+                                               : areas[i],
+                                           positions[i]));
     }
+    std::vector<ElementList::iterator>().swap(positions);
+    std::vector<short>().swap(types);
+    std::vector<double>().swap(areas);
     side.splice(side.end(), circles);
     if (keyed.empty())
         return;
 
     // Stable by area, as SortByBoxArea sorts; the list follows.
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const std::pair<double, ElementList::iterator>& a,
-                        const std::pair<double, ElementList::iterator>& b)
-                     { return a.first < b.first; });
+    ParallelStableSort(keyed, [](const std::pair<double, ElementList::iterator>& a,
+                                 const std::pair<double, ElementList::iterator>& b)
+                       { return a.first < b.first; });
     ElementList sorted;
     for (const auto& entry : keyed)
         sorted.splice(sorted.end(), elements, entry.second);
@@ -757,30 +876,39 @@ void FindHullHits(const std::vector<HullBoxValue>& hulls, const SegmentRows& row
     std::vector<char> wanted(rows.m_Segments.size(), 0);
     for (const HullHit& hit : hits)
         wanted[hit.m_Row] = 1;
-    std::vector<PackedOrder::Entry> entries;
+    // Each group's places are its own rows': the groups are ordered on the
+    // engine's workers.
+    std::vector<size_t> ordered;
     for (size_t g = 0; g < groups; ++g)
-    {
-        if (need[g] != 1)
-            continue;
-        entries.clear();
-        BoostBox box;
-        for (size_t row = starts[g]; row < starts[g + 1]; ++row)
-        {
-            const BoostSegment& segment = rows.m_Segments[row];
-            BoostPoint centre;
-            bg::centroid(segment, centre);
-            entries.push_back(PackedOrder::Entry{centre, row, wanted[row] != 0});
-            BoostBox bounds;
-            bg::envelope(segment, bounds);
-            if (row == starts[g])
-                box = bounds;
-            else
-                bg::expand(box, bounds);
-        }
-        PackedOrder::Apply(entries, box);
-        for (size_t k = 0; k < entries.size(); ++k)
-            position[entries[k].m_Index] = starts[g] + k;
-    }
+        if (need[g] == 1)
+            ordered.push_back(g);
+    ParallelChunks(ordered.size(), 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       std::vector<PackedOrder::Entry> entries;
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           const size_t g = ordered[i];
+                           entries.clear();
+                           BoostBox box;
+                           for (size_t row = starts[g]; row < starts[g + 1]; ++row)
+                           {
+                               const BoostSegment& segment = rows.m_Segments[row];
+                               BoostPoint centre;
+                               bg::centroid(segment, centre);
+                               entries.push_back(PackedOrder::Entry{centre, row, wanted[row] != 0});
+                               BoostBox bounds;
+                               bg::envelope(segment, bounds);
+                               if (row == starts[g])
+                                   box = bounds;
+                               else
+                                   bg::expand(box, bounds);
+                           }
+                           PackedOrder::Apply(entries, box);
+                           for (size_t k = 0; k < entries.size(); ++k)
+                               position[entries[k].m_Index] = starts[g] + k;
+                       }
+                   });
     // The hits in groups that ask their own tree are what the tree gives for
     // each hull that met any of their segments, in the tree's order.
     std::vector<HullHit> kept;

@@ -91,6 +91,109 @@ void ScanRingOrder(const CQndPointGrid& grid, const AcGePoint2d& point, double d
     }
 }
 
+// Items whose cells one worker computes at a time, at least.
+const size_t kSortChunk = 16384;
+
+// A stable counting sort of count items by cell, on the engine's workers:
+// first by column, each chunk of items keeping its own column counts, then
+// every column by row on its own. The order within a cell is the items'
+// order, as one counting sort over all items leaves it. cellOf(k) gives item
+// k's cell (below side squared); offsets receives the start of every cell's
+// run and count at the end; place(k, at) is called once per item with its
+// place in the sorted order, from any worker.
+template <class CellOf, class Place>
+void SortByCell(size_t count, uint64_t side, CellOf cellOf, std::vector<uint64_t>& offsets,
+                Place place)
+{
+    const uint64_t cellCount = side * side;
+    offsets.assign(static_cast<size_t>(cellCount + 1), 0);
+    if (count == 0 || side == 0)
+        return;
+    std::vector<uint32_t> cells(count);
+    struct Chunk
+    {
+        size_t m_Begin;
+        size_t m_End;
+        // Items per column, then where the chunk's items of a column go.
+        std::vector<uint64_t> m_Columns;
+    };
+    std::vector<Chunk> chunks((count + kSortChunk - 1) / kSortChunk);
+    const size_t used = ParallelChunks(count, kSortChunk,
+                                       [&](size_t begin, size_t end, size_t c)
+                                       {
+                                           Chunk& chunk = chunks[c];
+                                           chunk.m_Begin = begin;
+                                           chunk.m_End = end;
+                                           chunk.m_Columns.assign(static_cast<size_t>(side), 0);
+                                           for (size_t k = begin; k < end; ++k)
+                                           {
+                                               const uint64_t cell = cellOf(k);
+                                               cells[k] = static_cast<uint32_t>(cell);
+                                               ++chunk.m_Columns[static_cast<size_t>(cell / side)];
+                                           }
+                                       });
+    chunks.resize(used);
+    std::vector<uint64_t> columnStarts(static_cast<size_t>(side + 1));
+    uint64_t at = 0;
+    for (size_t column = 0; column < side; ++column)
+    {
+        columnStarts[column] = at;
+        for (Chunk& chunk : chunks)
+        {
+            const uint64_t n = chunk.m_Columns[column];
+            chunk.m_Columns[column] = at;
+            at += n;
+        }
+    }
+    columnStarts[static_cast<size_t>(side)] = at;
+    std::vector<uint32_t> order(count);
+    ParallelChunks(used, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t c = begin; c < end; ++c)
+                       {
+                           Chunk& chunk = chunks[c];
+                           for (size_t k = chunk.m_Begin; k < chunk.m_End; ++k)
+                               order[static_cast<size_t>(
+                                   chunk.m_Columns[static_cast<size_t>(cells[k] / side)]++)] =
+                                   static_cast<uint32_t>(k);
+                           std::vector<uint64_t>().swap(chunk.m_Columns);
+                       }
+                   });
+    // Columns of about one chunk of items each.
+    const size_t columnChunk =
+        static_cast<size_t>(std::max<uint64_t>(1, kSortChunk * side / (count + 1)));
+    ParallelChunks(
+        static_cast<size_t>(side), columnChunk,
+        [&](size_t begin, size_t end, size_t)
+        {
+            std::vector<uint64_t> rows(static_cast<size_t>(side));
+            for (size_t column = begin; column < end; ++column)
+            {
+                const uint64_t first = columnStarts[column];
+                const uint64_t last = columnStarts[column + 1];
+                std::fill(rows.begin(), rows.end(), 0);
+                for (uint64_t p = first; p < last; ++p)
+                    ++rows[static_cast<size_t>(cells[order[p]] % side)];
+                uint64_t cursor = first;
+                for (size_t row = 0; row < side; ++row)
+                {
+                    offsets[static_cast<size_t>(column * side + row)] = cursor;
+                    const uint64_t n = rows[row];
+                    rows[row] = cursor;
+                    cursor += n;
+                }
+                for (uint64_t p = first; p < last; ++p)
+                {
+                    const uint32_t k = order[p];
+                    place(static_cast<size_t>(k),
+                          static_cast<size_t>(rows[static_cast<size_t>(cells[k] % side)]++));
+                }
+            }
+        });
+    offsets[static_cast<size_t>(cellCount)] = count;
+}
+
 } // namespace
 
 int MovePointsToOrigin(std::vector<GridPoint>& points, const AcGePoint2d& origin)
@@ -185,40 +288,39 @@ CQndPointGrid::CQndPointGrid(const std::vector<AcGePoint2d>& points)
     m_Height = (maxY - minY) + 2 * margin;
     m_PointCount = static_cast<int64_t>(finite);
 
-    // The local copies and their cells are made twice, for the count and
-    // for the placing, rather than kept for both: no row as long as the
-    // points besides the grid's own.
     const auto localOf = [this](const AcGePoint2d& p)
     { return AcGePoint2d(p.x - m_Origin.x, p.y - m_Origin.y); };
     m_Side = GridSide(finite);
     m_CellCount = m_Side * m_Side;
-    m_CellOffsets.assign(m_CellCount + 1, 0);
     m_Monotone =
         std::isfinite(m_Width) && std::isfinite(m_Height) && m_Width > 0.0 && m_Height > 0.0;
-    for (const AcGePoint2d& p : points)
-        if (std::isfinite(p.x) && std::isfinite(p.y))
-        {
-            const AcGePoint2d local = localOf(p);
-            m_Monotone = m_Monotone && local.x >= 0.0 && local.y >= 0.0;
-            ++m_CellOffsets[GetCellIndex(local) + 1];
-        }
-    for (uint64_t i = 0; i < m_CellCount; ++i)
-        m_CellOffsets[i + 1] += m_CellOffsets[i];
+    // The finite points by their places in the row.
+    std::vector<uint32_t> places;
+    if (finite != points.size())
+    {
+        places.reserve(finite);
+        for (size_t k = 0; k < points.size(); ++k)
+            if (std::isfinite(points[k].x) && std::isfinite(points[k].y))
+                places.push_back(static_cast<uint32_t>(k));
+    }
+    const auto placeOf = [&places](size_t k) -> uint32_t
+    { return places.empty() ? static_cast<uint32_t>(k) : places[k]; };
+    for (size_t k = 0; m_Monotone && k < finite; ++k)
+    {
+        const AcGePoint2d local = localOf(points[placeOf(k)]);
+        m_Monotone = local.x >= 0.0 && local.y >= 0.0;
+    }
     m_BucketPoints.resize(finite);
     m_BucketIndexes.resize(finite);
-    for (size_t k = 0; k < points.size(); ++k)
-    {
-        const AcGePoint2d& p = points[k];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            continue;
-        const AcGePoint2d local = localOf(p);
-        const size_t at = static_cast<size_t>(m_CellOffsets[GetCellIndex(local)]++);
-        m_BucketPoints[at] = local;
-        m_BucketIndexes[at] = static_cast<uint32_t>(k);
-    }
-    for (uint64_t i = m_CellCount; i > 0; --i)
-        m_CellOffsets[i] = m_CellOffsets[i - 1];
-    m_CellOffsets[0] = 0;
+    SortByCell(
+        finite, m_Side, [&](size_t k) { return GetCellIndex(localOf(points[placeOf(k)])); },
+        m_CellOffsets,
+        [&](size_t k, size_t at)
+        {
+            const uint32_t place = placeOf(k);
+            m_BucketPoints[at] = localOf(points[place]);
+            m_BucketIndexes[at] = place;
+        });
 }
 
 void CQndPointGrid::SetQueryPoints(std::vector<GridPoint>& queries)
@@ -249,46 +351,29 @@ int CQndPointGrid::Build()
             ++side;
         m_Side = side;
         m_CellCount = m_Side * m_Side;
-        m_CellOffsets.assign(m_CellCount + 1, 0);
-
-        // Each point's cell is computed once, for the count and the placing;
-        // the counts go straight into the offsets, which then serve as the
-        // cursors of the placing and are shifted back. Cells are numbered
-        // below the point count, so 32 bits hold them on any plan that fits.
-        std::vector<GridPoint>& points = *m_pPoints;
-        std::vector<uint32_t> cells(points.size());
-        for (size_t k = 0; k < points.size(); ++k)
-        {
-            const uint64_t cell = GetCellIndex(points[k].m_Point);
-            if (cell > m_CellCount)
-                ShowWarning(L"Error: BIG!");
-            ++m_CellOffsets.at(cell + 1);
-            cells[k] = static_cast<uint32_t>(cell);
-        }
-        for (uint64_t i = 0; i < m_CellCount; ++i)
-            m_CellOffsets[i + 1] += m_CellOffsets[i];
-        if (m_CellOffsets.back() != static_cast<uint64_t>(n))
-            ShowWarning(L"Error #PO1");
 
         // Grid points left of or below the local origin (or NaN) sit in the
         // last column or row; FindNear narrows its scan only without them.
+        std::vector<GridPoint>& points = *m_pPoints;
         m_Monotone =
             std::isfinite(m_Width) && std::isfinite(m_Height) && m_Width > 0.0 && m_Height > 0.0;
         for (size_t k = 0; m_Monotone && k < points.size(); ++k)
             m_Monotone = points[k].m_Point.x >= 0.0 && points[k].m_Point.y >= 0.0;
 
-        m_Buckets.assign(static_cast<size_t>(n), nullptr);
-        m_BucketPoints.resize(static_cast<size_t>(n));
-        // m_CellOffsets[cell] runs from the cell's start to the next cell's.
-        for (size_t k = 0; k < points.size(); ++k)
-        {
-            const size_t at = static_cast<size_t>(m_CellOffsets[cells[k]]++);
-            m_Buckets[at] = &points[k];
-            m_BucketPoints[at] = points[k].m_Point;
-        }
-        for (uint64_t i = m_CellCount; i > 0; --i)
-            m_CellOffsets[i] = m_CellOffsets[i - 1];
-        m_CellOffsets[0] = 0;
+        // GetCellIndex limits every cell below m_CellCount, so the warning
+        // "Error: BIG!" of a cell beyond the grid cannot come up.
+        m_Buckets.assign(points.size(), nullptr);
+        m_BucketPoints.resize(points.size());
+        SortByCell(
+            points.size(), m_Side, [&](size_t k) { return GetCellIndex(points[k].m_Point); },
+            m_CellOffsets,
+            [&](size_t k, size_t at)
+            {
+                m_Buckets[at] = &points[k];
+                m_BucketPoints[at] = points[k].m_Point;
+            });
+        if (m_CellOffsets.back() != static_cast<uint64_t>(n))
+            ShowWarning(L"Error #PO1");
     }
     catch (...)
     {
@@ -328,68 +413,6 @@ uint64_t CQndPointGrid::QueryPoint(uint64_t query, const double& distance, GridP
         ShowWarning(L"Error #PO05");
     }
     return out.size();
-}
-
-template <class Visit>
-void CQndPointGrid::ScanNear(const AcGePoint2d& localPoint, double distance, Visit visit) const
-{
-    const uint64_t cell = GetCellIndex(localPoint);
-    const uint64_t column = cell / m_Side;
-    const uint64_t row = cell % m_Side;
-    uint64_t firstColumn = column > 0 ? column - 1 : 0;
-    uint64_t lastColumn = column + 1 < m_Side ? column + 1 : column;
-    uint64_t firstRow = row > 0 ? row - 1 : 0;
-    uint64_t lastRow = row + 1 < m_Side ? row + 1 : row;
-    // A reach far below the cell size mostly leaves the own cell alone:
-    // skipping cells that hold no point within distance changes neither the
-    // points found nor their order.
-    if (m_Monotone && std::isfinite(localPoint.x) && std::isfinite(localPoint.y) &&
-        distance >= 0.0 && std::isfinite(distance))
-    {
-        NarrowRange(localPoint.x, distance, m_Width, firstColumn, lastColumn);
-        NarrowRange(localPoint.y, distance, m_Height, firstRow, lastRow);
-    }
-    for (uint64_t i = firstColumn; i <= lastColumn && firstRow <= lastRow; ++i)
-    {
-        // Cells are numbered column by column: the rows of one column
-        // are one run of buckets.
-        const uint64_t base = i * m_Side;
-        const uint64_t end = m_CellOffsets[base + lastRow + 1];
-        for (uint64_t k = m_CellOffsets[base + firstRow]; k < end; ++k)
-            if (m_BucketPoints[k].distanceTo(localPoint) <= distance && !visit(k))
-                return;
-    }
-}
-
-bool CQndPointGrid::FindNear(const AcGePoint2d& localPoint, double distance,
-                             std::vector<GridPoint*>& out, size_t most) const
-{
-    out.clear();
-    if (m_CellCount == 0 || m_Buckets.empty() || m_BucketPoints.size() != m_Buckets.size())
-        return true;
-    ScanNear(localPoint, distance,
-             [&](uint64_t k)
-             {
-                 out.push_back(m_Buckets[k]);
-                 return out.size() <= most;
-             });
-    return !out.empty();
-}
-
-bool CQndPointGrid::FindNearIndexes(const AcGePoint2d& localPoint, double distance,
-                                    std::vector<uint32_t>& out, size_t most) const
-{
-    out.clear();
-    if (m_CellCount == 0 || m_BucketIndexes.empty() ||
-        m_BucketPoints.size() != m_BucketIndexes.size())
-        return true;
-    ScanNear(localPoint, distance,
-             [&](uint64_t k)
-             {
-                 out.push_back(m_BucketIndexes[k]);
-                 return out.size() <= most;
-             });
-    return !out.empty();
 }
 
 void CQndPointGrid::NarrowRange(double value, double distance, double extent, uint64_t& first,

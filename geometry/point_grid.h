@@ -8,6 +8,7 @@
 
 #include <boost/any.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -67,11 +68,36 @@ public:
     // The scan stops at the first point beyond most: out then holds most + 1
     // points, and the caller knows no more than that there are more.
     bool FindNear(const AcGePoint2d& localPoint, double distance, std::vector<GridPoint*>& out,
-                  size_t most = static_cast<size_t>(-1)) const;
+                  size_t most = static_cast<size_t>(-1)) const
+    {
+        return FindNearIn(m_Buckets, localPoint, distance, out, most);
+    }
     // What FindNear lists, as places in the row of a grid built from a
     // plain row; nothing for a grid built from GridPoints.
     bool FindNearIndexes(const AcGePoint2d& localPoint, double distance, std::vector<uint32_t>& out,
-                         size_t most = static_cast<size_t>(-1)) const;
+                         size_t most = static_cast<size_t>(-1)) const
+    {
+        return FindNearIn(m_BucketIndexes, localPoint, distance, out, most);
+    }
+    // Either of the two above: what buckets (m_Buckets or m_BucketIndexes)
+    // holds for the grid points found; nothing when buckets does not match
+    // the grid's points.
+    template <class Bucket>
+    bool FindNearIn(const std::vector<Bucket>& buckets, const AcGePoint2d& localPoint,
+                    double distance, std::vector<Bucket>& out,
+                    size_t most = static_cast<size_t>(-1)) const
+    {
+        out.clear();
+        if (m_CellCount == 0 || buckets.empty() || m_BucketPoints.size() != buckets.size())
+            return true;
+        ScanNear(localPoint, distance,
+                 [&](uint64_t k)
+                 {
+                     out.push_back(buckets[static_cast<size_t>(k)]);
+                     return out.size() <= most;
+                 });
+        return !out.empty();
+    }
     // CollectNear's warning for a query at localPoint that found nothing.
     void WarnNothingNear(const AcGePoint2d& localPoint) const;
 
@@ -121,6 +147,52 @@ struct GatheredValues
     std::vector<uint32_t> m_Starts;
     std::vector<uint32_t> m_Values;
 };
+
+// What a query of GatherByBucket appends in place of hits: it found
+// nothing, not even its own point; or it found more than kGatherMostNear
+// points, and is to be asked again on the calling thread if the place still
+// asks at its turn (where many points coincide the first one marks the
+// others, which then ask nothing: the workers must not list every pair).
+const uint32_t kGatherNothingFound = static_cast<uint32_t>(-1);
+const uint32_t kGatherAskAtTurn = static_cast<uint32_t>(-2);
+const size_t kGatherMostNear = 64;
+
+// The grid points within distance of bucket k's point, for a query of
+// GatherByBucket: into near (from buckets, m_Buckets or m_BucketIndexes),
+// with the markers above appended to out as they apply. False when near is
+// not to be looked at (more than kGatherMostNear found).
+template <class Bucket>
+bool GatherNear(const CQndPointGrid& grid, const std::vector<Bucket>& buckets, size_t k,
+                double distance, std::vector<Bucket>& near, std::vector<uint32_t>& out)
+{
+    if (!grid.FindNearIn(buckets, grid.m_BucketPoints[k], distance, near, kGatherMostNear))
+        out.push_back(kGatherNothingFound);
+    if (near.size() > kGatherMostNear)
+    {
+        out.push_back(kGatherAskAtTurn);
+        return false;
+    }
+    return true;
+}
+
+// Goes through what place gathered, in order: nothing() for a query that
+// found nothing, askAtTurn() for one that found too many, hit(value) for
+// every other value.
+template <class Nothing, class AskAtTurn, class Hit>
+void ForEachGathered(const GatheredValues& gathered, size_t place, Nothing nothing,
+                     AskAtTurn askAtTurn, Hit hit)
+{
+    for (uint32_t m = gathered.m_Starts[place]; m < gathered.m_Starts[place + 1]; ++m)
+    {
+        const uint32_t value = gathered.m_Values[m];
+        if (value == kGatherNothingFound)
+            nothing();
+        else if (value == kGatherAskAtTurn)
+            askAtTurn();
+        else
+            hit(value);
+    }
+}
 
 // Calls query(bucket, place, out) once for every bucket of grid, on the
 // engine's workers, and gathers what each call appends to out (at most
@@ -189,6 +261,37 @@ void GatherByBucket(const CQndPointGrid& grid, size_t count, Query query, Gather
         }
         std::vector<uint16_t>().swap(parts[chunk].m_Counts);
         std::vector<uint32_t>().swap(parts[chunk].m_Values);
+    }
+}
+
+template <class Visit>
+void CQndPointGrid::ScanNear(const AcGePoint2d& localPoint, double distance, Visit visit) const
+{
+    const uint64_t cell = GetCellIndex(localPoint);
+    const uint64_t column = cell / m_Side;
+    const uint64_t row = cell % m_Side;
+    uint64_t firstColumn = column > 0 ? column - 1 : 0;
+    uint64_t lastColumn = column + 1 < m_Side ? column + 1 : column;
+    uint64_t firstRow = row > 0 ? row - 1 : 0;
+    uint64_t lastRow = row + 1 < m_Side ? row + 1 : row;
+    // A reach far below the cell size mostly leaves the own cell alone:
+    // skipping cells that hold no point within distance changes neither the
+    // points found nor their order.
+    if (m_Monotone && std::isfinite(localPoint.x) && std::isfinite(localPoint.y) &&
+        distance >= 0.0 && std::isfinite(distance))
+    {
+        NarrowRange(localPoint.x, distance, m_Width, firstColumn, lastColumn);
+        NarrowRange(localPoint.y, distance, m_Height, firstRow, lastRow);
+    }
+    for (uint64_t i = firstColumn; i <= lastColumn && firstRow <= lastRow; ++i)
+    {
+        // Cells are numbered column by column: the rows of one column
+        // are one run of buckets.
+        const uint64_t base = i * m_Side;
+        const uint64_t end = m_CellOffsets[base + lastRow + 1];
+        for (uint64_t k = m_CellOffsets[base + firstRow]; k < end; ++k)
+            if (m_BucketPoints[k].distanceTo(localPoint) <= distance && !visit(k))
+                return;
     }
 }
 

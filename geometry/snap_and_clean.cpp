@@ -340,31 +340,43 @@ void SplitCrossedElements(ElementList& elements, SplitMap& splits, ElementList& 
     }
 }
 
+// One walk from it over elements: point elements move to points; with a
+// pool, curve elements (m_Curve set) of m_Length at most shortLength move
+// to the pool; every other element whose m_Length is at most
+// m_ElementalFuzz is destroyed. Polls once per element; when a poll throws,
+// it is where the walk stopped.
+void SiftElements(ElementList& elements, ElementList::iterator& it, ElementList& points,
+                  ElementList* pool, double shortLength)
+{
+    const double tiny = CFuzzData::m_ElementalFuzz;
+    while (it != elements.end())
+    {
+        CQndElement* element = *it;
+        if (pool != nullptr && element->m_Curve != nullptr && element->m_Length <= shortLength)
+            pool->splice(pool->end(), elements, it++);
+        else if (element->m_Type == kPoint)
+            points.splice(points.end(), elements, it++);
+        else if (element->m_Length <= tiny)
+        {
+            it = elements.erase(it);
+            delete element;
+        }
+        else
+            ++it;
+        CancelPoll();
+    }
+}
+
 // What taking the point elements out and destroying them, then removing the
 // tiny elements does, in one walk: every point element and every other
-// element whose m_Length is at most m_ElementalFuzz goes. Polls once per
-// element, as the taking out does.
+// element whose m_Length is at most m_ElementalFuzz goes.
 void RemovePointAndTinyElements(ElementList& elements)
 {
     ElementList points;
     ElementList::iterator it = elements.begin();
     try
     {
-        const double tiny = CFuzzData::m_ElementalFuzz;
-        while (it != elements.end())
-        {
-            CQndElement* element = *it;
-            if (element->m_Type == kPoint)
-                points.splice(points.end(), elements, it++);
-            else if (element->m_Length <= tiny)
-            {
-                it = elements.erase(it);
-                delete element;
-            }
-            else
-                ++it;
-            CancelPoll();
-        }
+        SiftElements(elements, it, points, nullptr, 0.0);
     }
     catch (int code)
     {
@@ -416,24 +428,8 @@ void MergeNewElements(ElementList& elements, ElementList& made)
     ElementList points;
     try
     {
-        const double shortLength = 2.0 * CFuzzData::m_MainFuzz;
-        const double tiny = CFuzzData::m_ElementalFuzz;
-        for (ElementList::iterator it = elements.begin(); it != elements.end();)
-        {
-            CQndElement* element = *it;
-            if (element->m_Curve != nullptr && element->m_Length <= shortLength)
-                pool.splice(pool.end(), elements, it++);
-            else if (element->m_Type == kPoint)
-                points.splice(points.end(), elements, it++);
-            else if (element->m_Length <= tiny)
-            {
-                it = elements.erase(it);
-                delete element;
-            }
-            else
-                ++it;
-            CancelPoll();
-        }
+        ElementList::iterator it = elements.begin();
+        SiftElements(elements, it, points, &pool, 2.0 * CFuzzData::m_MainFuzz);
         pool.splice(pool.end(), made);
         RemoveDuplicateElements(pool, CFuzzData::m_ElementalFuzz);
         RemovePointAndTinyElements(pool);

@@ -279,22 +279,28 @@ Acad::ErrorStatus PlanarPath::transform(const AcGeMatrix3d& m)
     const AcGeVector3d n = (m * normal).normal();
     if (n.isZeroLength())
         return Acad::eInvalidInput;
-    PlanarPath out = *this;
-    out.normal = n;
+    // Each vertex goes out of the old system and into the new one; both
+    // systems are worked out once, and every vertex is changed in place.
+    const AcGeMatrix3d oldToWcs = ocsToWcs(normal);
+    AcGeVector3d xAxis, yAxis;
+    ocsAxes(n, xAxis, yAxis);
+    const AcGeVector3d zAxis = n.normal();
+    const double oldElevation = elevation;
     const bool flip = isMirror(m);
     for (size_t k = 0; k < verts.size(); ++k)
     {
-        const AcGePoint3d w = m * toWcs(verts[k].x, verts[k].y);
-        const AcGePoint3d o = out.toOcs(w);
-        out.verts[k].x = o.x;
-        out.verts[k].y = o.y;
+        PathVertex& v = verts[k];
+        const AcGeVector3d w = (m * (oldToWcs * AcGePoint3d(v.x, v.y, oldElevation))).asVector();
+        v.x = w.dotProduct(xAxis);
+        v.y = w.dotProduct(yAxis);
         if (k == 0)
-            out.elevation = o.z;
-        out.verts[k].bulge = flip ? -verts[k].bulge : verts[k].bulge;
-        out.verts[k].startWidth = verts[k].startWidth * scale;
-        out.verts[k].endWidth = verts[k].endWidth * scale;
+            elevation = w.dotProduct(zAxis);
+        if (flip)
+            v.bulge = -v.bulge;
+        v.startWidth *= scale;
+        v.endWidth *= scale;
     }
-    *this = out;
+    normal = n;
     return Acad::eOk;
 }
 

@@ -365,4 +365,69 @@ TEST_F(PointGridCollectNear, GatheringByBucketKeepsEachPlacesValuesInOrder)
     }
 }
 
+// The buckets of a grid over far more points than one worker sorts at a
+// time, with most cells crowded by exact repeats and, in the plain row,
+// points that are not finite: every bucket lies in the cell of its run, a
+// cell keeps its points in row order, and any number of workers gives the
+// same buckets.
+TEST_F(PointGridCollectNear, BuildSortsByCellKeepingRowOrderForAnyNumberOfWorkers)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> wide(-300.0, 500.0);
+    std::vector<AcGePoint2d> row;
+    for (int k = 0; k < 70000; ++k)
+    {
+        const AcGePoint2d p(wide(random), wide(random));
+        row.push_back(p);
+        if (k % 4 == 0)
+            row.push_back(p);
+        if (k % 5000 == 0)
+            row.push_back(AcGePoint2d(std::numeric_limits<double>::quiet_NaN(), p.y));
+    }
+    struct Buckets
+    {
+        std::vector<uint64_t> offsets;
+        std::vector<uint32_t> plain;
+        std::vector<size_t> pointed;
+    };
+    auto build = [&row](int workers)
+    {
+        WorkerCount count(workers);
+        Buckets out;
+        const CQndPointGrid plain(row);
+        std::vector<GridPoint> records;
+        for (const AcGePoint2d& p : row)
+            if (std::isfinite(p.x))
+                records.push_back(GridPoint{p, 0});
+        CQndPointGrid pointed(records);
+        EXPECT_EQ(plain.m_CellOffsets, pointed.m_CellOffsets);
+        out.offsets = plain.m_CellOffsets;
+        out.plain = plain.m_BucketIndexes;
+        for (const GridPoint* bucket : pointed.m_Buckets)
+            out.pointed.push_back(static_cast<size_t>(bucket - records.data()));
+        // Each run holds the points of its cell, in row order.
+        EXPECT_EQ(plain.m_BucketPoints.size(), records.size());
+        for (uint64_t cell = 0; cell < plain.m_CellCount; ++cell)
+            for (uint64_t k = plain.m_CellOffsets[cell]; k < plain.m_CellOffsets[cell + 1]; ++k)
+            {
+                EXPECT_EQ(cell, plain.GetCellIndex(plain.m_BucketPoints[k])) << "bucket " << k;
+                if (k > plain.m_CellOffsets[cell])
+                {
+                    EXPECT_LT(plain.m_BucketIndexes[k - 1], plain.m_BucketIndexes[k]);
+                    EXPECT_LT(out.pointed[k - 1], out.pointed[k]);
+                }
+            }
+        return out;
+    };
+    const Buckets one = build(1);
+    ASSERT_EQ(one.offsets.back(), one.plain.size());
+    for (int workers : {3, 8})
+    {
+        const Buckets many = build(workers);
+        EXPECT_EQ(one.offsets, many.offsets) << workers << " workers";
+        EXPECT_EQ(one.plain, many.plain) << workers << " workers";
+        EXPECT_EQ(one.pointed, many.pointed) << workers << " workers";
+    }
+}
+
 } // namespace

@@ -378,6 +378,66 @@ TEST_F(IslandsTest, ClaimsAreTheSameOnOneAndOnSeveralWorkers)
         delete element;
 }
 
+TEST_F(IslandsTest, ManySmallLoopsEachClaimTheirOwnIsland)
+{
+    // Rows of rings (a circle with a smaller one inside) within one large
+    // circle: each ring's box holds only its own inner circle and a few
+    // neighbours' points, the large circle's box all of them. Every ring
+    // claims exactly its inner circle, the large circle exactly the rings,
+    // on one worker and on several.
+    const double kPi = 3.14159265358979323846;
+    AddSquare(0, 0, 10);
+    Search();
+    ElementList elements;
+    auto addCircle = [&](std::list<CQndClosedLoop>& loops, double x, double y, double r)
+    {
+        elements.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(x, y), r), kCircle));
+        loops.push_back(CQndClosedLoop(elements.back()));
+    };
+    const int side = 24;
+    for (int workers : {1, 3, 8})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount scoped(workers);
+        std::list<CQndClosedLoop> loops;
+        addCircle(loops, 0, 0, 1000);
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j)
+            {
+                // Spacing just above the rings' diameter: neighbouring boxes
+                // nearly touch, so a ring's box reaches into the cells of
+                // the points next to it.
+                const double x = -200.0 + 8.5 * i, y = -200.0 + 8.5 * j + 0.01 * i;
+                addCircle(loops, x, y, 4.0);
+                addCircle(loops, x + 0.3, y - 0.2, 1.0 + 0.001 * (i + side * j));
+            }
+        ASSERT_EQ(kResultOk, DetectIslands(loops));
+        size_t rings = 0;
+        for (const CQndClosedLoop& loop : loops)
+        {
+            if (loop.m_Area < 4.0 * kPi * 1.01)
+                EXPECT_TRUE(loop.m_Islands.empty());
+            else if (loop.m_Area < 20.0 * kPi)
+            {
+                ++rings;
+                ASSERT_EQ(1u, loop.m_Islands.size());
+                const AcGePoint2d inner = loop.m_Islands.front()->m_InteriorPoint;
+                EXPECT_LT(inner.distanceTo(loop.m_InteriorPoint), 4.0);
+                EXPECT_LT(loop.m_Islands.front()->m_Area, 4.0 * kPi * 1.01);
+            }
+            else
+            {
+                EXPECT_EQ(size_t(side * side), loop.m_Islands.size());
+                for (const auto& island : loop.m_Islands)
+                    EXPECT_NEAR(16.0 * kPi, island->m_Area, 0.5);
+            }
+        }
+        EXPECT_EQ(size_t(side * side), rings);
+    }
+    for (CQndElement* element : elements)
+        delete element;
+}
+
 TEST_F(IslandsTest, OutlinesAreTheSameOnOneAndOnSeveralWorkers)
 {
     // Rooms with islands of every kind: circles, touching cells and a frame

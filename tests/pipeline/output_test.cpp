@@ -5,6 +5,7 @@
 #include "engine/loop_output.h"
 #include "services/settings_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -237,4 +238,61 @@ TEST_F(OutputTest, EmptyVertexListsMakeNothing)
     EXPECT_EQ(kResultOk, ChainToPolylineVertices(chain, vertices));
     EXPECT_TRUE(vertices.empty());
     EXPECT_TRUE(out.empty());
+}
+
+TEST_F(OutputTest, SampledLineAndArcStepsGiveTheChainsVerticesInBothKinds)
+{
+    // A half ellipse closed by its major axis (sampled steps and a line), and
+    // a half disc (an arc step); each loop's polyline and hatch outline are
+    // the vertices and bulges its walked chain gives.
+    Append(new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 0, 0), 0.5,
+                           0.0, kPi));
+    Append(NewLine(-3, 0, 3, 0));
+    Append(new AcDbArc(AcGePoint3d(10, 0, 0), 1.0, 0.0, kPi));
+    Append(NewLine(9, 0, 11, 0));
+    Search();
+    ASSERT_EQ(2u, m_Engine->m_Loops.size());
+    size_t most = 0;
+    for (CQndClosedLoop& loop : m_Engine->m_Loops)
+    {
+        ASSERT_GE(loop.m_Chain.size(), 2u);
+        VertexList expected;
+        ASSERT_EQ(kResultOk, ChainToPolylineVertices(loop.m_Chain, expected));
+        ASSERT_GE(expected.size(), 2u);
+        most = std::max(most, expected.size());
+        for (OutputKind kind : {kOutputPolyline, kOutputSolidFill})
+        {
+            SCOPED_TRACE(kind);
+            g_Settings->m_OutputKind = kind;
+            OutputEntityList out;
+            ASSERT_EQ(kResultOk, CreateLoopEntities(loop, out));
+            m_Made.insert(m_Made.end(), out.begin(), out.end());
+            ASSERT_EQ(1u, out.size());
+            std::vector<Vertex> made;
+            if (kind == kOutputPolyline)
+                made = VerticesOf(out.front());
+            else
+            {
+                AcDbHatch* hatch = AcDbHatch::cast(out.front());
+                ASSERT_NE(nullptr, hatch);
+                Adesk::Int32 type = 0;
+                AcGePoint2dArray points;
+                AcGeDoubleArray bulges;
+                ASSERT_EQ(Acad::eOk, hatch->getLoopAt(0, type, points, bulges));
+                for (int i = 0; i < points.length(); ++i)
+                    made.push_back({points[i].x, points[i].y, bulges[i]});
+            }
+            ASSERT_EQ(expected.size(), made.size());
+            size_t i = 0;
+            for (const AcGePoint3d& v : expected)
+            {
+                EXPECT_EQ(v.x, made[i].x) << i;
+                EXPECT_EQ(v.y, made[i].y) << i;
+                EXPECT_EQ(v.z, made[i].bulge) << i;
+                ++i;
+            }
+        }
+    }
+    // The ellipse is sampled: many more vertices than its loop has steps.
+    EXPECT_GT(most, 4u);
 }

@@ -10,6 +10,7 @@
 #include "geometry/snap_and_clean.h"
 #include "support/worker_count.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -222,6 +223,85 @@ TEST_F(SnapWorkersTest, ManyBlocksOfTwinsKeepTheFirstOfEach)
         }
         EXPECT_TRUE(kept == ids) << threads << " workers";
         EXPECT_TRUE(keptBridge == bridges) << threads << " workers";
+    }
+}
+
+// Curves of every kind cut through the corner outlines of a large plan: the
+// segments of arcs and splines are made on the workers, and the copies an arc
+// makes for them take ids. Whatever the number of workers, the stage leaves
+// the same list with the same ids and the id counter where one worker leaves
+// it; the elements sorted by box area keep their list order among equal
+// areas across many sorted runs.
+TEST_F(SnapWorkersTest, CurvesCutThroughCornersGiveTheSameListAndIdsForAnyNumberOfWorkers)
+{
+    auto snap = [](int threads, int32_t& idsTaken)
+    {
+        WorkerCount variable(threads);
+        Elements elements;
+        const int32_t base = g_ElementCounter;
+        const std::vector<Wall> walls = FloorPlanWalls(90, 90, 1.0, 0.003);
+        for (const Wall& wall : walls)
+            elements.Line(wall.first, wall.second);
+        for (int i = 1; i < 90; ++i)
+            for (int j = 1; j < 90; ++j)
+            {
+                const AcGePoint2d corner(i, j);
+                const int kind = (i * 7 + j) % 5;
+                if (kind == 0)
+                    elements.ArcOf(corner, 0.0025, 0.3, 2.5);
+                else if (kind == 1)
+                    elements.ArcOf(AcGePoint2d(i + 0.3, j + 0.3), 0.3 * std::sqrt(2.0), 3.5, 4.3);
+                else if (kind == 2)
+                    elements.Circle(AcGePoint2d(i + 0.5, j + 0.5), 0.2);
+                else if (kind == 3)
+                    elements.Spline(
+                        {AcGePoint2d(i - 0.2, j - 0.01), AcGePoint2d(i - 0.05, j + 0.02),
+                         AcGePoint2d(i + 0.05, j - 0.02), AcGePoint2d(i + 0.2, j + 0.01)});
+            }
+        for (int k = 0; k < 40000; ++k)
+            elements.Line(-(k % 7) * 0.5, -2.0 - 0.01 * k, -(k % 7) * 0.5 - 0.4, -2.0 - 0.01 * k);
+        EXPECT_EQ(100, SnapAndCleanElements(elements.m_List));
+        idsTaken = g_ElementCounter - base;
+        std::vector<ElementRow> rows;
+        for (const CQndElement* element : elements.m_List)
+        {
+            const AcGePoint2d s = element->GetStartPoint();
+            const AcGePoint2d e = element->GetEndPoint();
+            rows.push_back(ElementRow(element->m_Type, s.x, s.y, e.x, e.y, element->m_Bridge,
+                                      element->m_Id - base));
+        }
+        return rows;
+    };
+    int32_t oneTaken = 0;
+    const std::vector<ElementRow> one = snap(1, oneTaken);
+    // Pieces of the cut curves are in the list: more arcs and splines than
+    // were drawn.
+    size_t arcs = 0;
+    size_t splines = 0;
+    for (const ElementRow& row : one)
+    {
+        arcs += std::get<0>(row) == kArc ? 1 : 0;
+        splines += std::get<0>(row) == kNurbs ? 1 : 0;
+    }
+    EXPECT_GT(arcs, 2u * 89u * 89u / 5u);
+    EXPECT_GT(splines, 89u * 89u / 5u);
+    // The loose lines (made last, boxes of no area, touching nothing) stay
+    // in the order they were drawn.
+    int32_t last = 0;
+    size_t loose = 0;
+    for (const ElementRow& row : one)
+        if (std::get<2>(row) < -1.0)
+        {
+            EXPECT_LT(last, std::get<6>(row));
+            last = std::get<6>(row);
+            ++loose;
+        }
+    EXPECT_EQ(40000u, loose);
+    for (int threads : {3, 8})
+    {
+        int32_t taken = 0;
+        EXPECT_TRUE(one == snap(threads, taken)) << threads << " workers";
+        EXPECT_EQ(oneTaken, taken) << threads << " workers";
     }
 }
 
