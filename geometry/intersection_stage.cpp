@@ -1021,39 +1021,72 @@ struct PairCandidates
     }
 };
 
+// The element indexes [0, count) in the order of their first values in the
+// packed reference tree (elements without a value last): queries made in
+// this order walk much the same nodes one after another.
+std::vector<uint32_t> SpatialOrder(const ReferenceTree& reference, size_t count)
+{
+    std::vector<uint32_t> spatial;
+    spatial.reserve(count);
+    std::vector<char> placed(count, 0);
+    for (const ReferenceValue& value : reference.m_Values)
+        for (uint32_t k = value.m_First; k < value.m_First + value.m_Count; ++k)
+        {
+            const uint32_t index = reference.m_Indexes[k];
+            if (!placed[index])
+            {
+                placed[index] = 1;
+                spatial.push_back(index);
+            }
+        }
+    for (uint32_t i = 0; i < count; ++i)
+        if (!placed[i])
+            spatial.push_back(i);
+    return spatial;
+}
+
 void CollectPairCandidates(const ReferenceTree& reference, const ElementInfoVector& infos,
                            PairCandidates& pairs)
 {
-    pairs.m_First.assign(infos.size() + 1, 0);
+    const size_t count = infos.size();
+    // The elements are asked for in the order of their first values in the
+    // packed tree, so that neighbouring queries walk the same nodes; where
+    // each one's candidates are kept comes first in that order.
+    const std::vector<uint32_t> spatial = SpatialOrder(reference, count);
+    std::vector<uint32_t> chunkOf(count, 0);
+    std::vector<uint32_t> offset(count, 0);
+    pairs.m_First.assign(count + 1, 0);
     std::vector<std::vector<uint32_t>> found(static_cast<size_t>(EngineWorkerCount()) * 4 + 1);
-    const size_t chunks =
-        ParallelChunks(infos.size(), kMinChunk,
-                       [&](size_t begin, size_t end, size_t chunk)
+    ParallelChunks(count, kMinChunk,
+                   [&](size_t begin, size_t end, size_t chunk)
+                   {
+                       Candidates candidates;
+                       std::vector<uint32_t>& mine = found.at(chunk);
+                       for (size_t k = begin; k < end; ++k)
                        {
-                           Candidates candidates;
-                           std::vector<uint32_t>& mine = found.at(chunk);
-                           for (size_t i = begin; i < end; ++i)
-                           {
-                               const ElementInfo& info = infos[i];
-                               const CQndElement& a = *info.m_Element;
-                               const BoostBox reach =
-                                   GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
-                               CollectCandidates(reference, reach, infos, candidates, info.m_Stack);
-                               const size_t before = mine.size();
-                               for (const Candidate& hit : candidates.m_Hits)
-                                   if (hit.second != i)
-                                       mine.push_back(hit.second);
-                               pairs.m_First[i + 1] = static_cast<uint32_t>(mine.size() - before);
-                               CancelPoll();
-                           }
-                       });
+                           const uint32_t i = spatial[k];
+                           const ElementInfo& info = infos[i];
+                           const CQndElement& a = *info.m_Element;
+                           const BoostBox reach =
+                               GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
+                           CollectCandidates(reference, reach, infos, candidates, info.m_Stack);
+                           chunkOf[i] = static_cast<uint32_t>(chunk);
+                           offset[i] = static_cast<uint32_t>(mine.size());
+                           for (const Candidate& hit : candidates.m_Hits)
+                               if (hit.second != i)
+                                   mine.push_back(hit.second);
+                           pairs.m_First[i + 1] = static_cast<uint32_t>(mine.size() - offset[i]);
+                           CancelPoll();
+                       }
+                   });
     for (size_t i = 1; i < pairs.m_First.size(); ++i)
         pairs.m_First[i] += pairs.m_First[i - 1];
-    pairs.m_Indexes.reserve(pairs.m_First.back());
-    for (size_t c = 0; c < chunks; ++c)
+    pairs.m_Indexes.resize(pairs.m_First.back());
+    for (size_t i = 0; i < count; ++i)
     {
-        pairs.m_Indexes.insert(pairs.m_Indexes.end(), found[c].begin(), found[c].end());
-        std::vector<uint32_t>().swap(found[c]);
+        const uint32_t* from = found[chunkOf[i]].data() + offset[i];
+        std::copy(from, from + (pairs.m_First[i + 1] - pairs.m_First[i]),
+                  pairs.m_Indexes.begin() + pairs.m_First[i]);
     }
 }
 
@@ -1184,13 +1217,35 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
                    ElementInfoVector& infos)
 {
     MergeCrossings(crossings);
+    // The records are asked for in the spatial order of their first
+    // elements; their finds are then handed on in record order.
+    const size_t count = crossings.m_Points.size();
+    std::vector<uint32_t> order(count);
+    {
+        const std::vector<uint32_t> spatial = SpatialOrder(reference, infos.size());
+        std::vector<uint32_t> rank(infos.size());
+        for (uint32_t i = 0; i < spatial.size(); ++i)
+            rank[spatial[i]] = i;
+        // A counting sort by the rank of each record's first element.
+        std::vector<uint32_t> first(infos.size() + 1, 0);
+        for (size_t r = 0; r < count; ++r)
+            ++first[rank[crossings.m_Members[r].m_Pair[0]] + 1];
+        for (size_t i = 1; i < first.size(); ++i)
+            first[i] += first[i - 1];
+        for (uint32_t r = 0; r < count; ++r)
+            order[first[rank[crossings.m_Members[r].m_Pair[0]]]++] = r;
+    }
+    // How many parameters the record at each place of the order found.
+    std::vector<uint32_t> found(count + 1, 0);
     std::vector<PhaseFinds> finds = FindInChunks(
-        crossings.m_Points.size(),
+        count,
         [&](size_t begin, size_t end, PhaseFinds& out)
         {
             Candidates candidates;
-            for (size_t r = begin; r < end; ++r)
+            for (size_t k = begin; k < end; ++k)
             {
+                const uint32_t r = order[k];
+                const size_t before = out.m_Params.size();
                 if (!crossings.m_Members[r].m_Empty)
                 {
                     const AcGePoint2d at = crossings.m_Points[r].m_Point;
@@ -1200,9 +1255,30 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
                         if (!crossings.Has(r, hit.second))
                             SplitNearPoint(infos[hit.second], at, out);
                 }
+                found[k + 1] = static_cast<uint32_t>(out.m_Params.size() - before);
                 CancelPoll();
             }
         });
+    // The chunks' parameters one after another follow the order; they go on
+    // by record.
+    std::vector<PhaseFinds::Param> spatialParams;
+    for (size_t k = 1; k <= count; ++k)
+        found[k] += found[k - 1];
+    spatialParams.reserve(found.back());
+    for (PhaseFinds& chunk : finds)
+    {
+        spatialParams.insert(spatialParams.end(), chunk.m_Params.begin(), chunk.m_Params.end());
+        std::vector<PhaseFinds::Param>().swap(chunk.m_Params);
+    }
+    std::vector<uint32_t> place(count);
+    for (uint32_t k = 0; k < count; ++k)
+        place[order[k]] = k;
+    finds.resize(1);
+    std::vector<PhaseFinds::Param>& byRecord = finds.front().m_Params;
+    byRecord.reserve(spatialParams.size());
+    for (size_t r = 0; r < count; ++r)
+        byRecord.insert(byRecord.end(), spatialParams.begin() + found[place[r]],
+                        spatialParams.begin() + found[place[r] + 1]);
     HandOn(finds, infos, nullptr);
 }
 
