@@ -37,6 +37,18 @@ bool SameElementId(const CQndElement* a, const CQndElement* b)
     return a->m_Id == b->m_Id;
 }
 
+// The cell of a coordinate already scaled to cells, held to [0, count): below
+// the first cell and not a number go to the first, beyond the last to the
+// last. Monotonic, so a box's cells span the cells of its points.
+size_t ClampedCell(double at, size_t count)
+{
+    if (!(at > 0.0))
+        return 0;
+    if (at >= static_cast<double>(count))
+        return count - 1;
+    return static_cast<size_t>(at);
+}
+
 // The edges of a loop's outline sorted into horizontal bands, so that a
 // point is tested against the few edges of its band instead of the whole
 // ring: a large loop has many candidates in its box. The winding number it
@@ -138,15 +150,7 @@ public:
     }
 
 private:
-    size_t Band(double y) const
-    {
-        const double at = (y - m_MinY) * m_Scale;
-        if (!(at > 0.0))
-            return 0;
-        if (at >= static_cast<double>(m_Bands))
-            return m_Bands - 1;
-        return static_cast<size_t>(at);
-    }
+    size_t Band(double y) const { return ClampedCell((y - m_MinY) * m_Scale, m_Bands); }
 
     const LoopRing* m_Ring = nullptr;
     double m_Margin = 0.0;
@@ -264,16 +268,7 @@ private:
               cells(count)
         {
         }
-        // Monotonic in v, so a box's cells span the cells of its points.
-        size_t Cell(double v) const
-        {
-            const double at = (v - low) * scale;
-            if (!(at > 0.0))
-                return 0;
-            if (at >= static_cast<double>(cells))
-                return cells - 1;
-            return static_cast<size_t>(at);
-        }
+        size_t Cell(double v) const { return ClampedCell((v - low) * scale, cells); }
         double low = 0.0;
         double scale = 0.0;
         size_t cells = 1;

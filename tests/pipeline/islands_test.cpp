@@ -27,7 +27,15 @@ protected:
     void TearDown() override
     {
         m_Engine.reset();
+        for (CQndElement* element : m_Circles)
+            delete element;
         PipelineTest::TearDown();
+    }
+    // A loop of one circle element, which the fixture deletes at the end.
+    void AddCircleLoop(std::list<CQndClosedLoop>& loops, double x, double y, double r)
+    {
+        m_Circles.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(x, y), r), kCircle));
+        loops.push_back(CQndClosedLoop(m_Circles.back()));
     }
     // A fresh drawing of 6 x 6 rooms, each with islands of one kind: a
     // circle, two touching cells, a frame with a square in it, or a ring of
@@ -76,6 +84,7 @@ protected:
     }
     std::vector<AcDbObjectId> m_Before;
     std::unique_ptr<CDivData> m_Engine;
+    ElementList m_Circles;
 };
 
 // The loop of the list whose area is nearest to `area`.
@@ -333,24 +342,18 @@ TEST_F(IslandsTest, ClaimsAreTheSameOnOneAndOnSeveralWorkers)
     // has changed since its candidates were tested.
     AddSquare(0, 0, 10);
     Search();
-    ElementList elements;
-    auto addCircle = [&](std::list<CQndClosedLoop>& loops, double x, double y, double r)
-    {
-        elements.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(x, y), r), kCircle));
-        loops.push_back(CQndClosedLoop(elements.back()));
-    };
     auto claim = [&](int workers)
     {
         WorkerCount scoped(workers);
         std::list<CQndClosedLoop> loops;
-        addCircle(loops, 0, 0, 100);
+        AddCircleLoop(loops, 0, 0, 100);
         for (int k = 0; k < 12; ++k)
         {
             const double x = 60.0 * std::cos(k * 0.5), y = 60.0 * std::sin(k * 0.5);
-            addCircle(loops, x, y, 2.0 + 0.01 * k);
+            AddCircleLoop(loops, x, y, 2.0 + 0.01 * k);
             // Every third ring is left empty.
             if (k % 3 != 0)
-                addCircle(loops, x, y, 0.5 + 0.01 * k);
+                AddCircleLoop(loops, x, y, 0.5 + 0.01 * k);
         }
         EXPECT_EQ(kResultOk, DetectIslands(loops));
         return IslandCentres(loops);
@@ -374,8 +377,6 @@ TEST_F(IslandsTest, ClaimsAreTheSameOnOneAndOnSeveralWorkers)
         SCOPED_TRACE(workers);
         EXPECT_EQ(one, claim(workers));
     }
-    for (CQndElement* element : elements)
-        delete element;
 }
 
 TEST_F(IslandsTest, ManySmallLoopsEachClaimTheirOwnIsland)
@@ -388,19 +389,13 @@ TEST_F(IslandsTest, ManySmallLoopsEachClaimTheirOwnIsland)
     const double kPi = 3.14159265358979323846;
     AddSquare(0, 0, 10);
     Search();
-    ElementList elements;
-    auto addCircle = [&](std::list<CQndClosedLoop>& loops, double x, double y, double r)
-    {
-        elements.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(x, y), r), kCircle));
-        loops.push_back(CQndClosedLoop(elements.back()));
-    };
     const int side = 24;
     for (int workers : {1, 3, 8})
     {
         SCOPED_TRACE(workers);
         WorkerCount scoped(workers);
         std::list<CQndClosedLoop> loops;
-        addCircle(loops, 0, 0, 1000);
+        AddCircleLoop(loops, 0, 0, 1000);
         for (int i = 0; i < side; ++i)
             for (int j = 0; j < side; ++j)
             {
@@ -408,8 +403,8 @@ TEST_F(IslandsTest, ManySmallLoopsEachClaimTheirOwnIsland)
                 // nearly touch, so a ring's box reaches into the cells of
                 // the points next to it.
                 const double x = -200.0 + 8.5 * i, y = -200.0 + 8.5 * j + 0.01 * i;
-                addCircle(loops, x, y, 4.0);
-                addCircle(loops, x + 0.3, y - 0.2, 1.0 + 0.001 * (i + side * j));
+                AddCircleLoop(loops, x, y, 4.0);
+                AddCircleLoop(loops, x + 0.3, y - 0.2, 1.0 + 0.001 * (i + side * j));
             }
         ASSERT_EQ(kResultOk, DetectIslands(loops));
         size_t rings = 0;
@@ -434,8 +429,6 @@ TEST_F(IslandsTest, ManySmallLoopsEachClaimTheirOwnIsland)
         }
         EXPECT_EQ(size_t(side * side), rings);
     }
-    for (CQndElement* element : elements)
-        delete element;
 }
 
 TEST_F(IslandsTest, OutlinesAreTheSameOnOneAndOnSeveralWorkers)

@@ -58,9 +58,15 @@ protected:
         const int32_t base = g_ElementCounter;
         BuildPlan(elements);
         EXPECT_EQ(100, SnapAndCleanElements(elements.m_List));
+        return RowsOf(elements.m_List, base);
+    }
+
+    // The list as rows, ids counted from base.
+    static std::vector<ElementRow> RowsOf(const ElementList& list, int32_t base)
+    {
         std::vector<ElementRow> rows;
-        rows.reserve(elements.m_List.size());
-        for (const CQndElement* element : elements.m_List)
+        rows.reserve(list.size());
+        for (const CQndElement* element : list)
         {
             const AcGePoint2d s = element->GetStartPoint();
             const AcGePoint2d e = element->GetEndPoint();
@@ -262,15 +268,7 @@ TEST_F(SnapWorkersTest, CurvesCutThroughCornersGiveTheSameListAndIdsForAnyNumber
             elements.Line(-(k % 7) * 0.5, -2.0 - 0.01 * k, -(k % 7) * 0.5 - 0.4, -2.0 - 0.01 * k);
         EXPECT_EQ(100, SnapAndCleanElements(elements.m_List));
         idsTaken = g_ElementCounter - base;
-        std::vector<ElementRow> rows;
-        for (const CQndElement* element : elements.m_List)
-        {
-            const AcGePoint2d s = element->GetStartPoint();
-            const AcGePoint2d e = element->GetEndPoint();
-            rows.push_back(ElementRow(element->m_Type, s.x, s.y, e.x, e.y, element->m_Bridge,
-                                      element->m_Id - base));
-        }
-        return rows;
+        return RowsOf(elements.m_List, base);
     };
     int32_t oneTaken = 0;
     const std::vector<ElementRow> one = snap(1, oneTaken);
