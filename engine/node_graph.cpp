@@ -39,58 +39,6 @@ struct EndKey
     uint32_t m_End;
 };
 
-// Keys one worker sorts at least before the sorted runs are merged.
-const size_t kSortChunk = size_t(1) << 14;
-
-// Sorts the end keys in point order on the workers: runs sorted each on its
-// own, then merged in pairs, level by level. Keys of equal points may come in
-// another order than one sort would leave them in; such ends fall into one
-// node whatever their order, and the node ids follow the points alone.
-void SortEndKeys(std::vector<EndKey>& keys)
-{
-    const size_t most = (keys.size() + kSortChunk - 1) / kSortChunk;
-    std::vector<size_t> bounds(most + 1, keys.size());
-    const size_t runs =
-        ParallelChunks(keys.size(), kSortChunk,
-                       [&keys, &bounds](size_t begin, size_t end, size_t chunk)
-                       {
-                           std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin),
-                                     keys.begin() + static_cast<std::ptrdiff_t>(end), PointLess());
-                           bounds[chunk] = begin;
-                       });
-    if (runs <= 1)
-        return;
-    bounds.resize(runs + 1);
-    bounds[runs] = keys.size();
-    std::vector<EndKey> merged(keys.size());
-    while (bounds.size() > 2)
-    {
-        const size_t pairs = bounds.size() / 2;
-        ParallelChunks(
-            pairs, 1,
-            [&keys, &bounds, &merged](size_t begin, size_t end, size_t)
-            {
-                for (size_t p = begin; p < end; ++p)
-                {
-                    const size_t low = bounds[2 * p];
-                    const size_t middle = bounds[2 * p + 1];
-                    const size_t high = 2 * p + 2 < bounds.size() ? bounds[2 * p + 2] : middle;
-                    std::merge(keys.begin() + static_cast<std::ptrdiff_t>(low),
-                               keys.begin() + static_cast<std::ptrdiff_t>(middle),
-                               keys.begin() + static_cast<std::ptrdiff_t>(middle),
-                               keys.begin() + static_cast<std::ptrdiff_t>(high),
-                               merged.begin() + static_cast<std::ptrdiff_t>(low), PointLess());
-                }
-            });
-        keys.swap(merged);
-        std::vector<size_t> next;
-        for (size_t r = 0; r + 1 < bounds.size(); r += 2)
-            next.push_back(bounds[r]);
-        next.push_back(keys.size());
-        bounds.swap(next);
-    }
-}
-
 int FindRoot(std::vector<size_t>& parent, size_t i)
 {
     while (parent[i] != i)
@@ -576,7 +524,8 @@ NodeMap BuildNodeMap(const ElementList& elements)
     chords.resize(kept);
     keys.resize(2 * kept);
     std::vector<char>().swap(status);
-    SortEndKeys(keys);
+    // Stable, so the keys come in one order for any number of workers.
+    ParallelStableSort(keys, PointLess());
     std::vector<GridPoint> points(keys.size());
     std::vector<uint32_t> sortedEnds(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)

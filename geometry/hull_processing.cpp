@@ -248,48 +248,6 @@ struct SegmentRows
 // Elements one worker reads at a time, at least.
 const size_t kElementChunk = 4096;
 
-// std::stable_sort on the engine's workers: runs of a fixed length sorted on
-// their own, then merged pairwise, the left run first where keys are equal,
-// which leaves the one order a stable sort leaves.
-template <class T, class Less> void ParallelStableSort(std::vector<T>& items, Less less)
-{
-    const size_t count = items.size();
-    const size_t kRun = 16384;
-    if (count <= kRun)
-    {
-        std::stable_sort(items.begin(), items.end(), less);
-        return;
-    }
-    const size_t runs = (count + kRun - 1) / kRun;
-    ParallelChunks(runs, 1,
-                   [&](size_t begin, size_t end, size_t)
-                   {
-                       for (size_t run = begin; run < end; ++run)
-                           std::stable_sort(items.begin() + run * kRun,
-                                            items.begin() + std::min(count, (run + 1) * kRun),
-                                            less);
-                   });
-    std::vector<T> merged(count);
-    for (size_t width = kRun; width < count; width *= 2)
-    {
-        const size_t pairs = (count + 2 * width - 1) / (2 * width);
-        ParallelChunks(pairs, 1,
-                       [&](size_t begin, size_t end, size_t)
-                       {
-                           for (size_t pair = begin; pair < end; ++pair)
-                           {
-                               const size_t low = pair * 2 * width;
-                               const size_t middle = std::min(count, low + width);
-                               const size_t high = std::min(count, low + 2 * width);
-                               std::merge(items.begin() + low, items.begin() + middle,
-                                          items.begin() + middle, items.begin() + high,
-                                          merged.begin() + low, less);
-                           }
-                       });
-        items.swap(merged);
-    }
-}
-
 // The segments of one element, as BuildSegmentTrees makes them; a spline's
 // box grows to its segments.
 void AppendElementSegments(CQndElement& element, std::deque<BoostSegment>& segments,

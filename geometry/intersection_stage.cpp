@@ -690,7 +690,7 @@ const size_t kMinChunk = 128;
 template <class Body> std::vector<PhaseFinds> FindInChunks(size_t count, Body body)
 {
     // ParallelChunks makes at most four chunks per worker.
-    std::vector<PhaseFinds> finds(static_cast<size_t>(EngineWorkerCount()) * 4 + 1);
+    std::vector<PhaseFinds> finds(MaxParallelChunks());
     const size_t chunks = ParallelChunks(count, kMinChunk,
                                          [&](size_t begin, size_t end, size_t chunk)
                                          { body(begin, end, finds.at(chunk)); });
@@ -1056,7 +1056,7 @@ void CollectPairCandidates(const ReferenceTree& reference, const ElementInfoVect
     std::vector<uint32_t> chunkOf(count, 0);
     std::vector<uint32_t> offset(count, 0);
     pairs.m_First.assign(count + 1, 0);
-    std::vector<std::vector<uint32_t>> found(static_cast<size_t>(EngineWorkerCount()) * 4 + 1);
+    std::vector<std::vector<uint32_t>> found(MaxParallelChunks());
     ParallelChunks(count, kMinChunk,
                    [&](size_t begin, size_t end, size_t chunk)
                    {
@@ -1142,7 +1142,7 @@ void MergeCrossings(CrossingRecords& records)
         const size_t count = points.size();
         std::vector<uint32_t> nearFirst(count + 1, 0);
         std::vector<char> lost(count, 0);
-        std::vector<std::vector<uint32_t>> found(static_cast<size_t>(EngineWorkerCount()) * 4 + 1);
+        std::vector<std::vector<uint32_t>> found(MaxParallelChunks());
         const size_t chunks = ParallelChunks(
             count, kMinChunk,
             [&](size_t begin, size_t end, size_t chunk)

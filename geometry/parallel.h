@@ -2,6 +2,7 @@
 // helper threads in contiguous chunks, and its results are merged by the
 // caller in item order, so that the outcome is the one a single worker gives.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -22,6 +23,13 @@ bool& InParallelChunks();
 // Workers the calling thread has lent to a task running beside it
 // (RunBeside): its parallel phases start that many fewer.
 int& LentWorkers();
+
+// More chunks than ParallelChunks ever makes: the size of a table of
+// per-chunk results indexed by chunk number.
+inline size_t MaxParallelChunks()
+{
+    return static_cast<size_t>(EngineWorkerCount()) * 4 + 1;
+}
 
 // Calls body(begin, end, chunk) for contiguous chunks that cover [0, count),
 // chunk numbers in item order, on up to EngineWorkerCount() threads (the
@@ -165,4 +173,49 @@ template <class Side, class Main> void RunBeside(Side side, Main main)
     helper.join();
     if (sideError)
         std::rethrow_exception(sideError);
+}
+
+// std::stable_sort on the engine's workers: runs of a fixed length sorted on
+// their own, then merged pairwise, the left run first where keys are equal,
+// which leaves the one order a stable sort leaves.
+template <class T, class Less> void ParallelStableSort(std::vector<T>& items, Less less)
+{
+    const size_t count = items.size();
+    const size_t kRun = 16384;
+    if (count <= kRun)
+    {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    const size_t runs = (count + kRun - 1) / kRun;
+    ParallelChunks(runs, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t run = begin; run < end; ++run)
+                           std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(run * kRun),
+                                            items.begin() + static_cast<std::ptrdiff_t>(
+                                                                std::min(count, (run + 1) * kRun)),
+                                            less);
+                   });
+    std::vector<T> merged(count);
+    for (size_t width = kRun; width < count; width *= 2)
+    {
+        const size_t pairs = (count + 2 * width - 1) / (2 * width);
+        ParallelChunks(pairs, 1,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t pair = begin; pair < end; ++pair)
+                           {
+                               const size_t low = pair * 2 * width;
+                               const size_t middle = std::min(count, low + width);
+                               const size_t high = std::min(count, low + 2 * width);
+                               std::merge(items.begin() + static_cast<std::ptrdiff_t>(low),
+                                          items.begin() + static_cast<std::ptrdiff_t>(middle),
+                                          items.begin() + static_cast<std::ptrdiff_t>(middle),
+                                          items.begin() + static_cast<std::ptrdiff_t>(high),
+                                          merged.begin() + static_cast<std::ptrdiff_t>(low), less);
+                           }
+                       });
+        items.swap(merged);
+    }
 }
