@@ -292,6 +292,33 @@ private:
     std::vector<IslandEntry> m_Entries;
 };
 
+// The loops of smaller area a loop may claim are scanned one by one instead
+// of asking the grid when there are at most kScanAlways of them, and instead
+// of asking the tree (for a box the grid leaves to it) when there are at most
+// kScanInsteadOfTree.
+const uint32_t kScanAlways = 64;
+const uint32_t kScanInsteadOfTree = 4096;
+
+// Appends to answer the entries [0, below) not claimed yet whose points lie
+// within box (its edges included): the ones the tree holds in that box among
+// the first below, in index order. The points are all finite; false, having
+// appended nothing, for a box that is not.
+bool ScanSmaller(const std::vector<IslandEntry>& entries, const std::vector<char>& claimed,
+                 uint32_t below, const BoostBox& box, std::vector<IslandEntry>& answer)
+{
+    const double x0 = box.min_corner().get<0>(), y0 = box.min_corner().get<1>();
+    const double x1 = box.max_corner().get<0>(), y1 = box.max_corner().get<1>();
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return false;
+    for (uint32_t j = 0; j < below; ++j)
+    {
+        const double x = entries[j].first.get<0>(), y = entries[j].first.get<1>();
+        if (!claimed[j] && x0 <= x && x <= x1 && y0 <= y && y <= y1)
+            answer.push_back(entries[j]);
+    }
+    return true;
+}
+
 // Below these a loop's candidates are tested on the whole ring.
 const size_t kBandsMinCandidates = 16;
 const size_t kBandsMinRing = 64;
@@ -343,7 +370,18 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
     IslandTree tree(entries.begin(), entries.end());
     PointCells cells;
     const bool gridded = cells.Build(entries);
-    std::vector<IslandEntry>().swap(entries);
+    // With no area NaN the loops a loop may claim are exactly the first
+    // smaller[i] of the area order, those of strictly smaller area. The
+    // smallest loops have few of them, however large their boxes, and the
+    // unclaimed ones among them are scanned directly: a thin loop of tiny
+    // area around much of the drawing would otherwise walk most of the tree.
+    std::vector<uint32_t> smaller;
+    if (gridded && std::none_of(areas.begin(), areas.end(), [](double a) { return std::isnan(a); }))
+    {
+        smaller.resize(count);
+        for (uint32_t i = 0; i < count; ++i)
+            smaller[i] = i > 0 && areas[i] == areas[i - 1] ? smaller[i - 1] : i;
+    }
 
     // Smallest first: a loop's own islands are claimed, and leave the tree,
     // before any larger loop around it looks; a loop's islands are the loops
@@ -390,14 +428,21 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
                 answer.clear();
                 const auto wanted = [i, area, &areas](const IslandEntry& e)
                 { return e.second != i && area > areas[e.second]; };
-                if (!gridded || !cells.Query(box,
-                                             [&answer, &wanted](const IslandEntry& e)
-                                             {
-                                                 if (wanted(e))
-                                                     answer.push_back(e);
-                                             }))
-                    tree.query(bgi::intersects(box) && bgi::satisfies(wanted),
-                               std::back_inserter(answer));
+                const uint32_t below = smaller.empty() ? UINT32_MAX : smaller[i];
+                const bool scanned =
+                    below <= kScanAlways && ScanSmaller(entries, claimed, below, box, answer);
+                if (!scanned && (!gridded || !cells.Query(box,
+                                                          [&answer, &wanted](const IslandEntry& e)
+                                                          {
+                                                              if (wanted(e))
+                                                                  answer.push_back(e);
+                                                          })))
+                {
+                    if (below > kScanInsteadOfTree ||
+                        !ScanSmaller(entries, claimed, below, box, answer))
+                        tree.query(bgi::intersects(box) && bgi::satisfies(wanted),
+                                   std::back_inserter(answer));
+                }
                 std::vector<IslandEntry>& within = hits[k];
                 within.clear();
                 const bool banded = answer.size() >= kBandsMinCandidates &&

@@ -464,3 +464,134 @@ TEST_F(IslandsTest, OutlinesAreTheSameOnOneAndOnSeveralWorkers)
     ASSERT_EQ(2u, taken.size());
     EXPECT_EQ(taken[0], taken[1]);
 }
+
+namespace
+{
+// Every loop's islands by claiming loop by loop over the whole list: in
+// ascending area, a loop takes the loops of strictly smaller area not taken
+// yet whose interior point bg::within puts inside its polygon. The islands
+// of each loop (in ascending area) as sorted interior points.
+std::vector<std::vector<std::pair<double, double>>>
+ClaimedByHand(const std::list<CQndClosedLoop>& loops)
+{
+    std::vector<const CQndClosedLoop*> order;
+    for (const CQndClosedLoop& loop : loops)
+        order.push_back(&loop);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const CQndClosedLoop* a, const CQndClosedLoop* b)
+                     { return a->m_Area < b->m_Area; });
+    std::vector<char> taken(order.size(), 0);
+    std::vector<std::vector<std::pair<double, double>>> islands(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const CQndClosedLoop& loop = *order[i];
+        for (size_t j = 0; j < order.size(); ++j)
+        {
+            const CQndClosedLoop& other = *order[j];
+            if (taken[j] || !(other.m_Area < loop.m_Area))
+                continue;
+            const AcGePoint2d& p = other.m_InteriorPoint;
+            if (p.x < loop.m_BoxMin.x || p.x > loop.m_BoxMax.x || p.y < loop.m_BoxMin.y ||
+                p.y > loop.m_BoxMax.y || !bg::within(BoostPoint(p.x, p.y), loop.m_Polygon))
+                continue;
+            taken[j] = 1;
+            islands[i].push_back(std::make_pair(p.x, p.y));
+        }
+        std::sort(islands[i].begin(), islands[i].end());
+    }
+    return islands;
+}
+
+// The islands DetectIslands gave, in the same form.
+std::vector<std::vector<std::pair<double, double>>>
+ClaimedIslands(const std::list<CQndClosedLoop>& loops)
+{
+    std::vector<std::vector<std::pair<double, double>>> islands;
+    for (const CQndClosedLoop& loop : loops)
+    {
+        islands.push_back(std::vector<std::pair<double, double>>());
+        for (const auto& island : loop.m_Islands)
+            islands.back().push_back(
+                std::make_pair(island->m_InteriorPoint.x, island->m_InteriorPoint.y));
+        std::sort(islands.back().begin(), islands.back().end());
+    }
+    return islands;
+}
+} // namespace
+
+TEST_F(IslandsTest, ThinLoopsOfTinyAreaAndLoopsOverThousandsClaimAsOneByOne)
+{
+    // Thousands of small circles, a few specks smaller still, slivers of tiny
+    // area whose boxes span the whole drawing, and large circles over
+    // thousands of loops: the slivers may claim only the specks, however many
+    // circles their boxes hold, and the large circles see thousands of
+    // smaller loops. Every loop's islands are those of claiming loop by loop,
+    // on one worker and on several.
+    AddSquare(0, 0, 10);
+    Search();
+    std::list<CQndClosedLoop> loops;
+    const int side = 72;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            AddCircleLoop(loops, 10.0 * i + 0.01 * j, 10.0 * j, 1.0 + 1e-5 * (i * side + j));
+    // Specks on the slivers' diagonal and beside it, and one that two
+    // slivers could both claim.
+    for (int k = 0; k < 20; ++k)
+    {
+        const double at = 35.0 * k + 12.5;
+        AddCircleLoop(loops, at, k % 2 == 0 ? at : at + 4.0, 0.01);
+    }
+    // Slivers along the diagonal with areas set by hand: three smaller than
+    // the circles' and larger than the specks', two of them the same, and
+    // one amid the circles' areas, which may claim the circles of smaller
+    // area on its way as well.
+    const struct
+    {
+        double area, offset;
+    } slivers[] = {{0.5, 0.0}, {0.5, 0.2}, {0.25, -0.2}, {3.17, 0.1}};
+    for (const auto& s : slivers)
+    {
+        AddCircleLoop(loops, -50.0, -50.0, 0.5);
+        CQndClosedLoop& sliver = loops.back();
+        LoopRing& ring = sliver.m_Polygon.outer();
+        ring.clear();
+        const double d = s.offset;
+        ring.push_back(BoostPoint(0.0 + d, -1.0 + d));
+        ring.push_back(BoostPoint(-1.0 + d, 0.0 + d));
+        ring.push_back(BoostPoint(720.0 + d, 721.0 + d));
+        ring.push_back(BoostPoint(721.0 + d, 720.0 + d));
+        ring.push_back(ring.front());
+        bg::correct(sliver.m_Polygon);
+        sliver.m_Area = s.area;
+        sliver.m_BoxMin.set(-1.0 + d, -1.0 + d);
+        sliver.m_BoxMax.set(721.0 + d, 721.0 + d);
+        sliver.m_InteriorPoint.set(360.5 + d, 360.0 + d);
+    }
+    // Large circles over much of the drawing.
+    AddCircleLoop(loops, 200.0, 200.0, 190.0);
+    AddCircleLoop(loops, 360.0, 360.0, 330.0);
+    AddCircleLoop(loops, 360.0, 360.0, 600.0);
+    const std::vector<std::vector<std::pair<double, double>>> expected = ClaimedByHand(loops);
+    // The check below cannot pass by chance: the first slivers (after the
+    // specks) claim specks, the one amid the circles claims circles, the
+    // largest circles claim thousands.
+    size_t most = 0, sliversWithSpecks = 0, midSliver = 0;
+    for (const auto& islands : expected)
+        most = std::max(most, islands.size());
+    for (size_t i = 20; i < 23; ++i)
+        sliversWithSpecks += expected[i].empty() ? 0 : 1;
+    for (const CQndClosedLoop& loop : loops)
+        midSliver += loop.m_Area < 3.17 ? 1 : 0;
+    EXPECT_GT(most, 2000u);
+    EXPECT_GE(sliversWithSpecks, 2u);
+    EXPECT_GE(expected[midSliver].size(), 5u);
+    for (int workers : {1, 3})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount scoped(workers);
+        for (CQndClosedLoop& loop : loops)
+            loop.m_Islands.clear();
+        ASSERT_EQ(kResultOk, DetectIslands(loops));
+        EXPECT_EQ(expected, ClaimedIslands(loops));
+    }
+}
