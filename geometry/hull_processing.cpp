@@ -6,6 +6,7 @@
 #include "geometry/element_passes.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/parallel.h"
+#include "geometry/packed_order.h"
 #include "geometry/point_grid.h"
 #include "geometry/segment_trees.h"
 #include "services/cancel_poll.h"
@@ -431,135 +432,6 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
     FillSegmentRows(keyed, rows);
 }
 
-// The bulk loading of a segment tree, reduced to the order in which it
-// leaves the values: the tree holds them in its leaves in that order, and a
-// box query meets them in it. The same partitions around the same medians
-// by the values' centres as the tree's loader makes, without nodes.
-class PackedOrder
-{
-public:
-    struct Entry
-    {
-        BoostPoint m_Centre;
-        size_t m_Index;
-        // Whether the caller asks for this entry's place.
-        bool m_Wanted;
-    };
-
-    // entries: the values' centres in value order; box: the bounds of all
-    // values. Leaves the wanted entries where the tree's order puts them:
-    // a part of the order that holds no wanted entry is left unsorted, as
-    // its order moves no wanted entry.
-    static void Apply(std::vector<Entry>& entries, const BoostBox& box)
-    {
-        const size_t count = entries.size();
-        if (count == 0)
-            return;
-        Counts counts{1, 1};
-        for (size_t most = kMax; most < count; most *= kMax)
-            counts.m_Max = most;
-        counts.m_Min = kMin * (counts.m_Max / kMax);
-        Level(entries.data(), entries.data() + count, box, count, counts,
-              Wanted(entries.data(), entries.data() + count));
-    }
-
-private:
-    static const size_t kMax = SegmentTree::parameters_type::max_elements;
-    static const size_t kMin = SegmentTree::parameters_type::min_elements;
-
-    struct Counts
-    {
-        size_t m_Max;
-        size_t m_Min;
-    };
-
-    static bool XLess(const Entry& a, const Entry& b)
-    {
-        return bg::get<0>(a.m_Centre) < bg::get<0>(b.m_Centre);
-    }
-    static bool YLess(const Entry& a, const Entry& b)
-    {
-        return bg::get<1>(a.m_Centre) < bg::get<1>(b.m_Centre);
-    }
-
-    static size_t Wanted(const Entry* first, const Entry* last)
-    {
-        size_t wanted = 0;
-        for (; first != last; ++first)
-            wanted += first->m_Wanted ? 1 : 0;
-        return wanted;
-    }
-
-    static void Level(Entry* first, Entry* last, const BoostBox& box, size_t count,
-                      const Counts& counts, size_t wanted)
-    {
-        if (counts.m_Max <= 1 || wanted == 0)
-            return;
-        const Counts next{counts.m_Max / kMax, counts.m_Min / kMax};
-        Packets(first, last, box, count, counts, next, wanted);
-    }
-
-    static void Packets(Entry* first, Entry* last, const BoostBox& box, size_t count,
-                        const Counts& counts, const Counts& next, size_t wanted)
-    {
-        if (wanted == 0)
-            return;
-        if (count <= counts.m_Max)
-        {
-            Level(first, last, box, count, next, wanted);
-            return;
-        }
-        const size_t medianCount = MedianCount(count, counts);
-        Entry* median = first + medianCount;
-        const double width = bg::get<bg::max_corner, 0>(box) - bg::get<bg::min_corner, 0>(box);
-        const double height = bg::get<bg::max_corner, 1>(box) - bg::get<bg::min_corner, 1>(box);
-        BoostBox left = box;
-        BoostBox right = box;
-        if (width < height)
-        {
-            std::nth_element(first, median, last, YLess);
-            const double middle = bg::get<bg::min_corner, 1>(box) + height / 2;
-            bg::set<bg::max_corner, 1>(left, middle);
-            bg::set<bg::min_corner, 1>(right, middle);
-        }
-        else
-        {
-            std::nth_element(first, median, last, XLess);
-            const double middle = bg::get<bg::min_corner, 0>(box) + width / 2;
-            bg::set<bg::max_corner, 0>(left, middle);
-            bg::set<bg::min_corner, 0>(right, middle);
-        }
-        const size_t leftWanted = Wanted(first, median);
-        Packets(first, median, left, medianCount, counts, next, leftWanted);
-        Packets(median, last, right, count - medianCount, counts, next, wanted - leftWanted);
-    }
-
-    static size_t MedianCount(size_t count, const Counts& counts)
-    {
-        size_t n = count / counts.m_Max;
-        size_t r = count % counts.m_Max;
-        size_t median = (n / 2) * counts.m_Max;
-        if (r != 0)
-        {
-            if (counts.m_Min <= r)
-                median = ((n + 1) / 2) * counts.m_Max;
-            else
-            {
-                const size_t rest = count - counts.m_Min;
-                n = rest / counts.m_Max;
-                r = rest % counts.m_Max;
-                if (r == 0)
-                    median = ((n + 1) / 2) * counts.m_Max;
-                else if (n == 0)
-                    median = r;
-                else
-                    median = ((n + 2) / 2) * counts.m_Max;
-            }
-        }
-        return median;
-    }
-};
-
 bool IsFiniteSegment(const BoostSegment& segment)
 {
     return std::isfinite(bg::get<0, 0>(segment)) && std::isfinite(bg::get<0, 1>(segment)) &&
@@ -582,6 +454,11 @@ struct HullHit
     size_t m_Row;
     size_t m_Key;
 };
+
+// The order in which the bulk loading of a segment tree leaves its values.
+typedef PackedOrder<SegmentTree::parameters_type::max_elements,
+                    SegmentTree::parameters_type::min_elements>
+    SegmentPackedOrder;
 
 // Rows whose hull hits one worker looks up at a time, at least.
 const size_t kHitChunk = 4096;
@@ -840,33 +717,34 @@ void FindHullHits(const std::vector<HullBoxValue>& hulls, const SegmentRows& row
     for (size_t g = 0; g < groups; ++g)
         if (need[g] == 1)
             ordered.push_back(g);
-    ParallelChunks(ordered.size(), 1,
-                   [&](size_t begin, size_t end, size_t)
-                   {
-                       std::vector<PackedOrder::Entry> entries;
-                       for (size_t i = begin; i < end; ++i)
-                       {
-                           const size_t g = ordered[i];
-                           entries.clear();
-                           BoostBox box;
-                           for (size_t row = starts[g]; row < starts[g + 1]; ++row)
-                           {
-                               const BoostSegment& segment = rows.m_Segments[row];
-                               BoostPoint centre;
-                               bg::centroid(segment, centre);
-                               entries.push_back(PackedOrder::Entry{centre, row, wanted[row] != 0});
-                               BoostBox bounds;
-                               bg::envelope(segment, bounds);
-                               if (row == starts[g])
-                                   box = bounds;
-                               else
-                                   bg::expand(box, bounds);
-                           }
-                           PackedOrder::Apply(entries, box);
-                           for (size_t k = 0; k < entries.size(); ++k)
-                               position[entries[k].m_Index] = starts[g] + k;
-                       }
-                   });
+    ParallelChunks(
+        ordered.size(), 1,
+        [&](size_t begin, size_t end, size_t)
+        {
+            std::vector<SegmentPackedOrder::Entry> entries;
+            for (size_t i = begin; i < end; ++i)
+            {
+                const size_t g = ordered[i];
+                entries.clear();
+                BoostBox box;
+                for (size_t row = starts[g]; row < starts[g + 1]; ++row)
+                {
+                    const BoostSegment& segment = rows.m_Segments[row];
+                    BoostPoint centre;
+                    bg::centroid(segment, centre);
+                    entries.push_back(SegmentPackedOrder::Entry{centre, row, wanted[row] != 0});
+                    BoostBox bounds;
+                    bg::envelope(segment, bounds);
+                    if (row == starts[g])
+                        box = bounds;
+                    else
+                        bg::expand(box, bounds);
+                }
+                SegmentPackedOrder::Apply(entries, box);
+                for (size_t k = 0; k < entries.size(); ++k)
+                    position[entries[k].m_Index] = starts[g] + k;
+            }
+        });
     // The hits in groups that ask their own tree are what the tree gives for
     // each hull that met any of their segments, in the tree's order.
     std::vector<HullHit> kept;

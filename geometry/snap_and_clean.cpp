@@ -1,6 +1,6 @@
-// The snap-and-clean stage step by step: fix points, their slots and the
-// bulk-loaded R*-tree, clusters opened at free fix points, hulls, splits of
-// crossed elements, hull edges and the final clean-up.
+// The snap-and-clean stage step by step: fix points, their slots and their
+// order in a bulk-loaded R*-tree, clusters opened at free fix points, hulls,
+// splits of crossed elements, hull edges and the final clean-up.
 #include "geometry/snap_and_clean.h"
 
 #include "geometry/convex_hull.h"
@@ -9,12 +9,15 @@
 #include "geometry/fix_point.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/hull_processing.h"
+#include "geometry/packed_order.h"
 #include "geometry/parallel.h"
 #include "geometry/point_grid.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 #include "win.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
@@ -27,85 +30,11 @@
 namespace
 {
 
-// Node storage of the fix-point tree. The tree is built once and only ever
-// emptied as a whole, so its nodes come from a few large blocks released
-// together rather than from one heap block each: on a large plan freeing
-// node by node cost more than building the tree.
-class NodeArena
-{
-public:
-    NodeArena() = default;
-    ~NodeArena() { Release(); }
-    NodeArena(const NodeArena&) = delete;
-    NodeArena& operator=(const NodeArena&) = delete;
-
-    void* Allocate(std::size_t bytes)
-    {
-        const std::size_t align = alignof(std::max_align_t);
-        bytes = (bytes + align - 1) / align * align;
-        if (bytes > m_Left)
-        {
-            const std::size_t size = bytes > kBlockSize ? bytes : kBlockSize;
-            m_Blocks.reserve(m_Blocks.size() + 1);
-            m_Next = static_cast<char*>(::operator new(size));
-            m_Blocks.push_back(m_Next);
-            m_Left = size;
-        }
-        void* memory = m_Next;
-        m_Next += bytes;
-        m_Left -= bytes;
-        return memory;
-    }
-
-    void Release()
-    {
-        for (void* block : m_Blocks)
-            ::operator delete(block);
-        m_Blocks.clear();
-        m_Next = nullptr;
-        m_Left = 0;
-    }
-
-private:
-    static const std::size_t kBlockSize = 256 * 1024;
-    std::vector<void*> m_Blocks;
-    char* m_Next = nullptr;
-    std::size_t m_Left = 0;
-};
-
-template <typename T> class ArenaAllocator
-{
-public:
-    typedef T value_type;
-    template <typename U> struct rebind
-    {
-        typedef ArenaAllocator<U> other;
-    };
-
-    explicit ArenaAllocator(NodeArena& arena) : m_Arena(&arena) {}
-    template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : m_Arena(other.m_Arena) {}
-
-    T* allocate(std::size_t count) { return static_cast<T*>(m_Arena->Allocate(count * sizeof(T))); }
-    void deallocate(T*, std::size_t) {}
-
-    NodeArena* m_Arena;
-};
-
-template <typename T, typename U>
-bool operator==(const ArenaAllocator<T>& a, const ArenaAllocator<U>& b)
-{
-    return a.m_Arena == b.m_Arena;
-}
-
-template <typename T, typename U>
-bool operator!=(const ArenaAllocator<T>& a, const ArenaAllocator<U>& b)
-{
-    return a.m_Arena != b.m_Arena;
-}
-
-typedef bgi::rtree<FixPointValue, bgi::rstar<16, 4, 4, 32>, bgi::indexable<FixPointValue>,
-                   bgi::equal_to<FixPointValue>, ArenaAllocator<FixPointValue>>
-    FixPointTree;
+// The clusters are those a bulk-loaded R*-tree of the fix points (nodes of
+// 16 to 4 entries) gives: its iteration order opens them, and a box query
+// lists a cluster's members in that order. The order alone is computed,
+// and only for the fix points that open or join a cluster.
+typedef PackedOrder<16, 4> FixPointOrder;
 
 // Every hull of the list leaves g_HullMap (and so dies) when the guard goes,
 // whatever ends the stage.
@@ -185,7 +114,7 @@ void CollectFixPoints(const ElementList& elements, FixPointRows& rows)
 
 // A slot per fix point that stayed unmarked. A non-finite point is near
 // nothing, not even itself, so it can never join a cluster; it keeps its slot
-// but stays out of the tree, whose bulk loading needs comparable coordinates.
+// but stays out of the values, whose tree order needs comparable coordinates.
 // The slots are reserved in full first: a value holds its slot's address,
 // which must survive the appends that follow.
 void MakeSlots(FixPointRows& rows, std::vector<HullSlot>& slots, std::vector<FixPointValue>& values)
@@ -218,81 +147,200 @@ BoostBox ClusterBox(const BoostPoint& point, double fuzz)
     return BoostBox(BoostPoint(x - fuzz, y - fuzz), BoostPoint(x + fuzz, y + fuzz));
 }
 
-// Per slot: whether the cluster its fix point would open holds another fix
-// point, one in its box and at most the main tolerance away, which is what
-// BuildHulls asks of the tree's hits. Most fix points have none near; they
-// open no hull, so BuildHulls need not ask the tree for them. The grid only
-// proposes candidates (from a little farther away); the test is the tree's.
-std::vector<char> FindCrowdedSlots(const std::vector<FixPointValue>& values,
-                                   const std::vector<HullSlot>& slots)
+// Members of a cluster besides the fix point that opens it which a worker
+// lists at most; a fix point with more asks the grid again at its turn.
+const size_t kMostListedMembers = 64;
+
+// The fix points near one another, from a point grid over the values: per
+// value the other members of the cluster it would open (those in its box at
+// most the main tolerance away), listed on the engine's workers. A value
+// with none opens no hull.
+class ClusterFinder
 {
-    std::vector<char> crowded(slots.size(), 0);
-    std::vector<AcGePoint2d> points;
-    points.reserve(values.size());
-    for (const FixPointValue& value : values)
-        points.push_back(AcGePoint2d(bg::get<0>(value.first), bg::get<1>(value.first)));
-    const CQndPointGrid grid(points);
-    std::vector<AcGePoint2d>().swap(points);
-    const double fuzz = CFuzzData::m_MainFuzz;
-    const double fuzz2 = fuzz * fuzz;
-    // Far beyond the rounding of the grid's local frame.
-    const double slack = 1e-9 * (std::fabs(grid.m_Origin.x) + std::fabs(grid.m_Origin.y) +
-                                 grid.m_Width + grid.m_Height);
-    const HullSlot* const firstSlot = slots.data();
-    // Asked in bucket order: the cells one query scans are mostly at hand
-    // from the one before.
-    ParallelChunks(grid.m_BucketIndexes.size(), 4096,
-                   [&](size_t begin, size_t end, size_t)
-                   {
-                       std::vector<uint32_t> near;
-                       for (size_t k = begin; k < end; ++k)
-                       {
-                           const size_t i = grid.m_BucketIndexes[k];
-                           const BoostPoint& p = values[i].first;
-                           const double x = bg::get<0>(p);
-                           const double y = bg::get<1>(p);
-                           const double reach =
-                               fuzz * (1.0 + 1e-6) + slack + 1e-9 * (std::fabs(x) + std::fabs(y));
-                           grid.FindNearIndexes(grid.m_BucketPoints[k], reach, near);
-                           const BoostBox box = ClusterBox(p, fuzz);
-                           for (const uint32_t h : near)
-                           {
-                               const FixPointValue& hit = values[h];
-                               if (hit.second == values[i].second ||
-                                   !bg::intersects(hit.first, box))
-                                   continue;
-                               const double dx = x - bg::get<0>(hit.first);
-                               const double dy = y - bg::get<1>(hit.first);
-                               if (dx * dx + dy * dy <= fuzz2)
-                               {
-                                   crowded[static_cast<size_t>(values[i].second - firstSlot)] = 1;
-                                   break;
-                               }
-                           }
-                       }
-                   });
-    return crowded;
-}
+public:
+    explicit ClusterFinder(const std::vector<FixPointValue>& values)
+        : m_Values(values), m_Grid(Points(values)), m_Fuzz(CFuzzData::m_MainFuzz),
+          m_Fuzz2(m_Fuzz * m_Fuzz),
+          // Far beyond the rounding of the grid's local frame.
+          m_Slack(1e-9 * (std::fabs(m_Grid.m_Origin.x) + std::fabs(m_Grid.m_Origin.y) +
+                          m_Grid.m_Width + m_Grid.m_Height))
+    {
+    }
+
+    // Lists the members of every value into m_Others and flags in wanted
+    // (one per value, zero on entry) every value that opens or joins a
+    // cluster.
+    void ListMembers(std::vector<std::atomic<char>>& wanted)
+    {
+        // Asked in bucket order: the cells one query scans are mostly at
+        // hand from the one before.
+        GatherByBucket(
+            m_Grid, m_Values.size(),
+            [&](size_t k, uint32_t i, std::vector<uint32_t>& out)
+            {
+                static thread_local std::vector<uint32_t> near;
+                const size_t before = out.size();
+                FindMembers(m_Grid.m_BucketPoints[k], i, near, out);
+                if (out.size() == before)
+                    return;
+                wanted[i].store(1, std::memory_order_relaxed);
+                for (size_t m = before; m < out.size(); ++m)
+                    wanted[out[m]].store(1, std::memory_order_relaxed);
+                if (out.size() - before > kMostListedMembers)
+                {
+                    out.resize(before);
+                    out.push_back(kGatherAskAtTurn);
+                }
+            },
+            m_Others);
+    }
+
+    // Whether value i opens a cluster of two or more.
+    bool Crowded(size_t i) const { return m_Others.m_Starts[i] != m_Others.m_Starts[i + 1]; }
+
+    // The other members of value i's cluster, in no particular order.
+    void OthersOf(size_t i, std::vector<uint32_t>& out) const
+    {
+        out.clear();
+        ForEachGathered(
+            m_Others, i, [] {},
+            [&]
+            {
+                std::vector<uint32_t> near;
+                const BoostPoint& p = m_Values[i].first;
+                FindMembers(AcGePoint2d(bg::get<0>(p) - m_Grid.m_Origin.x,
+                                        bg::get<1>(p) - m_Grid.m_Origin.y),
+                            static_cast<uint32_t>(i), near, out);
+            },
+            [&](uint32_t h) { out.push_back(h); });
+    }
+
+private:
+    static std::vector<AcGePoint2d> Points(const std::vector<FixPointValue>& values)
+    {
+        std::vector<AcGePoint2d> points;
+        points.reserve(values.size());
+        for (const FixPointValue& value : values)
+            points.push_back(AcGePoint2d(bg::get<0>(value.first), bg::get<1>(value.first)));
+        return points;
+    }
+
+    // Appends to out the values other than i in i's box and at most the main
+    // tolerance away from it. The grid only proposes candidates (from a
+    // little farther away, localPoint being i's point in the grid's frame);
+    // the test is the box's and the distance's.
+    void FindMembers(const AcGePoint2d& localPoint, uint32_t i, std::vector<uint32_t>& near,
+                     std::vector<uint32_t>& out) const
+    {
+        const BoostPoint& p = m_Values[i].first;
+        const double x = bg::get<0>(p);
+        const double y = bg::get<1>(p);
+        const double reach = m_Fuzz * (1.0 + 1e-6) + m_Slack + 1e-9 * (std::fabs(x) + std::fabs(y));
+        m_Grid.FindNearIndexes(localPoint, reach, near);
+        const BoostBox box = ClusterBox(p, m_Fuzz);
+        for (const uint32_t h : near)
+        {
+            const FixPointValue& hit = m_Values[h];
+            if (h == i || !bg::intersects(hit.first, box))
+                continue;
+            const double dx = x - bg::get<0>(hit.first);
+            const double dy = y - bg::get<1>(hit.first);
+            if (dx * dx + dy * dy <= m_Fuzz2)
+                out.push_back(h);
+        }
+    }
+
+    const std::vector<FixPointValue>& m_Values;
+    const CQndPointGrid m_Grid;
+    const double m_Fuzz;
+    const double m_Fuzz2;
+    const double m_Slack;
+    GatheredValues m_Others;
+};
 
 // Clusters of fix points within the main tolerance of a fix point that no
-// hull holds yet; every cluster of two or more gets a hull. A fix point that
-// is not crowded would make a cluster of itself alone.
-void BuildHulls(const FixPointTree& tree, const std::vector<char>& crowded,
-                const HullSlot* firstSlot, HullList& hulls)
+// hull holds yet, in the tree's order; every cluster of two or more gets a
+// hull, its members in the tree's order too. Polls once per value, as a
+// walk over the tree would.
+void BuildHulls(const std::vector<FixPointValue>& values, HullList& hulls)
 {
+    if (values.empty())
+        return;
+    ClusterFinder finder(values);
+    // The places in the tree's order of the values that open or join a
+    // cluster; the others need none.
+    std::vector<uint32_t> place(values.size());
+    std::vector<std::pair<uint32_t, uint32_t>> openers;
+    {
+        std::vector<std::atomic<char>> wanted(values.size());
+        finder.ListMembers(wanted);
+        std::vector<FixPointOrder::Entry> entries;
+        entries.reserve(values.size());
+        BoostBox bounds(values.front().first, values.front().first);
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            const BoostPoint& p = values[i].first;
+            bg::expand(bounds, p);
+            entries.push_back(FixPointOrder::Entry{p, i, wanted[i].load() != 0});
+        }
+        FixPointOrder::Apply(entries, bounds, true);
+        for (size_t k = 0; k < entries.size(); ++k)
+            if (entries[k].m_Wanted)
+            {
+                const size_t i = entries[k].m_Index;
+                place[i] = static_cast<uint32_t>(k);
+                if (finder.Crowded(i))
+                    openers.push_back(
+                        std::make_pair(static_cast<uint32_t>(k), static_cast<uint32_t>(i)));
+            }
+    }
+
+    ClusterMembers members;
+    std::vector<uint32_t> others;
+    size_t next = 0;
+    for (const auto& opener : openers)
+    {
+        for (; next < opener.first; ++next)
+            CancelPoll();
+        const size_t i = opener.second;
+        if (values[i].second->empty())
+        {
+            finder.OthersOf(i, others);
+            others.push_back(static_cast<uint32_t>(i));
+            std::sort(others.begin(), others.end(),
+                      [&](uint32_t a, uint32_t b) { return place[a] < place[b]; });
+            for (const uint32_t m : others)
+                members.push_back(values[m]);
+            if (members.size() > 1)
+                hulls.push_back(new CQndConvexHull(members));
+            members.clear();
+        }
+        CancelPoll();
+        ++next;
+    }
+    for (; next < values.size(); ++next)
+        CancelPoll();
+}
+
+// The clusters as a bulk-loaded R*-tree of all the values gives them, by
+// walking it and asking it for each free crowded fix point's box: what
+// BuildHulls replaces by the tree's order alone. For tests.
+void BuildHullsThroughTree(const std::vector<FixPointValue>& values, HullList& hulls)
+{
+    typedef bgi::rtree<FixPointValue, bgi::rstar<16, 4, 4, 32>> FixPointTree;
+    const FixPointTree tree(values.begin(), values.end());
     const double fuzz = CFuzzData::m_MainFuzz;
     const double fuzz2 = fuzz * fuzz;
     ClusterMembers members;
     std::vector<FixPointValue> hits;
     for (FixPointTree::const_iterator v = tree.begin(); v != tree.end(); ++v)
     {
-        if (v->second->empty() && crowded[static_cast<size_t>(v->second - firstSlot)])
+        if (v->second->empty())
         {
             const double x = bg::get<0>(v->first);
             const double y = bg::get<1>(v->first);
-            const BoostBox box = ClusterBox(v->first, fuzz);
             hits.clear();
-            tree.query(bgi::intersects(box), std::back_inserter(hits));
+            tree.query(bgi::intersects(ClusterBox(v->first, fuzz)), std::back_inserter(hits));
             for (const FixPointValue& hit : hits)
             {
                 const double dx = x - bg::get<0>(hit.first);
@@ -447,6 +495,8 @@ void MergeNewElements(ElementList& elements, ElementList& made)
 
 } // namespace
 
+bool g_SnapClustersThroughTree = false;
+
 int SnapAndCleanElements(ElementList& elements)
 {
     if (elements.empty())
@@ -480,34 +530,28 @@ int SnapAndCleanElements(ElementList& elements)
                             fixPoints.m_Redundant);
         MakeSlots(fixPoints, slots, values);
     }
-    const std::vector<char> crowded = FindCrowdedSlots(values, slots);
-    NodeArena arena;
-    FixPointTree tree(values.begin(), values.end(), FixPointTree::parameters_type(),
-                      FixPointTree::indexable_getter(), FixPointTree::value_equal(),
-                      ArenaAllocator<FixPointValue>(arena));
-    std::vector<FixPointValue>().swap(values);
-
     HullList hulls;
     HullListGuard guard(hulls);
     try
     {
-        BuildHulls(tree, crowded, slots.data(), hulls);
+        if (g_SnapClustersThroughTree)
+            BuildHullsThroughTree(values, hulls);
+        else
+            BuildHulls(values, hulls);
     }
     catch (int code)
     {
         if (code == kCancelCode)
         {
-            tree.clear();
             slots.clear();
             guard.EraseAll();
             throw;
         }
         // Any other int ends the clustering; the hulls made so far go on.
     }
-    // The hulls hold their outlines by now: the tree and the slots serve
+    // The hulls hold their outlines by now: the values and the slots serve
     // nothing further, and hull processing needs the room.
-    tree.clear();
-    arena.Release();
+    std::vector<FixPointValue>().swap(values);
     std::vector<HullSlot>().swap(slots);
 
     if (!hulls.empty())

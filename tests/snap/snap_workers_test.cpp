@@ -8,6 +8,7 @@
 #include "geometry/duplicate_removal.h"
 #include "geometry/fix_point.h"
 #include "geometry/snap_and_clean.h"
+#include "geometry/convex_hull.h"
 #include "support/worker_count.h"
 
 #include <cmath>
@@ -350,6 +351,75 @@ TEST_F(SnapWorkersTest, ThousandsOfCopiesOnOneSpotAreMarkedByTheFirst)
         EXPECT_FALSE(IsRedundantFixPoint(records[1])) << threads;
         EXPECT_EQ(static_cast<size_t>(copies), marked) << threads;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Spots where many ends crowd together: a square lattice of line ends
+// 0.0012 apart (farther than the sub tolerance, so none repeats another),
+// each line leaving its spot in its own direction; the middle end of a spot
+// has every other end of the spot in its cluster, more than a worker lists.
+// Between the spots, ends on one row exactly half the main tolerance apart,
+// whose boxes meet at their borders.
+void BuildCrowdedSpots(Elements& elements)
+{
+    for (int spot = 0; spot < 30; ++spot)
+    {
+        const double cx = 3.0 * (spot % 6);
+        const double cy = 3.0 * (spot / 6);
+        const int half = spot % 3 == 0 ? 4 : 2;
+        for (int i = -half; i <= half; ++i)
+            for (int j = -half; j <= half; ++j)
+            {
+                const double angle = 0.37 * (i * 9 + j) + 0.01 * spot;
+                const AcGePoint2d end(cx + 0.0012 * i, cy + 0.0012 * j);
+                elements.Line(end, AcGePoint2d(end.x + std::cos(angle), end.y + std::sin(angle)));
+            }
+    }
+    for (int k = 0; k < 40; ++k)
+    {
+        const double x = 20.0 + 0.005 * k;
+        elements.Line(x, 0.0, x + (k % 2 == 0 ? 0.0 : 0.3), -1.0);
+    }
+}
+
+// The clusters made from the tree's order alone are those the tree itself
+// gives, hull for hull: the stage leaves the same list with the same ids,
+// on plans with rings, chains, point elements, crossing walls, crowded spots
+// and ends tied on the tolerance, for one worker and several.
+TEST_F(SnapWorkersTest, ClustersFromTheTreeOrderAreThoseTheTreeGives)
+{
+    for (int threads : {1, 4})
+        for (int plan = 0; plan < 2; ++plan)
+        {
+            std::vector<ElementRow> results[2];
+            int hulls[2] = {0, 0};
+            for (int throughTree = 0; throughTree < 2; ++throughTree)
+            {
+                WorkerCount variable(threads);
+                Elements elements;
+                const int32_t base = g_ElementCounter;
+                if (plan == 0)
+                    BuildPlan(elements);
+                else
+                    BuildCrowdedSpots(elements);
+                const int hullsBefore = g_HullCounter;
+                g_SnapClustersThroughTree = throughTree != 0;
+                const int result = SnapAndCleanElements(elements.m_List);
+                g_SnapClustersThroughTree = false;
+                EXPECT_EQ(100, result);
+                hulls[throughTree] = g_HullCounter - hullsBefore;
+                results[throughTree] = RowsOf(elements.m_List, base);
+            }
+            const std::string what =
+                "plan " + std::to_string(plan) + ", " + std::to_string(threads) + " workers";
+            EXPECT_GT(hulls[0], plan == 0 ? 128 * 128 : 30) << what;
+            EXPECT_EQ(hulls[1], hulls[0]) << what;
+            EXPECT_TRUE(results[0] == results[1]) << what;
+        }
 }
 
 } // namespace
