@@ -32,6 +32,10 @@
 
 #include <boost/format.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -392,6 +396,19 @@ static void WalkFacesInto(LoopBatch& made, NodeMap& nodes, LoopChain& chain)
     }
 }
 
+namespace
+{
+// Gives the pages of freed blocks back to the system in every heap, those of
+// the workers included: a heap keeps what its thread freed for that thread,
+// and no other thread takes it from there.
+void GiveBackFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+} // namespace
+
 int CDivData::FindBoundaries()
 {
     CPhaseClock clock;
@@ -508,6 +525,9 @@ int CDivData::FindBoundaries()
         // Nothing reads the copied curves after this: they go before the
         // walk and the islands make their own data.
         ResetMainMap();
+        // The copied curves were made on the command thread: their pages are
+        // of no use to this thread's heap until they go back to the system.
+        GiveBackFreeMemory();
 
         NodeMap nodes;
         LoopChain chain;
@@ -517,6 +537,7 @@ int CDivData::FindBoundaries()
             // The walk has emptied the graph; its storage goes before the
             // islands build theirs.
             DestroyNodeMap(nodes);
+            GiveBackFreeMemory();
             clock.EndPhase("walk");
             if (!m_Loops.empty())
             {

@@ -85,14 +85,18 @@ void SetLineBox(const AcGeLineSeg2d& line, AcGePoint2d& boxMin, AcGePoint2d& box
 
 } // namespace
 
+const SampleTree& SampleTreeHolder::Tree() const
+{
+    static const SampleTree empty;
+    return m_Tree ? *m_Tree : empty;
+}
+
 SplitParamSet& SplitParamSet::operator=(const SplitParamSet& other)
 {
     if (this != &other)
     {
         SplitParamSet copy(other);
-        std::swap(m_Data, copy.m_Data);
-        std::swap(m_Size, copy.m_Size);
-        std::swap(m_Capacity, copy.m_Capacity);
+        std::swap(m_Block, copy.m_Block);
     }
     return *this;
 }
@@ -100,49 +104,59 @@ SplitParamSet& SplitParamSet::operator=(const SplitParamSet& other)
 SplitParamSet& SplitParamSet::operator=(std::initializer_list<double> values)
 {
     SplitParamSet copy(values);
-    std::swap(m_Data, copy.m_Data);
-    std::swap(m_Size, copy.m_Size);
-    std::swap(m_Capacity, copy.m_Capacity);
+    std::swap(m_Block, copy.m_Block);
     return *this;
 }
 
 void SplitParamSet::clear()
 {
-    delete[] m_Data;
-    m_Data = nullptr;
-    m_Size = 0;
-    m_Capacity = 0;
+    delete[] m_Block;
+    m_Block = nullptr;
+}
+
+void SplitParamSet::SetSize(size_t size)
+{
+    BlockHeader header = Header();
+    header.size = static_cast<uint32_t>(size);
+    std::memcpy(m_Block, &header, sizeof(header));
 }
 
 void SplitParamSet::Reserve(size_t capacity)
 {
-    if (capacity <= m_Capacity)
+    const BlockHeader old = m_Block ? Header() : BlockHeader{0, 0};
+    if (capacity <= old.capacity)
         return;
-    if (capacity > UINT32_MAX)
+    // One slot of the block is the header.
+    if (capacity > UINT32_MAX - 1)
         throw std::length_error("SplitParamSet");
-    size_t grown = m_Capacity < 4 ? 4 : size_t(m_Capacity) * 2;
-    if (grown > UINT32_MAX)
-        grown = UINT32_MAX;
+    size_t grown = old.capacity < 4 ? 4 : size_t(old.capacity) * 2;
+    if (grown > UINT32_MAX - 1)
+        grown = UINT32_MAX - 1;
     if (grown < capacity)
         grown = capacity;
-    double* data = new double[grown];
-    std::copy(m_Data, m_Data + m_Size, data);
-    delete[] m_Data;
-    m_Data = data;
-    m_Capacity = static_cast<uint32_t>(grown);
+    double* block = new double[grown + 1];
+    if (m_Block)
+        std::copy(m_Block + 1, m_Block + 1 + old.size, block + 1);
+    const BlockHeader header = {old.size, static_cast<uint32_t>(grown)};
+    std::memcpy(block, &header, sizeof(header));
+    delete[] m_Block;
+    m_Block = block;
 }
 
 std::pair<SplitParamSet::const_iterator, bool> SplitParamSet::insert(double value)
 {
-    double* const at = std::lower_bound(m_Data, m_Data + m_Size, value);
-    if (at != m_Data + m_Size && !(value < *at))
+    const size_t count = size();
+    const double* const first = begin();
+    const double* const at = count > 0 ? std::lower_bound(first, first + count, value) : first;
+    if (at != first + count && !(value < *at))
         return std::make_pair(at, false);
-    const size_t offset = static_cast<size_t>(at - m_Data);
-    Reserve(size_t(m_Size) + 1);
-    double* const place = m_Data + offset;
-    std::copy_backward(place, m_Data + m_Size, m_Data + m_Size + 1);
+    const size_t offset = static_cast<size_t>(at - first);
+    Reserve(count + 1);
+    double* const data = Values();
+    double* const place = data + offset;
+    std::copy_backward(place, data + count, data + count + 1);
     *place = value;
-    ++m_Size;
+    SetSize(count + 1);
     return std::make_pair(place, true);
 }
 
@@ -161,23 +175,22 @@ void SplitParamSet::InsertMany(const double* values, size_t count)
     std::vector<double> added(values, values + count);
     std::stable_sort(added.begin(), added.end());
     added.erase(std::unique(added.begin(), added.end(), equivalent), added.end());
-    if (m_Size == 0)
+    if (empty())
     {
         Reserve(added.size());
-        std::copy(added.begin(), added.end(), m_Data);
-        m_Size = static_cast<uint32_t>(added.size());
+        std::copy(added.begin(), added.end(), Values());
+        SetSize(added.size());
         return;
     }
     // std::merge takes the set's own value first of two that compare equal.
-    std::vector<double> merged(size_t(m_Size) + added.size());
-    merged.erase(
-        std::unique(merged.begin(),
-                    std::merge(m_Data, m_Data + m_Size, added.begin(), added.end(), merged.begin()),
-                    equivalent),
-        merged.end());
+    std::vector<double> merged(size() + added.size());
+    merged.erase(std::unique(merged.begin(),
+                             std::merge(begin(), end(), added.begin(), added.end(), merged.begin()),
+                             equivalent),
+                 merged.end());
     Reserve(merged.size());
-    std::copy(merged.begin(), merged.end(), m_Data);
-    m_Size = static_cast<uint32_t>(merged.size());
+    std::copy(merged.begin(), merged.end(), Values());
+    SetSize(merged.size());
 }
 
 bool CQndElement::TestValidity(double value)

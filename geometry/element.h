@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <list>
@@ -103,6 +104,47 @@ typedef SampleRow SampleDeque;
 typedef std::pair<BoostPoint, SampleDeque::iterator> SampleValue;
 typedef bgi::rtree<SampleValue, bgi::rstar<16, 4, 4, 32>> SampleTree;
 
+// An element's sample tree on the heap, reached through one pointer, with the
+// tree's own interface for what elements ask of it: an element without samples
+// carries only that null pointer. Assigning a tree moves it to the heap;
+// iterators into it stay valid until the holder is cleared or assigned again.
+class SampleTreeHolder
+{
+public:
+    typedef SampleTree::const_iterator const_iterator;
+    typedef SampleTree::size_type size_type;
+    typedef SampleTree::bounds_type bounds_type;
+
+    SampleTreeHolder() = default;
+    SampleTreeHolder(const SampleTreeHolder&) = delete;
+    SampleTreeHolder& operator=(const SampleTreeHolder&) = delete;
+    SampleTreeHolder& operator=(SampleTree&& tree)
+    {
+        if (tree.empty())
+            m_Tree.reset();
+        else
+            m_Tree.reset(new SampleTree(std::move(tree)));
+        return *this;
+    }
+
+    bool empty() const { return !m_Tree || m_Tree->empty(); }
+    size_type size() const { return m_Tree ? m_Tree->size() : 0; }
+    void clear() { m_Tree.reset(); }
+    bounds_type bounds() const { return Tree().bounds(); }
+    const_iterator begin() const { return Tree().begin(); }
+    const_iterator end() const { return Tree().end(); }
+    template <class Predicates, class OutIterator>
+    size_type query(const Predicates& predicates, OutIterator out) const
+    {
+        return m_Tree ? m_Tree->query(predicates, out) : 0;
+    }
+
+private:
+    const SampleTree& Tree() const;
+
+    std::unique_ptr<SampleTree> m_Tree;
+};
+
 // Closest point and, for sampled NURBS elements, its curve parameter (double).
 typedef std::pair<AcGePoint2d, boost::any> ClosestPointResult;
 // Points with a caller's payload (RemoveCollinearPoints).
@@ -111,7 +153,9 @@ typedef std::list<std::pair<AcGePoint2d, boost::any>> PayloadPointList;
 // An element's split parameters: ascending doubles, each kept once, with the
 // meaning and the insertion rules of a std::set<double> (of values that
 // compare equal, such as 0 and -0, the one inserted first stays), held in one
-// block of the heap that is taken only when the first parameter comes.
+// block of the heap that is taken only when the first parameter comes. The
+// set itself is that block's pointer: the block's first slot holds the count
+// and the capacity, the values follow it.
 class SplitParamSet
 {
 public:
@@ -125,12 +169,12 @@ public:
     SplitParamSet(const SplitParamSet& other) { insert(other.begin(), other.end()); }
     SplitParamSet& operator=(const SplitParamSet& other);
     SplitParamSet& operator=(std::initializer_list<double> values);
-    ~SplitParamSet() { delete[] m_Data; }
+    ~SplitParamSet() { delete[] m_Block; }
 
-    const_iterator begin() const { return m_Data; }
-    const_iterator end() const { return m_Data + m_Size; }
-    size_type size() const { return m_Size; }
-    bool empty() const { return m_Size == 0; }
+    const_iterator begin() const { return m_Block ? m_Block + 1 : nullptr; }
+    const_iterator end() const { return m_Block ? m_Block + 1 + Header().size : nullptr; }
+    size_type size() const { return m_Block ? Header().size : 0; }
+    bool empty() const { return size() == 0; }
     // Empties the set and gives its block back.
     void clear();
 
@@ -145,11 +189,25 @@ public:
     void InsertMany(const double* values, size_t count);
 
 private:
+    struct BlockHeader
+    {
+        uint32_t size;
+        uint32_t capacity;
+    };
+    static_assert(sizeof(BlockHeader) == sizeof(double), "the header takes one slot");
+
+    BlockHeader Header() const
+    {
+        BlockHeader header;
+        std::memcpy(&header, m_Block, sizeof(header));
+        return header;
+    }
+    void SetSize(size_t size);
+    double* Values() { return m_Block + 1; }
     void Reserve(size_t capacity);
 
-    double* m_Data = nullptr;
-    uint32_t m_Size = 0;
-    uint32_t m_Capacity = 0;
+    // Null while the set has never held a value.
+    double* m_Block = nullptr;
 };
 
 // Process-wide element id counter; ids start at 1 and are never reused. Any
@@ -283,7 +341,7 @@ private:
 public:
     SplitParamSet m_SplitParams;
     SampleDeque m_Samples;
-    SampleTree m_SampleTree;
+    SampleTreeHolder m_SampleTree;
 
 private:
     AcGeLineSeg2d* NewLineSegment(const AcGeLineSeg2d& line);

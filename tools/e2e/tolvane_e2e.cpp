@@ -24,6 +24,7 @@
 #include "services/settings_data.h"
 #include "services/zero_filled.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -338,6 +339,9 @@ int Run(int argc, char** argv)
     }
     for (const std::string& warning : drawing->Warnings())
         std::printf("%s\n", warning.c_str());
+    // The reader's scratch memory goes back to the system: the search runs on
+    // a thread of its own, whose heap takes nothing from this one.
+    malloc_trim(0);
     acdbHostApplicationServices()->setWorkingDatabase(drawing->Database());
     // The drawing opens in model space, whatever the reader left current.
     {
@@ -397,6 +401,9 @@ int Run(int argc, char** argv)
         else
             std::printf("loops: 0\n");
     }
+    // The engine's elements and loops are gone; their pages go back before
+    // the listing and the saved text take memory of their own.
+    malloc_trim(0);
 
     int groupCount = 0;
     std::vector<std::pair<AcDbObjectId, int>> members =
@@ -455,6 +462,12 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Blocks of 256 KB and more come from the system and go back to it when
+    // they are freed. glibc raises this threshold with every large block freed
+    // (up to 32 MB), after which the large tables of the search's phases are
+    // carved from the workers' heaps, which keep them once freed: with eight
+    // workers the peak was a fifth higher.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     try
     {
         return Run(argc, argv);
