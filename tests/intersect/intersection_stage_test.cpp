@@ -543,6 +543,19 @@ TEST_F(IntersectionStageTest, StackedCopiesAreCutLikeOneLine)
          {{0, 5}, {5, 10}},
          1},
         {"continued end to end", [](Elements& e) { e.Line(10, 0, 12, 0); }, {{0, 10}}, 1},
+        // Stacks are told apart: the copies of another stack crossing this
+        // one are each cut, and cut every copy of this one.
+        {"crossed by another stack",
+         [](Elements& e)
+         {
+             for (int i = 0; i < 25; ++i)
+                 if (i % 4 == 0)
+                     e.Line(3, 1, 3, -1);
+                 else
+                     e.Line(3, -1, 3, 1);
+         },
+         {{0, 3}, {3, 10}},
+         50},
     };
     for (const Case& c : cases)
     {
