@@ -334,6 +334,26 @@ bool MakesLoopQuietly(const LoopChain& chain)
 }
 } // namespace
 
+namespace
+{
+// Makes the loops of chains [begin, end) and appends the drawn areas to loops.
+void MakeLoops(std::vector<LoopChain>& chains, size_t begin, size_t end, LoopList& loops)
+{
+    for (size_t i = begin; i < end; ++i)
+    {
+        loops.emplace_back(chains[i]);
+        if (!IsDrawnArea(loops.back()))
+            loops.pop_back();
+    }
+}
+} // namespace
+
+LoopBatch::~LoopBatch()
+{
+    if (m_Helper.joinable())
+        m_Helper.join();
+}
+
 void LoopBatch::Add(LoopChain& chain)
 {
     if (!MakesLoopQuietly(chain))
@@ -350,11 +370,66 @@ void LoopBatch::Add(LoopChain& chain)
     m_Pending.emplace_back();
     m_Pending.back().TakeStepsOf(chain);
     if (m_Pending.size() >= kLoopBatch)
+        HandOver();
+}
+
+void LoopBatch::HandOver()
+{
+    Collect();
+    // Inside a parallel phase, or on one worker, the batch is made here.
+    if (InParallelChunks() || EngineWorkerCount() - LentWorkers() < 2)
+    {
         Flush();
+        return;
+    }
+    m_Beside.swap(m_Pending);
+    m_Pending.clear();
+    try
+    {
+        m_Helper = std::thread(
+            [this]()
+            {
+                // Polls on a step counter of its own; a phase inside runs here.
+                int steps = 0;
+                WorkerStepCounter() = &steps;
+                InParallelChunks() = true;
+                try
+                {
+                    MakeLoops(m_Beside, 0, m_Beside.size(), m_BesideLoops);
+                }
+                catch (...)
+                {
+                    m_BesideError = std::current_exception();
+                }
+            });
+    }
+    catch (...)
+    {
+        // No thread to be had: the batch is made here.
+        m_Pending.swap(m_Beside);
+        Flush();
+    }
+}
+
+void LoopBatch::Collect()
+{
+    if (!m_Helper.joinable())
+        return;
+    m_Helper.join();
+    m_Beside.clear();
+    std::exception_ptr error = m_BesideError;
+    m_BesideError = nullptr;
+    if (error)
+    {
+        m_BesideLoops.clear();
+        std::rethrow_exception(error);
+    }
+    m_Loops.splice(m_Loops.end(), m_BesideLoops);
 }
 
 void LoopBatch::Flush()
 {
+    Collect();
     if (m_Pending.empty())
         return;
     // One list per chunk, spliced in chunk order; a chunk holds at least
@@ -363,15 +438,7 @@ void LoopBatch::Flush()
     std::vector<LoopChain>& pending = m_Pending;
     const size_t chunks = ParallelChunks(pending.size(), kLoopChunk,
                                          [&pending, &made](size_t begin, size_t end, size_t chunk)
-                                         {
-                                             LoopList& loops = made[chunk];
-                                             for (size_t i = begin; i < end; ++i)
-                                             {
-                                                 loops.emplace_back(pending[i]);
-                                                 if (!IsDrawnArea(loops.back()))
-                                                     loops.pop_back();
-                                             }
-                                         });
+                                         { MakeLoops(pending, begin, end, made[chunk]); });
     m_Pending.clear();
     for (size_t chunk = 0; chunk < chunks && chunk < made.size(); ++chunk)
         m_Loops.splice(m_Loops.end(), made[chunk]);

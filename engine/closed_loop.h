@@ -10,7 +10,9 @@
 #include "geometry/element.h"
 #include "geometry/geometry_types.h"
 
+#include <exception>
 #include <list>
+#include <thread>
 #include <vector>
 
 // The outline polygon of a loop: the shared ring model, its points and inner
@@ -60,7 +62,9 @@ typedef std::list<CQndClosedLoop> LoopList;
 // kept only when IsDrawnArea holds, as if each had been made on the spot. A
 // chain whose loop could show a message (one with a curve the outline is
 // sampled from) is made on the spot, after the ones before it, so that
-// messages keep their order. Loops not yet made when the object goes are
+// messages keep their order. With more than one worker a full batch is made
+// on a helper thread while the caller goes on walking, and its loops are
+// appended before any later ones. Loops not yet made when the object goes are
 // dropped.
 class LoopBatch
 {
@@ -68,6 +72,7 @@ public:
     explicit LoopBatch(LoopList& loops) : m_Loops(loops) {}
     LoopBatch(const LoopBatch&) = delete;
     LoopBatch& operator=(const LoopBatch&) = delete;
+    ~LoopBatch();
 
     // Takes the chain's steps over; the caller's chain is left empty.
     void Add(LoopChain& chain);
@@ -75,8 +80,20 @@ public:
     void Flush();
 
 private:
+    // Hands the pending chains to the helper thread, or makes them here.
+    void HandOver();
+    // Waits for the helper's batch and appends its loops; rethrows what the
+    // helper threw instead.
+    void Collect();
+
     LoopList& m_Loops;
     std::vector<LoopChain> m_Pending;
+    // The batch the helper makes, its loops and what it threw: the caller
+    // reads them only once it has joined the helper.
+    std::vector<LoopChain> m_Beside;
+    LoopList m_BesideLoops;
+    std::exception_ptr m_BesideError;
+    std::thread m_Helper;
 };
 
 // Appends the points (ascending keys when forward, else descending) and closes

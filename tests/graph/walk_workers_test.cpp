@@ -180,6 +180,57 @@ TEST_F(WalkWorkersTest, CancelWhileLoopsAreMadeAppendsNone)
     }
 }
 
+TEST_F(WalkWorkersTest, CancelWhileAFullBatchIsMadeBesideTheWalkAppendsNothing)
+{
+    // Rooms enough for one full batch and some chains after it. The cancel
+    // is asked for before the last chain of the full batch is handed over:
+    // with several workers the batch is made beside the caller, which polls
+    // once a step, and the cancel reaches the caller when it flushes. On
+    // one worker the hand-over itself cancels.
+    g_Settings->m_OptimizeBoundary = 1;
+    Elements e;
+    Rooms(e, 0, 0, 66);
+    const std::vector<LoopChain> chains = FaceChains(e.m_List);
+    ASSERT_EQ(66u * 66u, chains.size());
+    const size_t full = 4096;
+    for (int workers : {1, 3})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount scoped(workers);
+        LoopList loops;
+        bool cancelled = false;
+        {
+            LoopBatch batch(loops);
+            try
+            {
+                for (size_t i = 0; i < chains.size(); ++i)
+                {
+                    if (i + 1 == full)
+                        g_AbortRequested = true;
+                    LoopChain chain = chains[i];
+                    batch.Add(chain);
+                }
+                batch.Flush();
+            }
+            catch (int code)
+            {
+                cancelled = code == kCancelCode;
+            }
+            g_AbortRequested = false;
+        }
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(loops.empty()) << loops.size() << " loops appended";
+        // Without the cancel the same batch makes every loop.
+        {
+            LoopBatch batch(loops);
+            for (LoopChain chain : chains)
+                batch.Add(chain);
+            batch.Flush();
+        }
+        EXPECT_EQ(chains.size(), loops.size());
+    }
+}
+
 TEST_F(WalkWorkersTest, NodeMapIsTheSameOnOneAndOnSeveralWorkers)
 {
     // More elements than one worker reads, points among them (no ends: each
