@@ -1,5 +1,6 @@
 #include "engine/graph_pruning.h"
 
+#include "geometry/parallel.h"
 #include "services/cancel_poll.h"
 #include "services/message_box.h"
 #include "services/result_codes.h"
@@ -28,6 +29,65 @@ AcGePoint3d PointAtOwnNode(const CQndBoundaryNode& entry)
 
 namespace
 {
+// Node ids one worker looks at least.
+const size_t kScanChunk = 16384;
+
+// A live node with fewer than two edges, and how many live nodes with more
+// come between it and the one before it (or the first node).
+struct FewEdgeNode
+{
+    int m_Id;
+    size_t m_LiveBefore;
+};
+
+// The live nodes with fewer than two edges, in ascending id, and in
+// liveAfter how many live nodes come after the last of them.
+std::vector<FewEdgeNode> FewEdgeNodes(const NodeMap& nodes, size_t& liveAfter)
+{
+    struct Part
+    {
+        std::vector<FewEdgeNode> m_Nodes;
+        // Live nodes after the part's last one with fewer edges.
+        size_t m_LiveAfter = 0;
+    };
+    std::vector<Part> parts(MaxParallelChunks());
+    const size_t chunks =
+        ParallelChunks(nodes.IdLimit(), kScanChunk,
+                       [&nodes, &parts](size_t begin, size_t end, size_t chunk)
+                       {
+                           Part& part = parts[chunk];
+                           size_t live = 0;
+                           for (size_t id = begin; id < end; ++id)
+                           {
+                               const NodeEdgeSet* set = nodes.FindSet(static_cast<int>(id));
+                               if (!set)
+                                   continue;
+                               if (set->size() < 2)
+                               {
+                                   part.m_Nodes.push_back(FewEdgeNode{static_cast<int>(id), live});
+                                   live = 0;
+                               }
+                               else
+                                   ++live;
+                           }
+                           part.m_LiveAfter = live;
+                       });
+    std::vector<FewEdgeNode> few;
+    liveAfter = 0;
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+    {
+        Part& part = parts[chunk];
+        if (!part.m_Nodes.empty())
+        {
+            part.m_Nodes.front().m_LiveBefore += liveAfter;
+            liveAfter = 0;
+        }
+        few.insert(few.end(), part.m_Nodes.begin(), part.m_Nodes.end());
+        liveAfter += part.m_LiveAfter;
+    }
+    return few;
+}
+
 // The pruning of one chain.
 int PruneChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied)
 {
@@ -84,11 +144,25 @@ int PruneDanglingNodes(NodeMap& nodes)
     EmptiedNodeSet emptied;
     try
     {
-        for (NodeMap::iterator node = nodes.begin(); node != nodes.end(); ++node)
+        // A chain can begin only at a node of fewer than two edges. A node
+        // of more loses edges only to a chain that runs through it, and that
+        // chain goes on through the node once it is left with one: at its
+        // turn the node would end the chain at once, or be empty and in
+        // emptied already. So the chains begin at the nodes that have fewer
+        // than two edges now, found on the workers, in id order. The pass
+        // still polls once a live node.
+        size_t liveAfter = 0;
+        for (const FewEdgeNode& few : FewEdgeNodes(nodes, liveAfter))
         {
-            PruneDanglingChain(nodes, node, emptied);
+            for (size_t k = 0; k < few.m_LiveBefore; ++k)
+                CancelPoll();
+            const NodeMap::iterator node = nodes.find(few.m_Id);
+            if (node != nodes.end())
+                PruneDanglingChain(nodes, node, emptied);
             CancelPoll();
         }
+        for (size_t k = 0; k < liveAfter; ++k)
+            CancelPoll();
     }
     catch (int code)
     {

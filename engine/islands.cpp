@@ -331,10 +331,16 @@ std::vector<LoopRef> SortByArea(std::list<CQndClosedLoop>& loops)
     keyed.reserve(loops.size());
     for (LoopRef it = loops.begin(); it != loops.end(); ++it)
         keyed.push_back(std::make_pair(it->m_Area, it));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     // LoopAreaLess on the areas kept beside.
-                     [](const std::pair<double, LoopRef>& a, const std::pair<double, LoopRef>& b)
-                     { return a.first < b.first; });
+    // LoopAreaLess on the areas kept beside.
+    const auto less = [](const std::pair<double, LoopRef>& a, const std::pair<double, LoopRef>& b)
+    { return a.first < b.first; };
+    // Without a NaN the areas are ordered and the one stable order is sorted
+    // on the workers; a NaN leaves the order to the standard sort's way.
+    if (std::none_of(keyed.begin(), keyed.end(),
+                     [](const std::pair<double, LoopRef>& k) { return std::isnan(k.first); }))
+        ParallelStableSort(keyed, less);
+    else
+        std::stable_sort(keyed.begin(), keyed.end(), less);
     std::vector<LoopRef> order;
     order.reserve(keyed.size());
     for (const std::pair<double, LoopRef>& k : keyed)

@@ -49,12 +49,25 @@ int FindRoot(std::vector<size_t>& parent, size_t i)
     return static_cast<int>(i);
 }
 
+// Points whose neighbours one worker looks up at least.
+const size_t kClusterChunk = 8192;
+// Neighbours a worker keeps of one point; a point with more is looked up
+// again at its turn, so that many points close together cost no more room
+// than their pairs would on one thread.
+const size_t kClusterMostNear = 32;
+const uint32_t kNothingNear = static_cast<uint32_t>(-1);
+const uint32_t kAskAtTurn = static_cast<uint32_t>(-2);
+
 // Gives every grid point (in sorted order) the id of the node it falls into.
 // Ends closer than m_SubFuzz are one point to the passes (a piece that short
 // collapses), so they join one node through any chain of such neighbours:
 // crossings the intersection stage found that close together are one node,
 // and the faces that meet there are told apart by the walk's angle order. Ids
 // follow the first point of each node in the sorted order.
+//
+// The neighbours are looked up on the workers, the points joined in order on
+// the calling thread: the lowest point of a group is its root whatever the
+// order of the joins, so the ids do not depend on the number of workers.
 void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
 {
     if (points.empty())
@@ -64,6 +77,48 @@ void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
     for (size_t i = 0; i < parent.size(); ++i)
         parent[i] = i;
     CQndPointGrid grid(points);
+    // A point equal to the one before it has the same neighbours, all of
+    // them joined to that one already (itself among them): joining the two
+    // is all its query would add. The ends at a crossing come in such runs.
+    auto repeats = [&points, distance](size_t i)
+    {
+        return i > 0 && distance >= 0.0 && points[i].m_Point.x == points[i - 1].m_Point.x &&
+               points[i].m_Point.y == points[i - 1].m_Point.y;
+    };
+    // Per chunk of points: how many values each point's look-up left, and
+    // the values one after another: the other points found, kNothingNear
+    // when not even the point itself was, or kAskAtTurn.
+    struct Part
+    {
+        std::vector<uint8_t> m_Counts;
+        std::vector<uint32_t> m_Values;
+    };
+    std::vector<Part> parts((points.size() + kClusterChunk - 1) / kClusterChunk);
+    const size_t chunks = ParallelChunks(
+        points.size(), kClusterChunk,
+        [&](size_t begin, size_t end, size_t chunk)
+        {
+            Part& part = parts[chunk];
+            part.m_Counts.reserve(end - begin);
+            std::vector<GridPoint*> hits;
+            for (size_t i = begin; i < end; ++i)
+            {
+                const size_t before = part.m_Values.size();
+                if (!repeats(i))
+                {
+                    if (!grid.FindNear(points[i].m_Point, distance, hits, kClusterMostNear))
+                        part.m_Values.push_back(kNothingNear);
+                    else if (hits.size() > kClusterMostNear)
+                        part.m_Values.push_back(kAskAtTurn);
+                    else
+                        for (const GridPoint* hit : hits)
+                            if (hit != &points[i])
+                                part.m_Values.push_back(static_cast<uint32_t>(hit - points.data()));
+                }
+                part.m_Counts.push_back(static_cast<uint8_t>(part.m_Values.size() - before));
+                CancelPoll();
+            }
+        });
     std::vector<GridPoint*> hits;
     // The lower index stays the root, so a node's root is its first point.
     auto join = [&parent](size_t i, size_t j)
@@ -75,22 +130,33 @@ void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
         else if (b < a)
             parent[static_cast<size_t>(a)] = static_cast<size_t>(b);
     };
-    for (size_t i = 0; i < points.size(); ++i)
+    size_t i = 0;
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
     {
-        // A point equal to the one before it has the same neighbours, all of
-        // them joined to that one already (itself among them): joining the
-        // two is all its query would add. The ends at a crossing come in
-        // such runs.
-        if (i > 0 && distance >= 0.0 && points[i].m_Point.x == points[i - 1].m_Point.x &&
-            points[i].m_Point.y == points[i - 1].m_Point.y)
-            join(i - 1, i);
-        else
+        Part& part = parts[chunk];
+        const uint32_t* value = part.m_Values.data();
+        for (const uint8_t count : part.m_Counts)
         {
-            grid.CollectNear(points[i].m_Point, distance, hits);
-            for (const GridPoint* hit : hits)
-                join(i, static_cast<size_t>(hit - points.data()));
+            if (repeats(i))
+                join(i - 1, i);
+            else if (count == 1 && *value == kNothingNear)
+                // What the look-up on this thread shows for it.
+                grid.CollectNear(points[i].m_Point, distance, hits);
+            else if (count == 1 && *value == kAskAtTurn)
+            {
+                grid.CollectNear(points[i].m_Point, distance, hits);
+                for (const GridPoint* hit : hits)
+                    join(i, static_cast<size_t>(hit - points.data()));
+            }
+            else
+                for (uint8_t k = 0; k < count; ++k)
+                    join(i, value[k]);
+            value += count;
+            ++i;
+            CancelPoll();
         }
-        CancelPoll();
+        std::vector<uint8_t>().swap(part.m_Counts);
+        std::vector<uint32_t>().swap(part.m_Values);
     }
     grid.Clear();
     int nodeCounter = 0;
@@ -181,6 +247,8 @@ public:
         NodeMap::Storage& storage = *nodes.m_Storage;
         const size_t blocks = (static_cast<size_t>(nodeCount) + kBlockNodes - 1) / kBlockNodes;
         storage.m_Blocks.resize(blocks);
+        // On the calling thread: storage made on the workers would come from
+        // heaps of their own, which keep more room once it is given back.
         for (size_t b = 0; b < blocks; ++b)
         {
             const size_t count = offsets[std::min((b + 1) * kBlockNodes, size_t(nodeCount))] -
@@ -188,38 +256,49 @@ public:
             storage.m_Blocks[b].m_Entries.reset(new CQndBoundaryNode[count]);
             storage.m_Blocks[b].m_HalfEdges.reset(new WalkHalfEdge[count]);
         }
-        // Each node's stretch receives the entries at the elements' starts in
-        // element order, then those at their ends; the element's position
-        // waits in the walk record until the node is put in order.
-        {
-            std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
-            for (short atEnd = 1; atEnd >= 0; --atEnd)
-                for (size_t k = 0; k < elements.size(); ++k)
+        // Each worker takes one run of blocks: it files the entries of their
+        // nodes and puts the nodes in order. Each node's
+        // stretch receives the entries at the elements' starts in element
+        // order, then those at their ends, whichever worker files them; the
+        // element's position waits in the walk record until the node is put
+        // in order.
+        const size_t workers = static_cast<size_t>(std::max(1, EngineWorkerCount()));
+        ParallelChunks(
+            blocks, (blocks + workers - 1) / workers,
+            [&](size_t firstBlock, size_t lastBlock, size_t)
+            {
+                const size_t firstNode = firstBlock * kBlockNodes;
+                const size_t lastNode = std::min(lastBlock * kBlockNodes, size_t(nodeCount));
+                std::vector<uint32_t> next(offsets.begin() + static_cast<std::ptrdiff_t>(firstNode),
+                                           offsets.begin() + static_cast<std::ptrdiff_t>(lastNode));
+                for (short atEnd = 1; atEnd >= 0; --atEnd)
                 {
-                    const int start = nodeOf[2 * k];
-                    const int end = nodeOf[2 * k + 1];
-                    if (start == -1 || end == -1 || start == end)
-                        continue;
-                    const size_t own = static_cast<size_t>(atEnd ? start : end);
-                    const size_t at = next[own]++;
-                    const size_t b = own / kBlockNodes;
-                    const size_t local = at - offsets[b * kBlockNodes];
-                    CQndBoundaryNode& entry = storage.m_Blocks[b].m_Entries[local];
-                    entry.m_NeighbourId = atEnd ? end : start;
-                    entry.m_NeighbourEnd = atEnd;
-                    WalkHalfEdge& half = storage.m_Blocks[b].m_HalfEdges[local];
-                    half.m_ElementId = ids[k];
-                    half.m_NextFace = static_cast<int32_t>(k);
+                    for (size_t k = 0; k < elements.size(); ++k)
+                    {
+                        const int start = nodeOf[2 * k];
+                        const int end = nodeOf[2 * k + 1];
+                        if (start == -1 || end == -1 || start == end)
+                            continue;
+                        const size_t own = static_cast<size_t>(atEnd ? start : end);
+                        if (own < firstNode || own >= lastNode)
+                            continue;
+                        const size_t at = next[own - firstNode]++;
+                        const size_t b = own / kBlockNodes;
+                        const size_t local = at - offsets[b * kBlockNodes];
+                        CQndBoundaryNode& entry = storage.m_Blocks[b].m_Entries[local];
+                        entry.m_NeighbourId = atEnd ? end : start;
+                        entry.m_NeighbourEnd = atEnd;
+                        WalkHalfEdge& half = storage.m_Blocks[b].m_HalfEdges[local];
+                        half.m_ElementId = ids[k];
+                        half.m_NextFace = static_cast<int32_t>(k);
+                    }
+                    CancelPoll();
                 }
-        }
+                std::vector<EntrySeed> seeds;
+                for (size_t b = firstBlock; b < lastBlock; ++b)
+                    FillBlock(b, elements, offsets, chords, straight, seeds, storage);
+            });
         std::vector<int>().swap(nodeOf);
-        ParallelChunks(blocks, 1,
-                       [&](size_t begin, size_t end, size_t)
-                       {
-                           std::vector<EntrySeed> seeds;
-                           for (size_t b = begin; b < end; ++b)
-                               FillBlock(b, elements, offsets, chords, straight, seeds, storage);
-                       });
         for (size_t n = 0; n < static_cast<size_t>(nodeCount); ++n)
         {
             NodeEdgeSet& set = storage.m_Nodes[n].second;
@@ -452,10 +531,22 @@ NodeMap BuildNodeMap(const ElementList& elements)
     // The ends of every element, read on the workers: element k's ends go to
     // keys 2k and 2k + 1, its id to ids[k], and how the reading went to
     // status[k]. The pass after it keeps the elements with ends, in order.
-    std::vector<ElementList::const_iterator> withEnds;
-    withEnds.reserve(elements.size());
-    for (ElementList::const_iterator it = elements.begin(); it != elements.end(); ++it)
-        withEnds.push_back(it);
+    std::vector<ElementList::const_iterator> withEnds(elements.size());
+    {
+        // The list is read from both ends at once: the two chains of links
+        // are followed side by side instead of one link after the other.
+        ElementList::const_iterator front = elements.begin();
+        ElementList::const_iterator back = elements.end();
+        size_t low = 0;
+        size_t high = withEnds.size();
+        while (high - low >= 2)
+        {
+            withEnds[low++] = front++;
+            withEnds[--high] = --back;
+        }
+        if (low < high)
+            withEnds[low] = front;
+    }
     enum : char
     {
         kNoEnds,

@@ -296,10 +296,22 @@ public:
 
     const_iterator lower_bound(const CQndBoundaryNode& key) const
     {
+        if (HasWalkIds())
+            return begin() + (LowerBoundId(ElementIdOf(key)) - m_HalfEdges.begin());
         return std::lower_bound(m_Entries.begin(), m_Entries.end(), key, IterSetNodeComp());
     }
     const_iterator find(const CQndBoundaryNode& key) const
     {
+        // The walk's record holds the element ids side by side: the search
+        // reads none of the entries' elements.
+        if (HasWalkIds())
+        {
+            const int32_t id = ElementIdOf(key);
+            const WalkHalfEdge* at = LowerBoundId(id);
+            return at != m_HalfEdges.end() && at->m_ElementId == id
+                       ? begin() + (at - m_HalfEdges.begin())
+                       : end();
+        }
         const_iterator it = lower_bound(key);
         return it != end() && !IterSetNodeComp()(key, *it) ? it : end();
     }
@@ -381,6 +393,15 @@ public:
 private:
     friend class NodeMap;
     friend class NodeMapFill;
+    static int32_t ElementIdOf(const CQndBoundaryNode& entry) { return (*entry.m_Element)->m_Id; }
+    bool HasWalkIds() const { return !m_Entries.empty() && m_HalfEdges.size() == m_Entries.size(); }
+    const WalkHalfEdge* LowerBoundId(int32_t id) const
+    {
+        const NodeRun<WalkHalfEdge>& half = m_HalfEdges;
+        return std::lower_bound(half.begin(), half.end(), id,
+                                [](const WalkHalfEdge& h, int32_t value)
+                                { return h.m_ElementId < value; });
+    }
     void Changed()
     {
         m_HalfEdges.clear();
@@ -523,6 +544,8 @@ public:
     iterator find(int id) { return iterator(m_Storage.get(), IndexOf(id)); }
     const_iterator find(int id) const { return const_iterator(m_Storage.get(), IndexOf(id)); }
     size_t count(int id) const { return IndexOf(id) == kEnd ? 0 : 1; }
+    // Every node id lies below this.
+    size_t IdLimit() const { return m_Storage->m_Nodes.size(); }
     // The set of a live node, or null; constant time.
     const NodeEdgeSet* FindSet(int id) const
     {

@@ -362,10 +362,17 @@ void FillSegmentRows(const AreaKeyedElements& keyed, SegmentRows& rows)
 // took points and circles out did; a cancel destroys what side holds.
 void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, SegmentRows& rows)
 {
+    // Positions and elements side by side from one walk: the workers and
+    // the nodes below take the elements from here, not from the nodes.
     std::vector<ElementList::iterator> positions;
+    std::vector<CQndElement*> pointers;
     positions.reserve(elements.size());
+    pointers.reserve(elements.size());
     for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
+    {
         positions.push_back(it);
+        pointers.push_back(*it);
+    }
     const size_t count = positions.size();
     std::vector<short> types(count);
     std::vector<double> areas(count);
@@ -374,15 +381,16 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
                    {
                        for (size_t i = begin; i < end; ++i)
                        {
-                           const CQndElement& element = **positions[i];
+                           const CQndElement& element = *pointers[i];
                            types[i] = element.m_Type;
                            if (types[i] != kPoint && types[i] != kCircle)
                                areas[i] = ElementBoxArea(element);
                        }
                    });
     ElementList circles;
-    AreaKeyedElements keyed;
-    keyed.reserve(count);
+    // The elements that stay by area, each with its place in the walk.
+    std::vector<std::pair<double, uint32_t>> order;
+    order.reserve(count);
     size_t i = 0;
     try
     {
@@ -393,7 +401,7 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
             else if (types[i] == kCircle)
                 circles.splice(circles.end(), elements, positions[i]);
             else
-                keyed.push_back(std::make_pair(areas[i], positions[i]));
+                order.push_back(std::make_pair(areas[i], static_cast<uint32_t>(i)));
             CancelPoll();
             CancelPoll();
         }
@@ -409,26 +417,40 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
         // Any other int ends the taking out; what was taken out stays taken,
         // and the rest stays in the list.
         for (++i; i < count; ++i)
-            keyed.push_back(std::make_pair(types[i] == kPoint || types[i] == kCircle
-                                               ? ElementBoxArea(**positions[i])
-                                               : areas[i],
-                                           positions[i]));
+            order.push_back(std::make_pair(
+                types[i] == kPoint || types[i] == kCircle ? ElementBoxArea(*pointers[i]) : areas[i],
+                static_cast<uint32_t>(i)));
     }
-    std::vector<ElementList::iterator>().swap(positions);
     std::vector<short>().swap(types);
     std::vector<double>().swap(areas);
     side.splice(side.end(), circles);
-    if (keyed.empty())
+    if (order.empty())
         return;
+    // The nodes left in the list, in its order: the places in order ascend.
+    std::vector<ElementList::iterator> nodes;
+    nodes.reserve(order.size());
+    for (const auto& entry : order)
+        nodes.push_back(positions[entry.second]);
+    std::vector<ElementList::iterator>().swap(positions);
 
     // Stable by area, as SortByBoxArea sorts; the list follows.
-    ParallelStableSort(keyed, [](const std::pair<double, ElementList::iterator>& a,
-                                 const std::pair<double, ElementList::iterator>& b)
-                       { return a.first < b.first; });
-    ElementList sorted;
-    for (const auto& entry : keyed)
-        sorted.splice(sorted.end(), elements, entry.second);
-    elements.swap(sorted);
+    ParallelStableSort(
+        order, [](const std::pair<double, uint32_t>& a, const std::pair<double, uint32_t>& b)
+        { return a.first < b.first; });
+    // The nodes take the elements in the sorted order rather than being
+    // relinked: they stay where they lie in memory, in the order they had,
+    // and every later walk along the list reads them much as they come
+    // instead of all over the heap.
+    AreaKeyedElements keyed;
+    keyed.reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+    {
+        *nodes[k] = pointers[order[k].second];
+        keyed.push_back(std::make_pair(order[k].first, nodes[k]));
+    }
+    std::vector<std::pair<double, uint32_t>>().swap(order);
+    std::vector<CQndElement*>().swap(pointers);
+    std::vector<ElementList::iterator>().swap(nodes);
     FillSegmentRows(keyed, rows);
 }
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <tuple>
@@ -266,23 +267,37 @@ private:
 // The packing order of items by the centres of their boxes: sorted by x,
 // cut into vertical slices, each slice sorted by y; every kPackedFanout
 // consecutive items of the order then make one node.
+//
+// The keys are unique (each item's place goes with its centre), so any sort
+// leaves the one order; the sorts run on the engine's workers.
 template <class CentreOf> std::vector<uint32_t> PackingOrder(size_t count, CentreOf centreOf)
 {
-    std::vector<std::pair<double, uint32_t>> keyed(count);
-    for (uint32_t i = 0; i < count; ++i)
-        keyed[i] = std::make_pair(centreOf(i).first, i);
-    std::sort(keyed.begin(), keyed.end());
+    typedef std::pair<double, uint32_t> Keyed;
+    std::vector<Keyed> keyed(count);
+    ParallelChunks(count, 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                           keyed[i] = std::make_pair(centreOf(static_cast<uint32_t>(i)).first,
+                                                     static_cast<uint32_t>(i));
+                   });
+    ParallelStableSort(keyed, std::less<Keyed>());
     const size_t nodes = (count + kPackedFanout - 1) / kPackedFanout;
     const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
     const size_t perSlice = (slices > 0 ? (nodes + slices - 1) / slices : 1) * kPackedFanout;
-    for (size_t begin = 0; begin < count; begin += perSlice)
-    {
-        const size_t end = std::min(count, begin + perSlice);
-        for (size_t k = begin; k < end; ++k)
-            keyed[k].first = centreOf(keyed[k].second).second;
-        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
-                  keyed.begin() + static_cast<std::ptrdiff_t>(end));
-    }
+    ParallelChunks((count + perSlice - 1) / perSlice, std::max<size_t>(1, 4096 / perSlice),
+                   [&](size_t first, size_t last, size_t)
+                   {
+                       for (size_t slice = first; slice < last; ++slice)
+                       {
+                           const size_t begin = slice * perSlice;
+                           const size_t end = std::min(count, begin + perSlice);
+                           for (size_t k = begin; k < end; ++k)
+                               keyed[k].first = centreOf(keyed[k].second).second;
+                           std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
+                                     keyed.begin() + static_cast<std::ptrdiff_t>(end));
+                       }
+                   });
     std::vector<uint32_t> order(count);
     for (size_t k = 0; k < count; ++k)
         order[k] = keyed[k].second;
@@ -684,6 +699,9 @@ struct PairScratch
 // hand out than its items take.
 const size_t kMinChunk = 128;
 
+// How many ranges of elements HandOn gives out the parameters in.
+const size_t kHandOnRanges = 64;
+
 // Runs body(begin, end, finds) over the items [0, count) in contiguous
 // chunks on the engine's workers, each chunk with finds of its own; returns
 // the finds in chunk order.
@@ -716,32 +734,68 @@ void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRe
             std::vector<PhaseFinds::Crossing>().swap(chunk.m_Crossings);
         }
     }
-    // The parameters by element, each element's in the order found.
-    std::vector<uint32_t> first(infos.size() + 1, 0);
+    // The parameters go to their elements by ranges of info indexes: each
+    // chunk's parameters are first sorted into one bucket per range, in the
+    // order found, on the workers; then each range gathers its buckets in
+    // chunk order and hands every element its parameters at once.
+    const size_t count = infos.size();
+    size_t total = 0;
     for (const PhaseFinds& chunk : finds)
-        for (const PhaseFinds::Param& found : chunk.m_Params)
-            ++first[found.m_Index + 1];
-    for (size_t i = 1; i < first.size(); ++i)
-        first[i] += first[i - 1];
-    if (first.back() == 0)
+        total += chunk.m_Params.size();
+    if (total == 0 || count == 0)
         return;
-    std::vector<double> params(first.back());
-    {
-        std::vector<uint32_t> next(first.begin(), first.end() - 1);
-        for (PhaseFinds& chunk : finds)
-        {
-            for (const PhaseFinds::Param& found : chunk.m_Params)
-                params[next[found.m_Index]++] = found.m_Param;
-            std::vector<PhaseFinds::Param>().swap(chunk.m_Params);
-        }
-    }
-    ParallelChunks(infos.size(), kMinChunk * 8,
+    const size_t ranges = std::min<size_t>(count, kHandOnRanges);
+    const size_t rangeSize = (count + ranges - 1) / ranges;
+    std::vector<std::vector<PhaseFinds::Param>> buckets(finds.size() * ranges);
+    ParallelChunks(finds.size(), 1,
                    [&](size_t begin, size_t end, size_t)
                    {
-                       for (size_t i = begin; i < end; ++i)
-                           if (first[i + 1] > first[i])
-                               infos[i].m_Element->m_SplitParams.InsertMany(
-                                   params.data() + first[i], first[i + 1] - first[i]);
+                       for (size_t c = begin; c < end; ++c)
+                       {
+                           std::vector<PhaseFinds::Param>* mine = &buckets[c * ranges];
+                           for (const PhaseFinds::Param& found : finds[c].m_Params)
+                               mine[found.m_Index / rangeSize].push_back(found);
+                           std::vector<PhaseFinds::Param>().swap(finds[c].m_Params);
+                       }
+                   });
+    ParallelChunks(ranges, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       std::vector<uint32_t> first;
+                       std::vector<double> params;
+                       for (size_t r = begin; r < end; ++r)
+                       {
+                           const size_t low = r * rangeSize;
+                           const size_t high = std::min(count, low + rangeSize);
+                           if (low >= high)
+                               continue;
+                           first.assign(high - low + 1, 0);
+                           for (size_t c = 0; c < finds.size(); ++c)
+                               for (const PhaseFinds::Param& found : buckets[c * ranges + r])
+                                   ++first[found.m_Index - low + 1];
+                           for (size_t i = 1; i < first.size(); ++i)
+                               first[i] += first[i - 1];
+                           if (first.back() == 0)
+                               continue;
+                           params.resize(first.back());
+                           for (size_t c = 0; c < finds.size(); ++c)
+                           {
+                               std::vector<PhaseFinds::Param>& bucket = buckets[c * ranges + r];
+                               for (const PhaseFinds::Param& found : bucket)
+                                   params[first[found.m_Index - low]++] = found.m_Param;
+                               std::vector<PhaseFinds::Param>().swap(bucket);
+                           }
+                           // Each first[i - low] has moved on to where element i's parameters end.
+                           uint32_t from = 0;
+                           for (size_t i = low; i < high; ++i)
+                           {
+                               const uint32_t to = first[i - low];
+                               if (to > from)
+                                   infos[i].m_Element->m_SplitParams.InsertMany(
+                                       params.data() + from, to - from);
+                               from = to;
+                           }
+                       }
                    });
 }
 
@@ -812,6 +866,20 @@ struct StackKey
     }
 };
 
+// A hash of a stack key: copies have the same; others mostly not.
+uint64_t HashOf(const StackKey& key)
+{
+    uint64_t hash = 0x9E3779B97F4A7C15ULL;
+    for (uint64_t bits : key.m_Bits)
+    {
+        hash ^= bits + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
+        hash ^= hash >> 31;
+        hash *= 0xBF58476D1CE4E5B9ULL;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
 uint64_t BitsOf(double value)
 {
     uint64_t bits = 0;
@@ -868,62 +936,105 @@ void FindStacks(ElementInfoVector& infos)
         uint32_t m_Index;
         bool m_Forward;
     };
-    std::vector<Keyed> keyed;
-    for (uint32_t i = 0; i < infos.size(); ++i)
-    {
-        Keyed entry;
-        if (MakeStackKey(infos[i], entry.m_Key, entry.m_Forward))
+    // Copies are found by a hash of their keys first: the (hash, index)
+    // pairs are made and sorted on the workers, and only elements of one
+    // hash have their whole keys made again and compared. Which stack gets
+    // which number does not matter (stacks are only told apart), nor in
+    // which order the stacks split their copies (each copy gets only its
+    // own parameters); within a stack the copies stay in ascending index.
+    typedef std::pair<uint64_t, uint32_t> Hashed;
+    std::vector<std::vector<Hashed>> chunkHashes(MaxParallelChunks());
+    const size_t chunks = ParallelChunks(
+        infos.size(), kMinChunk * 8,
+        [&](size_t begin, size_t end, size_t chunk)
         {
-            entry.m_Index = i;
-            keyed.push_back(entry);
+            std::vector<Hashed>& mine = chunkHashes.at(chunk);
+            Keyed entry;
+            for (size_t i = begin; i < end; ++i)
+                if (MakeStackKey(infos[i], entry.m_Key, entry.m_Forward))
+                    mine.push_back(Hashed(HashOf(entry.m_Key), static_cast<uint32_t>(i)));
+        });
+    std::vector<Hashed> hashed;
+    {
+        size_t total = 0;
+        for (size_t c = 0; c < chunks; ++c)
+            total += chunkHashes[c].size();
+        hashed.reserve(total);
+        for (size_t c = 0; c < chunks; ++c)
+        {
+            hashed.insert(hashed.end(), chunkHashes[c].begin(), chunkHashes[c].end());
+            std::vector<Hashed>().swap(chunkHashes[c]);
         }
     }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const Keyed& a, const Keyed& b)
-              { return a.m_Key < b.m_Key || (a.m_Key == b.m_Key && a.m_Index < b.m_Index); });
+    ParallelStableSort(hashed, std::less<Hashed>());
     PairScratch scratch;
     PhaseFinds finds;
     int32_t stacks = 0;
-    for (size_t i = 0; i < keyed.size();)
+    std::vector<Keyed> keyed;
+    for (size_t h = 0; h < hashed.size();)
     {
-        size_t j = i + 1;
-        while (j < keyed.size() && keyed[j].m_Key == keyed[i].m_Key)
-            ++j;
-        if (j - i >= 2)
+        size_t g = h + 1;
+        while (g < hashed.size() && hashed[g].first == hashed[h].first)
+            ++g;
+        if (g - h < 2)
         {
-            // Two copies of each direction, where there are.
-            const CQndElement* forward[2] = {nullptr, nullptr};
-            const CQndElement* backward[2] = {nullptr, nullptr};
-            for (size_t k = i; k < j; ++k)
+            h = g;
+            continue;
+        }
+        // In ascending index; sorted stably by key, each run of one key is a
+        // stack's copies in ascending index.
+        keyed.clear();
+        for (size_t k = h; k < g; ++k)
+        {
+            Keyed entry;
+            MakeStackKey(infos[hashed[k].second], entry.m_Key, entry.m_Forward);
+            entry.m_Index = hashed[k].second;
+            keyed.push_back(entry);
+        }
+        h = g;
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const Keyed& a, const Keyed& b) { return a.m_Key < b.m_Key; });
+        for (size_t i = 0; i < keyed.size();)
+        {
+            size_t j = i + 1;
+            while (j < keyed.size() && keyed[j].m_Key == keyed[i].m_Key)
+                ++j;
+            if (j - i >= 2)
             {
-                const CQndElement* element = infos[keyed[k].m_Index].m_Element;
-                const CQndElement** side = keyed[k].m_Forward ? forward : backward;
-                if (side[0] == nullptr)
-                    side[0] = element;
-                else if (side[1] == nullptr)
-                    side[1] = element;
-            }
-            bool crosses = false;
-            if (forward[1] != nullptr)
-                crosses = crosses || CrossesInside(*forward[0], *forward[1], scratch);
-            if (backward[1] != nullptr)
-                crosses = crosses || CrossesInside(*backward[0], *backward[1], scratch);
-            if (forward[0] != nullptr && backward[0] != nullptr)
-                crosses = crosses || CrossesInside(*forward[0], *backward[0], scratch) ||
-                          CrossesInside(*backward[0], *forward[0], scratch);
-            if (!crosses)
-            {
+                // Two copies of each direction, where there are.
+                const CQndElement* forward[2] = {nullptr, nullptr};
+                const CQndElement* backward[2] = {nullptr, nullptr};
                 for (size_t k = i; k < j; ++k)
                 {
-                    ElementInfo& info = infos[keyed[k].m_Index];
-                    info.m_Stack = stacks;
-                    for (int end = 0; end < info.m_EndCount; ++end)
-                        SplitNearPoint(info, info.m_Ends[end], finds);
+                    const CQndElement* element = infos[keyed[k].m_Index].m_Element;
+                    const CQndElement** side = keyed[k].m_Forward ? forward : backward;
+                    if (side[0] == nullptr)
+                        side[0] = element;
+                    else if (side[1] == nullptr)
+                        side[1] = element;
                 }
-                ++stacks;
+                bool crosses = false;
+                if (forward[1] != nullptr)
+                    crosses = crosses || CrossesInside(*forward[0], *forward[1], scratch);
+                if (backward[1] != nullptr)
+                    crosses = crosses || CrossesInside(*backward[0], *backward[1], scratch);
+                if (forward[0] != nullptr && backward[0] != nullptr)
+                    crosses = crosses || CrossesInside(*forward[0], *backward[0], scratch) ||
+                              CrossesInside(*backward[0], *forward[0], scratch);
+                if (!crosses)
+                {
+                    for (size_t k = i; k < j; ++k)
+                    {
+                        ElementInfo& info = infos[keyed[k].m_Index];
+                        info.m_Stack = stacks;
+                        for (int end = 0; end < info.m_EndCount; ++end)
+                            SplitNearPoint(info, info.m_Ends[end], finds);
+                    }
+                    ++stacks;
+                }
             }
+            i = j;
         }
-        i = j;
     }
     std::vector<PhaseFinds> all(1);
     all.front().m_Params.swap(finds.m_Params);
@@ -1319,32 +1430,55 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
         if (!std::isfinite(limit) || !std::isfinite(totalLength) || limit <= 0.0)
             limit = 0.0;
     }
-    values.reserve(count);
-    for (const auto& value : flat)
+    // How many pieces each segment makes, then the pieces, on the workers.
+    auto piecesOf = [limit](const BoostPoint& p, const BoostPoint& q)
     {
-        const uint32_t index = value.second;
-        const BoostPoint& p = value.first.first;
-        const BoostPoint& q = value.first.second;
-        const double dx = q.get<0>() - p.get<0>();
-        const double dy = q.get<1>() - p.get<1>();
-        const double pieces = limit > 0.0 ? std::ceil(std::hypot(dx, dy) / limit) : 1.0;
-        const int n = pieces > 1.0 ? static_cast<int>(pieces) : 1;
-        BoostPoint from = p;
-        for (int k = 1; k <= n; ++k)
-        {
-            const double t = static_cast<double>(k) / n;
-            const BoostPoint to = k == n ? q : BoostPoint(p.get<0>() + dx * t, p.get<1>() + dy * t);
-            ReferenceValue piece;
-            piece.m_Segment = BoostSegment(from, to);
-            bg::envelope(piece.m_Segment, piece.m_Box);
-            piece.m_First = index;
-            piece.m_Count = 1;
-            piece.m_Stack = kNoStack;
-            piece.m_Id = 0;
-            values.push_back(piece);
-            from = to;
-        }
-    }
+        const double pieces =
+            limit > 0.0
+                ? std::ceil(std::hypot(q.get<0>() - p.get<0>(), q.get<1>() - p.get<1>()) / limit)
+                : 1.0;
+        return pieces > 1.0 ? static_cast<int>(pieces) : 1;
+    };
+    std::vector<size_t> firstPiece(flat.size() + 1, 0);
+    ParallelChunks(flat.size(), 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                           firstPiece[i + 1] = static_cast<size_t>(
+                               piecesOf(flat[i].first.first, flat[i].first.second));
+                   });
+    for (size_t i = 1; i < firstPiece.size(); ++i)
+        firstPiece[i] += firstPiece[i - 1];
+    values.resize(firstPiece.back());
+    ParallelChunks(flat.size(), 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           const uint32_t index = flat[i].second;
+                           const BoostPoint& p = flat[i].first.first;
+                           const BoostPoint& q = flat[i].first.second;
+                           const double dx = q.get<0>() - p.get<0>();
+                           const double dy = q.get<1>() - p.get<1>();
+                           const int n = static_cast<int>(firstPiece[i + 1] - firstPiece[i]);
+                           BoostPoint from = p;
+                           for (int k = 1; k <= n; ++k)
+                           {
+                               const double t = static_cast<double>(k) / n;
+                               const BoostPoint to =
+                                   k == n ? q
+                                          : BoostPoint(p.get<0>() + dx * t, p.get<1>() + dy * t);
+                               ReferenceValue& piece = values[firstPiece[i] + k - 1];
+                               piece.m_Segment = BoostSegment(from, to);
+                               bg::envelope(piece.m_Segment, piece.m_Box);
+                               piece.m_First = index;
+                               piece.m_Count = 1;
+                               piece.m_Stack = kNoStack;
+                               piece.m_Id = 0;
+                               from = to;
+                           }
+                       }
+                   });
     // Pieces with the very same ends become one value listing their elements
     // in ascending index.
     std::vector<uint32_t> order(values.size());
@@ -1373,36 +1507,73 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
                                    return true;
                                }),
                 order.end());
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b)
-              {
-                  const auto ka = key(a), kb = key(b);
-                  return ka < kb || (!(kb < ka) && values[a].m_First < values[b].m_First);
-              });
-    std::vector<ReferenceValue> merged;
-    merged.reserve(order.size() + apart.size());
-    reference.m_Indexes.clear();
-    reference.m_Indexes.reserve(values.size());
-    for (size_t i = 0; i < order.size();)
-    {
-        size_t j = i + 1;
-        while (j < order.size() && key(order[j]) == key(order[i]))
-            ++j;
-        ReferenceValue value = values[order[i]];
-        value.m_First = static_cast<uint32_t>(reference.m_Indexes.size());
-        value.m_Count = static_cast<uint32_t>(j - i);
-        value.m_Stack = infos[values[order[i]].m_First].m_Stack;
-        for (size_t k = i; k < j; ++k)
-        {
-            const uint32_t index = values[order[k]].m_First;
-            reference.m_Indexes.push_back(index);
-            if (infos[index].m_Stack != value.m_Stack)
-                value.m_Stack = kNoStack;
-        }
-        value.m_Id = infos[values[order[i]].m_First].m_Id;
-        merged.push_back(value);
-        i = j;
-    }
+    // Pieces equal in both are pieces of one element with the same ends (up
+    // to the sign of a zero): whichever stands for the value, every query
+    // gives the same answer, so the workers' sort does as any sort.
+    ParallelStableSort(order,
+                       [&](uint32_t a, uint32_t b)
+                       {
+                           const auto ka = key(a), kb = key(b);
+                           return ka < kb || (!(kb < ka) && values[a].m_First < values[b].m_First);
+                       });
+    // The runs of one key, found and made into values on the workers: a run
+    // starts where the key differs from the one before; the element indexes
+    // of all runs follow the sorted order.
+    const size_t sorted = order.size();
+    std::vector<char> starts(sorted, 0);
+    std::vector<size_t> runsBefore(MaxParallelChunks() + 1, 0);
+    const size_t chunks =
+        ParallelChunks(sorted, 4096,
+                       [&](size_t begin, size_t end, size_t chunk)
+                       {
+                           size_t runs = 0;
+                           for (size_t k = begin; k < end; ++k)
+                               if (k == 0 || !(key(order[k]) == key(order[k - 1])))
+                               {
+                                   starts[k] = 1;
+                                   ++runs;
+                               }
+                           runsBefore.at(chunk + 1) = runs;
+                       });
+    for (size_t c = 1; c <= chunks; ++c)
+        runsBefore[c] += runsBefore[c - 1];
+    const size_t runs = runsBefore[chunks];
+    std::vector<uint32_t> runStart(runs + 1, static_cast<uint32_t>(sorted));
+    ParallelChunks(sorted, 4096,
+                   [&](size_t begin, size_t end, size_t chunk)
+                   {
+                       size_t run = runsBefore[chunk];
+                       for (size_t k = begin; k < end; ++k)
+                           if (starts[k])
+                               runStart[run++] = static_cast<uint32_t>(k);
+                   });
+    std::vector<char>().swap(starts);
+    reference.m_Indexes.assign(sorted + apart.size(), 0);
+    std::vector<ReferenceValue> merged(runs);
+    merged.reserve(runs + apart.size());
+    ParallelChunks(runs, 1024,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t run = begin; run < end; ++run)
+                       {
+                           const size_t i = runStart[run];
+                           const size_t j = runStart[run + 1];
+                           ReferenceValue value = values[order[i]];
+                           value.m_First = static_cast<uint32_t>(i);
+                           value.m_Count = static_cast<uint32_t>(j - i);
+                           value.m_Stack = infos[values[order[i]].m_First].m_Stack;
+                           for (size_t k = i; k < j; ++k)
+                           {
+                               const uint32_t index = values[order[k]].m_First;
+                               reference.m_Indexes[k] = index;
+                               if (infos[index].m_Stack != value.m_Stack)
+                                   value.m_Stack = kNoStack;
+                           }
+                           value.m_Id = infos[values[order[i]].m_First].m_Id;
+                           merged[run] = value;
+                       }
+                   });
+    reference.m_Indexes.resize(sorted);
     for (uint32_t i : apart)
     {
         ReferenceValue value = values[i];

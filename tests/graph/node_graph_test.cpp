@@ -3,6 +3,9 @@
 #include "services/result_codes.h"
 #include "support/worker_count.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -440,5 +443,65 @@ TEST_F(NodeGraphTest, NodesOfOneBlockKeepTheirEntriesWhileOthersGrowAndGo)
             EXPECT_EQ(EntryIds(again.find(node.first)->second), node.second);
         }
     DestroyNodeMap(again);
+    DestroyNodeMap(nodes);
+}
+
+TEST_F(NodeGraphTest, LookUpsAgreeWithAndWithoutTheWalkRecords)
+{
+    // A fan of seven spokes from one centre, drawn in an order that is not
+    // the order of their ids at the centre, with a rim: the centre's set,
+    // made by the map, holds the walk's records, which a look-up reads for
+    // the element ids; a copy holds the entries only and reads the elements.
+    Elements e;
+    std::vector<const CQndElement*> spokes;
+    for (int k : {3, 0, 5, 1, 6, 2, 4})
+    {
+        const double angle = 2 * 3.141592653589793 * k / 7;
+        spokes.push_back(e.Line(AcGePoint2d(0, 0), AcGePoint2d(std::cos(angle), std::sin(angle))));
+    }
+    for (int k = 0; k < 7; ++k)
+    {
+        const double a = 2 * 3.141592653589793 * k / 7, b = 2 * 3.141592653589793 * (k + 1) / 7;
+        e.Line(AcGePoint2d(std::cos(a), std::sin(a)), AcGePoint2d(std::cos(b), std::sin(b)));
+    }
+    // An element of the rim: in no set of the centre, with an id above
+    // every spoke's.
+    const ElementList::const_iterator rim = std::prev(e.m_List.end());
+    NodeMap nodes = BuildNodeMap(e.m_List);
+    NodeMap::const_iterator centre = NodeAt(nodes, AcGePoint2d(0, 0));
+    ASSERT_NE(centre, nodes.end());
+    const NodeEdgeSet& held = centre->second;
+    ASSERT_EQ(held.size(), 7u);
+    ASSERT_EQ(held.HalfEdges().size(), held.size()) << "the map made the walk's records";
+    const NodeEdgeSet copy(held);
+    ASSERT_TRUE(copy.HalfEdges().empty());
+    // Keys: every entry of the centre, every entry of its neighbours (the
+    // spokes again, from their other end, and the rim, at no place of the
+    // centre's set), and the rim's element at the end of all ids.
+    std::vector<CQndBoundaryNode> keys(held.begin(), held.end());
+    for (const CQndBoundaryNode& entry : held)
+        for (const CQndBoundaryNode& other : nodes.find(entry.m_NeighbourId)->second)
+            keys.push_back(other);
+    CQndBoundaryNode last;
+    last.m_Element = rim;
+    keys.push_back(last);
+    size_t found = 0;
+    for (const CQndBoundaryNode& key : keys)
+    {
+        const int32_t id = (*key.m_Element)->m_Id;
+        SCOPED_TRACE(id);
+        const size_t heldAt = static_cast<size_t>(held.find(key) - held.begin());
+        EXPECT_EQ(heldAt, static_cast<size_t>(copy.find(key) - copy.begin()));
+        EXPECT_EQ(static_cast<size_t>(held.lower_bound(key) - held.begin()),
+                  static_cast<size_t>(copy.lower_bound(key) - copy.begin()));
+        EXPECT_EQ(held.count(key), copy.count(key));
+        if (heldAt < held.size())
+        {
+            ++found;
+            EXPECT_EQ((*held.begin()[heldAt].m_Element)->m_Id, id);
+        }
+    }
+    EXPECT_EQ(found, 7u + 7u) << "each spoke as the centre's entry and from its rim end";
+    EXPECT_TRUE(std::find(spokes.begin(), spokes.end(), *rim) == spokes.end());
     DestroyNodeMap(nodes);
 }

@@ -7,7 +7,10 @@
 
 #include "geometry/parallel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <tuple>
 
 namespace
@@ -262,6 +265,81 @@ TEST_F(WalkWorkersTest, NodeMapAndWalkRecordsAreTheSameWhenManyEndsShareAPoint)
     const std::vector<Record> one = build(1);
     // Every room wall at both its nodes, and the fan's spokes and rim.
     ASSERT_EQ(2u * 2u * 110u * 111u + 2u * 80u, one.size());
+    for (int workers : {3, 8})
+    {
+        SCOPED_TRACE(workers);
+        EXPECT_EQ(one, build(workers));
+    }
+}
+
+TEST_F(WalkWorkersTest, NearEndsAndDanglingTreesGiveTheSameMapOnAnyNumberOfWorkers)
+{
+    // More points than one worker looks up and more node ids than one worker
+    // scans; a fan whose 40 spokes end at 40 different points all within the
+    // joining distance of each other (more neighbours than a worker keeps of
+    // one point); a fan of 8 spokes whose centre ends lie in a row, each
+    // within the distance of the next only; and trees hanging off the rooms,
+    // which the pruning takes away down to the rooms' walls.
+    Elements e;
+    Rooms(e, 0, 0, 130);
+    const double f = std::max(CFuzzData::m_SubFuzz, CFuzzData::m_ElementalFuzz);
+    auto fan = [&e](AcGePoint2d centre, int spokes, std::function<AcGePoint2d(int)> inner)
+    {
+        auto rim = [&](int k)
+        {
+            const double angle = 2 * 3.141592653589793 * (k % spokes) / spokes;
+            return AcGePoint2d(centre.x + 9 * std::cos(angle), centre.y + 9 * std::sin(angle));
+        };
+        for (int k = 0; k < spokes; ++k)
+        {
+            e.Line(inner(k), rim(k));
+            e.Line(rim(k), rim(k + 1));
+        }
+    };
+    fan(AcGePoint2d(-50, -50), 40,
+        [f](int k) { return AcGePoint2d(-50 + (k % 7) * f / 10, -50 + (k / 7) * f / 10); });
+    fan(AcGePoint2d(-50, 50), 8, [f](int k) { return AcGePoint2d(-50 + k * f / 2, 50); });
+    for (int i = 5; i < 130; i += 10)
+    {
+        // A branching tree on the top wall and two tails at one corner
+        // below, one of them two lines long.
+        e.Line(i, 130, i, 131);
+        e.Line(i, 131, i - 0.3, 132);
+        e.Line(i, 131, i + 0.3, 132);
+        e.Line(i + 0.3, 132, i + 0.3, 133);
+        e.Line(i, 0, i - 0.5, -1);
+        e.Line(i, 0, i + 0.5, -1);
+        e.Line(i + 0.5, -1, i + 0.5, -2);
+    }
+    typedef std::tuple<int, int32_t, int, short> Record;
+    auto build = [&](int workers)
+    {
+        WorkerCount scoped(workers);
+        std::vector<Record> records;
+        std::map<size_t, size_t> degrees;
+        const HostOutput out = CaptureHostOutput(
+            [&]
+            {
+                NodeMap nodes = BuildNodeMap(e.m_List);
+                for (const NodeMap::value_type& node : nodes)
+                {
+                    ++degrees[node.second.size()];
+                    for (const CQndBoundaryNode& entry : node.second)
+                        records.emplace_back(node.first, (*entry.m_Element)->m_Id,
+                                             entry.m_NeighbourId, entry.m_NeighbourEnd);
+                }
+                DestroyNodeMap(nodes);
+            });
+        EXPECT_EQ("", out.boxes);
+        return std::make_tuple(records, degrees, out.traces);
+    };
+    const auto one = build(1);
+    const std::map<size_t, size_t>& degrees = std::get<1>(one);
+    // Room corners (2), wall nodes (3), inner lattice points (4), the rims'
+    // nodes (3) and the two fans' centres (40 and 8): no tree is left.
+    const std::map<size_t, size_t> expected = {
+        {2, 4}, {3, 4 * 129 + 48}, {4, 129 * 129}, {8, 1}, {40, 1}};
+    EXPECT_EQ(expected, degrees);
     for (int workers : {3, 8})
     {
         SCOPED_TRACE(workers);
