@@ -247,6 +247,8 @@ public:
         NodeMap::Storage& storage = *nodes.m_Storage;
         const size_t blocks = (static_cast<size_t>(nodeCount) + kBlockNodes - 1) / kBlockNodes;
         storage.m_Blocks.resize(blocks);
+        // On the calling thread: storage made on the workers would come from
+        // heaps of their own, which keep more room once it is given back.
         for (size_t b = 0; b < blocks; ++b)
         {
             const size_t count = offsets[std::min((b + 1) * kBlockNodes, size_t(nodeCount))] -
@@ -254,38 +256,49 @@ public:
             storage.m_Blocks[b].m_Entries.reset(new CQndBoundaryNode[count]);
             storage.m_Blocks[b].m_HalfEdges.reset(new WalkHalfEdge[count]);
         }
-        // Each node's stretch receives the entries at the elements' starts in
-        // element order, then those at their ends; the element's position
-        // waits in the walk record until the node is put in order.
-        {
-            std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
-            for (short atEnd = 1; atEnd >= 0; --atEnd)
-                for (size_t k = 0; k < elements.size(); ++k)
+        // Each worker takes one run of blocks: it files the entries of their
+        // nodes and puts the nodes in order. Each node's
+        // stretch receives the entries at the elements' starts in element
+        // order, then those at their ends, whichever worker files them; the
+        // element's position waits in the walk record until the node is put
+        // in order.
+        const size_t workers = static_cast<size_t>(std::max(1, EngineWorkerCount()));
+        ParallelChunks(
+            blocks, (blocks + workers - 1) / workers,
+            [&](size_t firstBlock, size_t lastBlock, size_t)
+            {
+                const size_t firstNode = firstBlock * kBlockNodes;
+                const size_t lastNode = std::min(lastBlock * kBlockNodes, size_t(nodeCount));
+                std::vector<uint32_t> next(offsets.begin() + static_cast<std::ptrdiff_t>(firstNode),
+                                           offsets.begin() + static_cast<std::ptrdiff_t>(lastNode));
+                for (short atEnd = 1; atEnd >= 0; --atEnd)
                 {
-                    const int start = nodeOf[2 * k];
-                    const int end = nodeOf[2 * k + 1];
-                    if (start == -1 || end == -1 || start == end)
-                        continue;
-                    const size_t own = static_cast<size_t>(atEnd ? start : end);
-                    const size_t at = next[own]++;
-                    const size_t b = own / kBlockNodes;
-                    const size_t local = at - offsets[b * kBlockNodes];
-                    CQndBoundaryNode& entry = storage.m_Blocks[b].m_Entries[local];
-                    entry.m_NeighbourId = atEnd ? end : start;
-                    entry.m_NeighbourEnd = atEnd;
-                    WalkHalfEdge& half = storage.m_Blocks[b].m_HalfEdges[local];
-                    half.m_ElementId = ids[k];
-                    half.m_NextFace = static_cast<int32_t>(k);
+                    for (size_t k = 0; k < elements.size(); ++k)
+                    {
+                        const int start = nodeOf[2 * k];
+                        const int end = nodeOf[2 * k + 1];
+                        if (start == -1 || end == -1 || start == end)
+                            continue;
+                        const size_t own = static_cast<size_t>(atEnd ? start : end);
+                        if (own < firstNode || own >= lastNode)
+                            continue;
+                        const size_t at = next[own - firstNode]++;
+                        const size_t b = own / kBlockNodes;
+                        const size_t local = at - offsets[b * kBlockNodes];
+                        CQndBoundaryNode& entry = storage.m_Blocks[b].m_Entries[local];
+                        entry.m_NeighbourId = atEnd ? end : start;
+                        entry.m_NeighbourEnd = atEnd;
+                        WalkHalfEdge& half = storage.m_Blocks[b].m_HalfEdges[local];
+                        half.m_ElementId = ids[k];
+                        half.m_NextFace = static_cast<int32_t>(k);
+                    }
+                    CancelPoll();
                 }
-        }
+                std::vector<EntrySeed> seeds;
+                for (size_t b = firstBlock; b < lastBlock; ++b)
+                    FillBlock(b, elements, offsets, chords, straight, seeds, storage);
+            });
         std::vector<int>().swap(nodeOf);
-        ParallelChunks(blocks, 1,
-                       [&](size_t begin, size_t end, size_t)
-                       {
-                           std::vector<EntrySeed> seeds;
-                           for (size_t b = begin; b < end; ++b)
-                               FillBlock(b, elements, offsets, chords, straight, seeds, storage);
-                       });
         for (size_t n = 0; n < static_cast<size_t>(nodeCount); ++n)
         {
             NodeEdgeSet& set = storage.m_Nodes[n].second;

@@ -1516,30 +1516,64 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
                            const auto ka = key(a), kb = key(b);
                            return ka < kb || (!(kb < ka) && values[a].m_First < values[b].m_First);
                        });
-    std::vector<ReferenceValue> merged;
-    merged.reserve(order.size() + apart.size());
-    reference.m_Indexes.clear();
-    reference.m_Indexes.reserve(values.size());
-    for (size_t i = 0; i < order.size();)
-    {
-        size_t j = i + 1;
-        while (j < order.size() && key(order[j]) == key(order[i]))
-            ++j;
-        ReferenceValue value = values[order[i]];
-        value.m_First = static_cast<uint32_t>(reference.m_Indexes.size());
-        value.m_Count = static_cast<uint32_t>(j - i);
-        value.m_Stack = infos[values[order[i]].m_First].m_Stack;
-        for (size_t k = i; k < j; ++k)
-        {
-            const uint32_t index = values[order[k]].m_First;
-            reference.m_Indexes.push_back(index);
-            if (infos[index].m_Stack != value.m_Stack)
-                value.m_Stack = kNoStack;
-        }
-        value.m_Id = infos[values[order[i]].m_First].m_Id;
-        merged.push_back(value);
-        i = j;
-    }
+    // The runs of one key, found and made into values on the workers: a run
+    // starts where the key differs from the one before; the element indexes
+    // of all runs follow the sorted order.
+    const size_t sorted = order.size();
+    std::vector<char> starts(sorted, 0);
+    std::vector<size_t> runsBefore(MaxParallelChunks() + 1, 0);
+    const size_t chunks =
+        ParallelChunks(sorted, 4096,
+                       [&](size_t begin, size_t end, size_t chunk)
+                       {
+                           size_t runs = 0;
+                           for (size_t k = begin; k < end; ++k)
+                               if (k == 0 || !(key(order[k]) == key(order[k - 1])))
+                               {
+                                   starts[k] = 1;
+                                   ++runs;
+                               }
+                           runsBefore.at(chunk + 1) = runs;
+                       });
+    for (size_t c = 1; c <= chunks; ++c)
+        runsBefore[c] += runsBefore[c - 1];
+    const size_t runs = runsBefore[chunks];
+    std::vector<uint32_t> runStart(runs + 1, static_cast<uint32_t>(sorted));
+    ParallelChunks(sorted, 4096,
+                   [&](size_t begin, size_t end, size_t chunk)
+                   {
+                       size_t run = runsBefore[chunk];
+                       for (size_t k = begin; k < end; ++k)
+                           if (starts[k])
+                               runStart[run++] = static_cast<uint32_t>(k);
+                   });
+    std::vector<char>().swap(starts);
+    reference.m_Indexes.assign(sorted + apart.size(), 0);
+    std::vector<ReferenceValue> merged(runs);
+    merged.reserve(runs + apart.size());
+    ParallelChunks(runs, 1024,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t run = begin; run < end; ++run)
+                       {
+                           const size_t i = runStart[run];
+                           const size_t j = runStart[run + 1];
+                           ReferenceValue value = values[order[i]];
+                           value.m_First = static_cast<uint32_t>(i);
+                           value.m_Count = static_cast<uint32_t>(j - i);
+                           value.m_Stack = infos[values[order[i]].m_First].m_Stack;
+                           for (size_t k = i; k < j; ++k)
+                           {
+                               const uint32_t index = values[order[k]].m_First;
+                               reference.m_Indexes[k] = index;
+                               if (infos[index].m_Stack != value.m_Stack)
+                                   value.m_Stack = kNoStack;
+                           }
+                           value.m_Id = infos[values[order[i]].m_First].m_Id;
+                           merged[run] = value;
+                       }
+                   });
+    reference.m_Indexes.resize(sorted);
     for (uint32_t i : apart)
     {
         ReferenceValue value = values[i];

@@ -66,7 +66,8 @@ void ExpectPiecesMeetOnlyAtEnds(const ElementList& elements)
 // chunks: random segments crossing one another, a polyline whose segments
 // meet end to end, stems ending within main of a line, stacked copies,
 // nearly concurrent crossings, arcs, circles and point elements.
-void AddBusyDrawing(Elements& e)
+// With an offset, the drawing is moved by (dx, dy).
+void AddBusyDrawing(Elements& e, double dx = 0.0, double dy = 0.0)
 {
     std::mt19937 random(20);
     std::uniform_real_distribution<double> position(0.0, 100.0);
@@ -75,30 +76,30 @@ void AddBusyDrawing(Elements& e)
     {
         const double x = position(random);
         const double y = position(random);
-        e.Line(x, y, x + offset(random), y + offset(random));
+        e.Line(dx + x, dy + y, dx + x + offset(random), dy + y + offset(random));
     }
     for (int i = 0; i < 60; ++i)
-        e.Line(i, 50 + (i % 2), i + 1, 50 + ((i + 1) % 2));
+        e.Line(dx + i, dy + 50 + (i % 2), dx + i + 1, dy + 50 + ((i + 1) % 2));
     for (int i = 0; i < 40; ++i)
-        e.Line(2.5 * i + 0.25, 20, 2.5 * i + 0.25, 30 - 0.4 * kMain);
-    e.Line(0, 30, 100, 30);
+        e.Line(dx + 2.5 * i + 0.25, dy + 20, dx + 2.5 * i + 0.25, dy + 30 - 0.4 * kMain);
+    e.Line(dx, dy + 30, dx + 100, dy + 30);
     for (int i = 0; i < 30; ++i)
         if (i % 2 == 0)
-            e.Line(10, 70, 60, 75);
+            e.Line(dx + 10, dy + 70, dx + 60, dy + 75);
         else
-            e.Line(60, 75, 10, 70);
+            e.Line(dx + 60, dy + 75, dx + 10, dy + 70);
     for (int i = 0; i < 20; ++i)
     {
-        const double x = 5.0 * i + 2;
-        e.Line(x - 1, 90, x + 1, 92);
-        e.Line(x - 1, 92, x + 1, 90);
-        e.Line(x + 0.3 * kMain, 89, x + 0.3 * kMain, 93);
+        const double x = dx + 5.0 * i + 2;
+        e.Line(x - 1, dy + 90, x + 1, dy + 92);
+        e.Line(x - 1, dy + 92, x + 1, dy + 90);
+        e.Line(x + 0.3 * kMain, dy + 89, x + 0.3 * kMain, dy + 93);
     }
     for (int i = 0; i < 15; ++i)
     {
-        e.Circle(AcGePoint2d(position(random), position(random)), 1.0 + i % 4);
-        e.ArcOf(AcGePoint2d(position(random), position(random)), 2.0 + i % 3, 0.3, 2.5);
-        e.Point(position(random), position(random));
+        e.Circle(AcGePoint2d(dx + position(random), dy + position(random)), 1.0 + i % 4);
+        e.ArcOf(AcGePoint2d(dx + position(random), dy + position(random)), 2.0 + i % 3, 0.3, 2.5);
+        e.Point(dx + position(random), dy + position(random));
     }
 }
 
@@ -156,6 +157,40 @@ TEST_F(IntersectionStageTest, PiecesAreTheSameOnAnyNumberOfWorkers)
 // come from, numbered as one thread splitting one element after another
 // numbers them: ascending along the list, the counter left at the last one,
 // arcs (split on the calling thread) and lines (on the workers) alike.
+// Tiles of the busy drawing, overlapping by a fifth, with a long stack of
+// copies across them all: enough segments, pieces and parameters for every
+// sort and every hand-on of the stage to be shared out over its workers, and
+// runs of copies that cross the workers' chunk borders.
+TEST_F(IntersectionStageTest, LargeDrawingGivesTheSamePiecesOnAnyNumberOfWorkers)
+{
+    std::vector<std::string> single;
+    for (int workers : {1, 3, 8})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount count(workers);
+        Elements e;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 5; ++j)
+                AddBusyDrawing(e, 80.0 * i, 80.0 * j);
+        for (int k = 0; k < 300; ++k)
+            if (k % 5 == 0)
+                e.Line(330, 3.7, -10, 3.7);
+            else
+                e.Line(-10, 3.7, 330, 3.7);
+        const size_t drawn = e.m_List.size();
+        const int32_t base = g_ElementCounter;
+        ASSERT_EQ(SplitElementsAtIntersections(e.m_List), kResultOk);
+        const std::vector<std::string> records = PieceRecords(e.m_List, base);
+        if (workers == 1)
+        {
+            single = records;
+            ASSERT_GT(records.size(), drawn + 20000);
+        }
+        else
+            EXPECT_TRUE(records == single) << "pieces differ from one worker's";
+    }
+}
+
 TEST_F(IntersectionStageTest, PiecesAreNumberedInTheirOrder)
 {
     for (int workers : {1, 3})

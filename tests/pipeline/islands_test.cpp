@@ -595,3 +595,51 @@ TEST_F(IslandsTest, ThinLoopsOfTinyAreaAndLoopsOverThousandsClaimAsOneByOne)
         EXPECT_EQ(expected, ClaimedIslands(loops));
     }
 }
+
+TEST_F(IslandsTest, ManyLoopsOfFewAreasKeepTheirListOrderWithinEachArea)
+{
+    // More loops than one run of the workers' sort, with seven areas only
+    // (one of them -0 beside 0): the list comes out by ascending area, loops
+    // of one area in the order they had, on one worker and on several; with
+    // a NaN area among them the order is that of one worker too.
+    AddSquare(0, 0, 10);
+    Search();
+    g_Settings->m_IslandDetection = 0;
+    ElementList elements;
+    elements.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(0, 0), 1.0), kCircle));
+    const CQndClosedLoop prototype(elements.back());
+    const double areas[] = {5.0, -0.0, 2.0, 0.0, 7.5, 2.0, 1e-300, 5.0, 3.0};
+    const int count = 40000;
+    auto sorted = [&](int workers, bool withNaN)
+    {
+        WorkerCount scoped(workers);
+        std::list<CQndClosedLoop> loops;
+        for (int i = 0; i < count; ++i)
+        {
+            loops.push_back(prototype);
+            loops.back().m_Area = withNaN && i == count / 3 ? std::nan("") : areas[(i * 7) % 9];
+            loops.back().m_InteriorPoint.set(i, 0.0);
+        }
+        EXPECT_EQ(kResultNone, DetectIslands(loops));
+        std::vector<std::pair<double, int>> order;
+        for (const CQndClosedLoop& loop : loops)
+            order.push_back(std::make_pair(loop.m_Area, static_cast<int>(loop.m_InteriorPoint.x)));
+        return order;
+    };
+    const std::vector<std::pair<double, int>> one = sorted(1, false);
+    ASSERT_EQ(size_t(count), one.size());
+    for (size_t k = 1; k < one.size(); ++k)
+    {
+        ASSERT_LE(one[k - 1].first, one[k].first) << k;
+        if (one[k - 1].first == one[k].first)
+            ASSERT_LT(one[k - 1].second, one[k].second) << k;
+    }
+    EXPECT_EQ(one, sorted(4, false));
+    const std::vector<std::pair<double, int>> oneWithNaN = sorted(1, true);
+    const std::vector<std::pair<double, int>> fourWithNaN = sorted(4, true);
+    ASSERT_EQ(oneWithNaN.size(), fourWithNaN.size());
+    for (size_t k = 0; k < oneWithNaN.size(); ++k)
+        ASSERT_EQ(oneWithNaN[k].second, fourWithNaN[k].second) << k;
+    for (CQndElement* element : elements)
+        delete element;
+}
