@@ -323,9 +323,9 @@ bool ScanSmaller(const std::vector<IslandEntry>& entries, const std::vector<char
 const size_t kBandsMinCandidates = 16;
 const size_t kBandsMinRing = 64;
 
-// The list sorted by LoopAreaLess, equal areas in their order (a stable sort),
-// with the loops' positions in that order. The nodes are relinked, not copied.
-std::vector<LoopRef> SortByArea(std::list<CQndClosedLoop>& loops)
+// The loops' positions sorted by LoopAreaLess, equal areas in their list
+// order (a stable sort); the list itself is left alone.
+std::vector<LoopRef> AreaOrder(std::list<CQndClosedLoop>& loops)
 {
     std::vector<std::pair<double, LoopRef>> keyed;
     keyed.reserve(loops.size());
@@ -344,11 +344,16 @@ std::vector<LoopRef> SortByArea(std::list<CQndClosedLoop>& loops)
     std::vector<LoopRef> order;
     order.reserve(keyed.size());
     for (const std::pair<double, LoopRef>& k : keyed)
-    {
-        loops.splice(loops.end(), loops, k.second);
         order.push_back(k.second);
-    }
     return order;
+}
+
+// Puts the list's nodes in the given order; they are relinked, not copied,
+// so positions and the loops themselves stay where they are.
+void RelinkInOrder(std::list<CQndClosedLoop>& loops, const std::vector<LoopRef>& order)
+{
+    for (const LoopRef& it : order)
+        loops.splice(loops.end(), loops, it);
 }
 } // namespace
 
@@ -356,38 +361,53 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
 {
     if (loops.empty())
         return kResultNone;
-    const std::vector<LoopRef> refs = SortByArea(loops);
+    const std::vector<LoopRef> refs = AreaOrder(loops);
     if (g_Settings == NULL || g_Settings->m_IslandDetection <= 0)
+    {
+        RelinkInOrder(loops, refs);
         return kResultNone;
+    }
 
-    // What the candidate test reads of every loop, in area order, so that a
-    // candidate is refused without visiting its loop.
+    // While the list is relinked in area order, what the candidate test reads
+    // of every loop is gathered in that order (so that a candidate is refused
+    // without visiting its loop), and the tree and the grid of interior
+    // points are built: the relinking changes only the nodes' links, and
+    // these read only the loops.
     const uint32_t count = static_cast<uint32_t>(refs.size());
     std::vector<double> areas;
-    areas.reserve(count);
     std::vector<IslandEntry> entries;
-    entries.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        areas.push_back(refs[i]->m_Area);
-        entries.push_back(
-            IslandEntry(BoostPoint(refs[i]->m_InteriorPoint.x, refs[i]->m_InteriorPoint.y), i));
-    }
-    IslandTree tree(entries.begin(), entries.end());
+    IslandTree tree;
     PointCells cells;
-    const bool gridded = cells.Build(entries);
-    // With no area NaN the loops a loop may claim are exactly the first
-    // smaller[i] of the area order, those of strictly smaller area. The
-    // smallest loops have few of them, however large their boxes, and the
-    // unclaimed ones among them are scanned directly: a thin loop of tiny
-    // area around much of the drawing would otherwise walk most of the tree.
+    bool gridded = false;
     std::vector<uint32_t> smaller;
-    if (gridded && std::none_of(areas.begin(), areas.end(), [](double a) { return std::isnan(a); }))
-    {
-        smaller.resize(count);
-        for (uint32_t i = 0; i < count; ++i)
-            smaller[i] = i > 0 && areas[i] == areas[i - 1] ? smaller[i - 1] : i;
-    }
+    RunBeside([&]() { RelinkInOrder(loops, refs); },
+              [&]()
+              {
+                  areas.reserve(count);
+                  entries.reserve(count);
+                  for (uint32_t i = 0; i < count; ++i)
+                  {
+                      areas.push_back(refs[i]->m_Area);
+                      entries.push_back(IslandEntry(
+                          BoostPoint(refs[i]->m_InteriorPoint.x, refs[i]->m_InteriorPoint.y), i));
+                  }
+                  IslandTree(entries.begin(), entries.end()).swap(tree);
+                  gridded = cells.Build(entries);
+                  // With no area NaN the loops a loop may claim are exactly
+                  // the first smaller[i] of the area order, those of strictly
+                  // smaller area. The smallest loops have few of them,
+                  // however large their boxes, and the unclaimed ones among
+                  // them are scanned directly: a thin loop of tiny area
+                  // around much of the drawing would otherwise walk most of
+                  // the tree.
+                  if (gridded && std::none_of(areas.begin(), areas.end(),
+                                              [](double a) { return std::isnan(a); }))
+                  {
+                      smaller.resize(count);
+                      for (uint32_t i = 0; i < count; ++i)
+                          smaller[i] = i > 0 && areas[i] == areas[i - 1] ? smaller[i - 1] : i;
+                  }
+              });
 
     // Smallest first: a loop's own islands are claimed, and leave the tree,
     // before any larger loop around it looks; a loop's islands are the loops
