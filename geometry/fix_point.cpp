@@ -118,9 +118,20 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                 if (redundant[i])
                     return;
                 static thread_local std::vector<uint32_t> near;
+                // An earlier fix point h that this one would mark would have
+                // marked this one at its turn, unless h is a point element
+                // and this one is not (the one rule that goes one way): if
+                // h was not redundant then, this one asks nothing; if it
+                // was, marking it again changes nothing. Such marks are not
+                // listed.
+                const bool pointQuery = pointElements[i] != 0;
                 if (GatherNear(index, index.m_BucketIndexes, k, elementalFuzz, near, out))
                     ForEachMarked(rows, i, near, subFuzz,
-                                  [&](size_t h) { out.push_back(static_cast<uint32_t>(h)); });
+                                  [&](size_t h)
+                                  {
+                                      if (h > i || (pointElements[h] && !pointQuery))
+                                          out.push_back(static_cast<uint32_t>(h));
+                                  });
             },
             marks);
         for (size_t i = 0; i < points.size(); ++i)

@@ -201,15 +201,17 @@ AcDbObject::~AcDbObject()
         return;
     // A resident object deleted by its user: its id must not lead here any more.
     AcDbGuard guard(acdbMutex());
-    if (m_Stub->object == this)
+    if (m_Stub.load()->object == this)
     {
-        m_Stub->object = nullptr;
-        m_Stub->erased = true;
+        m_Stub.load()->object = nullptr;
+        m_Stub.load()->erased = true;
     }
 }
 
 AcDbObjectId AcDbObject::objectId() const
 {
+    if (m_Stub.load(std::memory_order_acquire) == nullptr)
+        return AcDbObjectId();
     AcDbGuard guard(acdbMutex());
     return AcDbObjectId(m_Stub);
 }
@@ -222,14 +224,16 @@ AcDbObjectId AcDbObject::ownerId() const
 
 AcDbDatabase* AcDbObject::database() const
 {
+    if (m_Stub.load(std::memory_order_acquire) == nullptr)
+        return nullptr;
     AcDbGuard guard(acdbMutex());
-    return m_Stub == nullptr ? nullptr : m_Stub->db;
+    return m_Stub == nullptr ? nullptr : m_Stub.load()->db;
 }
 
 AcDbHandle AcDbObject::objectHandle() const
 {
     AcDbGuard guard(acdbMutex());
-    return m_Stub == nullptr ? AcDbHandle() : AcDbHandle(m_Stub->handle);
+    return m_Stub == nullptr ? AcDbHandle() : AcDbHandle(m_Stub.load()->handle);
 }
 
 Acad::ErrorStatus AcDbObject::close()
@@ -261,7 +265,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen()
         return Acad::eNotOpenForRead;
     if (m_Readers > 1)
         return Acad::eHadMultipleReaders;
-    if (acdbDocLockedByOtherThread(m_Stub->db))
+    if (acdbDocLockedByOtherThread(m_Stub.load()->db))
         return Acad::eLockViolation;
     m_Readers = 0;
     m_Writer = true;
@@ -282,32 +286,35 @@ Acad::ErrorStatus AcDbObject::downgradeOpen()
 
 bool AcDbObject::isReadEnabled() const
 {
+    if (m_Stub.load(std::memory_order_acquire) == nullptr)
+        return true;
     AcDbGuard guard(acdbMutex());
-    return m_Stub == nullptr || m_Writer || m_Readers > 0;
+    return m_Writer || m_Readers > 0;
 }
 
 bool AcDbObject::isWriteEnabled() const
 {
+    if (m_Stub.load(std::memory_order_acquire) == nullptr)
+        return true;
     AcDbGuard guard(acdbMutex());
-    return m_Stub == nullptr || m_Writer;
+    return m_Writer;
 }
 
 bool AcDbObject::isNewObject() const
 {
-    AcDbGuard guard(acdbMutex());
-    return m_Stub == nullptr;
+    return m_Stub.load(std::memory_order_acquire) == nullptr;
 }
 
 bool AcDbObject::isErased() const
 {
     AcDbGuard guard(acdbMutex());
-    return m_Stub != nullptr && m_Stub->erased;
+    return m_Stub != nullptr && m_Stub.load()->erased;
 }
 
 bool AcDbObject::isDatabaseResident() const
 {
     AcDbGuard guard(acdbMutex());
-    return m_Stub != nullptr && m_Stub->db != nullptr;
+    return m_Stub != nullptr && m_Stub.load()->db != nullptr;
 }
 
 Acad::ErrorStatus AcDbObject::erase(bool erasing)
@@ -317,11 +324,11 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing)
         return Acad::eNotInDatabase;
     if (!m_Writer)
         return Acad::eNotOpenForWrite;
-    if (erasing && m_Stub->erased)
+    if (erasing && m_Stub.load()->erased)
         return Acad::eWasErased;
-    if (!erasing && !m_Stub->erased)
+    if (!erasing && !m_Stub.load()->erased)
         return Acad::eWasNotErased;
-    m_Stub->erased = erasing;
+    m_Stub.load()->erased = erasing;
     return Acad::eOk;
 }
 
@@ -342,9 +349,11 @@ Adesk::UInt64 s_Changes = 0; // guarded by acdbMutex
 
 bool AcDbObject::assertWriteEnabled() const
 {
+    // A new object: its creator fills it in, taking no lock, so that workers
+    // that build objects side by side do not wait on each other.
+    if (m_Stub.load(std::memory_order_acquire) == nullptr)
+        return true;
     AcDbGuard guard(acdbMutex());
-    if (m_Stub == nullptr)
-        return true; // a new object: its creator fills it in
     if (!m_Writer)
         return false;
     m_ChangeStamp = ++s_Changes;

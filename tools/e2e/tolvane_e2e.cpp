@@ -462,12 +462,6 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // Blocks of 256 KB and more come from the system and go back to it when
-    // they are freed. glibc raises this threshold with every large block freed
-    // (up to 32 MB), after which the large tables of the search's phases are
-    // carved from the workers' heaps, which keep them once freed: with eight
-    // workers the peak was a fifth higher.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     try
     {
         return Run(argc, argv);

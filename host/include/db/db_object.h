@@ -1,6 +1,8 @@
 // The database object: identity, open state and erasure, and the functions
 // that open objects by id.
 #pragma once
+#include <atomic>
+
 #include "db/db_object_id.h"
 #include "db/rx_object.h"
 
@@ -134,7 +136,10 @@ protected:
 
 private:
     friend struct AcDbInternals;
-    AcDbStub* m_Stub = nullptr;
+    // Null while the object is new. Set and cleared under acdbMutex; read
+    // without it only to tell a new object, which belongs to the thread that
+    // made it, from a resident one.
+    std::atomic<AcDbStub*> m_Stub{nullptr};
     AcDbObjectId m_OwnerId;
     int m_Readers = 0;
     bool m_Writer = false;
