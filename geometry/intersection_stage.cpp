@@ -699,9 +699,6 @@ struct PairScratch
 // hand out than its items take.
 const size_t kMinChunk = 128;
 
-// How many ranges of elements HandOn gives out the parameters in.
-const size_t kHandOnRanges = 64;
-
 // Runs body(begin, end, finds) over the items [0, count) in contiguous
 // chunks on the engine's workers, each chunk with finds of its own; returns
 // the finds in chunk order.
@@ -734,68 +731,32 @@ void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRe
             std::vector<PhaseFinds::Crossing>().swap(chunk.m_Crossings);
         }
     }
-    // The parameters go to their elements by ranges of info indexes: each
-    // chunk's parameters are first sorted into one bucket per range, in the
-    // order found, on the workers; then each range gathers its buckets in
-    // chunk order and hands every element its parameters at once.
-    const size_t count = infos.size();
-    size_t total = 0;
+    // The parameters by element, each element's in the order found.
+    std::vector<uint32_t> first(infos.size() + 1, 0);
     for (const PhaseFinds& chunk : finds)
-        total += chunk.m_Params.size();
-    if (total == 0 || count == 0)
+        for (const PhaseFinds::Param& found : chunk.m_Params)
+            ++first[found.m_Index + 1];
+    for (size_t i = 1; i < first.size(); ++i)
+        first[i] += first[i - 1];
+    if (first.back() == 0)
         return;
-    const size_t ranges = std::min<size_t>(count, kHandOnRanges);
-    const size_t rangeSize = (count + ranges - 1) / ranges;
-    std::vector<std::vector<PhaseFinds::Param>> buckets(finds.size() * ranges);
-    ParallelChunks(finds.size(), 1,
+    std::vector<double> params(first.back());
+    {
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (PhaseFinds& chunk : finds)
+        {
+            for (const PhaseFinds::Param& found : chunk.m_Params)
+                params[next[found.m_Index]++] = found.m_Param;
+            std::vector<PhaseFinds::Param>().swap(chunk.m_Params);
+        }
+    }
+    ParallelChunks(infos.size(), kMinChunk * 8,
                    [&](size_t begin, size_t end, size_t)
                    {
-                       for (size_t c = begin; c < end; ++c)
-                       {
-                           std::vector<PhaseFinds::Param>* mine = &buckets[c * ranges];
-                           for (const PhaseFinds::Param& found : finds[c].m_Params)
-                               mine[found.m_Index / rangeSize].push_back(found);
-                           std::vector<PhaseFinds::Param>().swap(finds[c].m_Params);
-                       }
-                   });
-    ParallelChunks(ranges, 1,
-                   [&](size_t begin, size_t end, size_t)
-                   {
-                       std::vector<uint32_t> first;
-                       std::vector<double> params;
-                       for (size_t r = begin; r < end; ++r)
-                       {
-                           const size_t low = r * rangeSize;
-                           const size_t high = std::min(count, low + rangeSize);
-                           if (low >= high)
-                               continue;
-                           first.assign(high - low + 1, 0);
-                           for (size_t c = 0; c < finds.size(); ++c)
-                               for (const PhaseFinds::Param& found : buckets[c * ranges + r])
-                                   ++first[found.m_Index - low + 1];
-                           for (size_t i = 1; i < first.size(); ++i)
-                               first[i] += first[i - 1];
-                           if (first.back() == 0)
-                               continue;
-                           params.resize(first.back());
-                           for (size_t c = 0; c < finds.size(); ++c)
-                           {
-                               std::vector<PhaseFinds::Param>& bucket = buckets[c * ranges + r];
-                               for (const PhaseFinds::Param& found : bucket)
-                                   params[first[found.m_Index - low]++] = found.m_Param;
-                               std::vector<PhaseFinds::Param>().swap(bucket);
-                           }
-                           // Each first[i - low] has moved on to where element i's parameters end.
-                           uint32_t from = 0;
-                           for (size_t i = low; i < high; ++i)
-                           {
-                               const uint32_t to = first[i - low];
-                               if (to > from)
-                                   infos[i].m_Element->m_SplitParams.InsertMany(
-                                       params.data() + from, to - from);
-                               from = to;
-                           }
-                       }
+                       for (size_t i = begin; i < end; ++i)
+                           if (first[i + 1] > first[i])
+                               infos[i].m_Element->m_SplitParams.InsertMany(
+                                   params.data() + first[i], first[i + 1] - first[i]);
                    });
 }
 
@@ -941,7 +902,8 @@ void FindStacks(ElementInfoVector& infos)
     // hash have their whole keys made again and compared. Which stack gets
     // which number does not matter (stacks are only told apart), nor in
     // which order the stacks split their copies (each copy gets only its
-    // own parameters); within a stack the copies stay in ascending index.
+    // own parameters), so the stacks are looked at on the workers; within a
+    // stack the copies stay in ascending index.
     typedef std::pair<uint64_t, uint32_t> Hashed;
     std::vector<std::vector<Hashed>> chunkHashes(MaxParallelChunks());
     const size_t chunks = ParallelChunks(
@@ -967,77 +929,88 @@ void FindStacks(ElementInfoVector& infos)
         }
     }
     ParallelStableSort(hashed, std::less<Hashed>());
-    PairScratch scratch;
-    PhaseFinds finds;
-    int32_t stacks = 0;
-    std::vector<Keyed> keyed;
+    // The runs of one hash with more than one element, each looked at on
+    // its own on the workers: a stack takes as its number the place of its
+    // first copy in the sorted pairs, which no other stack has.
+    std::vector<std::pair<uint32_t, uint32_t>> groups;
     for (size_t h = 0; h < hashed.size();)
     {
         size_t g = h + 1;
         while (g < hashed.size() && hashed[g].first == hashed[h].first)
             ++g;
-        if (g - h < 2)
-        {
-            h = g;
-            continue;
-        }
-        // In ascending index; sorted stably by key, each run of one key is a
-        // stack's copies in ascending index.
-        keyed.clear();
-        for (size_t k = h; k < g; ++k)
-        {
-            Keyed entry;
-            MakeStackKey(infos[hashed[k].second], entry.m_Key, entry.m_Forward);
-            entry.m_Index = hashed[k].second;
-            keyed.push_back(entry);
-        }
+        if (g - h >= 2)
+            groups.push_back(std::make_pair(static_cast<uint32_t>(h), static_cast<uint32_t>(g)));
         h = g;
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const Keyed& a, const Keyed& b) { return a.m_Key < b.m_Key; });
-        for (size_t i = 0; i < keyed.size();)
+    }
+    std::vector<PhaseFinds> all(MaxParallelChunks());
+    const size_t groupChunks = ParallelChunks(
+        groups.size(), 16,
+        [&](size_t firstGroup, size_t lastGroup, size_t chunk)
         {
-            size_t j = i + 1;
-            while (j < keyed.size() && keyed[j].m_Key == keyed[i].m_Key)
-                ++j;
-            if (j - i >= 2)
+            PairScratch scratch;
+            PhaseFinds& finds = all.at(chunk);
+            std::vector<Keyed> keyed;
+            for (size_t group = firstGroup; group < lastGroup; ++group)
             {
-                // Two copies of each direction, where there are.
-                const CQndElement* forward[2] = {nullptr, nullptr};
-                const CQndElement* backward[2] = {nullptr, nullptr};
-                for (size_t k = i; k < j; ++k)
+                const size_t h = groups[group].first;
+                const size_t g = groups[group].second;
+                // In ascending index; sorted stably by key, each run of one
+                // key is a stack's copies in ascending index.
+                keyed.clear();
+                for (size_t k = h; k < g; ++k)
                 {
-                    const CQndElement* element = infos[keyed[k].m_Index].m_Element;
-                    const CQndElement** side = keyed[k].m_Forward ? forward : backward;
-                    if (side[0] == nullptr)
-                        side[0] = element;
-                    else if (side[1] == nullptr)
-                        side[1] = element;
+                    Keyed entry;
+                    MakeStackKey(infos[hashed[k].second], entry.m_Key, entry.m_Forward);
+                    entry.m_Index = hashed[k].second;
+                    keyed.push_back(entry);
                 }
-                bool crosses = false;
-                if (forward[1] != nullptr)
-                    crosses = crosses || CrossesInside(*forward[0], *forward[1], scratch);
-                if (backward[1] != nullptr)
-                    crosses = crosses || CrossesInside(*backward[0], *backward[1], scratch);
-                if (forward[0] != nullptr && backward[0] != nullptr)
-                    crosses = crosses || CrossesInside(*forward[0], *backward[0], scratch) ||
-                              CrossesInside(*backward[0], *forward[0], scratch);
-                if (!crosses)
+                std::stable_sort(keyed.begin(), keyed.end(),
+                                 [](const Keyed& x, const Keyed& y) { return x.m_Key < y.m_Key; });
+                for (size_t i = 0; i < keyed.size();)
                 {
-                    for (size_t k = i; k < j; ++k)
+                    size_t j = i + 1;
+                    while (j < keyed.size() && keyed[j].m_Key == keyed[i].m_Key)
+                        ++j;
+                    if (j - i >= 2)
                     {
-                        ElementInfo& info = infos[keyed[k].m_Index];
-                        info.m_Stack = stacks;
-                        for (int end = 0; end < info.m_EndCount; ++end)
-                            SplitNearPoint(info, info.m_Ends[end], finds);
+                        // Two copies of each direction, where there are.
+                        const CQndElement* forward[2] = {nullptr, nullptr};
+                        const CQndElement* backward[2] = {nullptr, nullptr};
+                        for (size_t k = i; k < j; ++k)
+                        {
+                            const CQndElement* element = infos[keyed[k].m_Index].m_Element;
+                            const CQndElement** side = keyed[k].m_Forward ? forward : backward;
+                            if (side[0] == nullptr)
+                                side[0] = element;
+                            else if (side[1] == nullptr)
+                                side[1] = element;
+                        }
+                        bool crosses = false;
+                        if (forward[1] != nullptr)
+                            crosses = crosses || CrossesInside(*forward[0], *forward[1], scratch);
+                        if (backward[1] != nullptr)
+                            crosses = crosses || CrossesInside(*backward[0], *backward[1], scratch);
+                        if (forward[0] != nullptr && backward[0] != nullptr)
+                            crosses = crosses ||
+                                      CrossesInside(*forward[0], *backward[0], scratch) ||
+                                      CrossesInside(*backward[0], *forward[0], scratch);
+                        if (!crosses)
+                        {
+                            const int32_t stack = static_cast<int32_t>(h + i);
+                            for (size_t k = i; k < j; ++k)
+                            {
+                                ElementInfo& info = infos[keyed[k].m_Index];
+                                info.m_Stack = stack;
+                                for (int end = 0; end < info.m_EndCount; ++end)
+                                    SplitNearPoint(info, info.m_Ends[end], finds);
+                            }
+                        }
                     }
-                    ++stacks;
+                    i = j;
                 }
             }
-            i = j;
-        }
-    }
-    std::vector<PhaseFinds> all(1);
-    all.front().m_Params.swap(finds.m_Params);
+        });
+    all.resize(groupChunks);
     HandOn(all, infos, nullptr);
 }
 
