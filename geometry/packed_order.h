@@ -180,3 +180,5 @@ private:
         return median;
     }
 };
+
+template <size_t kMax, size_t kMin> const size_t PackedOrder<kMax, kMin>::kPartMin;
