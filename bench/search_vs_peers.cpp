@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -182,8 +183,14 @@ int main(int argc, char** argv)
     FILE* table = fdopen(dup(fileno(stdout)), "w");
     if (table == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr)
         return 1;
+    // The settings folder the plug-in makes under APPDATA: a private one,
+    // removed at the end, unless the caller names one.
+    std::string privateFolder;
     if (!std::getenv("APPDATA"))
-        setenv("APPDATA", "/tmp", 1);
+    {
+        privateFolder = "/tmp/tolvane-bench-" + std::to_string(getpid());
+        setenv("APPDATA", privateFolder.c_str(), 1);
+    }
     CAppContext* context = NewZeroFilled<CAppContext>();
     SetGlobalSettings(CSettingsData());
     const int cores = std::max(1u, std::thread::hardware_concurrency());
@@ -239,5 +246,10 @@ int main(int argc, char** argv)
         std::fflush(table);
     }
     DeleteZeroFilled(context);
+    if (!privateFolder.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(privateFolder, ignored);
+    }
     return 0;
 }
