@@ -684,17 +684,10 @@ void FindHullHits(const std::vector<HullBoxValue>& hulls, const SegmentRows& row
                 }
             }
         });
-    size_t total = 0;
+    AppendChunks(chunkHits, chunks, hits);
     for (size_t chunk = 0; chunk < chunks; ++chunk)
-        total += chunkHits[chunk].size();
-    hits.reserve(total);
-    for (size_t chunk = 0; chunk < chunks; ++chunk)
-    {
-        hits.insert(hits.end(), chunkHits[chunk].begin(), chunkHits[chunk].end());
-        std::vector<HullHit>().swap(chunkHits[chunk]);
         for (size_t group : chunkMarginal[chunk])
             need[group] = 2;
-    }
     if (hits.empty())
         return;
 

@@ -917,17 +917,7 @@ void FindStacks(ElementInfoVector& infos)
                     mine.push_back(Hashed(HashOf(entry.m_Key), static_cast<uint32_t>(i)));
         });
     std::vector<Hashed> hashed;
-    {
-        size_t total = 0;
-        for (size_t c = 0; c < chunks; ++c)
-            total += chunkHashes[c].size();
-        hashed.reserve(total);
-        for (size_t c = 0; c < chunks; ++c)
-        {
-            hashed.insert(hashed.end(), chunkHashes[c].begin(), chunkHashes[c].end());
-            std::vector<Hashed>().swap(chunkHashes[c]);
-        }
-    }
+    AppendChunks(chunkHashes, chunks, hashed);
     ParallelStableSort(hashed, std::less<Hashed>());
     // The runs of one hash with more than one element, each looked at on
     // its own on the workers: a stack takes as its number the place of its
@@ -1249,12 +1239,7 @@ void MergeCrossings(CrossingRecords& records)
         for (size_t r = 0; r < count; ++r)
             nearFirst[r + 1] += nearFirst[r];
         std::vector<uint32_t> nearRecords;
-        nearRecords.reserve(nearFirst.back());
-        for (size_t c = 0; c < chunks; ++c)
-        {
-            nearRecords.insert(nearRecords.end(), found[c].begin(), found[c].end());
-            std::vector<uint32_t>().swap(found[c]);
-        }
+        AppendChunks(found, chunks, nearRecords);
         std::vector<uint32_t> merged;
         for (size_t r = 0; r < count; ++r)
         {

@@ -175,6 +175,23 @@ template <class Side, class Main> void RunBeside(Side side, Main main)
         std::rethrow_exception(sideError);
 }
 
+// Appends the first `chunks` per-chunk results to out in chunk order, the
+// order one thread would have made them in, giving each chunk's storage back
+// as soon as it is copied.
+template <class T>
+void AppendChunks(std::vector<std::vector<T>>& parts, size_t chunks, std::vector<T>& out)
+{
+    size_t total = out.size();
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+        total += parts[chunk].size();
+    out.reserve(total);
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+    {
+        out.insert(out.end(), parts[chunk].begin(), parts[chunk].end());
+        std::vector<T>().swap(parts[chunk]);
+    }
+}
+
 // std::stable_sort on the engine's workers: runs of a fixed length sorted on
 // their own, then merged pairwise, the left run first where keys are equal,
 // which leaves the one order a stable sort leaves.
