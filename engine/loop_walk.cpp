@@ -269,6 +269,8 @@ struct WalkMemo
 {
     // Beyond this many changed nodes a kept tail is dropped.
     static const size_t kMaxTailChanges = 1 << 16;
+    // Table room beyond which a fresh walk starts on new tables.
+    static const size_t kSmallTables = 256;
 
     WalkMode m_Mode = kWalkFace;
     // A trimmed walk is kept; the graph records the nodes that change until
@@ -385,6 +387,10 @@ struct WalkMemo
     void Start(const CQndBoundaryNode& first)
     {
         m_Steps.clear();
+        // A long walk before left the tables large: a fresh walk starts on
+        // small ones, which stay in cache.
+        if (m_StepOfElement.Capacity() > kSmallTables || m_FirstArrival.Capacity() > kSmallTables)
+            Rebuild();
         NodeMap::iterator node;
         m_StartNodes[0] = GetNodeRef(first.m_NodeRef, node) ? node->first : -1;
         m_StartNodes[1] = first.m_NeighbourId;

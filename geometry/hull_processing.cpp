@@ -278,77 +278,146 @@ void AppendElementSegments(CQndElement& element, std::deque<BoostSegment>& segme
     out.insert(out.end(), segments.begin(), segments.end());
 }
 
-// The rows of the elements sorted by box area, as BuildSegmentTrees would
-// fill its trees from them. The segments are made on the engine's workers,
-// each element by one; the copies some of them make take ids from a block,
-// and the counter moves on by all of them, as on one thread.
-void FillSegmentRows(const AreaKeyedElements& keyed, SegmentRows& rows)
+// The segments of the line elements, read on the engine's workers in the
+// list's order, where the elements lie much as they come in memory: by the
+// element's place in that walk, its segment and whether it is a line with
+// one (kLineSegment), a line without (kLineNone) or another element, whose
+// segments are made later (kNotLine).
+const char kNotLine = 0;
+const char kLineNone = 1;
+const char kLineSegment = 2;
+struct LineReads
 {
-    const size_t count = keyed.size();
-    // Where a group opens, by the areas alone.
-    std::vector<char> opens(count, 0);
-    double limit = kSegmentGroupFactor * keyed.front().first;
-    for (size_t i = 0; i < count; ++i)
-        if (keyed[i].first > limit)
-        {
-            opens[i] = 1;
-            limit = kSegmentGroupFactor * keyed[i].first;
-        }
+    std::vector<BoostSegment> m_Segments;
+    std::vector<char> m_Kinds;
+};
+
+// What AppendElementSegments gives a line element, read ahead into row i of
+// lines; other elements are marked to be asked later.
+void ReadLine(const CQndElement& element, size_t i, LineReads& lines)
+{
+    if (element.m_Type != kLine)
+    {
+        lines.m_Kinds[i] = kNotLine;
+        return;
+    }
+    AcGePoint2d ends[2];
+    int count = 0;
+    element.GetEndPoints(ends, count);
+    if (count != 2)
+    {
+        lines.m_Kinds[i] = kLineNone;
+        return;
+    }
+    lines.m_Kinds[i] = kLineSegment;
+    lines.m_Segments[i] =
+        BoostSegment(BoostPoint(ends[0].x, ends[0].y), BoostPoint(ends[1].x, ends[1].y));
+}
+
+// The rows of the elements sorted by box area, as BuildSegmentTrees would
+// fill its trees from them: element k of the sorted order is *nodes[k], of
+// box area order[k].first and read as line row order[k].second. The other
+// segments are made on the engine's workers, each element by one; the
+// copies some of them make take ids from a block, and the counter moves on
+// by all of them, as on one thread. The rows are joined on the workers too,
+// each chunk at the place the chunks before it end.
+void FillSegmentRows(const std::vector<std::pair<double, uint32_t>>& order,
+                     const std::vector<ElementList::iterator>& nodes, const LineReads& lines,
+                     SegmentRows& rows)
+{
+    const size_t count = order.size();
     struct Part
     {
+        size_t m_Begin = 0;
+        // The segments of the elements other than lines.
         std::vector<BoostSegment> m_Segments;
-        // Segments per element.
+        // Segments per element, and all of the chunk's.
         std::vector<uint32_t> m_Counts;
+        size_t m_Rows = 0;
         int32_t m_Ids = 0;
+        // Where the chunk's rows start.
+        size_t m_First = 0;
     };
     std::vector<Part> parts((count + kElementChunk - 1) / kElementChunk);
     const int32_t firstId = g_ElementCounter.load();
-    const size_t used = ParallelChunks(
-        count, kElementChunk,
-        [&](size_t begin, size_t end, size_t chunk)
-        {
-            Part& part = parts[chunk];
-            part.m_Counts.reserve(end - begin);
-            part.m_Segments.reserve(end - begin);
-            std::deque<BoostSegment> segments;
-            ElementIdBlock ids(firstId);
-            for (size_t i = begin; i < end; ++i)
-            {
-                const size_t before = part.m_Segments.size();
-                AppendElementSegments(**keyed[i].second, segments, part.m_Segments);
-                part.m_Counts.push_back(static_cast<uint32_t>(part.m_Segments.size() - before));
-            }
-            part.m_Ids = ids.m_Taken;
-        });
+    const size_t used =
+        ParallelChunks(count, kElementChunk,
+                       [&](size_t begin, size_t end, size_t chunk)
+                       {
+                           Part& part = parts[chunk];
+                           part.m_Begin = begin;
+                           part.m_Counts.reserve(end - begin);
+                           std::deque<BoostSegment> segments;
+                           ElementIdBlock ids(firstId);
+                           for (size_t k = begin; k < end; ++k)
+                           {
+                               const char kind = lines.m_Kinds[order[k].second];
+                               uint32_t n = kind == kLineSegment ? 1 : 0;
+                               if (kind == kNotLine)
+                               {
+                                   const size_t before = part.m_Segments.size();
+                                   AppendElementSegments(**nodes[k], segments, part.m_Segments);
+                                   n = static_cast<uint32_t>(part.m_Segments.size() - before);
+                               }
+                               part.m_Counts.push_back(n);
+                               part.m_Rows += n;
+                           }
+                           part.m_Ids = ids.m_Taken;
+                       });
     int32_t taken = 0;
     size_t total = 0;
     for (size_t chunk = 0; chunk < used; ++chunk)
     {
+        parts[chunk].m_First = total;
         taken += parts[chunk].m_Ids;
-        total += parts[chunk].m_Segments.size();
+        total += parts[chunk].m_Rows;
     }
     g_ElementCounter.store(firstId + taken);
-    rows.m_Segments.reserve(total);
-    rows.m_Elements.reserve(total);
+    // Where a group opens, by the areas alone, at the rows made so far.
     rows.m_GroupStarts.push_back(0);
-    size_t i = 0;
+    double limit = kSegmentGroupFactor * order.front().first;
+    size_t k = 0;
     for (size_t chunk = 0; chunk < used; ++chunk)
     {
-        Part& part = parts[chunk];
-        size_t segment = 0;
-        for (const uint32_t n : part.m_Counts)
+        size_t at = parts[chunk].m_First;
+        for (const uint32_t n : parts[chunk].m_Counts)
         {
-            if (opens[i])
-                rows.m_GroupStarts.push_back(rows.m_Segments.size());
-            rows.m_Segments.insert(rows.m_Segments.end(), part.m_Segments.begin() + segment,
-                                   part.m_Segments.begin() + segment + n);
-            rows.m_Elements.insert(rows.m_Elements.end(), n, keyed[i].second);
-            segment += n;
-            ++i;
+            if (order[k].first > limit)
+            {
+                rows.m_GroupStarts.push_back(at);
+                limit = kSegmentGroupFactor * order[k].first;
+            }
+            at += n;
+            ++k;
         }
-        Part().m_Segments.swap(part.m_Segments);
-        std::vector<uint32_t>().swap(part.m_Counts);
     }
+    rows.m_Segments.resize(total);
+    rows.m_Elements.resize(total);
+    ParallelChunks(used, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t chunk = begin; chunk < end; ++chunk)
+                       {
+                           Part& part = parts[chunk];
+                           size_t at = part.m_First;
+                           size_t k = part.m_Begin;
+                           const BoostSegment* other = part.m_Segments.data();
+                           for (const uint32_t n : part.m_Counts)
+                           {
+                               const uint32_t place = order[k].second;
+                               for (uint32_t m = 0; m < n; ++m)
+                               {
+                                   rows.m_Segments[at] = lines.m_Kinds[place] == kLineSegment
+                                                             ? lines.m_Segments[place]
+                                                             : *other++;
+                                   rows.m_Elements[at++] = nodes[k];
+                               }
+                               ++k;
+                           }
+                           std::vector<BoostSegment>().swap(part.m_Segments);
+                           std::vector<uint32_t>().swap(part.m_Counts);
+                       }
+                   });
     if (rows.m_Segments.size() == rows.m_GroupStarts.back())
         OutputDebugStringA("\nError!");
     rows.m_GroupStarts.push_back(rows.m_Segments.size());
@@ -357,9 +426,9 @@ void FillSegmentRows(const AreaKeyedElements& keyed, SegmentRows& rows)
 // What taking the point elements and then the circles out of elements (into
 // side, points first, each in list order), then SortByBoxArea and the
 // segments BuildSegmentTrees would make of the rest do, with one walk along
-// the list instead of three: the types and box areas are read on the
-// engine's workers first. Polls twice per element, as the two walks that
-// took points and circles out did; a cancel destroys what side holds.
+// the list instead of three: the types, box areas and line segments are read
+// on the engine's workers first. Polls twice per element, as the two walks
+// that took points and circles out did; a cancel destroys what side holds.
 void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, SegmentRows& rows)
 {
     // Positions and elements side by side from one walk: the workers and
@@ -376,6 +445,9 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
     const size_t count = positions.size();
     std::vector<short> types(count);
     std::vector<double> areas(count);
+    LineReads lines;
+    lines.m_Segments.resize(count);
+    lines.m_Kinds.resize(count);
     ParallelChunks(count, kElementChunk,
                    [&](size_t begin, size_t end, size_t)
                    {
@@ -385,6 +457,7 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
                            types[i] = element.m_Type;
                            if (types[i] != kPoint && types[i] != kCircle)
                                areas[i] = ElementBoxArea(element);
+                           ReadLine(element, i, lines);
                        }
                    });
     ElementList circles;
@@ -441,17 +514,11 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
     // relinked: they stay where they lie in memory, in the order they had,
     // and every later walk along the list reads them much as they come
     // instead of all over the heap.
-    AreaKeyedElements keyed;
-    keyed.reserve(order.size());
     for (size_t k = 0; k < order.size(); ++k)
-    {
         *nodes[k] = pointers[order[k].second];
-        keyed.push_back(std::make_pair(order[k].first, nodes[k]));
-    }
-    std::vector<std::pair<double, uint32_t>>().swap(order);
     std::vector<CQndElement*>().swap(pointers);
-    std::vector<ElementList::iterator>().swap(nodes);
-    FillSegmentRows(keyed, rows);
+    FillSegmentRows(order, nodes, lines, rows);
+    LineReads().m_Segments.swap(lines.m_Segments);
 }
 
 bool IsFiniteSegment(const BoostSegment& segment)
@@ -722,10 +789,17 @@ void FindHullHits(const std::vector<HullBoxValue>& hulls, const SegmentRows& row
     std::vector<size_t> position(rows.m_Segments.size());
     for (size_t i = 0; i < position.size(); ++i)
         position[i] = i;
-    // Only the hit rows need their places.
+    // Only rows that a hull hits beside another row of the same group need
+    // their places: a hull's single hit in a group is ordered by the group
+    // alone, which its row already tells.
     std::vector<char> wanted(rows.m_Segments.size(), 0);
-    for (const HullHit& hit : hits)
-        wanted[hit.m_Row] = 1;
+    for (size_t i = 1; i < hits.size(); ++i)
+        if (hits[i].m_Hull == hits[i - 1].m_Hull &&
+            groupOf(hits[i].m_Row) == groupOf(hits[i - 1].m_Row))
+        {
+            wanted[hits[i - 1].m_Row] = 1;
+            wanted[hits[i].m_Row] = 1;
+        }
     // Each group's places are its own rows': the groups are ordered on the
     // engine's workers.
     std::vector<size_t> ordered;
