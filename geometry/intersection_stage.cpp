@@ -196,6 +196,52 @@ inline bool BoxesMeet(double minX, double minY, double maxX, double maxY, const 
 
 const size_t kPackedFanout = 16;
 
+// The cell of a coordinate already scaled to cells, held to [0, count): below
+// the first cell and not a number go to the first, beyond the last to the
+// last. Monotonic, so the cells of a box span those of its corners.
+inline size_t ClampedCell(double at, size_t count)
+{
+    if (!(at > 0.0))
+        return 0;
+    if (at >= static_cast<double>(count))
+        return count - 1;
+    return static_cast<size_t>(at);
+}
+
+// The values in a uniform grid of cells, used instead of node levels when
+// every value's box is finite and spans few cells: a small query box looks at
+// the few values of its cells instead of walking down the levels. A value is
+// listed in every cell its box spans, in ascending value index, and reported
+// by a query only in the first cell (lowest column, then row) that both boxes
+// span, so once. A query box that is not finite has every value tested.
+// Either way a query reports exactly the values whose boxes meet its box.
+struct ValueGrid
+{
+    struct Axis
+    {
+        double m_Low = 0.0;
+        double m_Scale = 0.0;
+        size_t m_Cells = 1;
+
+        size_t Cell(double v) const { return ClampedCell((v - m_Low) * m_Scale, m_Cells); }
+    };
+
+    // A listed value: its index, with kFirstColumn or kFirstRow set when the
+    // cell is the first column or row the value's box spans.
+    static const uint32_t kFirstColumn = 0x80000000u;
+    static const uint32_t kFirstRow = 0x40000000u;
+    static const uint32_t kIndexMask = 0x3FFFFFFFu;
+    // Beyond this many cells of one value the grid is not used.
+    static const size_t kMostCellsOfValue = 64;
+
+    Axis m_X;
+    Axis m_Y;
+    // The entries of cell c are m_Entries[m_First[c]] up to m_First[c + 1].
+    std::vector<uint32_t> m_First;
+    std::vector<uint32_t> m_Entries;
+    bool m_On = false;
+};
+
 struct ReferenceTree
 {
     // The packed values, their boxes in a row of their own for the leaves'
@@ -203,6 +249,7 @@ struct ReferenceTree
     std::vector<ReferenceValue> m_Values;
     std::vector<PackedNode> m_Boxes;
     std::vector<std::vector<PackedNode>> m_Levels;
+    ValueGrid m_Grid;
     // Used instead when a value has a NaN coordinate.
     ReferenceTreeIndex m_Tree;
     bool m_Boxed = false;
@@ -213,6 +260,7 @@ struct ReferenceTree
         m_Values.swap(other.m_Values);
         m_Boxes.swap(other.m_Boxes);
         m_Levels.swap(other.m_Levels);
+        std::swap(m_Grid, other.m_Grid);
         m_Tree.swap(other.m_Tree);
         std::swap(m_Boxed, other.m_Boxed);
         m_Indexes.swap(other.m_Indexes);
@@ -226,6 +274,17 @@ struct ReferenceTree
             m_Tree.query(bgi::intersects(box), boost::make_function_output_iterator(visit));
             return;
         }
+        if (m_Grid.m_On)
+        {
+            if (!QueryGrid(box, visit))
+                for (size_t v = 0; v < m_Boxes.size(); ++v)
+                {
+                    const PackedNode& own = m_Boxes[v];
+                    if (BoxesMeet(own.m_MinX, own.m_MinY, own.m_MaxX, own.m_MaxY, box))
+                        visit(m_Values[v]);
+                }
+            return;
+        }
         if (m_Levels.empty())
             return;
         // (level, node) pairs still to visit.
@@ -237,6 +296,44 @@ struct ReferenceTree
     }
 
 private:
+    // The grid's answer; false, having visited nothing, for a box that is
+    // not finite.
+    template <class Visit> bool QueryGrid(const BoostBox& box, Visit& visit) const
+    {
+        const double x0 = box.min_corner().get<0>(), y0 = box.min_corner().get<1>();
+        const double x1 = box.max_corner().get<0>(), y1 = box.max_corner().get<1>();
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            return false;
+        if (x0 <= x1 && y0 <= y1)
+        {
+            const ValueGrid& grid = m_Grid;
+            const size_t cx0 = grid.m_X.Cell(x0), cx1 = grid.m_X.Cell(x1);
+            const size_t cy0 = grid.m_Y.Cell(y0), cy1 = grid.m_Y.Cell(y1);
+            for (size_t cy = cy0; cy <= cy1; ++cy)
+            {
+                const uint32_t rowFlag = cy == cy0 ? 0u : ValueGrid::kFirstRow;
+                for (size_t cx = cx0; cx <= cx1; ++cx)
+                {
+                    // Past the first column and row of the query, only the
+                    // values that start in this cell's column and row.
+                    const uint32_t need = rowFlag | (cx == cx0 ? 0u : ValueGrid::kFirstColumn);
+                    const size_t cell = cy * grid.m_X.m_Cells + cx;
+                    for (uint32_t k = grid.m_First[cell]; k < grid.m_First[cell + 1]; ++k)
+                    {
+                        const uint32_t entry = grid.m_Entries[k];
+                        if ((entry & need) != need)
+                            continue;
+                        const uint32_t v = entry & ValueGrid::kIndexMask;
+                        const PackedNode& own = m_Boxes[v];
+                        if (BoxesMeet(own.m_MinX, own.m_MinY, own.m_MaxX, own.m_MaxY, box))
+                            visit(m_Values[v]);
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
     template <class Visit>
     void VisitNode(size_t level, uint32_t index, const BoostBox& box, Visit& visit,
                    std::pair<size_t, uint32_t>* stack, size_t& depth) const
@@ -404,6 +501,152 @@ void PackValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
         tree.m_Levels.push_back(std::move(packed));
         level.swap(parents);
     }
+}
+
+// The grid's cells per value at most, and the side of a cell against the
+// mean longer side of the values' boxes.
+const double kCellsPerValue = 1.0;
+const double kCellSideFactor = 0.5;
+// A grid is kept only when a value's cell holds, on the mean over all the
+// values listed, at most this many values: drawings crowded into a few
+// cells of a large extent are left to the packed tree.
+const double kMostMeanCellLoad = 32.0;
+// Cells are ordered in blocks of this many columns and rows.
+const size_t kCellBlock = 8;
+
+bool IsFiniteBox(const PackedNode& b)
+{
+    return std::isfinite(b.m_MinX) && std::isfinite(b.m_MinY) && std::isfinite(b.m_MaxX) &&
+           std::isfinite(b.m_MaxY);
+}
+
+// Puts values (none with a NaN coordinate) into tree as a grid (see
+// ValueGrid), ordered by the cells of their boxes' centres, block by block;
+// false, leaving values and tree alone, when a grid does not suit them.
+bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
+{
+    const size_t count = values.size();
+    if (count == 0 || count > ValueGrid::kIndexMask)
+        return false;
+    std::vector<PackedNode> boxes;
+    boxes.reserve(count);
+    double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+    double sides = 0.0;
+    for (const ReferenceValue& value : values)
+    {
+        const PackedNode b = BoxNode(value.m_Box);
+        if (!IsFiniteBox(b))
+            return false;
+        minX = std::min(minX, b.m_MinX);
+        minY = std::min(minY, b.m_MinY);
+        maxX = std::max(maxX, b.m_MaxX);
+        maxY = std::max(maxY, b.m_MaxY);
+        sides += std::max(b.m_MaxX - b.m_MinX, b.m_MaxY - b.m_MinY);
+        boxes.push_back(b);
+    }
+    const double width = maxX - minX, height = maxY - minY;
+    if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(sides))
+        return false;
+    ValueGrid grid;
+    const double most = std::max(1.0, kCellsPerValue * static_cast<double>(count));
+    // The side: from the boxes' sizes, but no more cells than most.
+    double side = kCellSideFactor * sides / static_cast<double>(count);
+    if (width > 0.0 && height > 0.0)
+        side = std::max(side, std::sqrt(width * height / most));
+    else
+        side = std::max(side, std::max(width, height) / most);
+    auto axis = [side, most](double low, double extent)
+    {
+        ValueGrid::Axis a;
+        a.m_Low = low;
+        if (extent > 0.0 && side > 0.0)
+        {
+            const double cells = std::min(most, std::ceil(extent / side));
+            a.m_Cells = cells >= 1.0 ? static_cast<size_t>(cells) : 1;
+            a.m_Scale = static_cast<double>(a.m_Cells) / extent;
+        }
+        return a;
+    };
+    grid.m_X = axis(minX, width);
+    grid.m_Y = axis(minY, height);
+    if (!std::isfinite(grid.m_X.m_Scale) || !std::isfinite(grid.m_Y.m_Scale))
+        return false;
+    const size_t columns = grid.m_X.m_Cells;
+    const size_t cells = columns * grid.m_Y.m_Cells;
+    grid.m_First.assign(cells + 1, 0);
+    for (const PackedNode& b : boxes)
+    {
+        const size_t cx0 = grid.m_X.Cell(b.m_MinX), cx1 = grid.m_X.Cell(b.m_MaxX);
+        const size_t cy0 = grid.m_Y.Cell(b.m_MinY), cy1 = grid.m_Y.Cell(b.m_MaxY);
+        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > ValueGrid::kMostCellsOfValue)
+            return false;
+        for (size_t cy = cy0; cy <= cy1; ++cy)
+            for (size_t cx = cx0; cx <= cx1; ++cx)
+                ++grid.m_First[cy * columns + cx + 1];
+    }
+    double load = 0.0, listed = 0.0;
+    for (size_t c = 1; c <= cells; ++c)
+    {
+        const double held = static_cast<double>(grid.m_First[c]);
+        load += held * held;
+        listed += held;
+    }
+    if (load > kMostMeanCellLoad * listed)
+        return false;
+    // The values in the order of the blocks, cells and places of their
+    // centres: block after block, each block's cells row by row (the blocks
+    // of the last row of blocks may have fewer rows, those of the last
+    // column fewer columns).
+    std::vector<uint32_t> placeOf(count);
+    std::vector<uint32_t> before(cells + 1, 0);
+    for (size_t v = 0; v < count; ++v)
+    {
+        const PackedNode& b = boxes[v];
+        const size_t cx = grid.m_X.Cell(0.5 * b.m_MinX + 0.5 * b.m_MaxX);
+        const size_t cy = grid.m_Y.Cell(0.5 * b.m_MinY + 0.5 * b.m_MaxY);
+        const size_t rows = std::min(kCellBlock, grid.m_Y.m_Cells - cy / kCellBlock * kCellBlock);
+        const size_t width = std::min(kCellBlock, columns - cx / kCellBlock * kCellBlock);
+        const size_t key = cy / kCellBlock * kCellBlock * columns +
+                           cx / kCellBlock * kCellBlock * rows + cy % kCellBlock * width +
+                           cx % kCellBlock;
+        placeOf[v] = static_cast<uint32_t>(key);
+        ++before[key + 1];
+    }
+    for (size_t c = 1; c <= cells; ++c)
+        before[c] += before[c - 1];
+    for (size_t v = 0; v < count; ++v)
+        placeOf[v] = before[placeOf[v]]++;
+    std::vector<uint32_t>().swap(before);
+    tree.m_Levels.clear();
+    tree.m_Values.resize(count);
+    tree.m_Boxes.resize(count);
+    for (size_t v = 0; v < count; ++v)
+    {
+        tree.m_Values[placeOf[v]] = values[v];
+        tree.m_Boxes[placeOf[v]] = boxes[v];
+    }
+    std::vector<uint32_t>().swap(placeOf);
+    std::vector<PackedNode>().swap(boxes);
+    std::vector<ReferenceValue>().swap(values);
+    // The lists, each in ascending value index.
+    for (size_t c = 1; c <= cells; ++c)
+        grid.m_First[c] += grid.m_First[c - 1];
+    grid.m_Entries.resize(grid.m_First[cells]);
+    std::vector<uint32_t> next(grid.m_First.begin(), grid.m_First.end() - 1);
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        const PackedNode& b = tree.m_Boxes[v];
+        const size_t cx0 = grid.m_X.Cell(b.m_MinX), cx1 = grid.m_X.Cell(b.m_MaxX);
+        const size_t cy0 = grid.m_Y.Cell(b.m_MinY), cy1 = grid.m_Y.Cell(b.m_MaxY);
+        for (size_t cy = cy0; cy <= cy1; ++cy)
+            for (size_t cx = cx0; cx <= cx1; ++cx)
+                grid.m_Entries[next[cy * columns + cx]++] =
+                    v | (cx == cx0 ? ValueGrid::kFirstColumn : 0u) |
+                    (cy == cy0 ? ValueGrid::kFirstRow : 0u);
+    }
+    grid.m_On = true;
+    tree.m_Grid = std::move(grid);
+    return true;
 }
 
 BoostBox GrownBox(const AcGePoint2d& low, const AcGePoint2d& high, double margin)
@@ -1555,7 +1798,8 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
         ReferenceTreeIndex(merged.begin(), merged.end()).swap(reference.m_Tree);
     else
     {
-        PackValues(merged, reference);
+        if (!GridValues(merged, reference))
+            PackValues(merged, reference);
         // The element indexes in the order of the packed values, so that a
         // query reads them along with the values.
         std::vector<uint32_t> indexes;
