@@ -116,7 +116,10 @@ int PruneChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied)
             ShowWarning(L"Internal Error #116-1");
             return kResultOk;
         }
-        NodeEdgeSet::iterator reverse = neighbour->second.find(edge);
+        // The element's id from the node's own record: the element itself
+        // is not read.
+        NodeEdgeSet::iterator reverse =
+            neighbour->second.FindElementId(entries.ElementIdAt(entries.begin()));
         if (reverse == neighbour->second.end())
         {
             char text[48];
@@ -132,6 +135,33 @@ int PruneChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied)
     }
 }
 
+// How far ahead of the pruning the records of the next chains' nodes, their
+// first entries, and their neighbours' records and entries are asked for.
+const size_t kAheadNode = 12;
+const size_t kAheadEntry = 8;
+const size_t kAheadNeighbour = 4;
+const size_t kAheadNeighbourEntries = 2;
+
+// Reads a few chains ahead only what the pruning so far leaves in place: a
+// node's set is emptied or loses entries, but keeps its storage until the
+// pruning erases the emptied nodes at its end.
+void ReadAhead(const NodeMap& nodes, const std::vector<FewEdgeNode>& starts, size_t i)
+{
+    if (i + kAheadNode < starts.size())
+        nodes.Prefetch(starts[i + kAheadNode].m_Id);
+    if (i + kAheadEntry < starts.size())
+        if (const NodeEdgeSet* set = nodes.FindSet(starts[i + kAheadEntry].m_Id))
+            set->Prefetch();
+    if (i + kAheadNeighbour < starts.size())
+        if (const NodeEdgeSet* set = nodes.FindSet(starts[i + kAheadNeighbour].m_Id))
+            if (set->size() == 1)
+                nodes.Prefetch(set->begin()->m_NeighbourId);
+    if (i + kAheadNeighbourEntries < starts.size())
+        if (const NodeEdgeSet* set = nodes.FindSet(starts[i + kAheadNeighbourEntries].m_Id))
+            if (set->size() == 1)
+                if (const NodeEdgeSet* neighbour = nodes.FindSet(set->begin()->m_NeighbourId))
+                    neighbour->Prefetch();
+}
 } // namespace
 
 int PruneDanglingChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied)
@@ -152,8 +182,14 @@ int PruneDanglingNodes(NodeMap& nodes)
         // than two edges now, found on the workers, in id order. The pass
         // still polls once a live node.
         size_t liveAfter = 0;
-        for (const FewEdgeNode& few : FewEdgeNodes(nodes, liveAfter))
+        const std::vector<FewEdgeNode> starts = FewEdgeNodes(nodes, liveAfter);
+        for (size_t i = 0; i < starts.size(); ++i)
         {
+            const FewEdgeNode& few = starts[i];
+            // Most chains are one edge long, from a node in id order to a
+            // node anywhere: the records of the nodes a few chains ahead
+            // and of their neighbours are asked for before they are read.
+            ReadAhead(nodes, starts, i);
             for (size_t k = 0; k < few.m_LiveBefore; ++k)
                 CancelPoll();
             const NodeMap::iterator node = nodes.find(few.m_Id);

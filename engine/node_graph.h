@@ -19,6 +19,16 @@
 
 class NodeMap;
 
+// A hint that the line at address is read soon; changes nothing.
+inline void PrefetchLine(const void* address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // The node whose set holds an entry: what a NodeMap::iterator names, or
 // nothing. Held in place, so that copying an entry, as every walk step does,
 // allocates nothing.
@@ -302,18 +312,34 @@ public:
     }
     const_iterator find(const CQndBoundaryNode& key) const
     {
+        if (HasWalkIds())
+            return FindElementId(ElementIdOf(key));
+        const_iterator it = lower_bound(key);
+        return it != end() && !IterSetNodeComp()(key, *it) ? it : end();
+    }
+    // The entry of the element with this id, or end().
+    const_iterator FindElementId(int32_t id) const
+    {
         // The walk's record holds the element ids side by side: the search
         // reads none of the entries' elements.
         if (HasWalkIds())
         {
-            const int32_t id = ElementIdOf(key);
             const WalkHalfEdge* at = LowerBoundId(id);
             return at != m_HalfEdges.end() && at->m_ElementId == id
                        ? begin() + (at - m_HalfEdges.begin())
                        : end();
         }
-        const_iterator it = lower_bound(key);
-        return it != end() && !IterSetNodeComp()(key, *it) ? it : end();
+        const_iterator it = std::lower_bound(m_Entries.begin(), m_Entries.end(), id,
+                                             [](const CQndBoundaryNode& e, int32_t value)
+                                             { return ElementIdOf(e) < value; });
+        return it != end() && ElementIdOf(*it) == id ? it : end();
+    }
+    // The element id of the entry at position, from the walk's record when
+    // it has one.
+    int32_t ElementIdAt(const_iterator position) const
+    {
+        return HasWalkIds() ? m_HalfEdges[static_cast<size_t>(position - begin())].m_ElementId
+                            : ElementIdOf(*position);
     }
     std::pair<iterator, bool> insert(const CQndBoundaryNode& entry)
     {
@@ -389,6 +415,15 @@ public:
     // empties it.
     NodeRun<WalkHalfEdge>& HalfEdges() const { return m_HalfEdges; }
     uint32_t Version() const { return m_Version; }
+    // Asks for the first entry and its walk record ahead of their reading.
+    void Prefetch() const
+    {
+        if (m_Entries.empty())
+            return;
+        PrefetchLine(m_Entries.begin());
+        if (!m_HalfEdges.empty())
+            PrefetchLine(m_HalfEdges.begin());
+    }
 
 private:
     friend class NodeMap;
@@ -554,6 +589,14 @@ public:
             return nullptr;
         const NodeEdgeSet& set = storage.m_Nodes[static_cast<size_t>(id)].second;
         return set.m_InMap ? &set : nullptr;
+    }
+
+    // Asks for the node's record ahead of a look-up by id.
+    void Prefetch(int id) const
+    {
+        const Storage& storage = *m_Storage;
+        if (id >= 0 && static_cast<size_t>(id) < storage.m_Nodes.size())
+            PrefetchLine(&storage.m_Nodes[static_cast<size_t>(id)]);
     }
 
     std::pair<iterator, bool> insert(const value_type& node)

@@ -495,10 +495,15 @@ TEST_F(NodeGraphTest, LookUpsAgreeWithAndWithoutTheWalkRecords)
         EXPECT_EQ(static_cast<size_t>(held.lower_bound(key) - held.begin()),
                   static_cast<size_t>(copy.lower_bound(key) - copy.begin()));
         EXPECT_EQ(held.count(key), copy.count(key));
+        // The look-up by id alone finds the same entry in both.
+        EXPECT_EQ(static_cast<size_t>(held.FindElementId(id) - held.begin()), heldAt);
+        EXPECT_EQ(static_cast<size_t>(copy.FindElementId(id) - copy.begin()), heldAt);
         if (heldAt < held.size())
         {
             ++found;
             EXPECT_EQ((*held.begin()[heldAt].m_Element)->m_Id, id);
+            EXPECT_EQ(held.ElementIdAt(held.begin() + heldAt), id);
+            EXPECT_EQ(copy.ElementIdAt(copy.begin() + heldAt), id);
         }
     }
     EXPECT_EQ(found, 7u + 7u) << "each spoke as the centre's entry and from its rim end";
