@@ -244,6 +244,48 @@ int DiscretizeChain(const LoopChain& chain, std::vector<AcGePoint3d>& points)
     return kResultOk;
 }
 
+namespace
+{
+// The working arrays of one merge, kept by each thread for the next one: a
+// thread makes many loops one after another.
+struct MergeScratch
+{
+    // Steps beyond which the arrays are given back after a merge.
+    static const size_t kMostKept = 4096;
+
+    std::vector<size_t> m_Following;
+    std::vector<size_t> m_Preceding;
+    std::vector<char> m_Removed;
+    std::vector<std::vector<AcGePoint2d>> m_Absorbed;
+
+    void Prepare(size_t n)
+    {
+        m_Following.resize(n);
+        m_Preceding.resize(n);
+        m_Removed.assign(n, 0);
+        if (m_Absorbed.size() < n)
+            m_Absorbed.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            m_Absorbed[i].clear();
+    }
+    void Done(size_t n)
+    {
+        if (n <= kMostKept)
+            return;
+        std::vector<size_t>().swap(m_Following);
+        std::vector<size_t>().swap(m_Preceding);
+        std::vector<char>().swap(m_Removed);
+        std::vector<std::vector<AcGePoint2d>>().swap(m_Absorbed);
+    }
+};
+
+MergeScratch& ThreadMergeScratch()
+{
+    thread_local MergeScratch scratch;
+    return scratch;
+}
+} // namespace
+
 int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
 {
     if (chain.size() <= 1)
@@ -253,20 +295,23 @@ int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
     tol.setEqualVector(CFuzzData::m_CodirectionalFuzz);
     const LoopChain::Relations& steps = chain.Steps();
     const size_t n = steps.size();
+    MergeScratch& scratch = ThreadMergeScratch();
+    scratch.Prepare(n);
     // The steps still in the chain as a list in key order (n: none), removed
     // steps unlinked; the chain drops them in one pass at the end.
-    std::vector<size_t> following(n), preceding(n);
+    std::vector<size_t>& following = scratch.m_Following;
+    std::vector<size_t>& preceding = scratch.m_Preceding;
     for (size_t i = 0; i < n; ++i)
     {
         following[i] = i + 1;
         preceding[i] = i == 0 ? n : i - 1;
     }
     size_t head = 0;
-    std::vector<char> removed(n, 0);
+    std::vector<char>& removed = scratch.m_Removed;
     const auto cyclicNext = [&](size_t i) { return following[i] == n ? head : following[i]; };
     // The vertices a kept line step has absorbed so far: a merge must keep
     // every one of them within m_SubFuzz of the new chord.
-    std::vector<std::vector<AcGePoint2d>> absorbed(n);
+    std::vector<std::vector<AcGePoint2d>>& absorbed = scratch.m_Absorbed;
     try
     {
         size_t cur = head;
@@ -280,7 +325,7 @@ int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
                 const AcGePoint3d joint = DeparturePoint(steps[next].second);
                 into.push_back(AcGePoint2d(joint.x, joint.y));
                 into.insert(into.end(), absorbed[next].begin(), absorbed[next].end());
-                std::vector<AcGePoint2d>().swap(absorbed[next]);
+                absorbed[next].clear();
                 merged.push_back(steps[next].second.m_Element);
                 const size_t after = following[next];
                 if (preceding[next] == n)
@@ -306,10 +351,12 @@ int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
     {
         if (code == kCancelCode)
         {
+            scratch.Done(n);
             chain.clear();
             throw;
         }
     }
     chain.RemoveSteps([&removed](size_t i) { return removed[i] != 0; });
+    scratch.Done(n);
     return kResultOk;
 }

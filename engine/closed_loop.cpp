@@ -24,6 +24,8 @@
 namespace
 {
 const double kPi = 3.141592653589793;
+// Outline points a thread keeps room for between loops.
+const size_t kMostKeptPoints = 4096;
 
 AcGePoint2d ToAcGe(const BoostPoint& p)
 {
@@ -64,8 +66,20 @@ CQndClosedLoop::CQndClosedLoop(LoopChain& chain) : m_Element(nullptr), m_Area(0.
     }
     m_Chain.TakeStepsOf(chain);
     {
-        std::vector<AcGePoint3d> points;
+        // The outline points of one loop after another, in one array per
+        // thread; a very long outline gives its room back.
+        thread_local std::vector<AcGePoint3d> points;
+        points.clear();
         points.reserve(m_Chain.size() + 1);
+        struct GiveBack
+        {
+            std::vector<AcGePoint3d>& m_Points;
+            ~GiveBack()
+            {
+                if (m_Points.capacity() > kMostKeptPoints)
+                    std::vector<AcGePoint3d>().swap(m_Points);
+            }
+        } giveBack{points};
         DiscretizeChain(m_Chain, points);
         // The face walk traces clockwise; reversed, the ring runs counter-clockwise.
         LoopRing& ring = m_Polygon.outer();

@@ -119,46 +119,48 @@ bool FindStartSteps(const NodeMap& nodes, WalkMode mode, const CQndBoundaryNode*
     }
     // Angles from -x: the largest, the one before it, and the smallest.
     const AcGeVector3d reference(-1.0, 0.0, 0.0);
-    const CQndBoundaryNode* largest = nullptr;
-    const CQndBoundaryNode* nextLargest = nullptr;
-    const CQndBoundaryNode* smallest = nullptr;
+    // Positions in the set and its walk record.
+    const size_t kNoEntry = static_cast<size_t>(-1);
+    size_t largest = kNoEntry, nextLargest = kNoEntry, smallest = kNoEntry;
     double largestAngle = 0.0, nextLargestAngle = 0.0, smallestAngle = 0.0;
     const NodeRun<WalkHalfEdge>& half = HalfEdgesOf(entries);
     for (size_t i = 0; i < half.size(); ++i)
     {
-        const CQndBoundaryNode& entry = *(entries.begin() + static_cast<std::ptrdiff_t>(i));
         const double angle = reference.angleTo(Leaving(half[i]), AcGeVector3d::kZAxis);
-        if (!largest || angle >= largestAngle)
+        if (largest == kNoEntry || angle >= largestAngle)
         {
             nextLargest = largest;
             nextLargestAngle = largestAngle;
-            largest = &entry;
+            largest = i;
             largestAngle = angle;
         }
-        else if (!nextLargest || angle >= nextLargestAngle)
+        else if (nextLargest == kNoEntry || angle >= nextLargestAngle)
         {
-            nextLargest = &entry;
+            nextLargest = i;
             nextLargestAngle = angle;
         }
-        if (!smallest || angle < smallestAngle)
+        if (smallest == kNoEntry || angle < smallestAngle)
         {
-            smallest = &entry;
+            smallest = i;
             smallestAngle = angle;
         }
     }
-    second = largest;
-    const CQndBoundaryNode* decider = nullptr;
+    second = largest != kNoEntry ? entries.begin() + largest : nullptr;
+    size_t decider = kNoEntry;
     if (mode == kWalkFace)
-        decider = nextLargest ? nextLargest : largest;
+        decider = nextLargest != kNoEntry ? nextLargest : largest;
     else if (mode == kWalkOutline)
         decider = smallest;
-    NodeMap::const_iterator neighbour = decider ? nodes.find(decider->m_NeighbourId) : nodes.end();
+    NodeMap::const_iterator neighbour =
+        decider != kNoEntry ? nodes.find(entries.begin()[decider].m_NeighbourId) : nodes.end();
     if (neighbour == nodes.end())
     {
         ShowWarning(L"Internal Error #131-1");
         return false;
     }
-    NodeEdgeSet::const_iterator reverse = neighbour->second.find(*decider);
+    // By the element id in the walk record: the element is not read.
+    NodeEdgeSet::const_iterator reverse =
+        neighbour->second.FindElementId(half[decider].m_ElementId);
     if (reverse == neighbour->second.end())
     {
         ShowWarning(L"Internal Error #138-1");
