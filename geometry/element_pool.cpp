@@ -9,6 +9,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace element_pool
 {
@@ -19,6 +22,38 @@ struct FreeSlot
 {
     FreeSlot* m_Next;
 };
+
+// Under the address sanitizer a free slot is poisoned but for the moments its
+// link is read or written, so that a use after delete of an element is caught
+// as it would be in the heap.
+#if defined(__SANITIZE_ADDRESS__)
+void Poison(void* p, size_t size)
+{
+    ASAN_POISON_MEMORY_REGION(p, size);
+}
+void Unpoison(void* p, size_t size)
+{
+    ASAN_UNPOISON_MEMORY_REGION(p, size);
+}
+#else
+void Poison(void*, size_t) {}
+void Unpoison(void*, size_t) {}
+#endif
+
+FreeSlot* NextOf(FreeSlot* slot)
+{
+    Unpoison(slot, sizeof(FreeSlot));
+    FreeSlot* const next = slot->m_Next;
+    Poison(slot, sizeof(FreeSlot));
+    return next;
+}
+
+void SetNext(FreeSlot* slot, FreeSlot* next)
+{
+    Unpoison(slot, sizeof(FreeSlot));
+    slot->m_Next = next;
+    Poison(slot, sizeof(FreeSlot));
+}
 
 static_assert(kElementSlotSize % 8 == 0 && kNodeSlotSize % 8 == 0,
               "slots follow each other in a block, each aligned to 8");
@@ -48,6 +83,7 @@ char* NewBlock()
 
 void DeleteBlock(char* block)
 {
+    Unpoison(block, kBlockBytes);
 #if defined(__linux__)
     munmap(block, kBlockBytes);
 #else
@@ -109,14 +145,14 @@ public:
             FreeSlot* const head = m_Free;
             FreeSlot* last = head;
             count = 1;
-            while (count < kBatch && last->m_Next != nullptr)
+            while (count < kBatch && NextOf(last) != nullptr)
             {
-                last = last->m_Next;
+                last = NextOf(last);
                 ++count;
             }
-            m_Free = last->m_Next;
+            m_Free = NextOf(last);
             m_FreeCount -= count;
-            last->m_Next = nullptr;
+            SetNext(last, nullptr);
             return head;
         }
         if (m_Unused == m_UnusedEnd)
@@ -134,7 +170,8 @@ public:
         for (size_t i = count; i-- > 0;)
         {
             FreeSlot* const slot = reinterpret_cast<FreeSlot*>(m_Unused + i * m_SlotSize);
-            slot->m_Next = head;
+            Poison(slot, m_SlotSize);
+            SetNext(slot, head);
             head = slot;
         }
         m_Unused += count * m_SlotSize;
@@ -144,7 +181,7 @@ public:
     // Under m_Lock: the chain first..last of count slots joins the shared list.
     void GiveChain(FreeSlot* first, FreeSlot* last, size_t count)
     {
-        last->m_Next = m_Free;
+        SetNext(last, m_Free);
         m_Free = first;
         m_FreeCount += count;
     }
@@ -182,8 +219,8 @@ struct LocalList
         if (m_Generation != pool.m_Generation.load())
             return;
         FreeSlot* last = m_Head;
-        while (last->m_Next != nullptr)
-            last = last->m_Next;
+        while (NextOf(last) != nullptr)
+            last = NextOf(last);
         pool.GiveChain(m_Head, last, m_Count);
         m_Head = nullptr;
         m_Count = 0;
@@ -207,8 +244,9 @@ void* Take(PoolKind kind)
     if (local.m_Head != nullptr && local.m_Generation == pool.m_Generation.load())
     {
         FreeSlot* const slot = local.m_Head;
-        local.m_Head = slot->m_Next;
+        local.m_Head = NextOf(slot);
         --local.m_Count;
+        Unpoison(slot, pool.m_SlotSize);
         return slot;
     }
     try
@@ -219,8 +257,9 @@ void* Take(PoolKind kind)
             local.Drop(generation);
         size_t count = 0;
         FreeSlot* const head = pool.TakeBatch(count);
-        local.m_Head = head->m_Next;
+        local.m_Head = NextOf(head);
         local.m_Count = count - 1;
+        Unpoison(head, pool.m_SlotSize);
         return head;
     }
     catch (...)
@@ -246,7 +285,8 @@ void Give(PoolKind kind, void* slot) noexcept
         if (local.m_Generation != generation)
             local.Drop(generation);
     }
-    free->m_Next = local.m_Head;
+    Poison(free, pool.m_SlotSize);
+    SetNext(free, local.m_Head);
     local.m_Head = free;
     ++local.m_Count;
     if (local.m_Count >= kLocalLimit)
@@ -254,9 +294,9 @@ void Give(PoolKind kind, void* slot) noexcept
         // The newest kBatch slots go to the shared list; the rest stay.
         FreeSlot* last = local.m_Head;
         for (size_t i = 1; i < kBatch; ++i)
-            last = last->m_Next;
+            last = NextOf(last);
         FreeSlot* const first = local.m_Head;
-        local.m_Head = last->m_Next;
+        local.m_Head = NextOf(last);
         local.m_Count -= kBatch;
         std::lock_guard<std::mutex> lock(pool.m_Lock);
         pool.GiveChain(first, last, kBatch);

@@ -239,3 +239,23 @@ TEST(ElementPoolUse, ElementsAndListNodesComeFromThePools)
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer a slot given back is poisoned: reading a
+// deleted element is reported as in the heap.
+TEST(ElementPoolDeathTest, ReadingADeletedElementIsReported)
+{
+    EXPECT_DEATH(
+        {
+            CQndElement* element =
+                new CQndElement(std::vector<AcGePoint2d>{AcGePoint2d(0, 0), AcGePoint2d(1, 1)});
+            CQndElement* keep =
+                new CQndElement(std::vector<AcGePoint2d>{AcGePoint2d(0, 0), AcGePoint2d(2, 2)});
+            delete element;
+            volatile double length = element->m_Length;
+            (void)length;
+            delete keep;
+        },
+        "use-after-poison");
+}
+#endif
