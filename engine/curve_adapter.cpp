@@ -121,8 +121,7 @@ public:
         return source != nullptr && source->isClosed();
     }
 
-    int Split(CurveList::iterator curve, std::list<double>& params,
-              std::list<CQndElement*>& out) const override
+    int Split(CurveList::iterator curve, std::list<double>& params, ElementList& out) const override
     {
         int result = kResultNone;
         CurveList pieces;

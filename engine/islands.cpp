@@ -32,11 +32,6 @@ typedef std::list<CQndClosedLoop>::iterator LoopRef;
 typedef std::pair<BoostPoint, uint32_t> IslandEntry;
 typedef bgi::rtree<IslandEntry, bgi::rstar<16, 4, 4, 32>> IslandTree;
 
-bool SameElementId(const CQndElement* a, const CQndElement* b)
-{
-    return a->m_Id == b->m_Id;
-}
-
 // The cell of a coordinate already scaled to cells, held to [0, count): below
 // the first cell and not a number go to the first, beyond the last to the
 // last. Monotonic, so a box's cells span the cells of its points.
@@ -369,13 +364,14 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
     }
 
     // While the list is relinked in area order, what the candidate test reads
-    // of every loop is gathered in that order (so that a candidate is refused
-    // without visiting its loop), and the tree and the grid of interior
-    // points are built: the relinking changes only the nodes' links, and
-    // these read only the loops.
+    // of every loop is gathered in that order (so that a candidate is refused,
+    // and a loop with no candidate passed over, without visiting its loop), and the tree and the
+    // grid of interior points are built: the relinking changes only the nodes' links, and these
+    // read only the loops.
     const uint32_t count = static_cast<uint32_t>(refs.size());
     std::vector<double> areas;
     std::vector<IslandEntry> entries;
+    std::vector<BoostBox> boxes;
     IslandTree tree;
     PointCells cells;
     bool gridded = false;
@@ -385,11 +381,15 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
               {
                   areas.reserve(count);
                   entries.reserve(count);
+                  boxes.reserve(count);
                   for (uint32_t i = 0; i < count; ++i)
                   {
-                      areas.push_back(refs[i]->m_Area);
+                      const CQndClosedLoop& loop = *refs[i];
+                      areas.push_back(loop.m_Area);
                       entries.push_back(IslandEntry(
-                          BoostPoint(refs[i]->m_InteriorPoint.x, refs[i]->m_InteriorPoint.y), i));
+                          BoostPoint(loop.m_InteriorPoint.x, loop.m_InteriorPoint.y), i));
+                      boxes.push_back(BoostBox(BoostPoint(loop.m_BoxMin.x, loop.m_BoxMin.y),
+                                               BoostPoint(loop.m_BoxMax.x, loop.m_BoxMax.y)));
                   }
                   IslandTree(entries.begin(), entries.end()).swap(tree);
                   gridded = cells.Build(entries);
@@ -447,9 +447,7 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
             for (size_t k = begin; k < end; ++k)
             {
                 const uint32_t i = first + static_cast<uint32_t>(k);
-                const CQndClosedLoop& loop = *refs[i];
-                const BoostBox box(BoostPoint(loop.m_BoxMin.x, loop.m_BoxMin.y),
-                                   BoostPoint(loop.m_BoxMax.x, loop.m_BoxMax.y));
+                const BoostBox& box = boxes[i];
                 const double area = areas[i];
                 answer.clear();
                 const auto wanted = [i, area, &areas](const IslandEntry& e)
@@ -471,6 +469,9 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
                 }
                 std::vector<IslandEntry>& within = hits[k];
                 within.clear();
+                if (answer.empty())
+                    continue;
+                const CQndClosedLoop& loop = *refs[i];
                 const bool banded = answer.size() >= kBandsMinCandidates &&
                                     loop.m_Polygon.inners().empty() &&
                                     loop.m_Polygon.outer().size() >= kBandsMinRing &&
@@ -542,8 +543,8 @@ int BuildIslandOutlines(CQndClosedLoop& loop)
     if (loop.m_Islands.empty())
         return kResultOk;
     std::vector<CQndElement*> closedIslands;
-    // Not owning: the elements stay the engine's.
-    ElementList elements;
+    // The islands' elements by id, in the order met.
+    std::vector<std::pair<int32_t, CQndElement*>> keyed;
     for (std::vector<LoopRef>::iterator it = loop.m_Islands.begin(); it != loop.m_Islands.end();
          ++it)
     {
@@ -553,12 +554,15 @@ int BuildIslandOutlines(CQndClosedLoop& loop)
             closedIslands.push_back(island.m_Element);
             continue;
         }
-        // In key order: the list is sorted by element id below.
+        // In key order: they are sorted by element id below.
         for (const LoopChain::Relation& step : island.m_Chain.right)
-            elements.push_back(*step.second.m_Element);
+        {
+            CQndElement* element = *step.second.m_Element;
+            keyed.push_back(std::make_pair(element->m_Id, element));
+        }
         for (MergedElementList::const_iterator merged = island.m_MergedElements.begin();
              merged != island.m_MergedElements.end(); ++merged)
-            elements.push_back(**merged);
+            keyed.push_back(std::make_pair((**merged)->m_Id, **merged));
     }
 
     for (std::vector<CQndElement*>::iterator it = closedIslands.begin(); it != closedIslands.end();
@@ -568,9 +572,17 @@ int BuildIslandOutlines(CQndClosedLoop& loop)
         (*it)->GetExtremePoints(loop.m_IslandOutlines.back());
     }
 
-    // Touching islands share elements; each goes into the graph once.
-    elements.sort(ElementIdLess);
-    elements.unique(SameElementId);
+    // Touching islands share elements; each goes into the graph once, the
+    // first met of those of one id, in ascending id (a stable sort).
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<int32_t, CQndElement*>& a,
+                        const std::pair<int32_t, CQndElement*>& b) { return a.first < b.first; });
+    // Not owning: the elements stay the engine's.
+    ElementList elements;
+    for (size_t k = 0; k < keyed.size(); ++k)
+        if (k == 0 || keyed[k].first != keyed[k - 1].first)
+            elements.push_back(keyed[k].second);
+    std::vector<std::pair<int32_t, CQndElement*>>().swap(keyed);
     NodeMap nodes = BuildNodeMap(elements);
     if (nodes.empty())
         return kResultOk;

@@ -6,10 +6,14 @@
 #pragma once
 #include "arx.h"
 #include "geometry/curve_list.h"
+#include "geometry/element_pool.h"
 
 #include <list>
 
 class CQndElement;
+
+// The element list of geometry/element.h.
+typedef std::list<CQndElement*, element_pool::NodeAllocator<CQndElement*>> ElementList;
 
 class CCurveSource
 {
@@ -32,7 +36,7 @@ public:
     // curve's own ends are dropped first), unlinked, appended to out. kResultOk
     // when the curve was split, else kResultNone.
     virtual int Split(CurveList::iterator curve, std::list<double>& params,
-                      std::list<CQndElement*>& out) const = 0;
+                      ElementList& out) const = 0;
 
 protected:
     ~CCurveSource() = default;

@@ -3,6 +3,7 @@
 // drawing splines and ellipses to AcGe curves, is the engine's curve adapter.
 #include "geometry/element.h"
 
+#include "geometry/element_pool.h"
 #include "geometry/fuzz_data.h"
 #include "services/result_codes.h"
 
@@ -191,6 +192,21 @@ void SplitParamSet::InsertMany(const double* values, size_t count)
     Reserve(merged.size());
     std::copy(merged.begin(), merged.end(), Values());
     SetSize(merged.size());
+}
+
+static_assert(sizeof(CQndElement) <= element_pool::kElementSlotSize, "an element fits a pool slot");
+static_assert(alignof(CQndElement) <= 8, "pool slots are aligned to 8");
+
+void* CQndElement::operator new(size_t size)
+{
+    if (size > element_pool::kElementSlotSize)
+        throw std::bad_alloc();
+    return element_pool::Take(element_pool::kElementSlots);
+}
+
+void CQndElement::operator delete(void* element) noexcept
+{
+    element_pool::Give(element_pool::kElementSlots, element);
 }
 
 bool CQndElement::TestValidity(double value)

@@ -8,6 +8,7 @@
 #include "arx.h"
 #include "geometry/curve_list.h"
 #include "geometry/curve_source.h"
+#include "geometry/element_pool.h"
 #include "geometry/geometry_types.h"
 
 #include <boost/any.hpp>
@@ -38,8 +39,9 @@ enum ElementType : int16_t
 
 class CQndElement;
 
-// Owns its elements (DeleteElements empties one).
-typedef std::list<CQndElement*> ElementList;
+// Owns its elements (DeleteElements empties one). Its nodes come from the
+// element pool.
+typedef std::list<CQndElement*, element_pool::NodeAllocator<CQndElement*>> ElementList;
 
 // A sample: its curve parameter and, in the any, the SampleTree::const_iterator
 // of the tree value that carries its point.
@@ -261,6 +263,10 @@ public:
     ~CQndElement();
 
     CQndElement& operator=(const CQndElement&) = delete;
+
+    // Elements live in the element pool (geometry/element_pool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* element) noexcept;
 
     // Orders ElementList positions (and element pointers) by m_Id.
     struct ElementComparator2;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <utility>
@@ -423,6 +424,52 @@ void FillSegmentRows(const std::vector<std::pair<double, uint32_t>>& order,
     rows.m_GroupStarts.push_back(rows.m_Segments.size());
 }
 
+// The bits of an area that is a number at or above zero ascend with its
+// value; both zeros count as the one key that equal areas share.
+uint64_t AreaBits(double area)
+{
+    uint64_t bits = 0;
+    if (area != 0.0)
+        std::memcpy(&bits, &area, sizeof(bits));
+    return bits;
+}
+
+// The stable sort of order by area (first), when every area is a number at or
+// above zero: a stable radix sort over the bits of the areas, sixteen at a
+// time from the lowest, leaves the order a stable sort by value leaves, in a
+// few passes over the entries instead of a merge sort's many comparisons.
+// False, order left as it is, when some area is below zero or not a number.
+bool SortByAreaBits(std::vector<std::pair<double, uint32_t>>& order)
+{
+    for (const auto& entry : order)
+        if (!(entry.first >= 0.0))
+            return false;
+    const size_t count = order.size();
+    const size_t kDigits = 1 << 16;
+    std::vector<size_t> starts(kDigits);
+    std::vector<std::pair<double, uint32_t>> sorted(count);
+    for (int shift = 0; shift < 64; shift += 16)
+    {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const auto& entry : order)
+            ++starts[(AreaBits(entry.first) >> shift) & (kDigits - 1)];
+        // A pass whose digit all entries share moves nothing.
+        if (starts[(AreaBits(order.front().first) >> shift) & (kDigits - 1)] == count)
+            continue;
+        size_t at = 0;
+        for (size_t& start : starts)
+        {
+            const size_t n = start;
+            start = at;
+            at += n;
+        }
+        for (const auto& entry : order)
+            sorted[starts[(AreaBits(entry.first) >> shift) & (kDigits - 1)]++] = entry;
+        order.swap(sorted);
+    }
+    return true;
+}
+
 // What taking the point elements and then the circles out of elements (into
 // side, points first, each in list order), then SortByBoxArea and the
 // segments BuildSegmentTrees would make of the rest do, with one walk along
@@ -507,9 +554,10 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
     std::vector<ElementList::iterator>().swap(positions);
 
     // Stable by area, as SortByBoxArea sorts; the list follows.
-    ParallelStableSort(
-        order, [](const std::pair<double, uint32_t>& a, const std::pair<double, uint32_t>& b)
-        { return a.first < b.first; });
+    if (!SortByAreaBits(order))
+        ParallelStableSort(
+            order, [](const std::pair<double, uint32_t>& a, const std::pair<double, uint32_t>& b)
+            { return a.first < b.first; });
     // The nodes take the elements in the sorted order rather than being
     // relinked: they stay where they lie in memory, in the order they had,
     // and every later walk along the list reads them much as they come

@@ -65,8 +65,7 @@ public:
         asked.push_back(curve);
         return answers && closed;
     }
-    int Split(CurveList::iterator curve, std::list<double>& params,
-              std::list<CQndElement*>& out) const override
+    int Split(CurveList::iterator curve, std::list<double>& params, ElementList& out) const override
     {
         asked.push_back(curve);
         splitParams = params;

@@ -4,7 +4,9 @@
 
 #include "geometry/element_passes.h"
 #include "geometry/hull_processing.h"
+#include "geometry/segment_trees.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -373,6 +375,39 @@ TEST_F(HullProcessingTest, PointsAndCirclesWaitBehindTheOthers)
     // The circle through the ring is not cut; the diagonal is.
     EXPECT_EQ(1u, m_Splits.size());
     EXPECT_EQ(big, *m_Splits.begin()->first);
+}
+
+// Tens of thousands of lines whose box areas repeat exactly, zero among them,
+// over many orders of magnitude, with arcs between them: the list is left in
+// the order a stable sort by box area gives, equal areas in list order.
+TEST_F(HullProcessingTest, ElementsAreLeftStablySortedByBoxArea)
+{
+    std::mt19937 random(7);
+    const int sides[] = {0, 1, 2, 3, 5, 8};
+    for (int i = 0; i < 30000; ++i)
+    {
+        const double x = static_cast<double>(random() % 1000);
+        const double y = static_cast<double>(random() % 1000);
+        const double scale = std::ldexp(1.0, static_cast<int>(random() % 40) - 20);
+        const double dx = sides[random() % 6] * scale;
+        const double dy = sides[random() % 6] * scale;
+        if (i % 500 == 0)
+            m_Elements.ArcOf(AcGePoint2d(x, y), 1.0 + (random() % 4), 0.5, 1.5);
+        else if (dx != 0.0 || dy != 0.0)
+            m_Elements.Line(x, y, x + dx, y + dy);
+    }
+    std::vector<CQndElement*> sorted(m_Elements.m_List.begin(), m_Elements.m_List.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const CQndElement* a, const CQndElement* b)
+                     { return ElementBoxArea(*a) < ElementBoxArea(*b); });
+    size_t zero = 0;
+    for (const CQndElement* element : sorted)
+        zero += ElementBoxArea(*element) == 0.0 ? 1 : 0;
+    ASSERT_GT(zero, 1000u);
+    Square(500, 500, 0.004);
+    Process();
+    EXPECT_TRUE(std::vector<CQndElement*>(m_Elements.m_List.begin(), m_Elements.m_List.end()) ==
+                sorted);
 }
 
 TEST_F(HullProcessingTest, OfBridgesLeavingAPointTogetherOnlyTheShortestStays)

@@ -1,0 +1,281 @@
+#include "geometry/element_pool.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace element_pool
+{
+namespace
+{
+
+struct FreeSlot
+{
+    FreeSlot* m_Next;
+};
+
+static_assert(kElementSlotSize % 8 == 0 && kNodeSlotSize % 8 == 0,
+              "slots follow each other in a block, each aligned to 8");
+static_assert(sizeof(FreeSlot) <= kNodeSlotSize, "a free slot holds its link");
+
+// Slots a thread trades with the shared list at once.
+constexpr size_t kBatch = 128;
+// A thread gives a batch to the shared list when it holds this many free slots.
+constexpr size_t kLocalLimit = 2 * kBatch;
+// About 1.3 MB a block of elements: mapped on its own, away from the heap.
+constexpr size_t kBlockBytes = size_t(1) << 20 | size_t(1) << 18;
+
+// Blocks are mapped on their own where the system allows it, away from the
+// heap, whose free pages between them could not go back to the system.
+char* NewBlock()
+{
+#if defined(__linux__)
+    void* const block =
+        mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<char*>(block);
+#else
+    return static_cast<char*>(::operator new(kBlockBytes));
+#endif
+}
+
+void DeleteBlock(char* block)
+{
+#if defined(__linux__)
+    munmap(block, kBlockBytes);
+#else
+    ::operator delete(block);
+#endif
+}
+
+class SharedPool
+{
+public:
+    explicit SharedPool(size_t slotSize) : m_SlotSize(slotSize) {}
+
+    const size_t m_SlotSize;
+    std::mutex m_Lock;
+    // Under m_Lock: the blocks, the shared free slots, and the part of the
+    // newest block no slot has been carved from yet.
+    std::vector<char*> m_Blocks;
+    FreeSlot* m_Free = nullptr;
+    size_t m_FreeCount = 0;
+    char* m_Unused = nullptr;
+    char* m_UnusedEnd = nullptr;
+
+    // Slots taken and not given back. A taker counts its slot before it reads
+    // m_Generation; the one who gives the blocks back makes m_Generation odd
+    // before it reads this count: of two such threads at least one sees the
+    // other, so no taker uses a thread list while its blocks go.
+    std::atomic<size_t> m_InUse{0};
+    // Even while the blocks stand; moves on by two each time they go, and is
+    // odd while they are going. Changes only under m_Lock.
+    std::atomic<uint64_t> m_Generation{0};
+
+    // Under m_Lock: gives the blocks back when no slot is in use.
+    void ReleaseIfUnused()
+    {
+        m_Generation.fetch_add(1);
+        if (m_InUse.load() != 0)
+        {
+            // A slot was taken meanwhile: nothing went, so the lists the
+            // threads hold stay good under the old generation.
+            m_Generation.fetch_sub(1);
+            return;
+        }
+        for (char* block : m_Blocks)
+            DeleteBlock(block);
+        m_Blocks.clear();
+        m_Blocks.shrink_to_fit();
+        m_Free = nullptr;
+        m_FreeCount = 0;
+        m_Unused = nullptr;
+        m_UnusedEnd = nullptr;
+        m_Generation.fetch_add(1);
+    }
+
+    // Under m_Lock: up to kBatch free slots chained, count set; never empty.
+    FreeSlot* TakeBatch(size_t& count)
+    {
+        if (m_FreeCount > 0)
+        {
+            FreeSlot* const head = m_Free;
+            FreeSlot* last = head;
+            count = 1;
+            while (count < kBatch && last->m_Next != nullptr)
+            {
+                last = last->m_Next;
+                ++count;
+            }
+            m_Free = last->m_Next;
+            m_FreeCount -= count;
+            last->m_Next = nullptr;
+            return head;
+        }
+        if (m_Unused == m_UnusedEnd)
+        {
+            m_Blocks.reserve(m_Blocks.size() + 1);
+            char* const block = NewBlock();
+            m_Blocks.push_back(block);
+            m_Unused = block;
+            m_UnusedEnd = block + kBlockBytes / m_SlotSize * m_SlotSize;
+        }
+        const size_t left = static_cast<size_t>(m_UnusedEnd - m_Unused) / m_SlotSize;
+        count = left < kBatch ? left : kBatch;
+        FreeSlot* head = nullptr;
+        // Chained so that the slots are taken in address order.
+        for (size_t i = count; i-- > 0;)
+        {
+            FreeSlot* const slot = reinterpret_cast<FreeSlot*>(m_Unused + i * m_SlotSize);
+            slot->m_Next = head;
+            head = slot;
+        }
+        m_Unused += count * m_SlotSize;
+        return head;
+    }
+
+    // Under m_Lock: the chain first..last of count slots joins the shared list.
+    void GiveChain(FreeSlot* first, FreeSlot* last, size_t count)
+    {
+        last->m_Next = m_Free;
+        m_Free = first;
+        m_FreeCount += count;
+    }
+};
+
+// Never destroyed: threads may give slots back while the program ends.
+SharedPool& Shared(PoolKind kind)
+{
+    static SharedPool* const pools[kPoolCount] = {new SharedPool(kElementSlotSize),
+                                                  new SharedPool(kNodeSlotSize)};
+    return *pools[kind];
+}
+
+// The free slots one thread keeps, valid while m_Generation is the pool's.
+struct LocalList
+{
+    PoolKind m_Kind;
+    FreeSlot* m_Head = nullptr;
+    size_t m_Count = 0;
+    uint64_t m_Generation = 0;
+
+    void Drop(uint64_t generation)
+    {
+        m_Head = nullptr;
+        m_Count = 0;
+        m_Generation = generation;
+    }
+
+    ~LocalList()
+    {
+        if (m_Head == nullptr)
+            return;
+        SharedPool& pool = Shared(m_Kind);
+        std::lock_guard<std::mutex> lock(pool.m_Lock);
+        if (m_Generation != pool.m_Generation.load())
+            return;
+        FreeSlot* last = m_Head;
+        while (last->m_Next != nullptr)
+            last = last->m_Next;
+        pool.GiveChain(m_Head, last, m_Count);
+        m_Head = nullptr;
+        m_Count = 0;
+    }
+};
+
+struct LocalLists
+{
+    LocalList m_Lists[kPoolCount] = {{kElementSlots}, {kNodeSlots}};
+};
+
+thread_local LocalLists t_Local;
+
+} // namespace
+
+void* Take(PoolKind kind)
+{
+    SharedPool& pool = Shared(kind);
+    pool.m_InUse.fetch_add(1);
+    LocalList& local = t_Local.m_Lists[kind];
+    if (local.m_Head != nullptr && local.m_Generation == pool.m_Generation.load())
+    {
+        FreeSlot* const slot = local.m_Head;
+        local.m_Head = slot->m_Next;
+        --local.m_Count;
+        return slot;
+    }
+    try
+    {
+        std::lock_guard<std::mutex> lock(pool.m_Lock);
+        const uint64_t generation = pool.m_Generation.load();
+        if (local.m_Generation != generation)
+            local.Drop(generation);
+        size_t count = 0;
+        FreeSlot* const head = pool.TakeBatch(count);
+        local.m_Head = head->m_Next;
+        local.m_Count = count - 1;
+        return head;
+    }
+    catch (...)
+    {
+        pool.m_InUse.fetch_sub(1);
+        throw;
+    }
+}
+
+void Give(PoolKind kind, void* slot) noexcept
+{
+    if (slot == nullptr)
+        return;
+    SharedPool& pool = Shared(kind);
+    LocalList& local = t_Local.m_Lists[kind];
+    FreeSlot* const free = static_cast<FreeSlot*>(slot);
+    // The slot is in use until the count below drops: its block stays, and
+    // the generation can only be odd for a moment, under the lock.
+    if (local.m_Generation != pool.m_Generation.load())
+    {
+        std::lock_guard<std::mutex> lock(pool.m_Lock);
+        const uint64_t generation = pool.m_Generation.load();
+        if (local.m_Generation != generation)
+            local.Drop(generation);
+    }
+    free->m_Next = local.m_Head;
+    local.m_Head = free;
+    ++local.m_Count;
+    if (local.m_Count >= kLocalLimit)
+    {
+        // The newest kBatch slots go to the shared list; the rest stay.
+        FreeSlot* last = local.m_Head;
+        for (size_t i = 1; i < kBatch; ++i)
+            last = last->m_Next;
+        FreeSlot* const first = local.m_Head;
+        local.m_Head = last->m_Next;
+        local.m_Count -= kBatch;
+        std::lock_guard<std::mutex> lock(pool.m_Lock);
+        pool.GiveChain(first, last, kBatch);
+    }
+    if (pool.m_InUse.fetch_sub(1) == 1)
+    {
+        std::lock_guard<std::mutex> lock(pool.m_Lock);
+        pool.ReleaseIfUnused();
+    }
+}
+
+Stats GetStats(PoolKind kind)
+{
+    SharedPool& pool = Shared(kind);
+    std::lock_guard<std::mutex> lock(pool.m_Lock);
+    Stats stats;
+    stats.m_InUse = pool.m_InUse.load();
+    stats.m_Blocks = pool.m_Blocks.size();
+    return stats;
+}
+
+} // namespace element_pool
