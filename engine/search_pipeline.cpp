@@ -493,6 +493,10 @@ int CDivData::FindBoundaries()
             BuildElements(curves, m_Elements);
             clock.EndPhase("elements");
             SplitElementsAtIntersections(m_Elements);
+            // The stage's scratch data is freed by now, and the elements live
+            // in the element pool, not between its blocks: whole pages of the
+            // heaps are free and go back before the snap takes its own.
+            GiveBackFreeMemory();
             clock.EndPhase("intersections");
             MoveClosedElements(m_Elements, m_ClosedElements);
             RemoveCoincidentClosedElements(m_ClosedElements);

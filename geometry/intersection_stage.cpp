@@ -510,7 +510,7 @@ const double kCellSideFactor = 0.5;
 // A grid is kept only when a value's cell holds, on the mean over all the
 // values listed, at most this many values: drawings crowded into a few
 // cells of a large extent are left to the packed tree.
-const double kMostMeanCellLoad = 32.0;
+const double kMostMeanCellLoad = 64.0;
 // Cells are ordered in blocks of this many columns and rows.
 const size_t kCellBlock = 8;
 

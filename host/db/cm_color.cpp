@@ -70,6 +70,31 @@ const Palette& palette()
     return p;
 }
 
+// The palette's channels in rows of their own, for the nearest-colour search.
+struct PaletteChannels
+{
+    int red[256];
+    int green[256];
+    int blue[256];
+};
+
+const PaletteChannels& paletteChannels()
+{
+    static const PaletteChannels channels = []
+    {
+        PaletteChannels c{};
+        for (int i = 0; i < 256; ++i)
+        {
+            const Adesk::UInt32 rgb = palette()[i];
+            c.red[i] = static_cast<int>((rgb >> 16) & 0xFF);
+            c.green[i] = static_cast<int>((rgb >> 8) & 0xFF);
+            c.blue[i] = static_cast<int>(rgb & 0xFF);
+        }
+        return c;
+    }();
+    return channels;
+}
+
 Adesk::UInt32 methodBits(AcCmEntityColor::ColorMethod m)
 {
     return static_cast<Adesk::UInt32>(m) << 24;
@@ -83,18 +108,24 @@ Adesk::UInt32 AcCmEntityColor::lookUpRGB(Adesk::UInt8 colorIndex)
 
 Adesk::UInt8 AcCmEntityColor::lookUpACI(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue)
 {
-    int best = 7;
-    long bestDist = -1;
+    // The first of the indices 1 to 255 nearest to the colour. The distances
+    // and their least are found in straight loops, then the first index
+    // at that distance.
+    const PaletteChannels& c = paletteChannels();
+    int distance[256];
     for (int i = 1; i < 256; ++i)
     {
-        Adesk::UInt32 c = palette()[i];
-        long dr = static_cast<long>((c >> 16) & 0xFF) - red;
-        long dg = static_cast<long>((c >> 8) & 0xFF) - green;
-        long db = static_cast<long>(c & 0xFF) - blue;
-        long d = dr * dr + dg * dg + db * db;
-        if (bestDist < 0 || d < bestDist)
-            best = i, bestDist = d;
+        const int dr = c.red[i] - red;
+        const int dg = c.green[i] - green;
+        const int db = c.blue[i] - blue;
+        distance[i] = dr * dr + dg * dg + db * db;
     }
+    int least = distance[1];
+    for (int i = 2; i < 256; ++i)
+        least = distance[i] < least ? distance[i] : least;
+    int best = 1;
+    while (distance[best] != least)
+        ++best;
     return static_cast<Adesk::UInt8>(best);
 }
 
