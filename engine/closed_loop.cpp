@@ -338,6 +338,9 @@ bool MakesLoopQuietly(const LoopChain& chain)
 {
     if (chain.size() < 2)
         return false;
+    // As the walk found them: the elements need not be read again.
+    if (chain.KnownLinesAndArcsOnly())
+        return true;
     for (const LoopChain::Relation& step : chain.Steps())
     {
         const ElementType type = (*step.second.m_Element)->m_Type;

@@ -29,6 +29,12 @@ int32_t ElementId(const CQndBoundaryNode& entry)
     return (*entry.m_Element)->m_Id;
 }
 
+bool IsLineOrArc(const CQndBoundaryNode& entry)
+{
+    const ElementType type = (*entry.m_Element)->m_Type;
+    return type == kLine || type == kArc;
+}
+
 // The edges of a node ordered by angle, equal angles by ascending element id
 // (the set's order), without building that order: a walk needs only its ends.
 // Entries are visited in set order, so a later entry of equal angle sorts after.
@@ -53,7 +59,8 @@ NodeRun<WalkHalfEdge>& HalfEdgesOf(const NodeEdgeSet& entries)
         {
             const AcGeVector3d leaving = LeavingDirection(entry);
             half.push_back(WalkHalfEdge{leaving.x, leaving.y, ElementId(entry),
-                                        WalkHalfEdge::kUnknown, WalkHalfEdge::kUnknown, false});
+                                        WalkHalfEdge::kUnknown, WalkHalfEdge::kUnknown, false,
+                                        IsLineOrArc(entry)});
         }
     }
     return half;
@@ -253,12 +260,18 @@ struct Step
     int32_t m_ElementId;
     int32_t m_Arrival;
     short m_NeighbourEnd;
+    // The element is a line or an arc.
+    bool m_LineOrArc;
 };
 
 Step StepOfEntry(const CQndBoundaryNode& entry)
 {
-    return Step{&entry, entry.m_Element, ElementId(entry), entry.m_NeighbourId,
-                entry.m_NeighbourEnd};
+    return Step{&entry,
+                entry.m_Element,
+                ElementId(entry),
+                entry.m_NeighbourId,
+                entry.m_NeighbourEnd,
+                IsLineOrArc(entry)};
 }
 
 // The walk in progress, and after a trimmed walk its start, kept for the walk
@@ -469,9 +482,17 @@ void ForgetAll(const NodeMap& nodes, WalkMemo& memo)
 void CopySteps(const WalkMemo& memo, size_t from, size_t to, LoopChain& chain)
 {
     // The walk took each element once: the steps go in as they are.
+    const bool wasEmpty = chain.empty();
     chain.reserve(chain.size() + (to - from));
+    bool linesAndArcs = true;
     for (size_t j = from; j < to; ++j)
+    {
         chain.Append(*memo.m_Steps[j].m_Entry, static_cast<float>(j));
+        linesAndArcs = linesAndArcs && memo.m_Steps[j].m_LineOrArc;
+    }
+    // Of the elements' kinds the walk knows what the loop's maker asks.
+    if (wasEmpty && linesAndArcs)
+        chain.NoteLinesAndArcsOnly();
 }
 
 // How many leading steps of the kept walk the walk on nodes can take over;
@@ -552,8 +573,12 @@ Step NextStep(const NodeEdgeSet& entries, const Step& current, WalkMode mode)
         return current;
     const WalkHalfEdge& next = half[static_cast<size_t>(pick.m_Next)];
     const CQndBoundaryNode& entry = entries.begin()[pick.m_Next];
-    return Step{&entry, entry.m_Element, next.m_ElementId, entry.m_NeighbourId,
-                entry.m_NeighbourEnd};
+    return Step{&entry,
+                entry.m_Element,
+                next.m_ElementId,
+                entry.m_NeighbourId,
+                entry.m_NeighbourEnd,
+                next.m_LineOrArc};
 }
 } // namespace
 

@@ -362,20 +362,23 @@ private:
                 directions = directions && straight[seed.m_Element];
                 if (directions)
                 {
-                    // Leaving the start (the neighbour at the end) or the end.
+                    // A straight element is a line. Leaving the start (the
+                    // neighbour at the end) or the end.
                     const AcGeVector2d& chord = chords[seed.m_Element];
                     half[count] = seed.m_NeighbourEnd == 1 ? WalkHalfEdge{chord.x,
                                                                           chord.y,
                                                                           seed.m_ElementId,
                                                                           WalkHalfEdge::kUnknown,
                                                                           WalkHalfEdge::kUnknown,
-                                                                          false}
+                                                                          false,
+                                                                          true}
                                                            : WalkHalfEdge{-chord.x,
                                                                           -chord.y,
                                                                           seed.m_ElementId,
                                                                           WalkHalfEdge::kUnknown,
                                                                           WalkHalfEdge::kUnknown,
-                                                                          false};
+                                                                          false,
+                                                                          true};
                 }
                 ++count;
             }

@@ -130,6 +130,8 @@ struct WalkHalfEdge
     int32_t m_NextOutline;
     // The arriving element is not the first of the face order at this node.
     bool m_ArrivingNotFirst;
+    // The entry's element is a line or an arc.
+    bool m_LineOrArc;
 };
 
 // The records of one node: a stretch of a block that the map handed out when
@@ -704,6 +706,9 @@ public:
 
     private:
         friend class LoopChain;
+        // Known to hold: every step's element is a line or an arc. Taking
+        // steps away keeps it; adding one forgets it.
+        bool m_LinesAndArcs = false;
         template <class It> static It LowerBound(It first, It last, float key)
         {
             return std::lower_bound(first, last, key,
@@ -828,12 +833,15 @@ public:
     LoopChain& operator=(const LoopChain& other)
     {
         right.m_Relations = other.right.m_Relations;
+        right.m_LinesAndArcs = other.right.m_LinesAndArcs;
         return *this;
     }
     LoopChain& operator=(LoopChain&& other)
     {
         right.m_Relations = std::move(other.right.m_Relations);
+        right.m_LinesAndArcs = other.right.m_LinesAndArcs;
         other.right.m_Relations.clear();
+        other.right.m_LinesAndArcs = false;
         return *this;
     }
 
@@ -842,9 +850,22 @@ public:
     // The steps in key order.
     const Relations& Steps() const { return right.m_Relations; }
     // Keeps the array's room for the next walk.
-    void clear() { right.m_Relations.clear(); }
-    void swap(LoopChain& other) { right.m_Relations.swap(other.right.m_Relations); }
+    void clear()
+    {
+        right.m_Relations.clear();
+        right.m_LinesAndArcs = false;
+    }
+    void swap(LoopChain& other)
+    {
+        right.m_Relations.swap(other.right.m_Relations);
+        std::swap(right.m_LinesAndArcs, other.right.m_LinesAndArcs);
+    }
     void reserve(size_t count) { right.m_Relations.reserve(count); }
+    // What the walk that made the steps knows of their elements: true when
+    // every one is a line or an arc, false when that is not known. Steps
+    // changed in place through right's iterators must keep it true.
+    bool KnownLinesAndArcsOnly() const { return right.m_LinesAndArcs; }
+    void NoteLinesAndArcsOnly() { right.m_LinesAndArcs = true; }
 
     // Fails when the step's element or the key is already in the chain.
     std::pair<right_iterator, bool> insert(const value_type& relation)
@@ -858,6 +879,7 @@ public:
             right_map::LowerBound(relations.begin(), relations.end(), relation.right);
         if (at != relations.end() && at->first == relation.right)
             return std::make_pair(at, false);
+        right.m_LinesAndArcs = false;
         return std::make_pair(relations.insert(at, Relation(relation.right, relation.left)), true);
     }
     // Appends a step whose element is not in the chain, with a key above
@@ -865,6 +887,7 @@ public:
     void Append(const CQndBoundaryNode& step, float key)
     {
         right.m_Relations.push_back(Relation(key, step));
+        right.m_LinesAndArcs = false;
     }
     // Takes the steps of from over in an array of their own size; from is
     // left empty. It keeps its room unless that was the steps' own size: then
@@ -872,6 +895,8 @@ public:
     void TakeStepsOf(LoopChain& from)
     {
         Relations& steps = from.right.m_Relations;
+        right.m_LinesAndArcs = from.right.m_LinesAndArcs;
+        from.right.m_LinesAndArcs = false;
         if (steps.capacity() == steps.size())
         {
             Relations().swap(right.m_Relations);

@@ -396,3 +396,56 @@ TEST_F(LoopWalkTest, LongFaceWithSpreadIdsAndALateBar)
     EXPECT_NEAR(areas[1], polygonArea, 1e-4);
     EXPECT_EQ(peel.loops.front().m_Chain.size(), size_t(sides)) << "the polygon comes first";
 }
+
+TEST_F(LoopWalkTest, WalkedChainTellsWhetherItsElementsAreLinesAndArcsOnly)
+{
+    // A square whose left side is a line, an arc or a spline: the walk's
+    // chain knows its elements are lines and arcs in the first two only,
+    // for the loop's maker, which makes a spline's loop on the spot.
+    struct Case
+    {
+        const char* side;
+        bool linesAndArcs;
+    };
+    for (const Case& c : {Case{"line", true}, Case{"arc", true}, Case{"spline", false}})
+    {
+        SCOPED_TRACE(c.side);
+        Elements e;
+        e.Line(0, 0, 1, 0);
+        e.Line(1, 0, 1, 1);
+        e.Line(1, 1, 0, 1);
+        const std::string side = c.side;
+        if (side == "line")
+            e.Line(0, 1, 0, 0);
+        else if (side == "arc")
+            e.Arc(AcGePoint2d(0, 1), AcGePoint2d(-0.2, 0.5), AcGePoint2d(0, 0));
+        else
+            e.Spline({AcGePoint2d(0, 1), AcGePoint2d(-0.3, 0.7), AcGePoint2d(-0.3, 0.3),
+                      AcGePoint2d(0, 0)});
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        LoopChain chain;
+        bool trimmed = false;
+        CQndBoundaryNode start;
+        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+        ASSERT_FALSE(trimmed);
+        ASSERT_EQ(chain.size(), 4u);
+        EXPECT_EQ(chain.KnownLinesAndArcsOnly(), c.linesAndArcs);
+
+        // Taking steps away keeps what is known, handing the steps over
+        // carries it, and a step added or a clear forgets it.
+        chain.RemoveSteps([](size_t i) { return i == 3; });
+        EXPECT_EQ(chain.KnownLinesAndArcsOnly(), c.linesAndArcs);
+        LoopChain taken;
+        taken.TakeStepsOf(chain);
+        EXPECT_EQ(taken.KnownLinesAndArcsOnly(), c.linesAndArcs);
+        EXPECT_FALSE(chain.KnownLinesAndArcsOnly());
+        const CQndBoundaryNode last = taken.Steps().back().second;
+        taken.RemoveSteps([](size_t i) { return i == 2; });
+        taken.Append(last, 10.0f);
+        EXPECT_FALSE(taken.KnownLinesAndArcsOnly());
+        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+        chain.clear();
+        EXPECT_FALSE(chain.KnownLinesAndArcsOnly());
+        DestroyNodeMap(nodes);
+    }
+}
