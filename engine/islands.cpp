@@ -11,6 +11,7 @@
 #include "engine/loop_output.h"
 #include "engine/loop_walk.h"
 #include "engine/node_graph.h"
+#include "geometry/clamped_cell.h"
 #include "geometry/parallel.h"
 #include "services/cancel_poll.h"
 #include "services/message_box.h"
@@ -31,18 +32,6 @@ typedef std::list<CQndClosedLoop>::iterator LoopRef;
 // (interior point, the loop's place in area order).
 typedef std::pair<BoostPoint, uint32_t> IslandEntry;
 typedef bgi::rtree<IslandEntry, bgi::rstar<16, 4, 4, 32>> IslandTree;
-
-// The cell of a coordinate already scaled to cells, held to [0, count): below
-// the first cell and not a number go to the first, beyond the last to the
-// last. Monotonic, so a box's cells span the cells of its points.
-size_t ClampedCell(double at, size_t count)
-{
-    if (!(at > 0.0))
-        return 0;
-    if (at >= static_cast<double>(count))
-        return count - 1;
-    return static_cast<size_t>(at);
-}
 
 // The edges of a loop's outline sorted into horizontal bands, so that a
 // point is tested against the few edges of its band instead of the whole

@@ -3,6 +3,7 @@
 // crossings; finally every element is split at the parameters collected.
 #include "geometry/intersection_stage.h"
 
+#include "geometry/clamped_cell.h"
 #include "geometry/element_passes.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/parallel.h"
@@ -195,18 +196,6 @@ inline bool BoxesMeet(double minX, double minY, double maxX, double maxY, const 
 }
 
 const size_t kPackedFanout = 16;
-
-// The cell of a coordinate already scaled to cells, held to [0, count): below
-// the first cell and not a number go to the first, beyond the last to the
-// last. Monotonic, so the cells of a box span those of its corners.
-inline size_t ClampedCell(double at, size_t count)
-{
-    if (!(at > 0.0))
-        return 0;
-    if (at >= static_cast<double>(count))
-        return count - 1;
-    return static_cast<size_t>(at);
-}
 
 // The values in a uniform grid of cells, used instead of node levels when
 // every value's box is finite and spans few cells: a small query box looks at
