@@ -9,6 +9,7 @@
 #include "win.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <list>
@@ -48,6 +49,25 @@ void ForEachMarked(const FixPointRows& rows, size_t i, const std::vector<uint32_
             (!pointQuery && rows.m_Points[i].distanceTo(rows.m_Points[h]) < subFuzz))
             mark(h);
     }
+}
+
+// Whether world points a and b lie less than distance apart, the test
+// ForEachMarked makes, decided from their copies in a grid's local frame
+// (localA and localB, at hand in the grid's buckets) unless the two
+// distances may fall on different sides of distance: the local copies are
+// off by at most half a unit in the last place of each coordinate.
+bool CloserThan(const AcGePoint2d& localA, const AcGePoint2d& localB, const AcGePoint2d& a,
+                const AcGePoint2d& b, double distance)
+{
+    const double local = localA.distanceTo(localB);
+    const double margin = 16.0 * DBL_EPSILON *
+                          (std::fabs(localA.x) + std::fabs(localA.y) + std::fabs(localB.x) +
+                           std::fabs(localB.y) + distance);
+    if (local < distance - margin)
+        return true;
+    if (local > distance + margin)
+        return false;
+    return a.distanceTo(b) < distance;
 }
 
 AcGePoint2d LocalPoint(const CQndPointGrid& index, const AcGePoint2d& point)
@@ -125,13 +145,27 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                 // was, marking it again changes nothing. Such marks are not
                 // listed.
                 const bool pointQuery = pointElements[i] != 0;
-                if (GatherNear(index, index.m_BucketIndexes, k, elementalFuzz, near, out))
-                    ForEachMarked(rows, i, near, subFuzz,
-                                  [&](size_t h)
-                                  {
-                                      if (h > i || (pointElements[h] && !pointQuery))
-                                          out.push_back(static_cast<uint32_t>(h));
-                                  });
+                if (!index.FindNearBuckets(index.m_BucketPoints[k], elementalFuzz, near,
+                                           kGatherMostNear))
+                    out.push_back(kGatherNothingFound);
+                if (near.size() > kGatherMostNear)
+                {
+                    out.push_back(kGatherAskAtTurn);
+                    return;
+                }
+                const uint32_t own = owners[i];
+                const AcGePoint2d& local = index.m_BucketPoints[k];
+                for (const uint32_t kk : near)
+                {
+                    const uint32_t h = index.m_BucketIndexes[kk];
+                    if (owners[h] == own)
+                        continue;
+                    const bool pointHit = pointElements[h] != 0;
+                    if (pointHit || (!pointQuery && CloserThan(local, index.m_BucketPoints[kk],
+                                                               points[i], points[h], subFuzz)))
+                        if (h > i || (pointHit && !pointQuery))
+                            out.push_back(h);
+                }
             },
             marks);
         for (size_t i = 0; i < points.size(); ++i)

@@ -79,6 +79,22 @@ public:
     {
         return FindNearIn(m_BucketIndexes, localPoint, distance, out, most);
     }
+    // What FindNear lists, as the buckets themselves (places in
+    // m_BucketPoints and m_BucketIndexes).
+    bool FindNearBuckets(const AcGePoint2d& localPoint, double distance, std::vector<uint32_t>& out,
+                         size_t most = static_cast<size_t>(-1)) const
+    {
+        out.clear();
+        if (m_CellCount == 0 || m_BucketPoints.empty())
+            return true;
+        ScanNear(localPoint, distance,
+                 [&](uint64_t k)
+                 {
+                     out.push_back(static_cast<uint32_t>(k));
+                     return out.size() <= most;
+                 });
+        return !out.empty();
+    }
     // Either of the two above: what buckets (m_Buckets or m_BucketIndexes)
     // holds for the grid points found; nothing when buckets does not match
     // the grid's points.

@@ -2,6 +2,7 @@
 #include "snap_support.h"
 
 #include "geometry/fix_point.h"
+#include "geometry/fuzz_data.h"
 
 #include <limits>
 
@@ -102,6 +103,38 @@ TEST_F(FixPointTest, MarksOnlyWhatRepeatsAnotherElement)
         EXPECT_EQ(100, MarkRedundantFixPoints(records)) << c.name;
         EXPECT_EQ(c.expected, Marks(records)) << c.name;
     }
+}
+
+// Two line ends of different lines about the sub tolerance apart, far from
+// a point that stretches the grid: in the grid's frame their coordinates are
+// large and rounded, yet whether the later end goes is decided by their
+// distance where they are. The elemental tolerance is widened beyond the sub
+// tolerance so that the two find each other at all.
+TEST_F(FixPointTest, SubToleranceBorderIsDecidedWhereThePointsAre)
+{
+    const double savedElemental = CFuzzData::m_ElementalFuzz;
+    const double sub = CFuzzData::m_SubFuzz;
+    CFuzzData::m_ElementalFuzz = 2 * sub;
+    int marked = 0;
+    int kept = 0;
+    for (int k = -40; k <= 40; ++k)
+    {
+        const AcGePoint2d a(0.3, 0.7);
+        const AcGePoint2d b(0.3 + sub + k * 1e-12, 0.7);
+        Elements elements;
+        elements.Point(-1e6, -1e6);
+        elements.Line(a.x, a.y, 0.3, 5);
+        elements.Line(b.x, b.y, 5, 5);
+        std::vector<FixPoint> records = RecordsOf(elements);
+        MarkRedundantFixPoints(records);
+        const bool goes = a.distanceTo(b) < sub;
+        EXPECT_EQ((std::vector<bool>{false, false, false, goes, false}), Marks(records)) << k;
+        (goes ? marked : kept)++;
+    }
+    CFuzzData::m_ElementalFuzz = savedElemental;
+    // The offsets fall on both sides of the border.
+    EXPECT_GT(marked, 0);
+    EXPECT_GT(kept, 0);
 }
 
 TEST_F(FixPointTest, PointsComeBackExactlyWhereTheyWere)
