@@ -137,7 +137,8 @@ public:
         m_Generation.fetch_add(1);
     }
 
-    // Under m_Lock: up to kBatch free slots chained, count set; never empty.
+    // Under m_Lock: up to kBatch free slots chained, count set; null when
+    // no slot has been given back.
     FreeSlot* TakeBatch(size_t& count)
     {
         if (m_FreeCount > 0)
@@ -155,6 +156,15 @@ public:
             SetNext(last, nullptr);
             return head;
         }
+        return nullptr;
+    }
+
+    // Under m_Lock: up to kBatch slots never used before, count set, for the
+    // caller to chain (ChainFresh) once the lock is let go: their pages are
+    // first touched then, so threads taking fresh slots do not queue on the
+    // lock while the system maps them.
+    char* TakeFresh(size_t& count)
+    {
         if (m_Unused == m_UnusedEnd)
         {
             m_Blocks.reserve(m_Blocks.size() + 1);
@@ -165,16 +175,23 @@ public:
         }
         const size_t left = static_cast<size_t>(m_UnusedEnd - m_Unused) / m_SlotSize;
         count = left < kBatch ? left : kBatch;
+        char* const first = m_Unused;
+        m_Unused += count * m_SlotSize;
+        return first;
+    }
+
+    // The count slots from first on chained so that they are taken in address
+    // order; never empty.
+    FreeSlot* ChainFresh(char* first, size_t count) const
+    {
         FreeSlot* head = nullptr;
-        // Chained so that the slots are taken in address order.
         for (size_t i = count; i-- > 0;)
         {
-            FreeSlot* const slot = reinterpret_cast<FreeSlot*>(m_Unused + i * m_SlotSize);
+            FreeSlot* const slot = reinterpret_cast<FreeSlot*>(first + i * m_SlotSize);
             Poison(slot, m_SlotSize);
             SetNext(slot, head);
             head = slot;
         }
-        m_Unused += count * m_SlotSize;
         return head;
     }
 
@@ -251,12 +268,21 @@ void* Take(PoolKind kind)
     }
     try
     {
-        std::lock_guard<std::mutex> lock(pool.m_Lock);
-        const uint64_t generation = pool.m_Generation.load();
-        if (local.m_Generation != generation)
-            local.Drop(generation);
         size_t count = 0;
-        FreeSlot* const head = pool.TakeBatch(count);
+        FreeSlot* head = nullptr;
+        char* fresh = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(pool.m_Lock);
+            const uint64_t generation = pool.m_Generation.load();
+            if (local.m_Generation != generation)
+                local.Drop(generation);
+            head = pool.TakeBatch(count);
+            if (head == nullptr)
+                fresh = pool.TakeFresh(count);
+        }
+        // The slot counted in use above keeps the fresh slots' block.
+        if (head == nullptr)
+            head = pool.ChainFresh(fresh, count);
         local.m_Head = NextOf(head);
         local.m_Count = count - 1;
         Unpoison(head, pool.m_SlotSize);

@@ -445,6 +445,8 @@ bool SortByAreaBits(std::vector<std::pair<double, uint32_t>>& order)
         if (!(entry.first >= 0.0))
             return false;
     const size_t count = order.size();
+    if (count < 2)
+        return true;
     const size_t kDigits = 1 << 16;
     std::vector<size_t> starts(kDigits);
     std::vector<std::pair<double, uint32_t>> sorted(count);

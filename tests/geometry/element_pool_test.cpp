@@ -13,6 +13,7 @@
 #include <iterator>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -198,6 +199,52 @@ TEST_P(ElementPoolTest, ThreadsTradeSlots)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(0u, GetStats(kind).m_InUse);
+    EXPECT_EQ(0u, GetStats(kind).m_Blocks);
+}
+
+// Threads that only take, all at once, carve fresh slots from the same
+// blocks side by side: every slot is handed out to one of them only, whole,
+// and none overlaps another, across the blocks they make between them.
+TEST_P(ElementPoolTest, ThreadsCarvingFreshSlotsGetDistinctSlots)
+{
+    const PoolKind kind = GetParam();
+    const size_t size = SlotSize(kind);
+    const int kThreads = 8;
+    // Between them more than three blocks' worth.
+    const size_t perThread = 4 * (size_t(1) << 20) / size / kThreads + 1;
+    std::vector<std::vector<unsigned char*>> taken(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                ++ready;
+                while (ready.load() != kThreads)
+                    std::this_thread::yield();
+                for (size_t i = 0; i < perThread; ++i)
+                {
+                    unsigned char* slot = static_cast<unsigned char*>(Take(kind));
+                    std::memset(slot, t + 1, size);
+                    taken[t].push_back(slot);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_GE(GetStats(kind).m_Blocks, 4u);
+    std::vector<std::pair<unsigned char*, int>> all;
+    for (int t = 0; t < kThreads; ++t)
+        for (unsigned char* slot : taken[t])
+            all.push_back(std::make_pair(slot, t));
+    std::sort(all.begin(), all.end());
+    for (size_t i = 1; i < all.size(); ++i)
+        ASSERT_GE(size_t(all[i].first - all[i - 1].first), size);
+    for (const auto& slot : all)
+        for (size_t b = 0; b < size; ++b)
+            ASSERT_EQ(slot.second + 1, slot.first[b]) << "byte " << b;
+    for (const auto& slot : all)
+        Give(kind, slot.first);
     EXPECT_EQ(0u, GetStats(kind).m_InUse);
     EXPECT_EQ(0u, GetStats(kind).m_Blocks);
 }
