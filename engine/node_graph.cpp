@@ -1,6 +1,7 @@
 #include "engine/node_graph.h"
 
 #include "engine/graph_pruning.h"
+#include "engine/point_sort.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/parallel.h"
 #include "geometry/point_grid.h"
@@ -619,7 +620,7 @@ NodeMap BuildNodeMap(const ElementList& elements)
     keys.resize(2 * kept);
     std::vector<char>().swap(status);
     // Stable, so the keys come in one order for any number of workers.
-    ParallelStableSort(keys, PointLess());
+    PointStableSort(keys);
     std::vector<GridPoint> points(keys.size());
     std::vector<uint32_t> sortedEnds(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
