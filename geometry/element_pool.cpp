@@ -204,11 +204,15 @@ public:
     }
 };
 
-// Never destroyed: threads may give slots back while the program ends.
+// Never destroyed: threads may give slots back while the program ends. Made
+// in static storage, not on the heap, so that a module unloaded with its
+// pools empty leaves nothing of them behind.
 SharedPool& Shared(PoolKind kind)
 {
-    static SharedPool* const pools[kPoolCount] = {new SharedPool(kElementSlotSize),
-                                                  new SharedPool(kNodeSlotSize)};
+    alignas(SharedPool) static unsigned char storage[kPoolCount][sizeof(SharedPool)];
+    static SharedPool* const pools[kPoolCount] = {
+        new (storage[kElementSlots]) SharedPool(kElementSlotSize),
+        new (storage[kNodeSlots]) SharedPool(kNodeSlotSize)};
     return *pools[kind];
 }
 
