@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/node_graph.h"
+#include "geometry/clamped_cell.h"
 #include "geometry/parallel.h"
 
 #include <algorithm>
@@ -64,15 +65,7 @@ template <class Record> void PointStableSort(std::vector<Record>& records)
         return;
     }
     auto bucketOf = [low, scale, buckets](double x)
-    {
-        // x - low is at least 0, and the product at most about buckets.
-        const double place = (x - low) * scale;
-        if (!(place > 0.0))
-            return size_t(0);
-        if (place >= static_cast<double>(buckets))
-            return buckets - 1;
-        return static_cast<size_t>(place);
-    };
+    { return ClampedCell((x - low) * scale, buckets); };
 
     // Each chunk counts its records per bucket; a chunk's records of one
     // bucket go after those of the chunks before it, so the filing keeps the
