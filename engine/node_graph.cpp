@@ -392,6 +392,9 @@ private:
     }
 };
 
+// Entries fill the node sets and every walked step: they stay four words.
+static_assert(sizeof(CQndBoundaryNode) <= 32, "an entry outgrew four words");
+
 const int32_t WalkHalfEdge::kUnknown;
 const int32_t WalkHalfEdge::kNone;
 

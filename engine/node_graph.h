@@ -61,7 +61,7 @@ private:
 class CQndBoundaryNode
 {
 public:
-    CQndBoundaryNode() : m_NeighbourId(-1), m_Element(), m_NeighbourEnd(0) {}
+    CQndBoundaryNode() : m_Element(), m_NeighbourId(-1), m_NeighbourEnd(0) {}
 
     // The element's start point (end 0) or end point (end 1), z = 0.
     AcGePoint3d GetPoint(short end) const;
@@ -70,8 +70,10 @@ public:
 
     // The node whose set holds this entry.
     NodeRef m_NodeRef;
-    int m_NeighbourId;
     ElementList::const_iterator m_Element;
+    // The two small fields share one word: an entry takes 32 bytes, in the
+    // node sets and in every walked step.
+    int m_NeighbourId;
     // The element's end at the neighbour node: 0 start, 1 end.
     short m_NeighbourEnd;
 };
