@@ -142,9 +142,9 @@ struct WalkHalfEdge
 template <class T> class NodeRun
 {
 public:
-    NodeRun() {}
-    NodeRun(const NodeRun& other) { Append(other.begin(), other.end()); }
-    NodeRun(NodeRun&& other) { Take(other); }
+    NodeRun() : m_Capacity(0), m_Owned(false) {}
+    NodeRun(const NodeRun& other) : NodeRun() { Append(other.begin(), other.end()); }
+    NodeRun(NodeRun&& other) : NodeRun() { Take(other); }
     NodeRun& operator=(const NodeRun& other)
     {
         if (this != &other)
@@ -251,10 +251,11 @@ private:
         m_Owned = false;
     }
 
+    // Two words: a map holds two runs per node id.
     T* m_Data = nullptr;
     uint32_t m_Size = 0;
-    uint32_t m_Capacity = 0;
-    bool m_Owned = false;
+    uint32_t m_Capacity : 31;
+    uint32_t m_Owned : 1;
 };
 
 // The edges of one node: a flat array in ascending element id, one entry per
