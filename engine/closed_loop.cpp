@@ -57,14 +57,28 @@ bool PointOnSurface(const LoopPolygon& polygon, AcGePoint2d& result)
 }
 } // namespace
 
-CQndClosedLoop::CQndClosedLoop(LoopChain& chain) : m_Element(nullptr), m_Area(0.0), m_Created(false)
+CQndClosedLoop::CQndClosedLoop(LoopChain& chain) : CQndClosedLoop(chain, OutlineLater())
+{
+    MakeOutline();
+}
+
+CQndClosedLoop::CQndClosedLoop(LoopChain& chain, OutlineLater)
+    : m_Element(nullptr), m_Area(0.0), m_Created(false)
 {
     if (chain.size() < 2)
+        return;
+    m_Chain.TakeStepsOf(chain);
+    // A step of a line gives one point, and the ring closes with the first.
+    m_Polygon.outer().reserve(m_Chain.size() + 1);
+}
+
+void CQndClosedLoop::MakeOutline()
+{
+    if (m_Chain.size() < 2)
     {
         ShowWarning(L"Error 222-13");
         return;
     }
-    m_Chain.TakeStepsOf(chain);
     {
         // The outline points of one loop after another, in one array per
         // thread; a very long outline gives its room back.
@@ -353,14 +367,25 @@ bool MakesLoopQuietly(const LoopChain& chain)
 
 namespace
 {
-// Makes the loops of chains [begin, end) and appends the drawn areas to loops.
-void MakeLoops(std::vector<LoopChain>& chains, size_t begin, size_t end, LoopList& loops)
+// Loops for the chains, their outlines not made yet, appended to loops on
+// the calling thread; the chains are left empty.
+void AddLoopsOf(std::vector<LoopChain>& chains, LoopList& loops)
 {
-    for (size_t i = begin; i < end; ++i)
+    for (LoopChain& chain : chains)
+        loops.emplace_back(chain, CQndClosedLoop::OutlineLater());
+    chains.clear();
+}
+
+// Makes the outlines of the loops and drops those that are no drawn area.
+void MakeLoops(LoopList& loops)
+{
+    for (LoopList::iterator loop = loops.begin(); loop != loops.end();)
     {
-        loops.emplace_back(chains[i]);
-        if (!IsDrawnArea(loops.back()))
-            loops.pop_back();
+        loop->MakeOutline();
+        if (IsDrawnArea(*loop))
+            ++loop;
+        else
+            loop = loops.erase(loop);
     }
 }
 } // namespace
@@ -399,8 +424,7 @@ void LoopBatch::HandOver()
         Flush();
         return;
     }
-    m_Beside.swap(m_Pending);
-    m_Pending.clear();
+    AddLoopsOf(m_Pending, m_BesideLoops);
     try
     {
         m_Helper = std::thread(
@@ -412,7 +436,7 @@ void LoopBatch::HandOver()
                 InParallelChunks() = true;
                 try
                 {
-                    MakeLoops(m_Beside, 0, m_Beside.size(), m_BesideLoops);
+                    MakeLoops(m_BesideLoops);
                 }
                 catch (...)
                 {
@@ -423,8 +447,8 @@ void LoopBatch::HandOver()
     catch (...)
     {
         // No thread to be had: the batch is made here.
-        m_Pending.swap(m_Beside);
-        Flush();
+        MakeLoops(m_BesideLoops);
+        m_Loops.splice(m_Loops.end(), m_BesideLoops);
     }
 }
 
@@ -433,7 +457,6 @@ void LoopBatch::Collect()
     if (!m_Helper.joinable())
         return;
     m_Helper.join();
-    m_Beside.clear();
     std::exception_ptr error = m_BesideError;
     m_BesideError = nullptr;
     if (error)
@@ -449,14 +472,27 @@ void LoopBatch::Flush()
     Collect();
     if (m_Pending.empty())
         return;
-    // One list per chunk, spliced in chunk order; a chunk holds at least
-    // kLoopChunk chains.
-    std::vector<LoopList> made((m_Pending.size() + kLoopChunk - 1) / kLoopChunk);
-    std::vector<LoopChain>& pending = m_Pending;
-    const size_t chunks = ParallelChunks(pending.size(), kLoopChunk,
-                                         [&pending, &made](size_t begin, size_t end, size_t chunk)
-                                         { MakeLoops(pending, begin, end, made[chunk]); });
-    m_Pending.clear();
-    for (size_t chunk = 0; chunk < chunks && chunk < made.size(); ++chunk)
-        m_Loops.splice(m_Loops.end(), made[chunk]);
+    // The loops are made here, their outlines on the workers, a chunk of at
+    // least kLoopChunk loops each; the ones that are no drawn area go once
+    // all are made.
+    LoopList made;
+    AddLoopsOf(m_Pending, made);
+    std::vector<LoopList::iterator> loops;
+    loops.reserve(made.size());
+    for (LoopList::iterator loop = made.begin(); loop != made.end(); ++loop)
+        loops.push_back(loop);
+    std::vector<char> drawn(loops.size(), 0);
+    ParallelChunks(loops.size(), kLoopChunk,
+                   [&loops, &drawn](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           loops[i]->MakeOutline();
+                           drawn[i] = IsDrawnArea(*loops[i]) ? 1 : 0;
+                       }
+                   });
+    for (size_t i = 0; i < loops.size(); ++i)
+        if (!drawn[i])
+            made.erase(loops[i]);
+    m_Loops.splice(m_Loops.end(), made);
 }

@@ -25,6 +25,14 @@ class CQndClosedLoop
 public:
     // Takes the chain's steps over; the caller's chain is left empty.
     explicit CQndClosedLoop(LoopChain& chain);
+    // Takes the chain's steps over and makes room for its outline on the
+    // calling thread, whose heap then holds the loop; MakeOutline, on any
+    // thread, makes the rest. Together the two make what the one above does.
+    struct OutlineLater
+    {
+    };
+    CQndClosedLoop(LoopChain& chain, OutlineLater);
+    void MakeOutline();
     // A circle, closed spline or closed ellipse; the element is not owned.
     explicit CQndClosedLoop(CQndElement* element);
     // Islands are not copied: they refer to the list the source lives in.
@@ -88,9 +96,11 @@ private:
 
     LoopList& m_Loops;
     std::vector<LoopChain> m_Pending;
-    // The batch the helper makes, its loops and what it threw: the caller
-    // reads them only once it has joined the helper.
-    std::vector<LoopChain> m_Beside;
+    // The loops of the batch the helper makes, and what it threw: the caller
+    // reads them only once it has joined the helper. The caller makes them
+    // with room for their outlines before the helper starts, so that the
+    // loops, which outlive the walk, take the room the walk gives back
+    // instead of growing the helper's heap.
     LoopList m_BesideLoops;
     std::exception_ptr m_BesideError;
     std::thread m_Helper;

@@ -552,6 +552,9 @@ int CDivData::FindBoundaries()
             else
                 ShowWarningById(kMsgNoClosedArea);
             DestroyNodeMap(nodes);
+            // The islands' scratch data and the walk's spare chains are gone:
+            // their pages go back before the objects are made.
+            GiveBackFreeMemory();
             clock.EndPhase("islands");
         }
         catch (int code)
