@@ -1670,117 +1670,189 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
                        }
                    });
     // Pieces with the very same ends become one value listing their elements
-    // in ascending index.
-    std::vector<uint32_t> order(values.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
+    // in ascending index; every other piece is a value of its own, in the
+    // order made. Which values there are and how they are laid out does not
+    // change what a query finds (the candidates are sorted by id), so the
+    // copies are found by a hash of their ends: only pieces of one hash are
+    // compared, and those are few unless copies are drawn on top of each
+    // other. Pieces with a coordinate that is not finite stay apart.
+    const size_t made = values.size();
     auto key = [&values](uint32_t i)
     {
         const BoostSegment& s = values[i].m_Segment;
         return std::make_tuple(s.first.get<0>(), s.first.get<1>(), s.second.get<0>(),
                                s.second.get<1>());
     };
-    // NaN ends order as nothing; such pieces stay apart, each its own value.
     auto finite = [&values](uint32_t i)
     {
         const BoostSegment& s = values[i].m_Segment;
         return std::isfinite(s.first.get<0>()) && std::isfinite(s.first.get<1>()) &&
                std::isfinite(s.second.get<0>()) && std::isfinite(s.second.get<1>());
     };
-    std::vector<uint32_t> apart;
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [&](uint32_t i)
-                               {
-                                   if (finite(i))
-                                       return false;
-                                   apart.push_back(i);
-                                   return true;
-                               }),
-                order.end());
-    // Pieces equal in both are pieces of one element with the same ends (up
-    // to the sign of a zero): whichever stands for the value, every query
-    // gives the same answer, so the workers' sort does as any sort.
-    ParallelStableSort(order,
-                       [&](uint32_t a, uint32_t b)
-                       {
-                           const auto ka = key(a), kb = key(b);
-                           return ka < kb || (!(kb < ka) && values[a].m_First < values[b].m_First);
-                       });
-    // The runs of one key, found and made into values on the workers: a run
-    // starts where the key differs from the one before; the element indexes
-    // of all runs follow the sorted order.
-    const size_t sorted = order.size();
-    std::vector<char> starts(sorted, 0);
-    std::vector<size_t> runsBefore(MaxParallelChunks() + 1, 0);
-    const size_t chunks =
-        ParallelChunks(sorted, 4096,
-                       [&](size_t begin, size_t end, size_t chunk)
-                       {
-                           size_t runs = 0;
-                           for (size_t k = begin; k < end; ++k)
-                               if (k == 0 || !(key(order[k]) == key(order[k - 1])))
-                               {
-                                   starts[k] = 1;
-                                   ++runs;
-                               }
-                           runsBefore.at(chunk + 1) = runs;
-                       });
-    for (size_t c = 1; c <= chunks; ++c)
-        runsBefore[c] += runsBefore[c - 1];
-    const size_t runs = runsBefore[chunks];
-    std::vector<uint32_t> runStart(runs + 1, static_cast<uint32_t>(sorted));
-    ParallelChunks(sorted, 4096,
-                   [&](size_t begin, size_t end, size_t chunk)
-                   {
-                       size_t run = runsBefore[chunk];
-                       for (size_t k = begin; k < end; ++k)
-                           if (starts[k])
-                               runStart[run++] = static_cast<uint32_t>(k);
-                   });
-    std::vector<char>().swap(starts);
-    reference.m_Indexes.assign(sorted + apart.size(), 0);
-    std::vector<ReferenceValue> merged(runs);
-    merged.reserve(runs + apart.size());
-    ParallelChunks(runs, 1024,
+    // Equal ends hash alike: a zero of either sign counts as 0.
+    auto hashOf = [&values](uint32_t i)
+    {
+        const BoostSegment& s = values[i].m_Segment;
+        const double ends[4] = {s.first.get<0>(), s.first.get<1>(), s.second.get<0>(),
+                                s.second.get<1>()};
+        uint64_t hash = 0x9E3779B97F4A7C15ULL;
+        for (double v : ends)
+        {
+            hash ^= BitsOf(v == 0.0 ? 0.0 : v) + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
+            hash ^= hash >> 31;
+            hash *= 0xBF58476D1CE4E5B9ULL;
+            hash ^= hash >> 29;
+        }
+        return hash;
+    };
+    typedef std::pair<uint64_t, uint32_t> HashedPiece;
+    std::vector<HashedPiece> hashed(made);
+    ParallelChunks(made, 4096,
                    [&](size_t begin, size_t end, size_t)
                    {
-                       for (size_t run = begin; run < end; ++run)
+                       for (size_t i = begin; i < end; ++i)
                        {
-                           const size_t i = runStart[run];
-                           const size_t j = runStart[run + 1];
-                           ReferenceValue value = values[order[i]];
-                           value.m_First = static_cast<uint32_t>(i);
-                           value.m_Count = static_cast<uint32_t>(j - i);
-                           value.m_Stack = infos[values[order[i]].m_First].m_Stack;
-                           for (size_t k = i; k < j; ++k)
-                           {
-                               const uint32_t index = values[order[k]].m_First;
-                               reference.m_Indexes[k] = index;
-                               if (infos[index].m_Stack != value.m_Stack)
-                                   value.m_Stack = kNoStack;
-                           }
-                           value.m_Id = infos[values[order[i]].m_First].m_Id;
-                           merged[run] = value;
+                           const uint32_t piece = static_cast<uint32_t>(i);
+                           // A piece that is not finite gets a run of its own
+                           // (its hash is left out of every comparison below).
+                           hashed[i] = HashedPiece(finite(piece) ? hashOf(piece) : 0, piece);
                        }
                    });
-    reference.m_Indexes.resize(sorted);
-    for (uint32_t i : apart)
+    ParallelStableSort(hashed, std::less<HashedPiece>());
+    // By piece: the piece standing for its copies (the first of them),
+    // kGone for the other copies, or kAlone. The copies of each standing
+    // piece, in ascending element index, are listed in copyIndexes.
+    const uint32_t kAlone = UINT32_MAX;
+    const uint32_t kGone = UINT32_MAX - 1;
+    std::vector<uint32_t> copies(made, kAlone);
+    std::vector<uint32_t> copyFirst;
+    std::vector<uint32_t> copyIndexes;
     {
-        ReferenceValue value = values[i];
-        value.m_First = static_cast<uint32_t>(reference.m_Indexes.size());
-        value.m_Count = 1;
-        value.m_Stack = infos[values[i].m_First].m_Stack;
-        value.m_Id = infos[values[i].m_First].m_Id;
-        reference.m_Indexes.push_back(values[i].m_First);
-        merged.push_back(value);
+        std::vector<uint32_t> run;
+        for (size_t h = 0; h < made;)
+        {
+            size_t g = h + 1;
+            while (g < made && hashed[g].first == hashed[h].first)
+                ++g;
+            if (g - h >= 2)
+            {
+                run.clear();
+                for (size_t k = h; k < g; ++k)
+                    if (finite(hashed[k].second))
+                        run.push_back(hashed[k].second);
+                std::sort(run.begin(), run.end(),
+                          [&](uint32_t a, uint32_t b)
+                          {
+                              const auto ka = key(a), kb = key(b);
+                              if (ka < kb)
+                                  return true;
+                              if (kb < ka)
+                                  return false;
+                              return values[a].m_First < values[b].m_First ||
+                                     (values[a].m_First == values[b].m_First && a < b);
+                          });
+                for (size_t i = 0; i < run.size();)
+                {
+                    size_t j = i + 1;
+                    while (j < run.size() && key(run[j]) == key(run[i]))
+                        ++j;
+                    if (j - i >= 2)
+                    {
+                        uint32_t standing = run[i];
+                        for (size_t k = i; k < j; ++k)
+                            standing = std::min(standing, run[k]);
+                        copies[standing] = static_cast<uint32_t>(copyFirst.size());
+                        copyFirst.push_back(static_cast<uint32_t>(copyIndexes.size()));
+                        for (size_t k = i; k < j; ++k)
+                        {
+                            copyIndexes.push_back(values[run[k]].m_First);
+                            if (run[k] != standing)
+                                copies[run[k]] = kGone;
+                        }
+                    }
+                    i = j;
+                }
+            }
+            h = g;
+        }
+        copyFirst.push_back(static_cast<uint32_t>(copyIndexes.size()));
     }
+    std::vector<HashedPiece>().swap(hashed);
+    // The values in the order of their pieces: where each one's element
+    // indexes go, then the values, on the workers.
+    std::vector<uint32_t> valueAt(MaxParallelChunks() + 1, 0);
+    std::vector<uint32_t> indexAt(MaxParallelChunks() + 1, 0);
+    auto countOf = [&](size_t i) -> uint32_t
+    {
+        const uint32_t c = copies[i];
+        if (c == kAlone)
+            return 1;
+        if (c == kGone)
+            return 0;
+        return copyFirst[c + 1] - copyFirst[c];
+    };
+    const size_t pieceChunks = ParallelChunks(made, 4096,
+                                              [&](size_t begin, size_t end, size_t chunk)
+                                              {
+                                                  uint32_t valuesHere = 0, indexesHere = 0;
+                                                  for (size_t i = begin; i < end; ++i)
+                                                  {
+                                                      const uint32_t count = countOf(i);
+                                                      valuesHere += count > 0 ? 1 : 0;
+                                                      indexesHere += count;
+                                                  }
+                                                  valueAt.at(chunk + 1) = valuesHere;
+                                                  indexAt.at(chunk + 1) = indexesHere;
+                                              });
+    for (size_t c = 1; c <= pieceChunks; ++c)
+    {
+        valueAt[c] += valueAt[c - 1];
+        indexAt[c] += indexAt[c - 1];
+    }
+    std::vector<ReferenceValue> merged(valueAt[pieceChunks]);
+    reference.m_Indexes.assign(indexAt[pieceChunks], 0);
+    ParallelChunks(made, 4096,
+                   [&](size_t begin, size_t end, size_t chunk)
+                   {
+                       uint32_t v = valueAt[chunk];
+                       uint32_t at = indexAt[chunk];
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           const uint32_t count = countOf(i);
+                           if (count == 0)
+                               continue;
+                           ReferenceValue value = values[i];
+                           const uint32_t own = value.m_First;
+                           value.m_First = at;
+                           value.m_Count = count;
+                           value.m_Stack = infos[own].m_Stack;
+                           value.m_Id = infos[own].m_Id;
+                           if (count == 1)
+                               reference.m_Indexes[at] = own;
+                           else
+                           {
+                               const uint32_t* index = copyIndexes.data() + copyFirst[copies[i]];
+                               value.m_Stack = infos[index[0]].m_Stack;
+                               value.m_Id = infos[index[0]].m_Id;
+                               for (uint32_t k = 0; k < count; ++k)
+                               {
+                                   reference.m_Indexes[at + k] = index[k];
+                                   if (infos[index[k]].m_Stack != value.m_Stack)
+                                       value.m_Stack = kNoStack;
+                               }
+                           }
+                           merged[v++] = value;
+                           at += count;
+                       }
+                   });
     bool nan = false;
-    for (uint32_t i : apart)
-    {
-        const BoostSegment& segment = values[i].m_Segment;
-        nan = nan || std::isnan(segment.first.get<0>()) || std::isnan(segment.first.get<1>()) ||
-              std::isnan(segment.second.get<0>()) || std::isnan(segment.second.get<1>());
-    }
+    for (size_t i = 0; i < made; ++i)
+        if (!finite(static_cast<uint32_t>(i)))
+        {
+            const BoostSegment& segment = values[i].m_Segment;
+            nan = nan || std::isnan(segment.first.get<0>()) || std::isnan(segment.first.get<1>()) ||
+                  std::isnan(segment.second.get<0>()) || std::isnan(segment.second.get<1>());
+        }
     std::vector<ReferenceValue>().swap(values);
     reference.m_Boxed = nan;
     if (nan)
