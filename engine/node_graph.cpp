@@ -392,6 +392,11 @@ private:
     }
 };
 
+// Entries fill the node sets and every walked step: they stay four words.
+static_assert(sizeof(CQndBoundaryNode) <= 32, "an entry outgrew four words");
+// The map holds one record per node id until it goes, through the whole walk.
+static_assert(sizeof(NodeMap::value_type) <= 64, "a node record outgrew a cache line");
+
 const int32_t WalkHalfEdge::kUnknown;
 const int32_t WalkHalfEdge::kNone;
 

@@ -61,7 +61,7 @@ private:
 class CQndBoundaryNode
 {
 public:
-    CQndBoundaryNode() : m_NeighbourId(-1), m_Element(), m_NeighbourEnd(0) {}
+    CQndBoundaryNode() : m_Element(), m_NeighbourId(-1), m_NeighbourEnd(0) {}
 
     // The element's start point (end 0) or end point (end 1), z = 0.
     AcGePoint3d GetPoint(short end) const;
@@ -70,8 +70,10 @@ public:
 
     // The node whose set holds this entry.
     NodeRef m_NodeRef;
-    int m_NeighbourId;
     ElementList::const_iterator m_Element;
+    // The two small fields share one word: an entry takes 32 bytes, in the
+    // node sets and in every walked step.
+    int m_NeighbourId;
     // The element's end at the neighbour node: 0 start, 1 end.
     short m_NeighbourEnd;
 };
@@ -140,9 +142,9 @@ struct WalkHalfEdge
 template <class T> class NodeRun
 {
 public:
-    NodeRun() {}
-    NodeRun(const NodeRun& other) { Append(other.begin(), other.end()); }
-    NodeRun(NodeRun&& other) { Take(other); }
+    NodeRun() : m_Capacity(0), m_Owned(false) {}
+    NodeRun(const NodeRun& other) : NodeRun() { Append(other.begin(), other.end()); }
+    NodeRun(NodeRun&& other) : NodeRun() { Take(other); }
     NodeRun& operator=(const NodeRun& other)
     {
         if (this != &other)
@@ -249,10 +251,11 @@ private:
         m_Owned = false;
     }
 
+    // Two words: a map holds two runs per node id.
     T* m_Data = nullptr;
     uint32_t m_Size = 0;
-    uint32_t m_Capacity = 0;
-    bool m_Owned = false;
+    uint32_t m_Capacity : 31;
+    uint32_t m_Owned : 1;
 };
 
 // The edges of one node: a flat array in ascending element id, one entry per

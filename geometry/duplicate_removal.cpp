@@ -20,6 +20,8 @@ namespace
 {
 
 const int kClosedSampleCount = 5;
+// Elements one worker reads the mid points of at a time, at least.
+const size_t kMidPointChunk = 4096;
 bool EndPointLess(const AcGePoint2d& a, const AcGePoint2d& b)
 {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
@@ -84,8 +86,10 @@ int RemoveDuplicateElements(ElementList& elements, const double& tol)
 }
 
 int RemoveDuplicateElementsSettingPointsAside(ElementList& elements, const double& tol,
-                                              ElementList* points)
+                                              ElementList* points, std::vector<CQndElement*>* kept)
 {
+    if (kept != nullptr)
+        kept->clear();
     const size_t sizeBefore = elements.size();
     // Mid points in the grid; element, mark and sorted ends beside it, by
     // record index, so that no record carries a payload to allocate or copy.
@@ -93,23 +97,62 @@ int RemoveDuplicateElementsSettingPointsAside(ElementList& elements, const doubl
     // of the non-point elements first.
     std::vector<GridPoint> records;
     std::vector<ElementList::iterator> owners;
+    // The element of each record, for kept.
+    std::vector<CQndElement*> ownElements;
     records.reserve(sizeBefore);
     owners.reserve(sizeBefore);
+    if (kept != nullptr)
+        ownElements.reserve(sizeBefore);
     size_t setAside = 0;
-    for (ElementList::iterator it = elements.begin(); it != elements.end();)
     {
-        const ElementList::iterator next = std::next(it);
-        if ((*it)->m_Type != kPoint)
+        // One walk takes the positions; the workers read the types and the
+        // mid points of elements that hold their own curve (a linked one
+        // asks its reader, on this thread, in list order).
+        std::vector<ElementList::iterator> positions;
+        positions.reserve(sizeBefore);
+        for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
+            positions.push_back(it);
+        const size_t total = positions.size();
+        std::vector<AcGePoint2d> mids(total);
+        std::vector<CQndElement*> pointers(total);
+        // Per position: 0 a point element, 1 a mid point read, 2 a mid point
+        // still to read.
+        std::vector<char> kinds(total);
+        ParallelChunks(total, kMidPointChunk,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t i = begin; i < end; ++i)
+                           {
+                               pointers[i] = *positions[i];
+                               const CQndElement& element = *pointers[i];
+                               if (element.m_Type == kPoint)
+                                   kinds[i] = 0;
+                               else if (element.IsLinked())
+                                   kinds[i] = 2;
+                               else
+                               {
+                                   mids[i] = element.GetMidPoint();
+                                   kinds[i] = 1;
+                               }
+                           }
+                       });
+        for (size_t i = 0; i < total; ++i)
         {
-            records.push_back(GridPoint{(*it)->GetMidPoint(), boost::any()});
-            owners.push_back(it);
+            const ElementList::iterator it = positions[i];
+            if (kinds[i] != 0)
+            {
+                records.push_back(
+                    GridPoint{kinds[i] == 1 ? mids[i] : pointers[i]->GetMidPoint(), boost::any()});
+                owners.push_back(it);
+                if (kept != nullptr)
+                    ownElements.push_back(pointers[i]);
+            }
+            else if (points != nullptr)
+            {
+                points->splice(points->end(), elements, it);
+                ++setAside;
+            }
         }
-        else if (points != nullptr)
-        {
-            points->splice(points->end(), elements, it);
-            ++setAside;
-        }
-        it = next;
     }
     const size_t count = records.size();
     if (count == 0)
@@ -191,6 +234,13 @@ int RemoveDuplicateElementsSettingPointsAside(ElementList& elements, const doubl
         return 0;
     }
     RemoveMarked(elements, owners, duplicate);
+    if (kept != nullptr)
+    {
+        kept->reserve(elements.size());
+        for (size_t r = 0; r < count; ++r)
+            if (!duplicate[r])
+                kept->push_back(ownElements[r]);
+    }
     return static_cast<int>(sizeBefore - setAside - elements.size());
 }
 

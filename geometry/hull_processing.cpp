@@ -438,7 +438,10 @@ uint64_t AreaBits(double area)
 // above zero: a stable radix sort over the bits of the areas, sixteen at a
 // time from the lowest, leaves the order a stable sort by value leaves, in a
 // few passes over the entries instead of a merge sort's many comparisons.
-// False, order left as it is, when some area is below zero or not a number.
+// Each pass counts and moves the entries of a few ranges on the engine's
+// workers: a range's entries of one digit go behind those of the ranges
+// before it, so the order is the one a single walk leaves. False, order left
+// as it is, when some area is below zero or not a number.
 bool SortByAreaBits(std::vector<std::pair<double, uint32_t>>& order)
 {
     for (const auto& entry : order)
@@ -448,25 +451,56 @@ bool SortByAreaBits(std::vector<std::pair<double, uint32_t>>& order)
     if (count < 2)
         return true;
     const size_t kDigits = 1 << 16;
-    std::vector<size_t> starts(kDigits);
+    // Ranges of at least as many entries as there are digits (the counts of
+    // a range are added up on this thread), one per worker.
+    const size_t kRangeMin = kDigits;
+    const size_t ranges =
+        std::max<size_t>(1, std::min(static_cast<size_t>(EngineWorkerCount()), count / kRangeMin));
+    const size_t rangeSize = (count + ranges - 1) / ranges;
+    std::vector<std::vector<uint32_t>> starts(ranges, std::vector<uint32_t>(kDigits));
     std::vector<std::pair<double, uint32_t>> sorted(count);
     for (int shift = 0; shift < 64; shift += 16)
     {
-        std::fill(starts.begin(), starts.end(), 0);
-        for (const auto& entry : order)
-            ++starts[(AreaBits(entry.first) >> shift) & (kDigits - 1)];
+        auto digitOf = [shift](const std::pair<double, uint32_t>& entry)
+        { return static_cast<size_t>((AreaBits(entry.first) >> shift) & (kDigits - 1)); };
+        ParallelChunks(ranges, 1,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t range = begin; range < end; ++range)
+                           {
+                               std::vector<uint32_t>& counts = starts[range];
+                               std::fill(counts.begin(), counts.end(), 0);
+                               const size_t last = std::min(count, (range + 1) * rangeSize);
+                               for (size_t i = range * rangeSize; i < last; ++i)
+                                   ++counts[digitOf(order[i])];
+                           }
+                       });
         // A pass whose digit all entries share moves nothing.
-        if (starts[(AreaBits(order.front().first) >> shift) & (kDigits - 1)] == count)
+        const size_t front = digitOf(order.front());
+        size_t shared = 0;
+        for (size_t range = 0; range < ranges; ++range)
+            shared += starts[range][front];
+        if (shared == count)
             continue;
-        size_t at = 0;
-        for (size_t& start : starts)
-        {
-            const size_t n = start;
-            start = at;
-            at += n;
-        }
-        for (const auto& entry : order)
-            sorted[starts[(AreaBits(entry.first) >> shift) & (kDigits - 1)]++] = entry;
+        uint32_t at = 0;
+        for (size_t digit = 0; digit < kDigits; ++digit)
+            for (size_t range = 0; range < ranges; ++range)
+            {
+                const uint32_t n = starts[range][digit];
+                starts[range][digit] = at;
+                at += n;
+            }
+        ParallelChunks(ranges, 1,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t range = begin; range < end; ++range)
+                           {
+                               std::vector<uint32_t>& next = starts[range];
+                               const size_t last = std::min(count, (range + 1) * rangeSize);
+                               for (size_t i = range * rangeSize; i < last; ++i)
+                                   sorted[next[digitOf(order[i])]++] = order[i];
+                           }
+                       });
         order.swap(sorted);
     }
     return true;

@@ -26,9 +26,10 @@ public:
     // entries: the values' centres in value order; box: the bounds of all
     // values. Leaves the wanted entries where the tree's order puts them:
     // a part of the order that holds no wanted entry is left unsorted, as
-    // its order moves no wanted entry. With parallel set, the parts below
-    // the first few partitions are ordered on the engine's workers; each
-    // part is its own range of entries, so the outcome is the same.
+    // its order moves no wanted entry. With parallel set, the parts of each
+    // of the first few levels of partitions, and then the parts below them,
+    // are ordered on the engine's workers; each part is its own range of
+    // entries, so the outcome is the same.
     static void Apply(std::vector<Entry>& entries, const BoostBox& box, bool parallel = false)
     {
         const size_t count = entries.size();
@@ -41,24 +42,32 @@ public:
         const size_t wanted = Wanted(entries.data(), entries.data() + count);
         if (!parallel || count < 2 * kPartMin)
         {
-            Level(entries.data(), entries.data() + count, box, count, counts, wanted, nullptr);
+            Level(entries.data(), entries.data() + count, box, count, counts, wanted);
             return;
         }
-        Deferred deferred;
-        deferred.m_Limit =
+        const size_t limit =
             std::max(kPartMin, count / (4 * static_cast<size_t>(EngineWorkerCount())));
-        Level(entries.data(), entries.data() + count, box, count, counts, wanted, &deferred);
-        const std::vector<Part>& parts = deferred.m_Parts;
-        ParallelChunks(parts.size(), 1,
-                       [&](size_t begin, size_t end, size_t)
-                       {
-                           for (size_t i = begin; i < end; ++i)
+        // The partitions above the limit a level at a time: the parts of one
+        // level are ranges of their own, split on the workers side by side.
+        std::vector<Part> level(1, Part{entries.data(), entries.data() + count, box, count, counts,
+                                        Counts{counts.m_Max / kMax, counts.m_Min / kMax}, wanted});
+        if (counts.m_Max <= 1)
+            level.clear();
+        while (!level.empty())
+        {
+            std::vector<Part> below(level.size() * 2);
+            std::vector<char> made(level.size() * 2, 0);
+            ParallelChunks(level.size(), 1,
+                           [&](size_t begin, size_t end, size_t)
                            {
-                               const Part& part = parts[i];
-                               Packets(part.m_First, part.m_Last, part.m_Box, part.m_Count,
-                                       part.m_Counts, part.m_Next, part.m_Wanted, nullptr);
-                           }
-                       });
+                               for (size_t i = begin; i < end; ++i)
+                                   Split(level[i], limit, &below[2 * i], &made[2 * i]);
+                           });
+            level.clear();
+            for (size_t i = 0; i < below.size(); ++i)
+                if (made[i])
+                    level.push_back(below[i]);
+        }
     }
 
 private:
@@ -71,7 +80,7 @@ private:
         size_t m_Min;
     };
 
-    // A call of Packets left for later.
+    // A call of Packets still to be made.
     struct Part
     {
         Entry* m_First;
@@ -81,11 +90,6 @@ private:
         Counts m_Counts;
         Counts m_Next;
         size_t m_Wanted;
-    };
-    struct Deferred
-    {
-        size_t m_Limit;
-        std::vector<Part> m_Parts;
     };
 
     static bool XLess(const Entry& a, const Entry& b)
@@ -105,36 +109,63 @@ private:
         return wanted;
     }
 
-    static void Level(Entry* first, Entry* last, const BoostBox& box, size_t count,
-                      const Counts& counts, size_t wanted, Deferred* deferred)
+    // One step of Packets on a part above limit, whose halves (if it is
+    // split) go to halves[0] and halves[1], made[i] set for each that is
+    // still to be ordered. A part at or below limit is ordered in full.
+    static void Split(const Part& part, size_t limit, Part* halves, char* made)
     {
-        if (counts.m_Max <= 1 || wanted == 0)
+        Entry* const first = part.m_First;
+        Entry* const last = part.m_Last;
+        if (part.m_Wanted == 0)
             return;
-        const Counts next{counts.m_Max / kMax, counts.m_Min / kMax};
-        Packets(first, last, box, count, counts, next, wanted, deferred);
+        if (part.m_Count <= limit)
+        {
+            Packets(first, last, part.m_Box, part.m_Count, part.m_Counts, part.m_Next,
+                    part.m_Wanted);
+            return;
+        }
+        if (part.m_Count <= part.m_Counts.m_Max)
+        {
+            // What Level does: the same range a level down, unsplit.
+            if (part.m_Next.m_Max <= 1)
+                return;
+            halves[0] =
+                Part{first,        last,
+                     part.m_Box,   part.m_Count,
+                     part.m_Next,  Counts{part.m_Next.m_Max / kMax, part.m_Next.m_Min / kMax},
+                     part.m_Wanted};
+            made[0] = 1;
+            return;
+        }
+        BoostBox left;
+        BoostBox right;
+        Entry* const median =
+            Partition(first, last, part.m_Box, part.m_Count, part.m_Counts, left, right);
+        const size_t medianCount = static_cast<size_t>(median - first);
+        const size_t leftWanted = Wanted(first, median);
+        halves[0] = Part{first, median, left, medianCount, part.m_Counts, part.m_Next, leftWanted};
+        halves[1] = Part{median,
+                         last,
+                         right,
+                         part.m_Count - medianCount,
+                         part.m_Counts,
+                         part.m_Next,
+                         part.m_Wanted - leftWanted};
+        made[0] = 1;
+        made[1] = 1;
     }
 
-    static void Packets(Entry* first, Entry* last, const BoostBox& box, size_t count,
-                        const Counts& counts, const Counts& next, size_t wanted, Deferred* deferred)
+    // The split of Packets: the entries around their median along the
+    // box's longer side, and the two halves of the box.
+    static Entry* Partition(Entry* first, Entry* last, const BoostBox& box, size_t count,
+                            const Counts& counts, BoostBox& left, BoostBox& right)
     {
-        if (wanted == 0)
-            return;
-        if (deferred != nullptr && count <= deferred->m_Limit)
-        {
-            deferred->m_Parts.push_back(Part{first, last, box, count, counts, next, wanted});
-            return;
-        }
-        if (count <= counts.m_Max)
-        {
-            Level(first, last, box, count, next, wanted, deferred);
-            return;
-        }
         const size_t medianCount = MedianCount(count, counts);
         Entry* median = first + medianCount;
         const double width = bg::get<bg::max_corner, 0>(box) - bg::get<bg::min_corner, 0>(box);
         const double height = bg::get<bg::max_corner, 1>(box) - bg::get<bg::min_corner, 1>(box);
-        BoostBox left = box;
-        BoostBox right = box;
+        left = box;
+        right = box;
         if (width < height)
         {
             std::nth_element(first, median, last, YLess);
@@ -149,10 +180,35 @@ private:
             bg::set<bg::max_corner, 0>(left, middle);
             bg::set<bg::min_corner, 0>(right, middle);
         }
+        return median;
+    }
+
+    static void Level(Entry* first, Entry* last, const BoostBox& box, size_t count,
+                      const Counts& counts, size_t wanted)
+    {
+        if (counts.m_Max <= 1 || wanted == 0)
+            return;
+        const Counts next{counts.m_Max / kMax, counts.m_Min / kMax};
+        Packets(first, last, box, count, counts, next, wanted);
+    }
+
+    static void Packets(Entry* first, Entry* last, const BoostBox& box, size_t count,
+                        const Counts& counts, const Counts& next, size_t wanted)
+    {
+        if (wanted == 0)
+            return;
+        if (count <= counts.m_Max)
+        {
+            Level(first, last, box, count, next, wanted);
+            return;
+        }
+        BoostBox left;
+        BoostBox right;
+        Entry* const median = Partition(first, last, box, count, counts, left, right);
+        const size_t medianCount = static_cast<size_t>(median - first);
         const size_t leftWanted = Wanted(first, median);
-        Packets(first, median, left, medianCount, counts, next, leftWanted, deferred);
-        Packets(median, last, right, count - medianCount, counts, next, wanted - leftWanted,
-                deferred);
+        Packets(first, median, left, medianCount, counts, next, leftWanted);
+        Packets(median, last, right, count - medianCount, counts, next, wanted - leftWanted);
     }
 
     static size_t MedianCount(size_t count, const Counts& counts)

@@ -232,10 +232,11 @@ void GatherByBucket(const CQndPointGrid& grid, size_t count, Query query, Gather
             return grid.m_BucketIndexes[k];
         return static_cast<uint32_t>(grid.m_Buckets[k] - grid.m_pPoints->data());
     };
-    // Per chunk of buckets: how many values each bucket's call appended, and
-    // the values one after another.
+    // Per chunk of buckets: the first bucket, how many values each bucket's
+    // call appended, and the values one after another.
     struct Part
     {
+        size_t m_Begin;
         std::vector<uint16_t> m_Counts;
         std::vector<uint32_t> m_Values;
     };
@@ -246,6 +247,7 @@ void GatherByBucket(const CQndPointGrid& grid, size_t count, Query query, Gather
                        [&](size_t begin, size_t end, size_t chunk)
                        {
                            Part& part = parts[chunk];
+                           part.m_Begin = begin;
                            part.m_Counts.reserve(end - begin);
                            for (size_t k = begin; k < end; ++k)
                            {
@@ -257,27 +259,46 @@ void GatherByBucket(const CQndPointGrid& grid, size_t count, Query query, Gather
                                part.m_Counts.push_back(static_cast<uint16_t>(added));
                            }
                        });
+    // Every bucket names a place of its own, so the workers write where no
+    // other bucket does: first the counts by place, then, once they add up
+    // to the starts, the values.
     gathered.m_Starts.assign(count + 1, 0);
-    size_t k = 0;
-    for (size_t chunk = 0; chunk < chunks; ++chunk)
-        for (const uint16_t added : parts[chunk].m_Counts)
-            gathered.m_Starts[placeOf(k++) + 1] = added;
+    ParallelChunks(chunks, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t chunk = begin; chunk < end; ++chunk)
+                       {
+                           size_t k = parts[chunk].m_Begin;
+                           for (const uint16_t added : parts[chunk].m_Counts)
+                               gathered.m_Starts[placeOf(k++) + 1] = added;
+                       }
+                   });
     for (size_t p = 0; p < count; ++p)
         gathered.m_Starts[p + 1] += gathered.m_Starts[p];
     gathered.m_Values.resize(gathered.m_Starts[count]);
-    k = 0;
-    for (size_t chunk = 0; chunk < chunks; ++chunk)
-    {
-        const uint32_t* value = parts[chunk].m_Values.data();
-        for (const uint16_t added : parts[chunk].m_Counts)
-        {
-            uint32_t* to = gathered.m_Values.data() + gathered.m_Starts[placeOf(k++)];
-            for (uint16_t i = 0; i < added; ++i)
-                *to++ = *value++;
-        }
-        std::vector<uint16_t>().swap(parts[chunk].m_Counts);
-        std::vector<uint32_t>().swap(parts[chunk].m_Values);
-    }
+    ParallelChunks(chunks, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t chunk = begin; chunk < end; ++chunk)
+                       {
+                           Part& part = parts[chunk];
+                           size_t k = part.m_Begin;
+                           const uint32_t* value = part.m_Values.data();
+                           for (const uint16_t added : part.m_Counts)
+                           {
+                               if (added != 0)
+                               {
+                                   uint32_t* to =
+                                       gathered.m_Values.data() + gathered.m_Starts[placeOf(k)];
+                                   for (uint16_t i = 0; i < added; ++i)
+                                       *to++ = *value++;
+                               }
+                               ++k;
+                           }
+                           std::vector<uint16_t>().swap(part.m_Counts);
+                           std::vector<uint32_t>().swap(part.m_Values);
+                       }
+                   });
 }
 
 template <class Visit>

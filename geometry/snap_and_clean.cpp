@@ -84,32 +84,80 @@ struct FixPointRows
     std::vector<char> m_Redundant;
 };
 
-void CollectFixPoints(const ElementList& elements, FixPointRows& rows)
+// Elements one worker reads the ends of at a time, at least.
+const size_t kEndChunk = 4096;
+
+// pointers: the elements in list order.
+void CollectFixPoints(const std::vector<CQndElement*>& pointers, FixPointRows& rows)
 {
-    rows.m_Points.reserve(elements.size() * 2);
-    rows.m_Owners.reserve(elements.size() * 2);
-    rows.m_PointElements.reserve(elements.size() * 2);
-    AcGePoint2d ends[2];
-    uint32_t owner = 0;
-    for (const CQndElement* element : elements)
+    // The workers read the ends into two places per element, which are
+    // closed up behind them when an element has fewer.
+    const size_t count = pointers.size();
+    std::vector<AcGePoint2d>& points = rows.m_Points;
+    points.resize(count * 2);
+    // Per element its number of ends, bit 4 set when one of them is not
+    // finite and bit 8 for a point element.
+    std::vector<unsigned char> counts(count);
+    ParallelChunks(count, kEndChunk,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       AcGePoint2d ends[2];
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           int n = 0;
+                           pointers[i]->GetEndPoints(ends, n);
+                           unsigned char flags = static_cast<unsigned char>(n);
+                           if (pointers[i]->m_Type == kPoint)
+                               flags |= 8;
+                           for (int k = 0; k < n; ++k)
+                           {
+                               points[2 * i + static_cast<size_t>(k)] = ends[k];
+                               if (!std::isfinite(ends[k].x) || !std::isfinite(ends[k].y))
+                                   flags |= 4;
+                           }
+                           counts[i] = flags;
+                       }
+                   });
+    // Where each element's ends go, and the traces of ends that are not
+    // finite in list order.
+    std::vector<uint32_t> starts(count + 1);
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i)
     {
-        int count = 0;
-        element->GetEndPoints(ends, count);
-        const char pointElement = element->m_Type == kPoint ? 1 : 0;
-        for (int i = 0; i < count; ++i)
-        {
-            const AcGePoint2d& end = ends[i];
-            if (!std::isfinite(end.x))
-                TraceNonFiniteEnd(*element, static_cast<size_t>(count));
-            if (!std::isfinite(end.y))
-                TraceNonFiniteEnd(*element, static_cast<size_t>(count));
-            rows.m_Points.push_back(end);
-            rows.m_Owners.push_back(owner);
-            rows.m_PointElements.push_back(pointElement);
-        }
-        ++owner;
+        starts[i] = static_cast<uint32_t>(total);
+        const size_t n = counts[i] & 3;
+        if (counts[i] & 4)
+            for (size_t k = 0; k < n; ++k)
+            {
+                const AcGePoint2d& end = points[2 * i + k];
+                if (!std::isfinite(end.x))
+                    TraceNonFiniteEnd(*pointers[i], n);
+                if (!std::isfinite(end.y))
+                    TraceNonFiniteEnd(*pointers[i], n);
+            }
+        if (total != 2 * i)
+            for (size_t k = 0; k < n; ++k)
+                points[total + k] = points[2 * i + k];
+        total += n;
     }
-    rows.m_Redundant.assign(rows.m_Points.size(), 0);
+    starts[count] = static_cast<uint32_t>(total);
+    points.resize(total);
+    rows.m_Owners.resize(total);
+    rows.m_PointElements.resize(total);
+    ParallelChunks(count, kEndChunk,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           const char pointElement = (counts[i] & 8) != 0 ? 1 : 0;
+                           for (uint32_t at = starts[i]; at < starts[i + 1]; ++at)
+                           {
+                               rows.m_Owners[at] = static_cast<uint32_t>(i);
+                               rows.m_PointElements[at] = pointElement;
+                           }
+                       }
+                   });
+    rows.m_Redundant.assign(total, 0);
 }
 
 // A slot per fix point that stayed unmarked. A non-finite point is near
@@ -503,12 +551,15 @@ int SnapAndCleanElements(ElementList& elements)
         return kResultNone;
 
     // Duplicates among the curve elements; the point elements wait aside and
-    // come back at the end of the list.
+    // come back at the end of the list. The removal hands back the elements
+    // it leaves, in list order.
+    std::vector<CQndElement*> pointers;
     {
         ElementList points;
         try
         {
-            RemoveDuplicateElementsSettingPointsAside(elements, CFuzzData::m_SubFuzz, &points);
+            RemoveDuplicateElementsSettingPointsAside(elements, CFuzzData::m_SubFuzz, &points,
+                                                      &pointers);
         }
         catch (int code)
         {
@@ -518,14 +569,19 @@ int SnapAndCleanElements(ElementList& elements)
                 throw;
             }
         }
+        pointers.insert(pointers.end(), points.begin(), points.end());
         elements.splice(elements.end(), points);
     }
+    // A removal that ended early handed back nothing: the list tells.
+    if (pointers.size() != elements.size())
+        pointers.assign(elements.begin(), elements.end());
 
     std::vector<HullSlot> slots;
     std::vector<FixPointValue> values;
     {
         FixPointRows fixPoints;
-        CollectFixPoints(elements, fixPoints);
+        CollectFixPoints(pointers, fixPoints);
+        std::vector<CQndElement*>().swap(pointers);
         MarkRedundantPoints(fixPoints.m_Points, fixPoints.m_Owners, fixPoints.m_PointElements,
                             fixPoints.m_Redundant);
         MakeSlots(fixPoints, slots, values);

@@ -11,6 +11,7 @@
 #include "geometry/convex_hull.h"
 #include "support/worker_count.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -301,6 +302,74 @@ TEST_F(SnapWorkersTest, CurvesCutThroughCornersGiveTheSameListAndIdsForAnyNumber
         int32_t taken = 0;
         EXPECT_TRUE(one == snap(threads, taken)) << threads << " workers";
         EXPECT_EQ(oneTaken, taken) << threads << " workers";
+    }
+}
+
+// Far more lines than one range of the area sort holds, of a few box areas
+// each (many of none), beside a small plan whose corners make hulls: the
+// lines come out ordered by box area, equal areas in the order they were
+// drawn, and every number of workers leaves the same list with the same ids.
+TEST_F(SnapWorkersTest, ManyLinesSortedByAreaKeepTheirOrderAmongEqualAreas)
+{
+    const int lines = 200000;
+    auto snap = [&](int threads, std::vector<int32_t>& drawn)
+    {
+        WorkerCount variable(threads);
+        Elements elements;
+        const int32_t base = g_ElementCounter;
+        for (const Wall& wall : FloorPlanWalls(3, 3, 1.0, 0.003))
+            elements.Line(wall.first, wall.second);
+        drawn.clear();
+        for (int k = 0; k < lines; ++k)
+        {
+            // One line per unit cell, far from the plan and from each other.
+            const double x = 10.0 + k % 500;
+            const double y = 10.0 + k / 500;
+            const double dx = 0.1 + 0.05 * ((k * 7) % 5);
+            const double dy = 0.05 * ((k * 3) % 4);
+            drawn.push_back(elements.Line(x, y, x + dx, y + dy)->m_Id - base);
+        }
+        EXPECT_EQ(100, SnapAndCleanElements(elements.m_List));
+        return RowsOf(elements.m_List, base);
+    };
+    std::vector<int32_t> drawn;
+    const std::vector<ElementRow> one = snap(1, drawn);
+    // The drawn lines as they come out, with their box areas.
+    std::vector<std::pair<double, int32_t>> out;
+    size_t bridges = 0;
+    for (const ElementRow& row : one)
+    {
+        if (std::get<1>(row) < 5.0)
+        {
+            bridges += std::get<5>(row) ? 1 : 0;
+            continue;
+        }
+        const double area = std::fabs(std::get<3>(row) - std::get<1>(row)) *
+                            std::fabs(std::get<4>(row) - std::get<2>(row));
+        out.push_back(std::make_pair(area, std::get<6>(row)));
+    }
+    EXPECT_GT(bridges, 0u);
+    ASSERT_EQ(static_cast<size_t>(lines), out.size());
+    std::vector<std::pair<double, int32_t>> expected;
+    for (size_t k = 0; k < out.size(); ++k)
+        expected.push_back(std::make_pair(0.0, drawn[k]));
+    // The areas by id, then a stable sort of the drawn order by them.
+    std::vector<std::pair<int32_t, double>> areaById;
+    for (const auto& line : out)
+        areaById.push_back(std::make_pair(line.second, line.first));
+    std::sort(areaById.begin(), areaById.end());
+    for (auto& line : expected)
+        line.first =
+            std::lower_bound(areaById.begin(), areaById.end(), std::make_pair(line.second, -1.0))
+                ->second;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::pair<double, int32_t>& a, const std::pair<double, int32_t>& b)
+                     { return a.first < b.first; });
+    EXPECT_TRUE(expected == out);
+    for (int threads : {3, 8})
+    {
+        std::vector<int32_t> unused;
+        EXPECT_TRUE(one == snap(threads, unused)) << threads << " workers";
     }
 }
 
