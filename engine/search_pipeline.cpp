@@ -19,6 +19,7 @@
 #include "geometry/element_split.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/intersection_stage.h"
+#include "geometry/parallel.h"
 #include "geometry/phase_clock.h"
 #include "geometry/snap_and_clean.h"
 #include "services/app_context.h"
@@ -41,6 +42,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -407,11 +409,59 @@ void GiveBackFreeMemory()
     malloc_trim(0);
 #endif
 }
+
+// Searches of fewer elements than this, after the intersections, run on one
+// worker. At a thousand random segments (some 6,500 elements) eight workers
+// were no faster than one on an idle machine; at ten thousand (some 70,000)
+// they took a third less time.
+const double kSmallSearchElements = 16384.0;
+
+bool IsSmallSearch(double elements)
+{
+    return elements < kSmallSearchElements;
+}
+
+// How many elements the intersections are likely to leave of these: each
+// crossing splits two. Segments of lengths a and b thrown at random into an
+// area A cross with the chance 2ab / (pi A), so n elements of total length L
+// cross some L^2 / (pi A) times. Only a small input is estimated: a large
+// one is not small whatever it gives.
+double EstimateSplitElements(const ElementList& elements)
+{
+    const double count = double(elements.size());
+    if (!IsSmallSearch(count) || elements.empty())
+        return count;
+    double length = 0.0;
+    AcGePoint2d low = elements.front()->m_BoxMin;
+    AcGePoint2d high = elements.front()->m_BoxMax;
+    for (const CQndElement* element : elements)
+    {
+        length += element->m_Length;
+        low.x = std::min(low.x, element->m_BoxMin.x);
+        low.y = std::min(low.y, element->m_BoxMin.y);
+        high.x = std::max(high.x, element->m_BoxMax.x);
+        high.y = std::max(high.y, element->m_BoxMax.y);
+    }
+    const double area = (high.x - low.x) * (high.y - low.y);
+    // No area (all on one line, say) or numbers out of range: not small.
+    if (!(area > 0.0) || !std::isfinite(length))
+        return kSmallSearchElements;
+    const double kPi = 3.14159265358979323846;
+    return count + 2.0 * length * length / (kPi * area);
+}
 } // namespace
 
 int CDivData::FindBoundaries()
 {
     CPhaseClock clock;
+    // A small search runs on this thread alone: starting and joining the
+    // workers of every phase costs more than they save on it. Until the
+    // intersections are made that is judged by how many elements they are
+    // likely to make, afterwards by how many they made.
+    std::unique_ptr<EngineWorkerLimit> workers;
+    // A small search also keeps its freed pages: giving them back costs more
+    // than they are worth, and taking them again costs page faults.
+    bool small = false;
     // Nothing selected: nothing to vote on, no tolerance to derive, and no
     // layer worth creating.
     if (m_MainMap.empty())
@@ -491,12 +541,19 @@ int CDivData::FindBoundaries()
         try
         {
             BuildElements(curves, m_Elements);
+            workers.reset(
+                new EngineWorkerLimit(IsSmallSearch(EstimateSplitElements(m_Elements)) ? 1 : 0));
             clock.EndPhase("elements");
             SplitElementsAtIntersections(m_Elements);
+            // The limit before is gone before the next one saves it.
+            workers.reset();
+            small = IsSmallSearch(double(m_Elements.size()));
+            workers.reset(new EngineWorkerLimit(small ? 1 : 0));
             // The stage's scratch data is freed by now, and the elements live
             // in the element pool, not between its blocks: whole pages of the
             // heaps are free and go back before the snap takes its own.
-            GiveBackFreeMemory();
+            if (!small)
+                GiveBackFreeMemory();
             clock.EndPhase("intersections");
             MoveClosedElements(m_Elements, m_ClosedElements);
             RemoveCoincidentClosedElements(m_ClosedElements);
@@ -531,7 +588,8 @@ int CDivData::FindBoundaries()
         ResetMainMap();
         // The copied curves were made on the command thread: their pages are
         // of no use to this thread's heap until they go back to the system.
-        GiveBackFreeMemory();
+        if (!small)
+            GiveBackFreeMemory();
 
         NodeMap nodes;
         LoopChain chain;
@@ -541,7 +599,8 @@ int CDivData::FindBoundaries()
             // The walk has emptied the graph; its storage goes before the
             // islands build theirs.
             DestroyNodeMap(nodes);
-            GiveBackFreeMemory();
+            if (!small)
+                GiveBackFreeMemory();
             clock.EndPhase("walk");
             if (!m_Loops.empty())
             {
@@ -554,7 +613,8 @@ int CDivData::FindBoundaries()
             DestroyNodeMap(nodes);
             // The islands' scratch data and the walk's spare chains are gone:
             // their pages go back before the objects are made.
-            GiveBackFreeMemory();
+            if (!small)
+                GiveBackFreeMemory();
             clock.EndPhase("islands");
         }
         catch (int code)

@@ -1412,6 +1412,12 @@ void PairPhase(const std::vector<uint32_t>& order, const PairCandidates& pairs,
         FindInChunks(order.size(),
                      [&](size_t begin, size_t end, PhaseFinds& out)
                      {
+                         // Where elements meet end to end every candidate
+                         // gives about one parameter: room for as many.
+                         size_t candidates = 0;
+                         for (size_t k = begin; k < end; ++k)
+                             candidates += pairs.m_First[order[k] + 1] - pairs.m_First[order[k]];
+                         out.m_Params.reserve(candidates);
                          PairScratch scratch;
                          for (size_t k = begin; k < end; ++k)
                          {

@@ -3,7 +3,16 @@
 #include <cstdlib>
 #include <thread>
 
-int EngineWorkerCount()
+namespace
+{
+// The calling thread's EngineWorkerLimit; 0 while it has none.
+int& WorkerLimit()
+{
+    static thread_local int limit = 0;
+    return limit;
+}
+
+int ConfiguredWorkerCount()
 {
     if (const char* value = std::getenv("TOLVANE_THREADS"))
     {
@@ -14,6 +23,25 @@ int EngineWorkerCount()
     }
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware > 0 ? int(hardware) : 1;
+}
+} // namespace
+
+int EngineWorkerCount()
+{
+    const int count = ConfiguredWorkerCount();
+    const int limit = WorkerLimit();
+    return limit > 0 && limit < count ? limit : count;
+}
+
+EngineWorkerLimit::EngineWorkerLimit(int most) : m_Saved(WorkerLimit())
+{
+    if (most > 0 && (m_Saved == 0 || most < m_Saved))
+        WorkerLimit() = most;
+}
+
+EngineWorkerLimit::~EngineWorkerLimit()
+{
+    WorkerLimit() = m_Saved;
 }
 
 bool& InParallelChunks()

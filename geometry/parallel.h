@@ -12,8 +12,26 @@
 #include "services/cancel_poll.h"
 
 // TOLVANE_THREADS when it is set to a positive number, otherwise the
-// hardware's concurrency; at least 1.
+// hardware's concurrency, held to the calling thread's EngineWorkerLimit;
+// at least 1.
 int EngineWorkerCount();
+
+// While one is alive on a thread, EngineWorkerCount() answers there at most
+// `most` (no limit for 0 or less): a search too small to gain from the
+// workers runs on its own thread and starts none, which gives the same
+// results. Limits nest, the lower one holding; each puts back the one before
+// it when it goes.
+class EngineWorkerLimit
+{
+public:
+    explicit EngineWorkerLimit(int most);
+    ~EngineWorkerLimit();
+    EngineWorkerLimit(const EngineWorkerLimit&) = delete;
+    EngineWorkerLimit& operator=(const EngineWorkerLimit&) = delete;
+
+private:
+    int m_Saved;
+};
 
 // True on a thread while it runs chunks of ParallelChunks: a phase called
 // from inside another one's items runs on that thread alone rather than

@@ -225,6 +225,57 @@ TEST(ParallelChunksTest, CancelPollOnHelperThreadsCountsPerThread)
 // A task beside the calling thread: on a helper with more than one worker,
 // lending it one of them, and with one worker first and on the caller; its
 // own phases run in place and its polls leave the run's counter alone.
+// A limit caps the workers of the thread that holds it, nests with the lower
+// one holding, and gives the count back when it goes; other threads keep
+// the configured count all along.
+TEST(EngineWorkerLimitTest, CapsTheHoldingThreadOnlyAndNests)
+{
+    WorkerCount threads(6);
+    ASSERT_EQ(EngineWorkerCount(), 6);
+    {
+        const EngineWorkerLimit four(4);
+        EXPECT_EQ(EngineWorkerCount(), 4);
+        {
+            const EngineWorkerLimit none(0);
+            EXPECT_EQ(EngineWorkerCount(), 4) << "no limit leaves the outer one";
+            const EngineWorkerLimit eight(8);
+            EXPECT_EQ(EngineWorkerCount(), 4) << "a higher limit leaves the lower one";
+            const EngineWorkerLimit one(1);
+            EXPECT_EQ(EngineWorkerCount(), 1);
+        }
+        EXPECT_EQ(EngineWorkerCount(), 4);
+        int elsewhere = 0;
+        std::thread([&]() { elsewhere = EngineWorkerCount(); }).join();
+        EXPECT_EQ(elsewhere, 6);
+    }
+    EXPECT_EQ(EngineWorkerCount(), 6);
+}
+
+// Under a limit of one, the phases and a task beside stay on the calling
+// thread; the items are still all done, in order.
+TEST(EngineWorkerLimitTest, OneWorkerKeepsEveryPhaseOnTheCallingThread)
+{
+    WorkerCount threads(8);
+    const EngineWorkerLimit one(1);
+    std::vector<size_t> seen;
+    std::set<std::thread::id> ids;
+    const size_t chunks = ParallelChunks(100000, 1,
+                                         [&](size_t begin, size_t end, size_t)
+                                         {
+                                             ids.insert(std::this_thread::get_id());
+                                             for (size_t i = begin; i < end; ++i)
+                                                 seen.push_back(i);
+                                         });
+    EXPECT_EQ(chunks, 1u);
+    ASSERT_EQ(seen.size(), 100000u);
+    EXPECT_EQ(seen.back(), 99999u);
+    std::thread::id sideThread;
+    RunBeside([&]() { sideThread = std::this_thread::get_id(); },
+              [&]() { ids.insert(std::this_thread::get_id()); });
+    EXPECT_EQ(sideThread, std::this_thread::get_id());
+    EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
 TEST(RunBesideTest, SideRunsOnAHelperThatMainsPhasesLeaveOut)
 {
     std::unique_ptr<CAppContext> context(new CAppContext);
