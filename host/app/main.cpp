@@ -173,12 +173,13 @@ int RunScript()
 
 int main(int argc, char** argv)
 {
-    // Blocks of 4 MB and more come from the system and go back to it when
+    // Blocks of 16 MB and more come from the system and go back to it when
     // freed, as a large program's allocator is set up: left to itself glibc
-    // raises this threshold with every such block freed, after which a
-    // plug-in's big tables are carved from the heaps of its worker threads,
-    // which keep the pages long after the tables are gone.
-    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    // raises this threshold (and the heaps' trim threshold with it) with
+    // every such block freed, after which a plug-in's big tables are carved
+    // from the heaps of its worker threads, which keep the pages long after
+    // the tables are gone.
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
     std::string plugin = ProgramFolder() + "/" + TOLVANE_DEFAULT_MODULE;
     std::string drawing;
     std::vector<std::wstring> script;

@@ -462,13 +462,14 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // Blocks of 4 MB and more (the search's big tables) come from the system
-    // and go back to it when freed. Left to itself glibc raises this threshold
-    // with every such block freed, after which the tables are carved from the
-    // heaps of the threads that made them, which keep the pages: with eight
-    // workers the peak was some 40 to 80 MB higher. Smaller blocks stay in the
-    // heaps, where taking them costs no page faults.
-    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    // Blocks of 16 MB and more (the search's big tables) come from the system
+    // and go back to it when freed, and the heaps give free pages back above
+    // the default 128 KB at their tops. Left to itself glibc raises both
+    // thresholds with every such block freed, after which the tables are
+    // carved from the heaps of the threads that made them, which keep the
+    // pages: with eight workers the peak was some 40 to 80 MB higher. At 4 MB
+    // the peak was the same, with more page faults and a slower search.
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
     try
     {
         return Run(argc, argv);
