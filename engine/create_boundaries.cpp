@@ -20,6 +20,10 @@
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_int_distribution.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -115,6 +119,13 @@ bool IsGrouping()
     return g_Settings != NULL && g_Settings->m_GroupPolylines > 0;
 }
 
+void GiveBackFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 std::wstring Text(int id)
 {
     return GetAppMessageText(id);
@@ -131,6 +142,8 @@ int CDivData::CreateAllBoundaries()
     std::vector<CQndClosedLoop*> batch;
     std::vector<AcCmColor> colors;
     std::vector<OutputEntityList> made;
+    // A few batches' pages are not worth the time it takes to give them back.
+    const bool trim = m_Loops.size() > 4 * kCreateBatch;
     try
     {
         // The loops are taken from the back of the list in batches: their
@@ -179,6 +192,11 @@ int CDivData::CreateAllBoundaries()
             }
             for (size_t i = 0; i < taken; ++i)
                 m_Loops.pop_back();
+            // The batch's loops are freed on the workers and here, in heaps
+            // other than the ones the next batch's objects come from: their
+            // pages go back so that the run does not hold both.
+            if (trim)
+                GiveBackFreeMemory();
         }
     }
     catch (...)
@@ -195,6 +213,11 @@ int CDivData::CreateAllBoundaries()
         m_Loops.clear();
         return kResultOk;
     }
+    // Every loop is made: the elements their steps named are of no further
+    // use, and go before the objects join the drawing.
+    ClearSearchResults();
+    if (trim)
+        GiveBackFreeMemory();
     clock.EndPhase("create");
 
     try

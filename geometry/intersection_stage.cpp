@@ -1412,6 +1412,12 @@ void PairPhase(const std::vector<uint32_t>& order, const PairCandidates& pairs,
         FindInChunks(order.size(),
                      [&](size_t begin, size_t end, PhaseFinds& out)
                      {
+                         // Where elements meet end to end every candidate
+                         // gives about one parameter: room for as many.
+                         size_t candidates = 0;
+                         for (size_t k = begin; k < end; ++k)
+                             candidates += pairs.m_First[order[k] + 1] - pairs.m_First[order[k]];
+                         out.m_Params.reserve(candidates);
                          PairScratch scratch;
                          for (size_t k = begin; k < end; ++k)
                          {
@@ -1809,42 +1815,64 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
         valueAt[c] += valueAt[c - 1];
         indexAt[c] += indexAt[c - 1];
     }
-    std::vector<ReferenceValue> merged(valueAt[pieceChunks]);
+    std::vector<ReferenceValue> merged;
     reference.m_Indexes.assign(indexAt[pieceChunks], 0);
-    ParallelChunks(made, 4096,
-                   [&](size_t begin, size_t end, size_t chunk)
-                   {
-                       uint32_t v = valueAt[chunk];
-                       uint32_t at = indexAt[chunk];
-                       for (size_t i = begin; i < end; ++i)
+    // Without copies every piece is a value where it is: the pieces are
+    // made into values in place instead of into a second array as large.
+    if (copyIndexes.empty())
+        ParallelChunks(made, 4096,
+                       [&](size_t begin, size_t end, size_t)
                        {
-                           const uint32_t count = countOf(i);
-                           if (count == 0)
-                               continue;
-                           ReferenceValue value = values[i];
-                           const uint32_t own = value.m_First;
-                           value.m_First = at;
-                           value.m_Count = count;
-                           value.m_Stack = infos[own].m_Stack;
-                           value.m_Id = infos[own].m_Id;
-                           if (count == 1)
-                               reference.m_Indexes[at] = own;
-                           else
+                           for (size_t i = begin; i < end; ++i)
                            {
-                               const uint32_t* index = copyIndexes.data() + copyFirst[copies[i]];
-                               value.m_Stack = infos[index[0]].m_Stack;
-                               value.m_Id = infos[index[0]].m_Id;
-                               for (uint32_t k = 0; k < count; ++k)
-                               {
-                                   reference.m_Indexes[at + k] = index[k];
-                                   if (infos[index[k]].m_Stack != value.m_Stack)
-                                       value.m_Stack = kNoStack;
-                               }
+                               ReferenceValue& value = values[i];
+                               const uint32_t own = value.m_First;
+                               value.m_First = static_cast<uint32_t>(i);
+                               value.m_Count = 1;
+                               value.m_Stack = infos[own].m_Stack;
+                               value.m_Id = infos[own].m_Id;
+                               reference.m_Indexes[i] = own;
                            }
-                           merged[v++] = value;
-                           at += count;
-                       }
-                   });
+                       });
+    else
+    {
+        merged.resize(valueAt[pieceChunks]);
+        ParallelChunks(made, 4096,
+                       [&](size_t begin, size_t end, size_t chunk)
+                       {
+                           uint32_t v = valueAt[chunk];
+                           uint32_t at = indexAt[chunk];
+                           for (size_t i = begin; i < end; ++i)
+                           {
+                               const uint32_t count = countOf(i);
+                               if (count == 0)
+                                   continue;
+                               ReferenceValue value = values[i];
+                               const uint32_t own = value.m_First;
+                               value.m_First = at;
+                               value.m_Count = count;
+                               value.m_Stack = infos[own].m_Stack;
+                               value.m_Id = infos[own].m_Id;
+                               if (count == 1)
+                                   reference.m_Indexes[at] = own;
+                               else
+                               {
+                                   const uint32_t* index =
+                                       copyIndexes.data() + copyFirst[copies[i]];
+                                   value.m_Stack = infos[index[0]].m_Stack;
+                                   value.m_Id = infos[index[0]].m_Id;
+                                   for (uint32_t k = 0; k < count; ++k)
+                                   {
+                                       reference.m_Indexes[at + k] = index[k];
+                                       if (infos[index[k]].m_Stack != value.m_Stack)
+                                           value.m_Stack = kNoStack;
+                                   }
+                               }
+                               merged[v++] = value;
+                               at += count;
+                           }
+                       });
+    }
     bool nan = false;
     for (size_t i = 0; i < made; ++i)
         if (!finite(static_cast<uint32_t>(i)))
@@ -1853,6 +1881,8 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
             nan = nan || std::isnan(segment.first.get<0>()) || std::isnan(segment.first.get<1>()) ||
                   std::isnan(segment.second.get<0>()) || std::isnan(segment.second.get<1>());
         }
+    if (copyIndexes.empty())
+        merged.swap(values);
     std::vector<ReferenceValue>().swap(values);
     reference.m_Boxed = nan;
     if (nan)

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include <algorithm>
+#include <atomic>
 
 AcGePoint2d g_GridOrigin(0.0, 0.0);
 
@@ -48,6 +49,93 @@ void TracePoint(const AcGePoint2d& point)
         OutputDebugString(L"\nQNAN_1!");
     if (!std::isfinite(point.y))
         OutputDebugString(L"\nQNAN!_2");
+}
+
+// Points one worker measures or moves at a time, at least.
+const size_t kExtentChunk = 16384;
+
+// The extent of points[0, count) as one walk with "if (x < min) min = x" (and
+// the like) gives it, leaving out the points that are not finite when
+// finiteOnly is set; measured in chunks on the engine's workers and joined in
+// chunk order, which keeps the value a walk keeps among equal ones (0 and
+// -0). finite counts the finite points, and nonFinite tells whether any
+// point is not.
+struct Extent
+{
+    double m_MinX = DBL_MAX;
+    double m_MinY = DBL_MAX;
+    double m_MaxX = -DBL_MAX;
+    double m_MaxY = -DBL_MAX;
+    size_t m_Finite = 0;
+    bool m_NonFinite = false;
+
+    void Add(double x, double y)
+    {
+        if (x < m_MinX)
+            m_MinX = x;
+        if (x > m_MaxX)
+            m_MaxX = x;
+        if (y < m_MinY)
+            m_MinY = y;
+        if (y > m_MaxY)
+            m_MaxY = y;
+    }
+};
+
+template <class PointOf> Extent MeasureExtent(size_t count, bool finiteOnly, PointOf pointOf)
+{
+    std::vector<Extent> parts(MaxParallelChunks());
+    const size_t used = ParallelChunks(count, kExtentChunk,
+                                       [&](size_t begin, size_t end, size_t chunk)
+                                       {
+                                           Extent extent;
+                                           for (size_t k = begin; k < end; ++k)
+                                           {
+                                               const AcGePoint2d& p = pointOf(k);
+                                               const bool finite =
+                                                   std::isfinite(p.x) && std::isfinite(p.y);
+                                               extent.m_Finite += finite ? 1 : 0;
+                                               extent.m_NonFinite = extent.m_NonFinite || !finite;
+                                               if (finite || !finiteOnly)
+                                                   extent.Add(p.x, p.y);
+                                           }
+                                           parts[chunk] = extent;
+                                       });
+    Extent whole;
+    for (size_t chunk = 0; chunk < used; ++chunk)
+    {
+        const Extent& part = parts[chunk];
+        // A part that took in nothing still holds its starting values, which
+        // change nothing here.
+        if (part.m_MinX < whole.m_MinX)
+            whole.m_MinX = part.m_MinX;
+        if (part.m_MaxX > whole.m_MaxX)
+            whole.m_MaxX = part.m_MaxX;
+        if (part.m_MinY < whole.m_MinY)
+            whole.m_MinY = part.m_MinY;
+        if (part.m_MaxY > whole.m_MaxY)
+            whole.m_MaxY = part.m_MaxY;
+        whole.m_Finite += part.m_Finite;
+        whole.m_NonFinite = whole.m_NonFinite || part.m_NonFinite;
+    }
+    return whole;
+}
+
+// Whether every point of [0, count) passes test, which is asked of every
+// one of them on the workers (it may change the point).
+template <class Test> bool AllPoints(size_t count, Test test)
+{
+    std::atomic<bool> failed(false);
+    ParallelChunks(count, kExtentChunk,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       bool passed = true;
+                       for (size_t k = begin; k < end; ++k)
+                           passed = test(k) && passed;
+                       if (!passed)
+                           failed.store(true, std::memory_order_relaxed);
+                   });
+    return !failed.load();
 }
 
 void WarnNothingFound(const AcGePoint2d& point)
@@ -220,35 +308,32 @@ CQndPointGrid::CQndPointGrid(std::vector<GridPoint>& points)
             Build();
             return;
         }
-        double minX = DBL_MAX;
-        double minY = DBL_MAX;
-        double maxX = -DBL_MAX;
-        double maxY = -DBL_MAX;
-        // The traces of the points before and after the move ride along with
-        // the extent and the move: two passes over the points instead of four.
-        for (const GridPoint& p : points)
-        {
-            if (p.m_Point.x < minX)
-                minX = p.m_Point.x;
-            if (p.m_Point.x > maxX)
-                maxX = p.m_Point.x;
-            if (p.m_Point.y < minY)
-                minY = p.m_Point.y;
-            if (p.m_Point.y > maxY)
-                maxY = p.m_Point.y;
-            TracePoint(p.m_Point);
-        }
+        // The extent and the move on the workers; the traces of points that
+        // are not finite, before the move and after it, follow in point
+        // order on this thread.
+        const Extent extent =
+            MeasureExtent(points.size(), false,
+                          [&](size_t k) -> const AcGePoint2d& { return points[k].m_Point; });
+        if (extent.m_NonFinite)
+            for (const GridPoint& p : points)
+                TracePoint(p.m_Point);
         const double margin = CFuzzData::m_GridMargin;
-        m_Origin.set(minX - margin, minY - margin);
+        m_Origin.set(extent.m_MinX - margin, extent.m_MinY - margin);
         PublishOrigin(m_Origin);
-        for (GridPoint& p : points)
-        {
-            p.m_Point.x -= m_Origin.x;
-            p.m_Point.y -= m_Origin.y;
-            TracePoint(p.m_Point);
-        }
-        m_Width = (maxX - minX) + 2 * margin;
-        m_Height = (maxY - minY) + 2 * margin;
+        const AcGePoint2d origin = m_Origin;
+        const bool movedFinite = AllPoints(points.size(),
+                                           [&](size_t k)
+                                           {
+                                               AcGePoint2d& p = points[k].m_Point;
+                                               p.x -= origin.x;
+                                               p.y -= origin.y;
+                                               return std::isfinite(p.x) && std::isfinite(p.y);
+                                           });
+        if (!movedFinite)
+            for (const GridPoint& p : points)
+                TracePoint(p.m_Point);
+        m_Width = (extent.m_MaxX - extent.m_MinX) + 2 * margin;
+        m_Height = (extent.m_MaxY - extent.m_MinY) + 2 * margin;
         m_PointCount = static_cast<int64_t>(points.size());
         Build();
     }
@@ -260,21 +345,13 @@ CQndPointGrid::CQndPointGrid(std::vector<GridPoint>& points)
 
 CQndPointGrid::CQndPointGrid(const std::vector<AcGePoint2d>& points)
 {
-    double minX = DBL_MAX;
-    double minY = DBL_MAX;
-    double maxX = -DBL_MAX;
-    double maxY = -DBL_MAX;
-    size_t finite = 0;
-    for (const AcGePoint2d& p : points)
-    {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            continue;
-        ++finite;
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
+    const Extent extent = MeasureExtent(points.size(), true,
+                                        [&](size_t k) -> const AcGePoint2d& { return points[k]; });
+    const double minX = extent.m_MinX;
+    const double minY = extent.m_MinY;
+    const double maxX = extent.m_MaxX;
+    const double maxY = extent.m_MaxY;
+    const size_t finite = extent.m_Finite;
     if (finite == 0)
     {
         m_Origin.set(0.0, 0.0);
@@ -305,11 +382,13 @@ CQndPointGrid::CQndPointGrid(const std::vector<AcGePoint2d>& points)
     }
     const auto placeOf = [&places](size_t k) -> uint32_t
     { return places.empty() ? static_cast<uint32_t>(k) : places[k]; };
-    for (size_t k = 0; m_Monotone && k < finite; ++k)
-    {
-        const AcGePoint2d local = localOf(points[placeOf(k)]);
-        m_Monotone = local.x >= 0.0 && local.y >= 0.0;
-    }
+    if (m_Monotone)
+        m_Monotone = AllPoints(finite,
+                               [&](size_t k)
+                               {
+                                   const AcGePoint2d local = localOf(points[placeOf(k)]);
+                                   return local.x >= 0.0 && local.y >= 0.0;
+                               });
     m_BucketPoints.resize(finite);
     m_BucketIndexes.resize(finite);
     SortByCell(
@@ -357,8 +436,13 @@ int CQndPointGrid::Build()
         std::vector<GridPoint>& points = *m_pPoints;
         m_Monotone =
             std::isfinite(m_Width) && std::isfinite(m_Height) && m_Width > 0.0 && m_Height > 0.0;
-        for (size_t k = 0; m_Monotone && k < points.size(); ++k)
-            m_Monotone = points[k].m_Point.x >= 0.0 && points[k].m_Point.y >= 0.0;
+        if (m_Monotone)
+            m_Monotone = AllPoints(points.size(),
+                                   [&](size_t k)
+                                   {
+                                       const AcGePoint2d& p = points[k].m_Point;
+                                       return p.x >= 0.0 && p.y >= 0.0;
+                                   });
 
         // GetCellIndex limits every cell below m_CellCount, so the warning
         // "Error: BIG!" of a cell beyond the grid cannot come up.

@@ -195,6 +195,9 @@ BoostBox ClusterBox(const BoostPoint& point, double fuzz)
     return BoostBox(BoostPoint(x - fuzz, y - fuzz), BoostPoint(x + fuzz, y + fuzz));
 }
 
+// Values one worker makes the order entries of at a time, at least.
+const size_t kEntryChunk = 16384;
+
 // Members of a cluster besides the fix point that opens it which a worker
 // lists at most; a fix point with more asks the grid again at its turn.
 const size_t kMostListedMembers = 64;
@@ -322,15 +325,28 @@ void BuildHulls(const std::vector<FixPointValue>& values, HullList& hulls)
     {
         std::vector<std::atomic<char>> wanted(values.size());
         finder.ListMembers(wanted);
-        std::vector<FixPointOrder::Entry> entries;
-        entries.reserve(values.size());
-        BoostBox bounds(values.front().first, values.front().first);
-        for (size_t i = 0; i < values.size(); ++i)
-        {
-            const BoostPoint& p = values[i].first;
-            bg::expand(bounds, p);
-            entries.push_back(FixPointOrder::Entry{p, i, wanted[i].load() != 0});
-        }
+        // The entries and their bounds on the workers: the bounds of each
+        // chunk from its first value on, joined in chunk order, keep the
+        // coordinates a walk from the first value keeps.
+        std::vector<FixPointOrder::Entry> entries(values.size());
+        std::vector<BoostBox> chunkBounds(MaxParallelChunks());
+        const size_t chunks =
+            ParallelChunks(values.size(), kEntryChunk,
+                           [&](size_t begin, size_t end, size_t chunk)
+                           {
+                               BoostBox box(values[begin].first, values[begin].first);
+                               for (size_t i = begin; i < end; ++i)
+                               {
+                                   const BoostPoint& p = values[i].first;
+                                   bg::expand(box, p);
+                                   entries[i] = FixPointOrder::Entry{
+                                       p, i, wanted[i].load(std::memory_order_relaxed) != 0};
+                               }
+                               chunkBounds[chunk] = box;
+                           });
+        BoostBox bounds = chunkBounds.front();
+        for (size_t chunk = 1; chunk < chunks; ++chunk)
+            bg::expand(bounds, chunkBounds[chunk]);
         FixPointOrder::Apply(entries, bounds, true);
         for (size_t k = 0; k < entries.size(); ++k)
             if (entries[k].m_Wanted)

@@ -2,6 +2,7 @@
 // space, ownership of the prepared curves and the worker-thread protocol.
 #include "engine_support.h"
 
+#include "geometry/element_pool.h"
 #include "services/cancel_poll.h"
 #include "services/zero_filled.h"
 #include "win.h"
@@ -253,6 +254,42 @@ TEST_F(RunControlTest, SearchWorkerEndsFoundOrEmptyAndTheCollectedCurvesAreGone)
             EXPECT_EQ(std::vector<std::wstring>{L"Closed area was not found!"}, warnings);
         }
     }
+}
+
+// Once BUILD ALL has made every loop's objects, nothing of the search is
+// kept: its elements go before the objects join the drawing, and the element
+// pool gives its blocks back.
+TEST_F(RunControlTest, BuildAllLeavesNoElementsBehind)
+{
+    // Two squares side by side and a circle: loops of walked faces and of a
+    // closed element.
+    Append(NewLine(0, 0, 20, 0));
+    Append(NewLine(20, 0, 20, 10));
+    Append(NewLine(20, 10, 0, 10));
+    Append(NewLine(0, 10, 0, 0));
+    Append(NewLine(10, 0, 10, 10));
+    Append(new AcDbCircle(AcGePoint3d(40, 5, 0), AcGeVector3d::kZAxis, 3));
+    CDivData engine;
+    Answer({L"ALL", L""});
+    engine.SelectObjects();
+    StartFindBoundaries();
+    engine.m_FindThread.join();
+    ASSERT_EQ(kDivFound, engine.m_State);
+    ASSERT_FALSE(engine.m_Elements.empty());
+    ASSERT_FALSE(engine.m_ClosedElements.empty());
+    const size_t before = EntitiesOf(ModelSpaceId()).size();
+
+    engine.m_Running = true;
+    StartCreateAll();
+    engine.m_CreateThread.join();
+    EXPECT_EQ(kDivEmpty, engine.m_State);
+    EXPECT_EQ(before + 3, EntitiesOf(ModelSpaceId()).size()) << "two squares and the circle";
+    EXPECT_TRUE(engine.m_Loops.empty());
+    EXPECT_TRUE(engine.m_Elements.empty());
+    EXPECT_TRUE(engine.m_ClosedElements.empty());
+    const element_pool::Stats elements = element_pool::GetStats(element_pool::kElementSlots);
+    EXPECT_EQ(0u, elements.m_InUse);
+    EXPECT_EQ(0u, elements.m_Blocks);
 }
 
 TEST_F(RunControlTest, CancelledBuildAllWorkerStillEndsItsTurn)
