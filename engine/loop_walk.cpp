@@ -116,6 +116,8 @@ FanPick PickNextByAngles(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& 
 // (vectors too long or too short for the products, or not finite).
 const double kTurnKeyMargin = 1e-9;
 const double kNoTurnKey = -1.0;
+// Larger fans take the angles.
+const size_t kMaxFanKeys = 32;
 
 double TurnKey(double ax, double ay, double bx, double by)
 {
@@ -139,12 +141,11 @@ double TurnKey(double ax, double ay, double bx, double by)
 FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
                  int32_t arrivingId, WalkMode mode)
 {
-    const size_t kMaxKeyed = 32;
     const size_t count = half.size();
-    if (count > kMaxKeyed || reference.z != 0.0)
+    if (count > kMaxFanKeys || reference.z != 0.0)
         return PickNextByAngles(half, reference, arrivingId, mode);
     const bool choose = mode == kWalkFace || mode == kWalkOutline;
-    double keys[kMaxKeyed];
+    double keys[kMaxFanKeys];
     // The best of the trusted keys.
     double bestKey = mode == kWalkFace ? 5.0 : -1.0;
     for (size_t i = 0; i < count; ++i)
@@ -226,6 +227,82 @@ FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& referenc
     return pick;
 }
 
+// The positions of the start's three entries when the keys alone decide.
+struct StartByKeys
+{
+    bool m_Decided = false;
+    size_t m_Largest = 0;
+    size_t m_NextLargest = 0;
+    size_t m_Smallest = 0;
+};
+
+// Marks the entries whose angles from reference the start needs: those
+// within the margin of the two largest keys or of the smallest, and those
+// whose keys cannot be trusted near a full turn. False when the keys cannot
+// be used at all; then every entry takes its angle. When the two largest and
+// the smallest key each stand beyond the margin from all others, the keys
+// decide the three and no entry needs its angle.
+bool OpenStartEntries(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference, bool* open,
+                      StartByKeys& decided)
+{
+    const size_t count = half.size();
+    if (count > kMaxFanKeys || reference.z != 0.0)
+        return false;
+    double keys[kMaxFanKeys];
+    double top = -1.0, second = -1.0, low = 5.0;
+    size_t topAt = 0, secondAt = 0, lowAt = 0;
+    bool anyUntrusted = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double key =
+            TurnKey(reference.x, reference.y, half[i].m_LeavingX, half[i].m_LeavingY);
+        if (key < 0.0)
+            return false;
+        if (key < kTurnKeyMargin || key > 4.0 - kTurnKeyMargin)
+        {
+            keys[i] = kNoTurnKey;
+            anyUntrusted = true;
+            continue;
+        }
+        keys[i] = key;
+        if (key >= top)
+        {
+            second = top;
+            secondAt = topAt;
+            top = key;
+            topAt = i;
+        }
+        else if (key > second)
+        {
+            second = key;
+            secondAt = i;
+        }
+        if (key < low)
+        {
+            low = key;
+            lowAt = i;
+        }
+    }
+    size_t nearTop = 0, nearLow = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const bool high = keys[i] != kNoTurnKey && keys[i] >= second - kTurnKeyMargin;
+        const bool small = keys[i] != kNoTurnKey && keys[i] <= low + kTurnKeyMargin;
+        nearTop += high;
+        nearLow += small;
+        open[i] = keys[i] == kNoTurnKey || second < 0.0 || high || small;
+    }
+    if (!anyUntrusted && second >= 0.0 && top > second + kTurnKeyMargin && nearTop == 2 &&
+        nearLow == 1)
+    {
+        decided.m_Decided = true;
+        decided.m_Largest = topAt;
+        decided.m_NextLargest = secondAt;
+        decided.m_Smallest = lowAt;
+    }
+    return true;
+}
+
 // The start steps: second as soon as the order at the lowest node is known,
 // first when its reverse entry is found; false (after the warning) unless both
 // are set. Both point into the map's sets.
@@ -250,8 +327,23 @@ bool FindStartSteps(const NodeMap& nodes, WalkMode mode, const CQndBoundaryNode*
     size_t largest = kNoEntry, nextLargest = kNoEntry, smallest = kNoEntry;
     double largestAngle = 0.0, nextLargestAngle = 0.0, smallestAngle = 0.0;
     const NodeRun<WalkHalfEdge>& half = HalfEdgesOf(entries);
-    for (size_t i = 0; i < half.size(); ++i)
+    // The three are the last of the largest angles, the last of the largest
+    // of the others and the first of the smallest: an entry whose key is
+    // beyond the margin below two other keys and above the smallest key
+    // cannot be any of them and needs no angle.
+    bool open[kMaxFanKeys];
+    StartByKeys decided;
+    const bool keyed = OpenStartEntries(half, reference, open, decided);
+    if (decided.m_Decided)
     {
+        largest = decided.m_Largest;
+        nextLargest = decided.m_NextLargest;
+        smallest = decided.m_Smallest;
+    }
+    for (size_t i = 0; i < half.size() && !decided.m_Decided; ++i)
+    {
+        if (keyed && !open[i])
+            continue;
         const double angle = reference.angleTo(Leaving(half[i]), AcGeVector3d::kZAxis);
         if (largest == kNoEntry || angle >= largestAngle)
         {

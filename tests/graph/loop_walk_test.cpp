@@ -541,3 +541,70 @@ TEST_F(LoopWalkTest, NearlyEqualAndNearlyFullTurnAnglesFollowTheAngleRule)
     EXPECT_GT(wrapped, 0);
     EXPECT_GT(traced, 0);
 }
+
+TEST_F(LoopWalkTest, StartStepsOnNearlyEqualAnglesFollowTheAngleRule)
+{
+    // Fans at the lowest node, many spokes within a few rounding steps of
+    // each other. By angle from -x the second step is the last of the
+    // largest; the first step is the reverse of the last of the largest of
+    // the others (face) or of the first of the smallest (outline).
+    const double kPi = 3.14159265358979323846;
+    const double bases[] = {-kPi / 2 + 1e-9, -kPi / 4, 0.0, 0.3, kPi / 4, kPi / 2 - 1e-9};
+    const double jitters[] = {0.0, 1e-17, -1e-17, 2e-16, -2e-16, 1e-15, -1e-15, 1e-11};
+    std::mt19937 random(1213);
+    std::uniform_int_distribution<size_t> pickBase(0, sizeof bases / sizeof bases[0] - 1);
+    std::uniform_int_distribution<size_t> pickJitter(0, sizeof jitters / sizeof jitters[0] - 1);
+    std::uniform_int_distribution<int> spokeCount(2, 9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int fan = 0; fan < 300; ++fan)
+    {
+        const AcGePoint2d center(unit(random), unit(random));
+        Elements e;
+        const int spokes = spokeCount(random);
+        for (int k = 0; k < spokes; ++k)
+        {
+            const double angle = bases[pickBase(random)] + jitters[pickJitter(random)];
+            const double length = 1.0 + 0.37 * k;
+            CQndElement* line = e.Line(center.x, center.y, center.x + length * std::cos(angle),
+                                       center.y + length * std::sin(angle));
+            e.Line(line->GetEndPoint().x, line->GetEndPoint().y, center.x + 100, center.y + 100);
+        }
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        ASSERT_FALSE(nodes.empty());
+        ASSERT_LT(NodePoint(*nodes.begin()).distanceTo(center), 1e-12) << "fan " << fan;
+
+        const AcGeVector3d reference(-1.0, 0.0, 0.0);
+        const NodeEdgeSet& hub = nodes.begin()->second;
+        std::vector<double> angles;
+        for (const CQndBoundaryNode& entry : hub)
+            angles.push_back(
+                reference.angleTo(entry.GetDirection(static_cast<short>(1 - entry.m_NeighbourEnd)),
+                                  AcGeVector3d::kZAxis));
+        const auto lastLargest = [&](size_t skip)
+        {
+            size_t at = angles.size();
+            for (size_t i = 0; i < angles.size(); ++i)
+                if (i != skip && (at == angles.size() || angles[i] >= angles[at]))
+                    at = i;
+            return at;
+        };
+        const size_t largest = lastLargest(angles.size());
+        const size_t nextLargest = lastLargest(largest);
+        const size_t smallest =
+            static_cast<size_t>(std::min_element(angles.begin(), angles.end()) - angles.begin());
+        const CQndElement* const expectedSecond = *hub.begin()[largest].m_Element;
+        const struct
+        {
+            WalkMode mode;
+            size_t decider;
+        } cases[] = {{kWalkFace, nextLargest}, {kWalkOutline, smallest}};
+        for (const auto& c : cases)
+        {
+            CQndBoundaryNode first, second;
+            EXPECT_EQ(ChooseStartEdge(nodes, c.mode, first, second), kResultOk);
+            EXPECT_EQ(*second.m_Element, expectedSecond) << "fan " << fan << " mode " << c.mode;
+            EXPECT_EQ(*first.m_Element, *hub.begin()[c.decider].m_Element)
+                << "fan " << fan << " mode " << c.mode;
+        }
+    }
+}
