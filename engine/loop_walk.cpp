@@ -6,6 +6,7 @@
 #include "win.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -72,8 +73,9 @@ AcGeVector3d Leaving(const WalkHalfEdge& half)
     return AcGeVector3d(half.m_LeavingX, half.m_LeavingY, 0.0);
 }
 
-FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
-                 int32_t arrivingId, WalkMode mode)
+// The pick over the angles themselves, taken in the set's order.
+FanPick PickNextByAngles(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
+                         int32_t arrivingId, WalkMode mode)
 {
     FanPick pick;
     int32_t best = WalkHalfEdge::kNone;
@@ -103,6 +105,123 @@ FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& referenc
     if (!arrivingSeen && best != WalkHalfEdge::kNone)
         pick.m_ArrivingNotFirst = true;
     if (mode == kWalkFace || mode == kWalkOutline)
+        pick.m_Next = best;
+    return pick;
+}
+
+// A key of the counter-clockwise angle from (ax, ay) to (bx, by) that grows
+// with it: a quarter turn per unit over [0, 4]. It takes no trigonometry, and
+// misplaces an angle by far less than kTurnKeyMargin; the angle grows at
+// least as fast as the key. Negative when the key cannot be trusted that far
+// (vectors too long or too short for the products, or not finite).
+const double kTurnKeyMargin = 1e-9;
+const double kNoTurnKey = -1.0;
+
+double TurnKey(double ax, double ay, double bx, double by)
+{
+    // Sine and cosine parts as the angle computation forms them.
+    const double c = ax * by - ay * bx;
+    const double d = ax * bx + ay * by;
+    const double sum = std::fabs(c) + std::fabs(d);
+    if (!(sum >= 1e-150 && sum <= 1e150))
+        return kNoTurnKey;
+    const double t = c / sum;
+    if (c >= 0.0)
+        return d >= 0.0 ? t : 2.0 - t;
+    return d < 0.0 ? 2.0 - t : 4.0 + t;
+}
+
+// PickNextByAngles, with the angles taken only where the keys cannot decide:
+// an entry whose key lies beyond the margin from the best key has an angle
+// strictly worse than the best's, so it neither wins nor ties. An angle
+// within the margin of a full turn or of none may come out as 0, which the
+// wrap-around makes the smallest: those always take the angle.
+FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
+                 int32_t arrivingId, WalkMode mode)
+{
+    const size_t kMaxKeyed = 32;
+    const size_t count = half.size();
+    if (count > kMaxKeyed || reference.z != 0.0)
+        return PickNextByAngles(half, reference, arrivingId, mode);
+    const bool choose = mode == kWalkFace || mode == kWalkOutline;
+    double keys[kMaxKeyed];
+    // The best of the trusted keys.
+    double bestKey = mode == kWalkFace ? 5.0 : -1.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (half[i].m_ElementId == arrivingId)
+            continue;
+        const double key =
+            TurnKey(reference.x, reference.y, half[i].m_LeavingX, half[i].m_LeavingY);
+        if (key < 0.0)
+            return PickNextByAngles(half, reference, arrivingId, mode);
+        if (key < kTurnKeyMargin || key > 4.0 - kTurnKeyMargin)
+            keys[i] = kNoTurnKey;
+        else
+        {
+            keys[i] = key;
+            bestKey = mode == kWalkFace ? std::min(bestKey, key) : std::max(bestKey, key);
+        }
+    }
+    // The entries that may win or tie: the best key's own and those the
+    // keys cannot tell from it, and every entry that takes its angle.
+    size_t open = 0;
+    size_t lastOpen = count;
+    bool anyExact = false;
+    bool arrivingSeen = false;
+    bool others = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (half[i].m_ElementId == arrivingId)
+        {
+            arrivingSeen = true;
+            continue;
+        }
+        others = true;
+        const bool exact = keys[i] == kNoTurnKey;
+        if (exact || (choose && std::fabs(keys[i] - bestKey) <= kTurnKeyMargin))
+        {
+            ++open;
+            lastOpen = i;
+            anyExact = anyExact || exact;
+        }
+    }
+    FanPick pick;
+    if (open == 1 && !anyExact)
+    {
+        // A lone trusted winner: its angle is neither 0 nor needed.
+        pick.m_ArrivingNotFirst = !arrivingSeen && others;
+        pick.m_Next = static_cast<int32_t>(lastOpen);
+        return pick;
+    }
+    arrivingSeen = false;
+    others = false;
+    int32_t best = WalkHalfEdge::kNone;
+    double bestAngle = 0.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (half[i].m_ElementId == arrivingId)
+        {
+            arrivingSeen = true;
+            continue;
+        }
+        others = true;
+        const bool exact = keys[i] == kNoTurnKey;
+        if (!exact && !(choose && std::fabs(keys[i] - bestKey) <= kTurnKeyMargin))
+            continue;
+        const double angle = reference.angleTo(Leaving(half[i]), AcGeVector3d::kZAxis);
+        if (best == WalkHalfEdge::kNone ||
+            (mode == kWalkFace ? angle < bestAngle : angle >= bestAngle))
+        {
+            best = static_cast<int32_t>(i);
+            bestAngle = angle;
+        }
+        if (angle < 0.0 || (!arrivingSeen && angle == 0.0))
+            pick.m_ArrivingNotFirst = true;
+    }
+    if (!arrivingSeen && others)
+        pick.m_ArrivingNotFirst = true;
+    if (choose)
         pick.m_Next = best;
     return pick;
 }

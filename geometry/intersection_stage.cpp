@@ -517,8 +517,6 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     const size_t count = values.size();
     if (count == 0 || count > ValueGrid::kIndexMask)
         return false;
-    std::vector<PackedNode> boxes;
-    boxes.reserve(count);
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
     double sides = 0.0;
     for (const ReferenceValue& value : values)
@@ -531,7 +529,6 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
         maxX = std::max(maxX, b.m_MaxX);
         maxY = std::max(maxY, b.m_MaxY);
         sides += std::max(b.m_MaxX - b.m_MinX, b.m_MaxY - b.m_MinY);
-        boxes.push_back(b);
     }
     const double width = maxX - minX, height = maxY - minY;
     if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(sides))
@@ -563,8 +560,9 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     const size_t columns = grid.m_X.m_Cells;
     const size_t cells = columns * grid.m_Y.m_Cells;
     grid.m_First.assign(cells + 1, 0);
-    for (const PackedNode& b : boxes)
+    for (const ReferenceValue& value : values)
     {
+        const PackedNode b = BoxNode(value.m_Box);
         const size_t cx0 = grid.m_X.Cell(b.m_MinX), cx1 = grid.m_X.Cell(b.m_MaxX);
         const size_t cy0 = grid.m_Y.Cell(b.m_MinY), cy1 = grid.m_Y.Cell(b.m_MaxY);
         if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > ValueGrid::kMostCellsOfValue)
@@ -590,7 +588,7 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     std::vector<uint32_t> before(cells + 1, 0);
     for (size_t v = 0; v < count; ++v)
     {
-        const PackedNode& b = boxes[v];
+        const PackedNode b = BoxNode(values[v].m_Box);
         const size_t cx = grid.m_X.Cell(0.5 * b.m_MinX + 0.5 * b.m_MaxX);
         const size_t cy = grid.m_Y.Cell(0.5 * b.m_MinY + 0.5 * b.m_MaxY);
         const size_t rows = std::min(kCellBlock, grid.m_Y.m_Cells - cy / kCellBlock * kCellBlock);
@@ -612,10 +610,9 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     for (size_t v = 0; v < count; ++v)
     {
         tree.m_Values[placeOf[v]] = values[v];
-        tree.m_Boxes[placeOf[v]] = boxes[v];
+        tree.m_Boxes[placeOf[v]] = BoxNode(values[v].m_Box);
     }
     std::vector<uint32_t>().swap(placeOf);
-    std::vector<PackedNode>().swap(boxes);
     std::vector<ReferenceValue>().swap(values);
     // The lists, each in ascending value index.
     for (size_t c = 1; c <= cells; ++c)
@@ -1815,42 +1812,64 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
         valueAt[c] += valueAt[c - 1];
         indexAt[c] += indexAt[c - 1];
     }
-    std::vector<ReferenceValue> merged(valueAt[pieceChunks]);
+    std::vector<ReferenceValue> merged;
     reference.m_Indexes.assign(indexAt[pieceChunks], 0);
-    ParallelChunks(made, 4096,
-                   [&](size_t begin, size_t end, size_t chunk)
-                   {
-                       uint32_t v = valueAt[chunk];
-                       uint32_t at = indexAt[chunk];
-                       for (size_t i = begin; i < end; ++i)
+    // Without copies every piece is a value where it is: the pieces are
+    // made into values in place instead of into a second array as large.
+    if (copyIndexes.empty())
+        ParallelChunks(made, 4096,
+                       [&](size_t begin, size_t end, size_t)
                        {
-                           const uint32_t count = countOf(i);
-                           if (count == 0)
-                               continue;
-                           ReferenceValue value = values[i];
-                           const uint32_t own = value.m_First;
-                           value.m_First = at;
-                           value.m_Count = count;
-                           value.m_Stack = infos[own].m_Stack;
-                           value.m_Id = infos[own].m_Id;
-                           if (count == 1)
-                               reference.m_Indexes[at] = own;
-                           else
+                           for (size_t i = begin; i < end; ++i)
                            {
-                               const uint32_t* index = copyIndexes.data() + copyFirst[copies[i]];
-                               value.m_Stack = infos[index[0]].m_Stack;
-                               value.m_Id = infos[index[0]].m_Id;
-                               for (uint32_t k = 0; k < count; ++k)
-                               {
-                                   reference.m_Indexes[at + k] = index[k];
-                                   if (infos[index[k]].m_Stack != value.m_Stack)
-                                       value.m_Stack = kNoStack;
-                               }
+                               ReferenceValue& value = values[i];
+                               const uint32_t own = value.m_First;
+                               value.m_First = static_cast<uint32_t>(i);
+                               value.m_Count = 1;
+                               value.m_Stack = infos[own].m_Stack;
+                               value.m_Id = infos[own].m_Id;
+                               reference.m_Indexes[i] = own;
                            }
-                           merged[v++] = value;
-                           at += count;
-                       }
-                   });
+                       });
+    else
+    {
+        merged.resize(valueAt[pieceChunks]);
+        ParallelChunks(made, 4096,
+                       [&](size_t begin, size_t end, size_t chunk)
+                       {
+                           uint32_t v = valueAt[chunk];
+                           uint32_t at = indexAt[chunk];
+                           for (size_t i = begin; i < end; ++i)
+                           {
+                               const uint32_t count = countOf(i);
+                               if (count == 0)
+                                   continue;
+                               ReferenceValue value = values[i];
+                               const uint32_t own = value.m_First;
+                               value.m_First = at;
+                               value.m_Count = count;
+                               value.m_Stack = infos[own].m_Stack;
+                               value.m_Id = infos[own].m_Id;
+                               if (count == 1)
+                                   reference.m_Indexes[at] = own;
+                               else
+                               {
+                                   const uint32_t* index =
+                                       copyIndexes.data() + copyFirst[copies[i]];
+                                   value.m_Stack = infos[index[0]].m_Stack;
+                                   value.m_Id = infos[index[0]].m_Id;
+                                   for (uint32_t k = 0; k < count; ++k)
+                                   {
+                                       reference.m_Indexes[at + k] = index[k];
+                                       if (infos[index[k]].m_Stack != value.m_Stack)
+                                           value.m_Stack = kNoStack;
+                                   }
+                               }
+                               merged[v++] = value;
+                               at += count;
+                           }
+                       });
+    }
     bool nan = false;
     for (size_t i = 0; i < made; ++i)
         if (!finite(static_cast<uint32_t>(i)))
@@ -1859,6 +1878,8 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
             nan = nan || std::isnan(segment.first.get<0>()) || std::isnan(segment.first.get<1>()) ||
                   std::isnan(segment.second.get<0>()) || std::isnan(segment.second.get<1>());
         }
+    if (copyIndexes.empty())
+        merged.swap(values);
     std::vector<ReferenceValue>().swap(values);
     reference.m_Boxed = nan;
     if (nan)

@@ -752,7 +752,11 @@ std::unique_ptr<Drawing> Drawing::Open(const std::string& path)
     d->m_Doc.Load(path);
     d->m_Db = new AcDbDatabase(false);
     std::error_code ec;
-    return Build(std::move(d), fs::weakly_canonical(fs::path(path), ec).string());
+    d = Build(std::move(d), fs::weakly_canonical(fs::path(path), ec).string());
+    // Everything is read: the text is wanted again only when the drawing is
+    // saved, and until then its pages are the system's.
+    d->m_Doc.Buffer().ReleasePages();
+    return d;
 }
 
 std::unique_ptr<Drawing> Drawing::New()

@@ -6,6 +6,11 @@
 #include <fstream>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace dxf
 {
 
@@ -81,31 +86,59 @@ std::string RecordBuffer::WhereValue(size_t i) const
 
 void RecordBuffer::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw Error{path + ": cannot open the drawing (" + std::strerror(errno) + ")"};
-    std::string text;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0)
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
         throw Error{path + ": cannot read the drawing"};
-    if (static_cast<unsigned long long>(size) >= std::numeric_limits<uint32_t>::max())
+    }
+    const unsigned long long size = static_cast<unsigned long long>(info.st_size);
+    if (size >= std::numeric_limits<uint32_t>::max())
+    {
+        ::close(fd);
         throw Error{path + ": the drawing is larger than 4 GB"};
-    text.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(text.data(), size);
-    if (!in)
+    }
+    if (size == 0)
+    {
+        ::close(fd);
+        Parse(std::string(), path);
+        return;
+    }
+    void* const map = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
         throw Error{path + ": cannot read the drawing"};
-    Parse(std::move(text), path);
+    const size_t length = static_cast<size_t>(size);
+    m_Mapped.reset(map, [length](void* p) { ::munmap(p, length); });
+    m_Text.clear();
+    m_Text.shrink_to_fit();
+    m_Size = length;
+    ParseText(path);
+}
+
+void RecordBuffer::ReleasePages() const
+{
+    if (m_Mapped)
+        ::madvise(m_Mapped.get(), m_Size, MADV_DONTNEED);
 }
 
 void RecordBuffer::Parse(std::string text, const std::string& name)
 {
-    m_Name = name;
+    m_Mapped.reset();
     m_Text = std::move(text);
+    m_Size = m_Text.size();
+    ParseText(name);
+}
+
+void RecordBuffer::ParseText(const std::string& name)
+{
+    m_Name = name;
     m_Records.clear();
     m_End = 0;
-    const std::string& t = m_Text;
+    const std::string_view t = Text();
     static const char kBinary[] = "AutoCAD Binary DXF";
     if (t.compare(0, sizeof kBinary - 1, kBinary) == 0)
         throw Error{name + ": binary DXF is not supported; save the drawing as ASCII DXF"};

@@ -2,6 +2,7 @@
 // file's own bytes, so what is not understood can be written back byte for byte.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,7 @@ public:
     // The same for text already in memory; `name` is used in messages.
     void Parse(std::string text, const std::string& name);
 
-    const std::string& Text() const { return m_Text; }
+    std::string_view Text() const { return std::string_view(Data(), m_Size); }
     const std::string& Name() const { return m_Name; }
     const std::vector<Record>& Records() const { return m_Records; }
     size_t Size() const { return m_Records.size(); }
@@ -46,7 +47,7 @@ public:
     std::string_view Value(size_t i) const
     {
         const Record& r = m_Records[i];
-        return std::string_view(m_Text.data() + r.value, r.length);
+        return std::string_view(Data() + r.value, r.length);
     }
     // The value without surrounding blanks (names, numbers, handles).
     std::string_view Trimmed(size_t i) const;
@@ -67,9 +68,23 @@ public:
     // The line ending the file uses, so that added records look like their neighbours.
     const char* Newline() const { return m_Crlf ? "\r\n" : "\n"; }
 
+    // A drawing read from a file keeps its text as a read-only mapping of the
+    // file, so that its pages can go back to the system once the drawing is
+    // open (they are read from the file again when it is saved).
+    void ReleasePages() const;
+
 private:
+    void ParseText(const std::string& name);
+    const char* Data() const
+    {
+        return m_Mapped ? static_cast<const char*>(m_Mapped.get()) : m_Text.data();
+    }
+
     std::string m_Name;
+    // The text: the file's mapping, or, for text parsed from memory, a copy.
+    std::shared_ptr<void> m_Mapped;
     std::string m_Text;
+    size_t m_Size = 0;
     std::vector<Record> m_Records;
     size_t m_End = 0;
     bool m_Crlf = false;

@@ -148,7 +148,7 @@ void Splicer::WriteTo(RecordWriter& out) const
                              return a->from < b->from;
                          return (a->to - a->from) < (b->to - b->from);
                      });
-    const std::string& src = m_Doc.Buffer().Text();
+    const std::string_view src = m_Doc.Buffer().Text();
     const size_t end = m_Doc.Buffer().Offset(m_Doc.Buffer().Size());
     size_t pos = 0;
     for (const Edit* e : edits)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -79,6 +80,29 @@ TEST(DxfSave, UnchangedDrawingIsWrittenByteForByteUpToTheHandleSeed)
     std::string in = ReadFile(Sample("plate.dxf"));
     std::string out = d->SaveText();
     EXPECT_EQ(out, in);
+}
+
+// An open drawing keeps the text it was read from, whatever becomes of its
+// file: saved over (the file replaced by a new one), saved over again, or
+// gone, the drawing is written as it was read.
+TEST(DxfSave, TheTextReadIsKeptWhenItsFileIsReplacedOrGone)
+{
+    const std::string in = ReadFile(Sample("plate.dxf"));
+    const std::string path = Temp("kept_text.dxf");
+    WriteFile(path, in);
+    auto d = OpenOrFail(path);
+    ASSERT_TRUE(d);
+    // Another drawing saved in its place, then this one twice over itself.
+    auto other = dxf::Drawing::New();
+    other->Save(path);
+    ASSERT_NE(ReadFile(path), in);
+    EXPECT_EQ(d->SaveText(), in);
+    d->Save(path);
+    EXPECT_EQ(ReadFile(path), in);
+    d->Save(path);
+    EXPECT_EQ(ReadFile(path), in);
+    std::remove(path.c_str());
+    EXPECT_EQ(d->SaveText(), in);
 }
 
 // A closed polyline with a bulge and constant width, a solid hatch with a hole,
