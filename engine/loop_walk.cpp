@@ -6,6 +6,7 @@
 #include "win.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -72,8 +73,9 @@ AcGeVector3d Leaving(const WalkHalfEdge& half)
     return AcGeVector3d(half.m_LeavingX, half.m_LeavingY, 0.0);
 }
 
-FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
-                 int32_t arrivingId, WalkMode mode)
+// The pick over the angles themselves, taken in the set's order.
+FanPick PickNextByAngles(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
+                         int32_t arrivingId, WalkMode mode)
 {
     FanPick pick;
     int32_t best = WalkHalfEdge::kNone;
@@ -107,6 +109,200 @@ FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& referenc
     return pick;
 }
 
+// A key of the counter-clockwise angle from (ax, ay) to (bx, by) that grows
+// with it: a quarter turn per unit over [0, 4]. It takes no trigonometry, and
+// misplaces an angle by far less than kTurnKeyMargin; the angle grows at
+// least as fast as the key. Negative when the key cannot be trusted that far
+// (vectors too long or too short for the products, or not finite).
+const double kTurnKeyMargin = 1e-9;
+const double kNoTurnKey = -1.0;
+// Larger fans take the angles.
+const size_t kMaxFanKeys = 32;
+
+double TurnKey(double ax, double ay, double bx, double by)
+{
+    // Sine and cosine parts as the angle computation forms them.
+    const double c = ax * by - ay * bx;
+    const double d = ax * bx + ay * by;
+    const double sum = std::fabs(c) + std::fabs(d);
+    if (!(sum >= 1e-150 && sum <= 1e150))
+        return kNoTurnKey;
+    const double t = c / sum;
+    if (c >= 0.0)
+        return d >= 0.0 ? t : 2.0 - t;
+    return d < 0.0 ? 2.0 - t : 4.0 + t;
+}
+
+// PickNextByAngles, with the angles taken only where the keys cannot decide:
+// an entry whose key lies beyond the margin from the best key has an angle
+// strictly worse than the best's, so it neither wins nor ties. An angle
+// within the margin of a full turn or of none may come out as 0, which the
+// wrap-around makes the smallest: those always take the angle.
+FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
+                 int32_t arrivingId, WalkMode mode)
+{
+    const size_t count = half.size();
+    if (count > kMaxFanKeys || reference.z != 0.0)
+        return PickNextByAngles(half, reference, arrivingId, mode);
+    const bool choose = mode == kWalkFace || mode == kWalkOutline;
+    double keys[kMaxFanKeys];
+    // The best of the trusted keys.
+    double bestKey = mode == kWalkFace ? 5.0 : -1.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (half[i].m_ElementId == arrivingId)
+            continue;
+        const double key =
+            TurnKey(reference.x, reference.y, half[i].m_LeavingX, half[i].m_LeavingY);
+        if (key < 0.0)
+            return PickNextByAngles(half, reference, arrivingId, mode);
+        if (key < kTurnKeyMargin || key > 4.0 - kTurnKeyMargin)
+            keys[i] = kNoTurnKey;
+        else
+        {
+            keys[i] = key;
+            bestKey = mode == kWalkFace ? std::min(bestKey, key) : std::max(bestKey, key);
+        }
+    }
+    // The entries that may win or tie: the best key's own and those the
+    // keys cannot tell from it, and every entry that takes its angle.
+    size_t open = 0;
+    size_t lastOpen = count;
+    bool anyExact = false;
+    bool arrivingSeen = false;
+    bool others = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (half[i].m_ElementId == arrivingId)
+        {
+            arrivingSeen = true;
+            continue;
+        }
+        others = true;
+        const bool exact = keys[i] == kNoTurnKey;
+        if (exact || (choose && std::fabs(keys[i] - bestKey) <= kTurnKeyMargin))
+        {
+            ++open;
+            lastOpen = i;
+            anyExact = anyExact || exact;
+        }
+    }
+    FanPick pick;
+    if (open == 1 && !anyExact)
+    {
+        // A lone trusted winner: its angle is neither 0 nor needed.
+        pick.m_ArrivingNotFirst = !arrivingSeen && others;
+        pick.m_Next = static_cast<int32_t>(lastOpen);
+        return pick;
+    }
+    arrivingSeen = false;
+    others = false;
+    int32_t best = WalkHalfEdge::kNone;
+    double bestAngle = 0.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (half[i].m_ElementId == arrivingId)
+        {
+            arrivingSeen = true;
+            continue;
+        }
+        others = true;
+        const bool exact = keys[i] == kNoTurnKey;
+        if (!exact && !(choose && std::fabs(keys[i] - bestKey) <= kTurnKeyMargin))
+            continue;
+        const double angle = reference.angleTo(Leaving(half[i]), AcGeVector3d::kZAxis);
+        if (best == WalkHalfEdge::kNone ||
+            (mode == kWalkFace ? angle < bestAngle : angle >= bestAngle))
+        {
+            best = static_cast<int32_t>(i);
+            bestAngle = angle;
+        }
+        if (angle < 0.0 || (!arrivingSeen && angle == 0.0))
+            pick.m_ArrivingNotFirst = true;
+    }
+    if (!arrivingSeen && others)
+        pick.m_ArrivingNotFirst = true;
+    if (choose)
+        pick.m_Next = best;
+    return pick;
+}
+
+// The positions of the start's three entries when the keys alone decide.
+struct StartByKeys
+{
+    bool m_Decided = false;
+    size_t m_Largest = 0;
+    size_t m_NextLargest = 0;
+    size_t m_Smallest = 0;
+};
+
+// Marks the entries whose angles from reference the start needs: those
+// within the margin of the two largest keys or of the smallest, and those
+// whose keys cannot be trusted near a full turn. False when the keys cannot
+// be used at all; then every entry takes its angle. When the two largest and
+// the smallest key each stand beyond the margin from all others, the keys
+// decide the three and no entry needs its angle.
+bool OpenStartEntries(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference, bool* open,
+                      StartByKeys& decided)
+{
+    const size_t count = half.size();
+    if (count > kMaxFanKeys || reference.z != 0.0)
+        return false;
+    double keys[kMaxFanKeys];
+    double top = -1.0, second = -1.0, low = 5.0;
+    size_t topAt = 0, secondAt = 0, lowAt = 0;
+    bool anyUntrusted = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double key =
+            TurnKey(reference.x, reference.y, half[i].m_LeavingX, half[i].m_LeavingY);
+        if (key < 0.0)
+            return false;
+        if (key < kTurnKeyMargin || key > 4.0 - kTurnKeyMargin)
+        {
+            keys[i] = kNoTurnKey;
+            anyUntrusted = true;
+            continue;
+        }
+        keys[i] = key;
+        if (key >= top)
+        {
+            second = top;
+            secondAt = topAt;
+            top = key;
+            topAt = i;
+        }
+        else if (key > second)
+        {
+            second = key;
+            secondAt = i;
+        }
+        if (key < low)
+        {
+            low = key;
+            lowAt = i;
+        }
+    }
+    size_t nearTop = 0, nearLow = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const bool high = keys[i] != kNoTurnKey && keys[i] >= second - kTurnKeyMargin;
+        const bool small = keys[i] != kNoTurnKey && keys[i] <= low + kTurnKeyMargin;
+        nearTop += high;
+        nearLow += small;
+        open[i] = keys[i] == kNoTurnKey || second < 0.0 || high || small;
+    }
+    if (!anyUntrusted && second >= 0.0 && top > second + kTurnKeyMargin && nearTop == 2 &&
+        nearLow == 1)
+    {
+        decided.m_Decided = true;
+        decided.m_Largest = topAt;
+        decided.m_NextLargest = secondAt;
+        decided.m_Smallest = lowAt;
+    }
+    return true;
+}
+
 // The start steps: second as soon as the order at the lowest node is known,
 // first when its reverse entry is found; false (after the warning) unless both
 // are set. Both point into the map's sets.
@@ -131,8 +327,23 @@ bool FindStartSteps(const NodeMap& nodes, WalkMode mode, const CQndBoundaryNode*
     size_t largest = kNoEntry, nextLargest = kNoEntry, smallest = kNoEntry;
     double largestAngle = 0.0, nextLargestAngle = 0.0, smallestAngle = 0.0;
     const NodeRun<WalkHalfEdge>& half = HalfEdgesOf(entries);
-    for (size_t i = 0; i < half.size(); ++i)
+    // The three are the last of the largest angles, the last of the largest
+    // of the others and the first of the smallest: an entry whose key is
+    // beyond the margin below two other keys and above the smallest key
+    // cannot be any of them and needs no angle.
+    bool open[kMaxFanKeys];
+    StartByKeys decided;
+    const bool keyed = OpenStartEntries(half, reference, open, decided);
+    if (decided.m_Decided)
     {
+        largest = decided.m_Largest;
+        nextLargest = decided.m_NextLargest;
+        smallest = decided.m_Smallest;
+    }
+    for (size_t i = 0; i < half.size() && !decided.m_Decided; ++i)
+    {
+        if (keyed && !open[i])
+            continue;
         const double angle = reference.angleTo(Leaving(half[i]), AcGeVector3d::kZAxis);
         if (largest == kNoEntry || angle >= largestAngle)
         {

@@ -517,8 +517,6 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     const size_t count = values.size();
     if (count == 0 || count > ValueGrid::kIndexMask)
         return false;
-    std::vector<PackedNode> boxes;
-    boxes.reserve(count);
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
     double sides = 0.0;
     for (const ReferenceValue& value : values)
@@ -531,7 +529,6 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
         maxX = std::max(maxX, b.m_MaxX);
         maxY = std::max(maxY, b.m_MaxY);
         sides += std::max(b.m_MaxX - b.m_MinX, b.m_MaxY - b.m_MinY);
-        boxes.push_back(b);
     }
     const double width = maxX - minX, height = maxY - minY;
     if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(sides))
@@ -563,8 +560,9 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     const size_t columns = grid.m_X.m_Cells;
     const size_t cells = columns * grid.m_Y.m_Cells;
     grid.m_First.assign(cells + 1, 0);
-    for (const PackedNode& b : boxes)
+    for (const ReferenceValue& value : values)
     {
+        const PackedNode b = BoxNode(value.m_Box);
         const size_t cx0 = grid.m_X.Cell(b.m_MinX), cx1 = grid.m_X.Cell(b.m_MaxX);
         const size_t cy0 = grid.m_Y.Cell(b.m_MinY), cy1 = grid.m_Y.Cell(b.m_MaxY);
         if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > ValueGrid::kMostCellsOfValue)
@@ -590,7 +588,7 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     std::vector<uint32_t> before(cells + 1, 0);
     for (size_t v = 0; v < count; ++v)
     {
-        const PackedNode& b = boxes[v];
+        const PackedNode b = BoxNode(values[v].m_Box);
         const size_t cx = grid.m_X.Cell(0.5 * b.m_MinX + 0.5 * b.m_MaxX);
         const size_t cy = grid.m_Y.Cell(0.5 * b.m_MinY + 0.5 * b.m_MaxY);
         const size_t rows = std::min(kCellBlock, grid.m_Y.m_Cells - cy / kCellBlock * kCellBlock);
@@ -612,10 +610,9 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     for (size_t v = 0; v < count; ++v)
     {
         tree.m_Values[placeOf[v]] = values[v];
-        tree.m_Boxes[placeOf[v]] = boxes[v];
+        tree.m_Boxes[placeOf[v]] = BoxNode(values[v].m_Box);
     }
     std::vector<uint32_t>().swap(placeOf);
-    std::vector<PackedNode>().swap(boxes);
     std::vector<ReferenceValue>().swap(values);
     // The lists, each in ascending value index.
     for (size_t c = 1; c <= cells; ++c)

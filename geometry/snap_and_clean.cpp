@@ -457,18 +457,60 @@ void SplitCrossedElements(ElementList& elements, SplitMap& splits, ElementList& 
 // to the pool; every other element whose m_Length is at most
 // m_ElementalFuzz is destroyed. Polls once per element; when a poll throws,
 // it is where the walk stopped.
+// What SiftElements does with one element.
+enum SiftKind : char
+{
+    kSiftStays,
+    kSiftToPool,
+    kSiftToPoints,
+    kSiftDestroyed
+};
+
+SiftKind SiftKindOf(const CQndElement& element, bool pool, double shortLength, double tiny)
+{
+    if (pool && element.m_Curve != nullptr && element.m_Length <= shortLength)
+        return kSiftToPool;
+    if (element.m_Type == kPoint)
+        return kSiftToPoints;
+    if (element.m_Length <= tiny)
+        return kSiftDestroyed;
+    return kSiftStays;
+}
+
+// Elements one worker sorts out at a time, at least.
+const size_t kSiftChunk = 4096;
+
 void SiftElements(ElementList& elements, ElementList::iterator& it, ElementList& points,
                   ElementList* pool, double shortLength)
 {
     const double tiny = CFuzzData::m_ElementalFuzz;
-    while (it != elements.end())
+    // With workers at hand, one walk takes the positions and the workers
+    // read what becomes of each element; the moves follow in list order.
+    std::vector<ElementList::iterator> positions;
+    std::vector<char> kinds;
+    if (EngineWorkerCount() - LentWorkers() > 1 && !InParallelChunks())
+    {
+        for (ElementList::iterator at = it; at != elements.end(); ++at)
+            positions.push_back(at);
+        kinds.resize(positions.size());
+        ParallelChunks(positions.size(), kSiftChunk,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t i = begin; i < end; ++i)
+                               kinds[i] =
+                                   SiftKindOf(**positions[i], pool != nullptr, shortLength, tiny);
+                       });
+    }
+    for (size_t i = 0; it != elements.end(); ++i)
     {
         CQndElement* element = *it;
-        if (pool != nullptr && element->m_Curve != nullptr && element->m_Length <= shortLength)
+        const char kind =
+            i < kinds.size() ? kinds[i] : SiftKindOf(*element, pool != nullptr, shortLength, tiny);
+        if (kind == kSiftToPool)
             pool->splice(pool->end(), elements, it++);
-        else if (element->m_Type == kPoint)
+        else if (kind == kSiftToPoints)
             points.splice(points.end(), elements, it++);
-        else if (element->m_Length <= tiny)
+        else if (kind == kSiftDestroyed)
         {
             it = elements.erase(it);
             delete element;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace
 {
@@ -447,5 +448,163 @@ TEST_F(LoopWalkTest, WalkedChainTellsWhetherItsElementsAreLinesAndArcsOnly)
         chain.clear();
         EXPECT_FALSE(chain.KnownLinesAndArcsOnly());
         DestroyNodeMap(nodes);
+    }
+}
+
+TEST_F(LoopWalkTest, NearlyEqualAndNearlyFullTurnAnglesFollowTheAngleRule)
+{
+    // Fans of lines from one node, many within a few rounding steps of each
+    // other, of the way back, or of a full turn. Whatever the directions come
+    // out as, the face rule takes the smallest angle from the way back (a
+    // turn that rounds to a full one counts as 0), the lowest id of equal
+    // angles; the outline rule the largest, the highest id of equal angles;
+    // a lower id at angle 0 than the arriving element's is traced.
+    const double kPi = 3.14159265358979323846;
+    const double offsets[] = {1e-17,     -1e-17,         3e-16,       -3e-16,     2e-15,
+                              -2e-15,    1e-12,          kPi / 2,     kPi / 2,    kPi / 2 + 2e-16,
+                              kPi,       kPi - 2e-16,    kPi + 2e-16, 1.25 * kPi, 1.5 * kPi,
+                              1.5 * kPi, 2 * kPi - 1e-15};
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<size_t> pickOffset(0, sizeof offsets / sizeof offsets[0] - 1);
+    std::uniform_int_distribution<int> spokeCount(2, 9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int traced = 0, wrapped = 0;
+    for (int fan = 0; fan < 300; ++fan)
+    {
+        const AcGePoint2d center(0.37 + unit(random), 0.81 - unit(random));
+        const double back = 2 * kPi * unit(random);
+        Elements e;
+        // Spokes from the center, one of them the arriving element.
+        const int spokes = spokeCount(random);
+        const int arrivingAt = static_cast<int>(unit(random) * spokes);
+        CQndElement* arriving = nullptr;
+        for (int k = 0; k <= spokes; ++k)
+        {
+            const double angle = k == arrivingAt ? back : back + offsets[pickOffset(random)];
+            // Distinct lengths keep the far ends apart.
+            const double length = 1.0 + 0.37 * k;
+            CQndElement* line = e.Line(center.x, center.y, center.x + length * std::cos(angle),
+                                       center.y + length * std::sin(angle));
+            if (k == arrivingAt)
+                arriving = line;
+            // Each spoke goes on to one far node, so that none dangles.
+            e.Line(line->GetEndPoint().x, line->GetEndPoint().y, center.x + 100, center.y + 100);
+        }
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        NodeMap::const_iterator hub = NodeAt(nodes, center);
+        ASSERT_NE(hub, nodes.end());
+        ASSERT_EQ(hub->second.size(), static_cast<size_t>(spokes + 1));
+
+        // Arriving at the hub along the arriving line: its entry at the far end.
+        CQndBoundaryNode current, wayBack;
+        for (const auto& node : nodes)
+            for (const CQndBoundaryNode& entry : node.second)
+                if (*entry.m_Element == arriving)
+                    (node.first == hub->first ? wayBack : current) = entry;
+        ASSERT_EQ(*current.m_Element, arriving);
+        const AcGeVector3d reference =
+            wayBack.GetDirection(static_cast<short>(1 - wayBack.m_NeighbourEnd));
+
+        const CQndElement* smallest = nullptr;
+        const CQndElement* largest = nullptr;
+        double smallestAngle = 0, largestAngle = 0;
+        bool zeroBefore = false, arrivingSeen = false;
+        for (const CQndBoundaryNode& entry : hub->second)
+        {
+            if (*entry.m_Element == arriving)
+            {
+                arrivingSeen = true;
+                continue;
+            }
+            const double angle =
+                reference.angleTo(entry.GetDirection(static_cast<short>(1 - entry.m_NeighbourEnd)),
+                                  AcGeVector3d::kZAxis);
+            if (!smallest || angle < smallestAngle)
+                smallest = *entry.m_Element, smallestAngle = angle;
+            if (!largest || angle >= largestAngle)
+                largest = *entry.m_Element, largestAngle = angle;
+            zeroBefore = zeroBefore || (!arrivingSeen && angle == 0.0);
+        }
+        wrapped += smallestAngle == 0.0;
+        traced += zeroBefore;
+
+        CQndBoundaryNode next;
+        HostOutput out = CaptureHostOutput(
+            [&] { EXPECT_EQ(ChooseNextEdge(nodes, current, kWalkFace, next), kResultOk); });
+        EXPECT_EQ(*next.m_Element, smallest) << "fan " << fan;
+        EXPECT_EQ(out.traces.find("Error-55-01") != std::string::npos, zeroBefore) << "fan " << fan;
+        EXPECT_EQ(ChooseNextEdge(nodes, current, kWalkOutline, next), kResultOk);
+        EXPECT_EQ(*next.m_Element, largest) << "fan " << fan;
+    }
+    // The fans reach the cases that matter: turns that round to none, and
+    // those ahead of the arriving element.
+    EXPECT_GT(wrapped, 0);
+    EXPECT_GT(traced, 0);
+}
+
+TEST_F(LoopWalkTest, StartStepsOnNearlyEqualAnglesFollowTheAngleRule)
+{
+    // Fans at the lowest node, many spokes within a few rounding steps of
+    // each other. By angle from -x the second step is the last of the
+    // largest; the first step is the reverse of the last of the largest of
+    // the others (face) or of the first of the smallest (outline).
+    const double kPi = 3.14159265358979323846;
+    const double bases[] = {-kPi / 2 + 1e-9, -kPi / 4, 0.0, 0.3, kPi / 4, kPi / 2 - 1e-9};
+    const double jitters[] = {0.0, 1e-17, -1e-17, 2e-16, -2e-16, 1e-15, -1e-15, 1e-11};
+    std::mt19937 random(1213);
+    std::uniform_int_distribution<size_t> pickBase(0, sizeof bases / sizeof bases[0] - 1);
+    std::uniform_int_distribution<size_t> pickJitter(0, sizeof jitters / sizeof jitters[0] - 1);
+    std::uniform_int_distribution<int> spokeCount(2, 9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int fan = 0; fan < 300; ++fan)
+    {
+        const AcGePoint2d center(unit(random), unit(random));
+        Elements e;
+        const int spokes = spokeCount(random);
+        for (int k = 0; k < spokes; ++k)
+        {
+            const double angle = bases[pickBase(random)] + jitters[pickJitter(random)];
+            const double length = 1.0 + 0.37 * k;
+            CQndElement* line = e.Line(center.x, center.y, center.x + length * std::cos(angle),
+                                       center.y + length * std::sin(angle));
+            e.Line(line->GetEndPoint().x, line->GetEndPoint().y, center.x + 100, center.y + 100);
+        }
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        ASSERT_FALSE(nodes.empty());
+        ASSERT_LT(NodePoint(*nodes.begin()).distanceTo(center), 1e-12) << "fan " << fan;
+
+        const AcGeVector3d reference(-1.0, 0.0, 0.0);
+        const NodeEdgeSet& hub = nodes.begin()->second;
+        std::vector<double> angles;
+        for (const CQndBoundaryNode& entry : hub)
+            angles.push_back(
+                reference.angleTo(entry.GetDirection(static_cast<short>(1 - entry.m_NeighbourEnd)),
+                                  AcGeVector3d::kZAxis));
+        const auto lastLargest = [&](size_t skip)
+        {
+            size_t at = angles.size();
+            for (size_t i = 0; i < angles.size(); ++i)
+                if (i != skip && (at == angles.size() || angles[i] >= angles[at]))
+                    at = i;
+            return at;
+        };
+        const size_t largest = lastLargest(angles.size());
+        const size_t nextLargest = lastLargest(largest);
+        const size_t smallest =
+            static_cast<size_t>(std::min_element(angles.begin(), angles.end()) - angles.begin());
+        const CQndElement* const expectedSecond = *hub.begin()[largest].m_Element;
+        const struct
+        {
+            WalkMode mode;
+            size_t decider;
+        } cases[] = {{kWalkFace, nextLargest}, {kWalkOutline, smallest}};
+        for (const auto& c : cases)
+        {
+            CQndBoundaryNode first, second;
+            EXPECT_EQ(ChooseStartEdge(nodes, c.mode, first, second), kResultOk);
+            EXPECT_EQ(*second.m_Element, expectedSecond) << "fan " << fan << " mode " << c.mode;
+            EXPECT_EQ(*first.m_Element, *hub.begin()[c.decider].m_Element)
+                << "fan " << fan << " mode " << c.mode;
+        }
     }
 }

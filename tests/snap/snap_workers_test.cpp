@@ -373,6 +373,49 @@ TEST_F(SnapWorkersTest, ManyLinesSortedByAreaKeepTheirOrderAmongEqualAreas)
     }
 }
 
+// Without a hull the stage still takes the point elements out in its last
+// walk: over many chunks of a worker's share, whatever the number of
+// workers, exactly those go and the lines stay in their order.
+TEST_F(SnapWorkersTest, PointElementsGoWithoutHullsForAnyNumberOfWorkers)
+{
+    const int cells = 30000;
+    auto snap = [&](int threads, size_t& drawnLines)
+    {
+        WorkerCount variable(threads);
+        Elements elements;
+        const int32_t base = g_ElementCounter;
+        drawnLines = 0;
+        for (int k = 0; k < cells; ++k)
+        {
+            const double x = k % 200;
+            const double y = k / 200;
+            if (k % 5 == 0)
+                elements.Point(x + 0.5, y + 0.5);
+            else
+            {
+                elements.Line(x, y, x + 0.3, y + 0.1 * (k % 3));
+                ++drawnLines;
+            }
+        }
+        EXPECT_EQ(100, SnapAndCleanElements(elements.m_List));
+        return RowsOf(elements.m_List, base);
+    };
+    size_t drawnLines = 0;
+    const std::vector<ElementRow> one = snap(1, drawnLines);
+    ASSERT_EQ(drawnLines, one.size());
+    for (size_t i = 0; i < one.size(); ++i)
+    {
+        EXPECT_EQ(kLine, std::get<0>(one[i]));
+        if (i > 0)
+            EXPECT_LT(std::get<6>(one[i - 1]), std::get<6>(one[i]));
+    }
+    for (int threads : {3, 8})
+    {
+        size_t unused = 0;
+        EXPECT_TRUE(one == snap(threads, unused)) << threads << " workers";
+    }
+}
+
 } // namespace
 
 namespace
