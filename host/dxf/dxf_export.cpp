@@ -1909,6 +1909,7 @@ std::string Drawing::VersionName(const std::string& acadver)
 
 void Drawing::Write(std::ostream& out, const std::string& version, const std::string& name) const
 {
+    m_Doc.Buffer().CheckText();
     Plan plan;
     plan.version = version.empty() ? m_Doc.Version() : version;
     auto prepare = [&](std::unique_ptr<Document>& frame, std::unique_ptr<Link>& link)

@@ -108,15 +108,42 @@ void RecordBuffer::Load(const std::string& path)
         return;
     }
     void* const map = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
     if (map == MAP_FAILED)
+    {
+        ::close(fd);
         throw Error{path + ": cannot read the drawing"};
+    }
     const size_t length = static_cast<size_t>(size);
-    m_Mapped.reset(map, [length](void* p) { ::munmap(p, length); });
+    // The file stays open beside its mapping, so that a save can ask whether
+    // it was written to since.
+    m_Mapped.reset(map,
+                   [length, fd](void* p)
+                   {
+                       ::munmap(p, length);
+                       ::close(fd);
+                   });
+    m_File = fd;
+    m_FileSize = info.st_size;
+    m_FileModified = info.st_mtim;
     m_Text.clear();
     m_Text.shrink_to_fit();
     m_Size = length;
     ParseText(path);
+}
+
+void RecordBuffer::CheckText() const
+{
+    if (!m_Mapped)
+        return;
+    // A file replaced by another (a save writes a new file and renames it)
+    // leaves this one as it was; only a write into the file itself moves its
+    // size or its time of change.
+    struct stat info;
+    if (::fstat(m_File, &info) != 0 || info.st_size != m_FileSize ||
+        info.st_mtim.tv_sec != m_FileModified.tv_sec ||
+        info.st_mtim.tv_nsec != m_FileModified.tv_nsec)
+        throw Error{m_Name + ": the file was changed by another program after the drawing was "
+                             "opened; the drawing cannot be written from it. Open it again."};
 }
 
 void RecordBuffer::ReleasePages() const
@@ -128,6 +155,7 @@ void RecordBuffer::ReleasePages() const
 void RecordBuffer::Parse(std::string text, const std::string& name)
 {
     m_Mapped.reset();
+    m_File = -1;
     m_Text = std::move(text);
     m_Size = m_Text.size();
     ParseText(name);

@@ -2,6 +2,7 @@
 // file's own bytes, so what is not understood can be written back byte for byte.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,10 @@ public:
     // file, so that its pages can go back to the system once the drawing is
     // open (they are read from the file again when it is saved).
     void ReleasePages() const;
+    // Throws Error when the file the text is mapped from was written to since
+    // it was read: the text read is gone with it, and writing the drawing
+    // from it would mix two files. Text parsed from memory always passes.
+    void CheckText() const;
 
 private:
     void ParseText(const std::string& name);
@@ -83,6 +88,11 @@ private:
     std::string m_Name;
     // The text: the file's mapping, or, for text parsed from memory, a copy.
     std::shared_ptr<void> m_Mapped;
+    // The mapped file, open while the mapping lives, and its size and time of
+    // change when it was read.
+    int m_File = -1;
+    long long m_FileSize = 0;
+    struct timespec m_FileModified = {};
     std::string m_Text;
     size_t m_Size = 0;
     std::vector<Record> m_Records;

@@ -6,10 +6,16 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
+#include <thread>
+#include <fstream>
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <tuple>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "dxf/dxf_text.h"
 #include "dxf/dxf_writer.h"
@@ -103,6 +109,54 @@ TEST(DxfSave, TheTextReadIsKeptWhenItsFileIsReplacedOrGone)
     EXPECT_EQ(ReadFile(path), in);
     std::remove(path.c_str());
     EXPECT_EQ(d->SaveText(), in);
+}
+
+// The text of an open drawing is read from its file again when it is saved:
+// when another program has written into that file since (cut it short, or
+// changed bytes in place), the save stops with a message naming the file
+// instead of writing a mix of two files or dying on pages that are gone, and
+// writes nothing.
+TEST(DxfSave, AFileWrittenIntoWhileItsDrawingIsOpenIsNotSavedFrom)
+{
+    const std::string in = ReadFile(Sample("plate.dxf"));
+    const std::string out = Temp("written_into_out.dxf");
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> writes = {
+        {"cut short", [](const std::string& path) { ASSERT_EQ(0, ::truncate(path.c_str(), 100)); }},
+        {"bytes changed in place, size kept",
+         [&in](const std::string& path)
+         {
+             // File times may move in steps of some milliseconds.
+             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+             std::FILE* f = std::fopen(path.c_str(), "r+b");
+             ASSERT_NE(nullptr, f);
+             const std::string other(in.size() / 2, 'x');
+             ASSERT_EQ(other.size(), std::fwrite(other.data(), 1, other.size(), f));
+             std::fclose(f);
+         }},
+    };
+    for (const auto& write : writes)
+    {
+        SCOPED_TRACE(write.first);
+        const std::string path = Temp("written_into.dxf");
+        WriteFile(path, in);
+        auto d = OpenOrFail(path);
+        ASSERT_TRUE(d);
+        write.second(path);
+        std::remove(out.c_str());
+        try
+        {
+            d->Save(out);
+            ADD_FAILURE() << "saved from a file written into";
+        }
+        catch (const dxf::Error& e)
+        {
+            EXPECT_NE(std::string::npos, e.message.find(path)) << e.message;
+            EXPECT_NE(std::string::npos, e.message.find("changed by another program")) << e.message;
+        }
+        EXPECT_FALSE(std::ifstream(out).good()) << "nothing is written";
+        EXPECT_THROW(d->SaveText(), dxf::Error);
+        std::remove(path.c_str());
+    }
 }
 
 // A closed polyline with a bulge and constant width, a solid hatch with a hole,
