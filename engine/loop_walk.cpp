@@ -73,14 +73,17 @@ AcGeVector3d Leaving(const WalkHalfEdge& half)
     return AcGeVector3d(half.m_LeavingX, half.m_LeavingY, 0.0);
 }
 
-// The pick over the angles themselves, taken in the set's order.
-FanPick PickNextByAngles(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
-                         int32_t arrivingId, WalkMode mode)
+// The pick over the angles of the entries takesAngle(i) lets through, in the
+// set's order; the other entries neither win nor tie.
+template <class TakesAngle>
+FanPick PickByAngles(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
+                     int32_t arrivingId, WalkMode mode, TakesAngle takesAngle)
 {
     FanPick pick;
     int32_t best = WalkHalfEdge::kNone;
     double bestAngle = 0.0;
     bool arrivingSeen = false;
+    bool others = false;
     for (size_t i = 0; i < half.size(); ++i)
     {
         if (half[i].m_ElementId == arrivingId)
@@ -90,6 +93,9 @@ FanPick PickNextByAngles(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& 
             arrivingSeen = true;
             continue;
         }
+        others = true;
+        if (!takesAngle(i))
+            continue;
         const double angle = reference.angleTo(Leaving(half[i]), AcGeVector3d::kZAxis);
         // The sharpest right turn is the smallest angle, the sharpest left
         // turn the largest.
@@ -102,11 +108,18 @@ FanPick PickNextByAngles(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& 
         if (angle < 0.0 || (!arrivingSeen && angle == 0.0))
             pick.m_ArrivingNotFirst = true;
     }
-    if (!arrivingSeen && best != WalkHalfEdge::kNone)
+    if (!arrivingSeen && others)
         pick.m_ArrivingNotFirst = true;
     if (mode == kWalkFace || mode == kWalkOutline)
         pick.m_Next = best;
     return pick;
+}
+
+// The pick over the angles themselves.
+FanPick PickNextByAngles(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& reference,
+                         int32_t arrivingId, WalkMode mode)
+{
+    return PickByAngles(half, reference, arrivingId, mode, [](size_t) { return true; });
 }
 
 // A key of the counter-clockwise angle from (ax, ay) to (bx, by) that grows
@@ -166,6 +179,8 @@ FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& referenc
     }
     // The entries that may win or tie: the best key's own and those the
     // keys cannot tell from it, and every entry that takes its angle.
+    auto takesAngle = [&](size_t i)
+    { return keys[i] == kNoTurnKey || (choose && std::fabs(keys[i] - bestKey) <= kTurnKeyMargin); };
     size_t open = 0;
     size_t lastOpen = count;
     bool anyExact = false;
@@ -179,52 +194,22 @@ FanPick PickNext(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& referenc
             continue;
         }
         others = true;
-        const bool exact = keys[i] == kNoTurnKey;
-        if (exact || (choose && std::fabs(keys[i] - bestKey) <= kTurnKeyMargin))
+        if (takesAngle(i))
         {
             ++open;
             lastOpen = i;
-            anyExact = anyExact || exact;
+            anyExact = anyExact || keys[i] == kNoTurnKey;
         }
     }
-    FanPick pick;
     if (open == 1 && !anyExact)
     {
         // A lone trusted winner: its angle is neither 0 nor needed.
+        FanPick pick;
         pick.m_ArrivingNotFirst = !arrivingSeen && others;
         pick.m_Next = static_cast<int32_t>(lastOpen);
         return pick;
     }
-    arrivingSeen = false;
-    others = false;
-    int32_t best = WalkHalfEdge::kNone;
-    double bestAngle = 0.0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (half[i].m_ElementId == arrivingId)
-        {
-            arrivingSeen = true;
-            continue;
-        }
-        others = true;
-        const bool exact = keys[i] == kNoTurnKey;
-        if (!exact && !(choose && std::fabs(keys[i] - bestKey) <= kTurnKeyMargin))
-            continue;
-        const double angle = reference.angleTo(Leaving(half[i]), AcGeVector3d::kZAxis);
-        if (best == WalkHalfEdge::kNone ||
-            (mode == kWalkFace ? angle < bestAngle : angle >= bestAngle))
-        {
-            best = static_cast<int32_t>(i);
-            bestAngle = angle;
-        }
-        if (angle < 0.0 || (!arrivingSeen && angle == 0.0))
-            pick.m_ArrivingNotFirst = true;
-    }
-    if (!arrivingSeen && others)
-        pick.m_ArrivingNotFirst = true;
-    if (choose)
-        pick.m_Next = best;
-    return pick;
+    return PickByAngles(half, reference, arrivingId, mode, takesAngle);
 }
 
 // The positions of the start's three entries when the keys alone decide.

@@ -51,6 +51,14 @@ public:
     CountedLine() : AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)) {}
     ~CountedLine() override { ++g_LinesDeleted; }
 };
+// Selects everything and runs the search worker to its end.
+void SearchAll(CDivData& engine)
+{
+    Answer({L"ALL", L""});
+    engine.SelectObjects();
+    StartFindBoundaries();
+    engine.m_FindThread.join();
+}
 } // namespace
 
 TEST_F(RunControlTest, WithoutImpliedSelectionTheEngineStartsEmptyWithoutPrompting)
@@ -270,10 +278,7 @@ TEST_F(RunControlTest, BuildAllLeavesNoElementsBehind)
     Append(NewLine(10, 0, 10, 10));
     Append(new AcDbCircle(AcGePoint3d(40, 5, 0), AcGeVector3d::kZAxis, 3));
     CDivData engine;
-    Answer({L"ALL", L""});
-    engine.SelectObjects();
-    StartFindBoundaries();
-    engine.m_FindThread.join();
+    SearchAll(engine);
     ASSERT_EQ(kDivFound, engine.m_State);
     ASSERT_FALSE(engine.m_Elements.empty());
     ASSERT_FALSE(engine.m_ClosedElements.empty());
@@ -299,10 +304,7 @@ TEST_F(RunControlTest, CancelledBuildAllWorkerStillEndsItsTurn)
     Append(NewLine(10, 10, 0, 10));
     Append(NewLine(0, 10, 0, 0));
     CDivData engine;
-    Answer({L"ALL", L""});
-    engine.SelectObjects();
-    StartFindBoundaries();
-    engine.m_FindThread.join();
+    SearchAll(engine);
     ASSERT_EQ(kDivFound, engine.m_State);
     const size_t before = EntitiesOf(ModelSpaceId()).size();
 
