@@ -376,17 +376,28 @@ void AddLoopsOf(std::vector<LoopChain>& chains, LoopList& loops)
     chains.clear();
 }
 
-// Makes the outlines of the loops and drops those that are no drawn area.
+// Makes the outlines of the loops on the workers, a chunk of at least
+// kLoopChunk loops each, and then drops those that are no drawn area. On a
+// thread that runs chunks itself (the batch's helper) it runs there alone.
 void MakeLoops(LoopList& loops)
 {
-    for (LoopList::iterator loop = loops.begin(); loop != loops.end();)
-    {
-        loop->MakeOutline();
-        if (IsDrawnArea(*loop))
-            ++loop;
-        else
-            loop = loops.erase(loop);
-    }
+    std::vector<LoopList::iterator> made;
+    made.reserve(loops.size());
+    for (LoopList::iterator loop = loops.begin(); loop != loops.end(); ++loop)
+        made.push_back(loop);
+    std::vector<char> drawn(made.size(), 0);
+    ParallelChunks(made.size(), kLoopChunk,
+                   [&made, &drawn](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           made[i]->MakeOutline();
+                           drawn[i] = IsDrawnArea(*made[i]) ? 1 : 0;
+                       }
+                   });
+    for (size_t i = 0; i < made.size(); ++i)
+        if (!drawn[i])
+            loops.erase(made[i]);
 }
 } // namespace
 
@@ -472,27 +483,9 @@ void LoopBatch::Flush()
     Collect();
     if (m_Pending.empty())
         return;
-    // The loops are made here, their outlines on the workers, a chunk of at
-    // least kLoopChunk loops each; the ones that are no drawn area go once
-    // all are made.
+    // The loops are made here, their outlines on the workers.
     LoopList made;
     AddLoopsOf(m_Pending, made);
-    std::vector<LoopList::iterator> loops;
-    loops.reserve(made.size());
-    for (LoopList::iterator loop = made.begin(); loop != made.end(); ++loop)
-        loops.push_back(loop);
-    std::vector<char> drawn(loops.size(), 0);
-    ParallelChunks(loops.size(), kLoopChunk,
-                   [&loops, &drawn](size_t begin, size_t end, size_t)
-                   {
-                       for (size_t i = begin; i < end; ++i)
-                       {
-                           loops[i]->MakeOutline();
-                           drawn[i] = IsDrawnArea(*loops[i]) ? 1 : 0;
-                       }
-                   });
-    for (size_t i = 0; i < loops.size(); ++i)
-        if (!drawn[i])
-            made.erase(loops[i]);
+    MakeLoops(made);
     m_Loops.splice(m_Loops.end(), made);
 }

@@ -8,6 +8,7 @@
 #include "engine/database_services.h"
 #include "engine/loop_output.h"
 #include "engine/work_plane.h"
+#include "geometry/element_pool.h"
 #include "geometry/parallel.h"
 #include "geometry/phase_clock.h"
 #include "services/app_context.h"
@@ -19,10 +20,6 @@
 #include <boost/format.hpp>
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_int_distribution.hpp>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <cstdint>
 #include <ctime>
@@ -119,13 +116,6 @@ bool IsGrouping()
     return g_Settings != NULL && g_Settings->m_GroupPolylines > 0;
 }
 
-void GiveBackFreeMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 std::wstring Text(int id)
 {
     return GetAppMessageText(id);
@@ -196,7 +186,7 @@ int CDivData::CreateAllBoundaries()
             // other than the ones the next batch's objects come from: their
             // pages go back so that the run does not hold both.
             if (trim)
-                GiveBackFreeMemory();
+                element_pool::GiveBackFreeMemory();
         }
     }
     catch (...)
@@ -217,7 +207,7 @@ int CDivData::CreateAllBoundaries()
     // use, and go before the objects join the drawing.
     ClearSearchResults();
     if (trim)
-        GiveBackFreeMemory();
+        element_pool::GiveBackFreeMemory();
     clock.EndPhase("create");
 
     try

@@ -16,6 +16,7 @@
 #include "engine/work_plane.h"
 #include "geometry/duplicate_removal.h"
 #include "geometry/element_passes.h"
+#include "geometry/element_pool.h"
 #include "geometry/element_split.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/intersection_stage.h"
@@ -32,10 +33,6 @@
 #include "win.h"
 
 #include <boost/format.hpp>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -400,16 +397,6 @@ static void WalkFacesInto(LoopBatch& made, NodeMap& nodes, LoopChain& chain)
 
 namespace
 {
-// Gives the pages of freed blocks back to the system in every heap, those of
-// the workers included: a heap keeps what its thread freed for that thread,
-// and no other thread takes it from there.
-void GiveBackFreeMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 // Searches of fewer elements than this, after the intersections, run on one
 // worker. At a thousand random segments (some 6,500 elements) eight workers
 // were no faster than one on an idle machine; at ten thousand (some 70,000)
@@ -553,7 +540,7 @@ int CDivData::FindBoundaries()
             // in the element pool, not between its blocks: whole pages of the
             // heaps are free and go back before the snap takes its own.
             if (!small)
-                GiveBackFreeMemory();
+                element_pool::GiveBackFreeMemory();
             clock.EndPhase("intersections");
             MoveClosedElements(m_Elements, m_ClosedElements);
             RemoveCoincidentClosedElements(m_ClosedElements);
@@ -589,7 +576,7 @@ int CDivData::FindBoundaries()
         // The copied curves were made on the command thread: their pages are
         // of no use to this thread's heap until they go back to the system.
         if (!small)
-            GiveBackFreeMemory();
+            element_pool::GiveBackFreeMemory();
 
         NodeMap nodes;
         LoopChain chain;
@@ -600,7 +587,7 @@ int CDivData::FindBoundaries()
             // islands build theirs.
             DestroyNodeMap(nodes);
             if (!small)
-                GiveBackFreeMemory();
+                element_pool::GiveBackFreeMemory();
             clock.EndPhase("walk");
             if (!m_Loops.empty())
             {
@@ -614,7 +601,7 @@ int CDivData::FindBoundaries()
             // The islands' scratch data and the walk's spare chains are gone:
             // their pages go back before the objects are made.
             if (!small)
-                GiveBackFreeMemory();
+                element_pool::GiveBackFreeMemory();
             clock.EndPhase("islands");
         }
         catch (int code)

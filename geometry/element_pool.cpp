@@ -6,6 +6,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -346,6 +350,13 @@ Stats GetStats(PoolKind kind)
     stats.m_InUse = pool.m_InUse.load();
     stats.m_Blocks = pool.m_Blocks.size();
     return stats;
+}
+
+void GiveBackFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace element_pool

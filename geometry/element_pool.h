@@ -40,6 +40,12 @@ struct Stats
 };
 Stats GetStats(PoolKind pool);
 
+// Gives the pages of freed blocks back to the system in every heap, those of
+// the workers included: a heap keeps what its thread freed for that thread,
+// and no other thread takes it from there. The pools' own blocks go back as
+// soon as they are empty.
+void GiveBackFreeMemory();
+
 // A standard allocator whose single objects of up to kNodeSlotSize bytes come
 // from the node pool; anything else comes from the heap. Stateless: every
 // instance can free what another allocated.

@@ -487,7 +487,7 @@ void SiftElements(ElementList& elements, ElementList::iterator& it, ElementList&
     // With workers at hand, one walk takes the positions and the workers
     // read what becomes of each element; the moves follow in list order.
     std::vector<ElementList::iterator> positions;
-    std::vector<char> kinds;
+    std::vector<SiftKind> kinds;
     if (EngineWorkerCount() - LentWorkers() > 1 && !InParallelChunks())
     {
         for (ElementList::iterator at = it; at != elements.end(); ++at)
@@ -504,7 +504,7 @@ void SiftElements(ElementList& elements, ElementList::iterator& it, ElementList&
     for (size_t i = 0; it != elements.end(); ++i)
     {
         CQndElement* element = *it;
-        const char kind =
+        const SiftKind kind =
             i < kinds.size() ? kinds[i] : SiftKindOf(*element, pool != nullptr, shortLength, tiny);
         if (kind == kSiftToPool)
             pool->splice(pool->end(), elements, it++);
