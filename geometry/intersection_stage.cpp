@@ -1266,6 +1266,13 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
 {
     std::vector<uint32_t> order;
     order.reserve(infos.size());
+    // The ranks, and which elements have one value only, in rows of their
+    // own: the trees hand out their values in an order that jumps across the
+    // infos, and these rows stay in the cache where the infos do not.
+    std::vector<uint32_t> rank(infos.size(), kNotTaken);
+    std::vector<char> single(infos.size(), 0);
+    for (size_t i = 0; i < infos.size(); ++i)
+        single[i] = infos[i].m_ValueCount == 1 ? 1 : 0;
     std::vector<SegmentValue> own;
     const ElementEntryDeque::const_iterator firstEntry = entries.begin();
     while (!trees.empty())
@@ -1274,24 +1281,26 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
         while (!left.empty())
         {
             const SegmentValue first = *left.begin();
-            ElementInfo& info = infos[static_cast<size_t>(first.second - firstEntry)];
-            if (info.m_Rank == kNotTaken)
+            const size_t index = static_cast<size_t>(first.second - firstEntry);
+            if (rank[index] == kNotTaken)
             {
-                order.push_back(info.m_Index);
-                info.m_Rank = static_cast<uint32_t>(order.size());
+                order.push_back(static_cast<uint32_t>(index));
+                rank[index] = static_cast<uint32_t>(order.size());
             }
-            const CQndElement& a = *info.m_Element;
-            const BoostBox reach = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
             own.clear();
             // An element of one value has only the first one to lose; the
             // query would walk every value in its box (all copies of it).
-            if (info.m_ValueCount == 1)
+            if (single[index])
                 own.push_back(first);
             else
+            {
+                const CQndElement& a = *infos[index].m_Element;
+                const BoostBox reach = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
                 left.query(bgi::intersects(reach) &&
                                bgi::satisfies([&first](const SegmentValue& v)
                                               { return v.second == first.second; }),
                            std::back_inserter(own));
+            }
             // A box that meets not even its own segment (not finite) still
             // lets its first value go.
             if (own.empty())
@@ -1305,6 +1314,8 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
         trees.pop_front();
         CancelPoll();
     }
+    for (size_t i = 0; i < infos.size(); ++i)
+        infos[i].m_Rank = rank[i];
     return order;
 }
 
@@ -1393,6 +1404,30 @@ void CollectPairCandidates(const ReferenceTree& reference, const ElementInfoVect
     }
 }
 
+// Asks the memory for what is read next, well before it is read.
+inline void PrefetchBytes(const void* data, size_t bytes)
+{
+#if defined(__GNUC__)
+    const char* at = static_cast<const char*>(data);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void PrefetchInfo(const ElementInfo& info)
+{
+    PrefetchBytes(&info, sizeof(ElementInfo));
+}
+
+// The fields of an element a pair test reads, with a line's own segment.
+void PrefetchElement(const CQndElement& element)
+{
+    PrefetchBytes(&element, 192);
+}
+
 // Each element, in the order taken, is tested against its candidates that are
 // taken after it (or never), so every unordered pair is tested once, from the
 // side of the element taken first. The elements are tested in chunks on the
@@ -1416,15 +1451,37 @@ void PairPhase(const std::vector<uint32_t>& order, const PairCandidates& pairs,
                              candidates += pairs.m_First[order[k] + 1] - pairs.m_First[order[k]];
                          out.m_Params.reserve(candidates);
                          PairScratch scratch;
+                         std::vector<uint32_t> later;
                          for (size_t k = begin; k < end; ++k)
                          {
                              const uint32_t i = order[k];
+                             if (k + 1 < end)
+                                 PrefetchInfo(infos[order[k + 1]]);
                              ElementInfo& info = infos[i];
+                             later.clear();
                              for (uint32_t c = pairs.m_First[i]; c < pairs.m_First[i + 1]; ++c)
                              {
                                  const uint32_t other = pairs.m_Indexes[c];
                                  if (ranks[other] > ranks[i])
-                                     TestPair(info, infos[other], out, scratch);
+                                     later.push_back(other);
+                             }
+                             // The partners lie all over memory: each one's
+                             // info, then its element, is fetched a test or
+                             // two before it is tested.
+                             const size_t count = later.size();
+                             if (count > 0)
+                                 PrefetchInfo(infos[later[0]]);
+                             if (count > 1)
+                                 PrefetchInfo(infos[later[1]]);
+                             if (count > 0)
+                                 PrefetchElement(*infos[later[0]].m_Element);
+                             for (size_t j = 0; j < count; ++j)
+                             {
+                                 if (j + 2 < count)
+                                     PrefetchInfo(infos[later[j + 2]]);
+                                 if (j + 1 < count)
+                                     PrefetchElement(*infos[later[j + 1]].m_Element);
+                                 TestPair(info, infos[later[j]], out, scratch);
                              }
                              CancelPoll();
                          }
