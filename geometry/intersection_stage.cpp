@@ -1266,6 +1266,13 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
 {
     std::vector<uint32_t> order;
     order.reserve(infos.size());
+    // The ranks, and which elements have one value only, in rows of their
+    // own: the trees hand out their values in an order that jumps across the
+    // infos, and these rows stay in the cache where the infos do not.
+    std::vector<uint32_t> rank(infos.size(), kNotTaken);
+    std::vector<char> single(infos.size(), 0);
+    for (size_t i = 0; i < infos.size(); ++i)
+        single[i] = infos[i].m_ValueCount == 1 ? 1 : 0;
     std::vector<SegmentValue> own;
     const ElementEntryDeque::const_iterator firstEntry = entries.begin();
     while (!trees.empty())
@@ -1274,24 +1281,26 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
         while (!left.empty())
         {
             const SegmentValue first = *left.begin();
-            ElementInfo& info = infos[static_cast<size_t>(first.second - firstEntry)];
-            if (info.m_Rank == kNotTaken)
+            const size_t index = static_cast<size_t>(first.second - firstEntry);
+            if (rank[index] == kNotTaken)
             {
-                order.push_back(info.m_Index);
-                info.m_Rank = static_cast<uint32_t>(order.size());
+                order.push_back(static_cast<uint32_t>(index));
+                rank[index] = static_cast<uint32_t>(order.size());
             }
-            const CQndElement& a = *info.m_Element;
-            const BoostBox reach = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
             own.clear();
             // An element of one value has only the first one to lose; the
             // query would walk every value in its box (all copies of it).
-            if (info.m_ValueCount == 1)
+            if (single[index])
                 own.push_back(first);
             else
+            {
+                const CQndElement& a = *infos[index].m_Element;
+                const BoostBox reach = GrownBox(a.m_BoxMin, a.m_BoxMax, CFuzzData::m_MainFuzz);
                 left.query(bgi::intersects(reach) &&
                                bgi::satisfies([&first](const SegmentValue& v)
                                               { return v.second == first.second; }),
                            std::back_inserter(own));
+            }
             // A box that meets not even its own segment (not finite) still
             // lets its first value go.
             if (own.empty())
@@ -1305,6 +1314,8 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
         trees.pop_front();
         CancelPoll();
     }
+    for (size_t i = 0; i < infos.size(); ++i)
+        infos[i].m_Rank = rank[i];
     return order;
 }
 
