@@ -1404,6 +1404,30 @@ void CollectPairCandidates(const ReferenceTree& reference, const ElementInfoVect
     }
 }
 
+// Asks the memory for what is read next, well before it is read.
+inline void PrefetchBytes(const void* data, size_t bytes)
+{
+#if defined(__GNUC__)
+    const char* at = static_cast<const char*>(data);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void PrefetchInfo(const ElementInfo& info)
+{
+    PrefetchBytes(&info, sizeof(ElementInfo));
+}
+
+// The fields of an element a pair test reads, with a line's own segment.
+void PrefetchElement(const CQndElement& element)
+{
+    PrefetchBytes(&element, 192);
+}
+
 // Each element, in the order taken, is tested against its candidates that are
 // taken after it (or never), so every unordered pair is tested once, from the
 // side of the element taken first. The elements are tested in chunks on the
@@ -1427,15 +1451,37 @@ void PairPhase(const std::vector<uint32_t>& order, const PairCandidates& pairs,
                              candidates += pairs.m_First[order[k] + 1] - pairs.m_First[order[k]];
                          out.m_Params.reserve(candidates);
                          PairScratch scratch;
+                         std::vector<uint32_t> later;
                          for (size_t k = begin; k < end; ++k)
                          {
                              const uint32_t i = order[k];
+                             if (k + 1 < end)
+                                 PrefetchInfo(infos[order[k + 1]]);
                              ElementInfo& info = infos[i];
+                             later.clear();
                              for (uint32_t c = pairs.m_First[i]; c < pairs.m_First[i + 1]; ++c)
                              {
                                  const uint32_t other = pairs.m_Indexes[c];
                                  if (ranks[other] > ranks[i])
-                                     TestPair(info, infos[other], out, scratch);
+                                     later.push_back(other);
+                             }
+                             // The partners lie all over memory: each one's
+                             // info, then its element, is fetched a test or
+                             // two before it is tested.
+                             const size_t count = later.size();
+                             if (count > 0)
+                                 PrefetchInfo(infos[later[0]]);
+                             if (count > 1)
+                                 PrefetchInfo(infos[later[1]]);
+                             if (count > 0)
+                                 PrefetchElement(*infos[later[0]].m_Element);
+                             for (size_t j = 0; j < count; ++j)
+                             {
+                                 if (j + 2 < count)
+                                     PrefetchInfo(infos[later[j + 2]]);
+                                 if (j + 1 < count)
+                                     PrefetchElement(*infos[later[j + 1]].m_Element);
+                                 TestPair(info, infos[later[j]], out, scratch);
                              }
                              CancelPoll();
                          }
