@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -70,9 +71,12 @@ void MoveCurvesOnPlane(MapEntryList& from, MapEntryList& to, const AcGePlane& pl
     }
 }
 
-// The same for the candidates whose probes, in list order, are at hand.
+// The same for the candidates whose curves and probes, in list order, are at
+// hand; the curves moved are appended to movedCurves in their order.
 void MoveProbedCurvesOnPlane(MapEntryList& from, MapEntryList& to,
-                             const std::vector<CQndPlaneProbe>& probes, const AcGePlane& plane)
+                             const std::vector<AcDbEntity*>& curves,
+                             const std::vector<CQndPlaneProbe>& probes, const AcGePlane& plane,
+                             std::vector<AcDbEntity*>& movedCurves)
 {
     std::size_t index = 0;
     for (MapEntryList::iterator it = from.begin(); it != from.end(); ++index)
@@ -80,17 +84,72 @@ void MoveProbedCurvesOnPlane(MapEntryList& from, MapEntryList& to,
         MapEntryList::iterator next = it;
         ++next;
         if (IsProbeOnPlane(probes[index], plane))
+        {
             to.splice(to.end(), from, it);
+            movedCurves.push_back(curves[index]);
+        }
         it = next;
     }
 }
 
-std::vector<CQndPlaneProbe> ProbeCurves(const MapEntryList& curves)
+// Fewer curves than this are not worth starting a worker for.
+const std::size_t kCurvesPerWorker = 8192;
+
+// A line: the commonest curve of a selection. Its queries read its own fields
+// only and, while its points are finite, trace nothing, so the front steps
+// hand lines to the workers.
+bool IsLine(const AcRxObject* curve)
 {
-    std::vector<CQndPlaneProbe> probes;
-    probes.reserve(curves.size());
-    for (MapEntryList::const_iterator it = curves.begin(); it != curves.end(); ++it)
-        probes.push_back(GetPlaneProbe((*it)->second));
+    return curve != NULL && curve->isA() == AcDbLine::desc();
+}
+
+// Calls work(i) for every i below count, each on its own item. On one worker
+// in order; on more, the items for which onWorkers(i) holds run on the
+// workers, and the others, whose traces must come in order, on this thread
+// after them, in order.
+template <class OnWorkers, class Work>
+void ForEachCurve(std::size_t count, OnWorkers onWorkers, Work work)
+{
+    if (count < 2 * kCurvesPerWorker || InParallelChunks() ||
+        EngineWorkerCount() - LentWorkers() < 2)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::vector<char> later(count, 0);
+    ParallelChunks(count, kCurvesPerWorker,
+                   [&](std::size_t begin, std::size_t end, std::size_t)
+                   {
+                       for (std::size_t i = begin; i < end; ++i)
+                       {
+                           if (onWorkers(i))
+                               work(i);
+                           else
+                               later[i] = 1;
+                       }
+                   });
+    for (std::size_t i = 0; i < count; ++i)
+        if (later[i])
+            work(i);
+}
+
+// The curves of the candidates, in list order.
+std::vector<AcDbEntity*> CurvesOf(const MapEntryList& candidates)
+{
+    std::vector<AcDbEntity*> curves;
+    curves.reserve(candidates.size());
+    for (MapEntryList::const_iterator it = candidates.begin(); it != candidates.end(); ++it)
+        curves.push_back((*it)->second);
+    return curves;
+}
+
+std::vector<CQndPlaneProbe> ProbeCurves(const std::vector<AcDbEntity*>& curves)
+{
+    std::vector<CQndPlaneProbe> probes(curves.size());
+    ForEachCurve(
+        curves.size(), [&](std::size_t i) { return IsLine(curves[i]); },
+        [&](std::size_t i) { probes[i] = GetPlaneProbe(curves[i]); });
     return probes;
 }
 
@@ -98,6 +157,22 @@ void AlignCurves(const MapEntryList& curves, const AcGeVector3d& normal)
 {
     for (MapEntryList::const_iterator it = curves.begin(); it != curves.end(); ++it)
         AlignCurveNormal((*it)->second, normal);
+}
+
+void AlignCurves(const std::vector<AcDbEntity*>& curves, const AcGeVector3d& normal)
+{
+    ForEachCurve(
+        curves.size(), [&](std::size_t i) { return IsLine(curves[i]); },
+        [&](std::size_t i) { AlignCurveNormal(curves[i], normal); });
+}
+
+void TransformCurvesToXY(const std::vector<AcDbEntity*>& curves, const AcGePlane& plane)
+{
+    // One matrix for all: building it costs as much as a transform.
+    const AcGeMatrix3d toXY = GetPlaneToXYTransform(plane);
+    ForEachCurve(
+        curves.size(), [&](std::size_t i) { return IsLine(curves[i]); },
+        [&](std::size_t i) { TransformCurveBy(curves[i], toXY); });
 }
 
 void ReleaseSources(ElementList& elements)
@@ -171,14 +246,10 @@ static void ChooseOutputLayer(AcDbObjectId& layerId)
 // found last. An int other than the cancel code ends the vote early. The
 // candidates' probes, in list order, spare reading every curve's points again
 // in every round.
-static AcGePlane VoteWorkPlane(const MapEntryList& candidates,
+static AcGePlane VoteWorkPlane(const std::vector<AcDbEntity*>& curves,
                                const std::vector<CQndPlaneProbe>& probes)
 {
     // The copy holds indices into the candidates, in list order.
-    std::vector<const AcDbEntity*> curves;
-    curves.reserve(candidates.size());
-    for (MapEntryList::const_iterator it = candidates.begin(); it != candidates.end(); ++it)
-        curves.push_back((*it)->second);
     std::vector<std::size_t> copy;
     copy.reserve(curves.size());
     for (std::size_t i = 0; i < curves.size(); ++i)
@@ -276,6 +347,19 @@ static bool IsInRange(const AcGePoint3d& p)
            std::fabs(p.z) <= kCoordinateLimit;
 }
 
+// A quarter of the limit: a point between two such points, however rounded,
+// is in range.
+static bool IsWellInRange(const AcGePoint3d& p)
+{
+    const double limit = kCoordinateLimit / 4.0;
+    return std::fabs(p.x) <= limit && std::fabs(p.y) <= limit && std::fabs(p.z) <= limit;
+}
+
+static bool IsLengthInRange(double length)
+{
+    return length <= kCoordinateLimit && !(length > 0.0 && length < 1.0 / kCoordinateLimit);
+}
+
 // A curve the search can work with: its extents, points along it and its
 // length are finite numbers whose squares neither overflow nor underflow. A
 // curve of no extent at all is left to the passes, which drop it as tiny.
@@ -293,6 +377,10 @@ static bool IsCurveInRange(const AcDbEntity* curve)
         const double size = std::max(high.x - low.x, high.y - low.y);
         if (size > 0.0 && size < 1.0 / kCoordinateLimit)
             return false;
+        // Every point of a line lies between its end points: well inside the
+        // limits, they need not be read one by one.
+        if (IsLine(curve) && IsWellInRange(low) && IsWellInRange(high))
+            return IsLengthInRange(GetCurveLength(curve));
     }
     else if (AcDbCurve::cast(curve) != NULL)
     {
@@ -313,22 +401,73 @@ static bool IsCurveInRange(const AcDbEntity* curve)
                     return false;
             }
     }
-    const double length = GetCurveLength(curve);
-    return length <= kCoordinateLimit && !(length > 0.0 && length < 1.0 / kCoordinateLimit);
+    return IsLengthInRange(GetCurveLength(curve));
 }
 
-// Deletes the curves out of range and takes them out of the map; their number.
-static int LeaveOutCurvesOutOfRange(EntityMap& map)
+// The relations of the map in map order, each with whether its curve is an
+// arc or a circle: walking the map itself costs a cache miss or two a step.
+struct MapEntries
 {
-    int count = 0;
-    for (EntityMap::left_iterator it = map.left.begin(); it != map.left.end();)
+    std::vector<EntityMap::left_iterator> m_Entries;
+    std::vector<AcDbEntity*> m_Curves;
+    std::vector<char> m_Round;
+};
+
+// Deletes the curves out of range and takes them out of the map; their number.
+// kept receives the relations that stay; splines tells whether a spline stays.
+static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& splines)
+{
+    std::vector<EntityMap::left_iterator> entries;
+    entries.reserve(map.size());
+    for (EntityMap::left_iterator it = map.left.begin(); it != map.left.end(); ++it)
+        entries.push_back(it);
+    enum : char
     {
-        if (IsCurveInRange(it->second))
-            ++it;
+        kInRange = 1,
+        kSpline = 2,
+        kRound = 4
+    };
+    std::vector<AcDbEntity*> curves;
+    curves.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        curves.push_back(entries[i]->second);
+    std::vector<char> found(entries.size(), 0);
+    ForEachCurve(
+        entries.size(), [&](std::size_t i) { return IsLine(curves[i]); },
+        [&](std::size_t i)
+        {
+            const AcDbEntity* curve = curves[i];
+            char flags = IsCurveInRange(curve) ? kInRange : 0;
+            if (curve != NULL && !IsLine(curve))
+            {
+                if (curve->isKindOf(AcDbSpline::desc()))
+                    flags |= kSpline;
+                if (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc())
+                    flags |= kRound;
+            }
+            found[i] = flags;
+        });
+    int count = 0;
+    splines = false;
+    kept.m_Entries.clear();
+    kept.m_Curves.clear();
+    kept.m_Round.clear();
+    kept.m_Entries.reserve(entries.size());
+    kept.m_Curves.reserve(entries.size());
+    kept.m_Round.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        if (found[i] & kInRange)
+        {
+            splines = splines || (found[i] & kSpline) != 0;
+            kept.m_Entries.push_back(entries[i]);
+            kept.m_Curves.push_back(curves[i]);
+            kept.m_Round.push_back((found[i] & kRound) != 0);
+        }
         else
         {
-            delete it->second;
-            it = map.left.erase(it);
+            delete curves[i];
+            map.left.erase(entries[i]);
             ++count;
         }
     }
@@ -457,9 +596,12 @@ int CDivData::FindBoundaries()
         ShowWarningById(kMsgNoClosedArea);
         return kResultOk;
     }
+    // The relations that stay, while they are those of the map, in its order.
+    MapEntries kept;
     try
     {
-        const int leftOut = LeaveOutCurvesOutOfRange(m_MainMap);
+        bool splines = false;
+        const int leftOut = LeaveOutCurvesOutOfRange(m_MainMap, kept, splines);
         if (leftOut > 0)
         {
             ShowWarning(FormatText(L"Error 102-7: %d curve(s) too large, too small or not "
@@ -471,7 +613,11 @@ int CDivData::FindBoundaries()
                 return kResultOk;
             }
         }
-        SplitSplinesOfMap(m_MainMap);
+        if (splines)
+        {
+            SplitSplinesOfMap(m_MainMap);
+            kept.m_Entries.clear();
+        }
         ChooseOutputLayer(m_LayerId);
         clock.EndPhase("curves");
     }
@@ -487,36 +633,78 @@ int CDivData::FindBoundaries()
 
     // Arcs and circles first, in reverse map order, then the rest in map order.
     MapEntryList candidates;
-    for (EntityMap::left_iterator it = m_MainMap.left.begin(); it != m_MainMap.left.end(); ++it)
+    // Their curves, in list order.
+    std::vector<AcDbEntity*> candidateCurves;
+    if (!kept.m_Entries.empty())
     {
-        const AcDbEntity* curve = it->second;
-        if (curve != NULL &&
-            (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc()))
-            candidates.push_front(it);
-        else
-            candidates.push_back(it);
+        const std::size_t count = kept.m_Entries.size();
+        std::size_t rounds = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            rounds += kept.m_Round[i] ? 1 : 0;
+        candidateCurves.resize(count);
+        std::size_t round = rounds;
+        std::size_t rest = rounds;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (kept.m_Round[i])
+            {
+                candidates.push_front(kept.m_Entries[i]);
+                candidateCurves[--round] = kept.m_Curves[i];
+            }
+            else
+            {
+                candidates.push_back(kept.m_Entries[i]);
+                candidateCurves[rest++] = kept.m_Curves[i];
+            }
+        }
     }
+    else
+        for (EntityMap::left_iterator it = m_MainMap.left.begin(); it != m_MainMap.left.end(); ++it)
+        {
+            const AcDbEntity* curve = it->second;
+            if (curve != NULL &&
+                (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc()))
+                candidates.push_front(it);
+            else
+                candidates.push_back(it);
+        }
+    if (kept.m_Entries.empty())
+        candidateCurves = CurvesOf(candidates);
+    std::vector<EntityMap::left_iterator>().swap(kept.m_Entries);
+    std::vector<AcDbEntity*>().swap(kept.m_Curves);
+    std::vector<char>().swap(kept.m_Round);
 
     MapEntryList onPlane;
     CurveList curves;
     try
     {
         AcGePlane workPlane;
+        // The curves of onPlane, in list order.
+        std::vector<AcDbEntity*> onPlaneCurves;
         {
-            const std::vector<CQndPlaneProbe> probes = ProbeCurves(candidates);
-            workPlane = VoteWorkPlane(candidates, probes);
-            MoveProbedCurvesOnPlane(candidates, onPlane, probes, workPlane);
+            const std::vector<CQndPlaneProbe> probes = ProbeCurves(candidateCurves);
+            workPlane = VoteWorkPlane(candidateCurves, probes);
+            MoveProbedCurvesOnPlane(candidates, onPlane, candidateCurves, probes, workPlane,
+                                    onPlaneCurves);
+            std::vector<AcDbEntity*>().swap(candidateCurves);
         }
         workPlane = TurnedUp(workPlane);
-        AlignCurves(onPlane, workPlane.normal());
+        AlignCurves(onPlaneCurves, workPlane.normal());
 
         ProjectOffPlaneGroups(m_MainMap, candidates, onPlane, workPlane);
 
         g_WorkPlane = workPlane;
         m_WorkPlane = workPlane;
-        TransformCurvesToXY(onPlane, workPlane);
-        for (MapEntryList::iterator it = onPlane.begin(); it != onPlane.end(); ++it)
-            curves.push_back((*it)->second);
+        // The groups projected onto the plane follow the curves on it.
+        {
+            MapEntryList::const_iterator it = onPlane.begin();
+            std::advance(it, onPlaneCurves.size());
+            for (; it != onPlane.end(); ++it)
+                onPlaneCurves.push_back((*it)->second);
+        }
+        TransformCurvesToXY(onPlaneCurves, workPlane);
+        curves.assign(onPlaneCurves.begin(), onPlaneCurves.end());
+        std::vector<AcDbEntity*>().swap(onPlaneCurves);
         onPlane.clear();
         clock.EndPhase("plane");
 

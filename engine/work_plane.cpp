@@ -314,8 +314,6 @@ AcGeMatrix3d GetXYToPlaneTransform(const AcGePlane& plane)
     return matrix;
 }
 
-namespace
-{
 int TransformCurveBy(AcRxObject* object, const AcGeMatrix3d& toXY)
 {
     AcDbEntity* entity = object != NULL ? AcDbEntity::cast(object) : NULL;
@@ -331,7 +329,6 @@ int TransformCurveBy(AcRxObject* object, const AcGeMatrix3d& toXY)
     }
     return kResultOk;
 }
-} // namespace
 
 int TransformCurveToXY(AcRxObject* object, const AcGePlane& plane)
 {

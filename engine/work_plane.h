@@ -48,6 +48,10 @@ AcGeMatrix3d GetXYToPlaneTransform(const AcGePlane& plane);
 // when the host cannot transform it.
 int TransformCurveToXY(AcRxObject* entity, const AcGePlane& plane);
 int TransformCurvesToXY(const MapEntryList& curves, const AcGePlane& plane);
+// Maps an entity by a matrix from GetPlaneToXYTransform, made once by the
+// caller for many entities: kResultOk, or kResultNone when the host cannot
+// transform it.
+int TransformCurveBy(AcRxObject* entity, const AcGeMatrix3d& toXY);
 // From g_WorkPlane into the XY plane, in place.
 int TransformPointToXY(AcGePoint3d& point);
 // From the XY plane onto g_WorkPlane, in place.

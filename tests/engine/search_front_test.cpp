@@ -1,0 +1,98 @@
+// The steps of the search before the intersections read and change the
+// prepared curves on the workers when a selection is large: the elements they
+// leave, and the curves they leave out, are the ones a single worker gives.
+#include "engine_support.h"
+
+#include "geometry/element.h"
+#include "support/worker_count.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class SearchFrontTest : public EngineTest
+{
+};
+
+// What a search left, as it is compared between worker counts.
+struct SearchOutcome
+{
+    std::vector<std::wstring> warnings;
+    std::vector<int32_t> ids;
+    std::vector<int> types;
+    std::vector<AcGePoint2d> ends;
+    size_t loops = 0;
+    std::vector<double> areas;
+};
+
+SearchOutcome SearchOn(int workers)
+{
+    WorkerCount count(workers);
+    TakeWarnings();
+    CDivData engine;
+    Answer({L"ALL", L""});
+    engine.SelectObjects();
+    // Ids from the same start, so that both runs can be compared id by id.
+    g_ElementCounter = 0;
+    engine.FindBoundaries();
+    SearchOutcome outcome;
+    outcome.warnings = TakeWarnings();
+    for (const CQndElement* element : engine.m_Elements)
+    {
+        outcome.ids.push_back(element->m_Id);
+        outcome.types.push_back(element->m_Type);
+        outcome.ends.push_back(element->GetStartPoint());
+        outcome.ends.push_back(element->GetEndPoint());
+    }
+    outcome.loops = engine.m_Loops.size();
+    for (const CQndClosedLoop& loop : engine.m_Loops)
+        outcome.areas.push_back(loop.m_Area);
+    return outcome;
+}
+} // namespace
+
+// More curves than one worker takes on its own: rows of squares whose lines
+// are handed to the workers, among arcs and circles that stay on the search's
+// own thread, a line off the plane of the rest, and two lines out of range,
+// one too large and one too small.
+TEST_F(SearchFrontTest, ManyWorkersLeaveTheElementsAndMessagesOfOne)
+{
+    const int rows = 65;
+    const int columns = 65;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            const double x = column * 3.0;
+            const double y = row * 3.0;
+            Append(NewLine(x, y, x + 2, y));
+            Append(NewLine(x + 2, y, x + 2, y + 2));
+            Append(NewLine(x + 2, y + 2, x, y + 2));
+            Append(NewLine(x, y + 2, x, y));
+            if ((row * columns + column) % 97 == 0)
+                Append(new AcDbCircle(AcGePoint3d(x + 1, y + 1, 0), AcGeVector3d::kZAxis, 0.5));
+            if ((row * columns + column) % 89 == 0)
+                Append(new AcDbArc(AcGePoint3d(x + 1, y + 1, 0), 0.7, 0.0, kPi));
+        }
+    Append(NewLine(0, -5, 3, 10, -5, 3));
+    Append(NewLine(3e100, 0, 3e100, 1));
+    Append(NewLine(0, -7, 1e-101, -7));
+
+    const SearchOutcome one = SearchOn(1);
+    ASSERT_EQ(1u, one.warnings.size());
+    EXPECT_NE(std::wstring::npos, one.warnings[0].find(L"Error 102-7: 2 curve(s)"));
+    // Every square is a loop.
+    EXPECT_GE(one.loops, size_t(rows * columns));
+    ASSERT_GT(one.ids.size(), size_t(4 * rows * columns));
+
+    const SearchOutcome four = SearchOn(4);
+    EXPECT_EQ(one.warnings, four.warnings);
+    EXPECT_EQ(one.ids, four.ids);
+    EXPECT_EQ(one.types, four.types);
+    ASSERT_EQ(one.ends.size(), four.ends.size());
+    for (size_t i = 0; i < one.ends.size(); ++i)
+        ASSERT_TRUE(one.ends[i].x == four.ends[i].x && one.ends[i].y == four.ends[i].y)
+            << "end " << i;
+    EXPECT_EQ(one.loops, four.loops);
+    EXPECT_EQ(one.areas, four.areas);
+}
