@@ -434,6 +434,46 @@ uint64_t AreaBits(double area)
     return bits;
 }
 
+// The counting passes of one worker, a byte at a time: one walk counts the
+// digits of all eight places at once, since one range's counts of a place do
+// not change as the earlier passes move its entries, and then every place
+// that not all entries share moves them once. Byte digits keep the places the
+// entries move to few enough to stay in the cache.
+void SortByAreaBytes(std::vector<std::pair<double, uint32_t>>& order)
+{
+    const size_t kDigits = 256;
+    const size_t kPlaces = 8;
+    const size_t count = order.size();
+    std::vector<uint32_t> starts(kDigits * kPlaces, 0);
+    for (const auto& entry : order)
+    {
+        const uint64_t bits = AreaBits(entry.first);
+        for (size_t place = 0; place < kPlaces; ++place)
+            ++starts[place * kDigits + static_cast<size_t>((bits >> (8 * place)) & 0xFF)];
+    }
+    std::vector<std::pair<double, uint32_t>> sorted(count);
+    for (size_t place = 0; place < kPlaces; ++place)
+    {
+        const int shift = static_cast<int>(8 * place);
+        uint32_t* const next = starts.data() + place * kDigits;
+        // A pass whose digit all entries share moves nothing.
+        if (next[static_cast<size_t>((AreaBits(order.front().first) >> shift) & 0xFF)] == count)
+            continue;
+        uint32_t at = 0;
+        for (size_t digit = 0; digit < kDigits; ++digit)
+        {
+            const uint32_t n = next[digit];
+            next[digit] = at;
+            at += n;
+        }
+        for (const auto& entry : order)
+            sorted[next[static_cast<size_t>((AreaBits(entry.first) >> shift) & 0xFF)]++] = entry;
+        order.swap(sorted);
+    }
+}
+
+} // namespace
+
 // The stable sort of order by area (first), when every area is a number at or
 // above zero: a stable radix sort over the bits of the areas, sixteen at a
 // time from the lowest, leaves the order a stable sort by value leaves, in a
@@ -456,6 +496,11 @@ bool SortByAreaBits(std::vector<std::pair<double, uint32_t>>& order)
     const size_t kRangeMin = kDigits;
     const size_t ranges =
         std::max<size_t>(1, std::min(static_cast<size_t>(EngineWorkerCount()), count / kRangeMin));
+    if (ranges == 1)
+    {
+        SortByAreaBytes(order);
+        return true;
+    }
     const size_t rangeSize = (count + ranges - 1) / ranges;
     std::vector<std::vector<uint32_t>> starts(ranges, std::vector<uint32_t>(kDigits));
     std::vector<std::pair<double, uint32_t>> sorted(count);
@@ -505,6 +550,9 @@ bool SortByAreaBits(std::vector<std::pair<double, uint32_t>>& order)
     }
     return true;
 }
+
+namespace
+{
 
 // What taking the point elements and then the circles out of elements (into
 // side, points first, each in list order), then SortByBoxArea and the

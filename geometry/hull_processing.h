@@ -7,8 +7,11 @@
 #include "geometry/convex_hull.h"
 #include "geometry/element.h"
 
+#include <cstdint>
 #include <list>
 #include <map>
+#include <utility>
+#include <vector>
 
 // The hulls of one snap-and-clean run; g_HullMap owns them.
 typedef std::list<CQndConvexHull*> HullList;
@@ -42,3 +45,8 @@ int RemoveDuplicateBridges(ElementList& bridges);
 bool HullBoxAreaLess(const CQndConvexHull* a, const CQndConvexHull* b);
 // The area of a hull's box, taken as it comes.
 double HullBoxArea(const CQndConvexHull& hull);
+
+// Sorts order by area (first) as std::stable_sort does, when every area is a
+// number at or above zero, on the engine's workers; false, order left as it
+// is, when some area is below zero or not a number.
+bool SortByAreaBits(std::vector<std::pair<double, uint32_t>>& order);

@@ -320,6 +320,17 @@ void CQndPointGrid::ScanNear(const AcGePoint2d& localPoint, double distance, Vis
         NarrowRange(localPoint.x, distance, m_Width, firstColumn, lastColumn);
         NarrowRange(localPoint.y, distance, m_Height, firstRow, lastRow);
     }
+    // The test is distanceTo's, the root of the sum of the squares, but a
+    // sum far inside or far outside distance squared decides it without the
+    // root: the root of a sum beyond four times the square is near twice
+    // distance, of one below a quarter of it near half, far beyond what
+    // rounding moves. Only where the square of distance is a normal number.
+    const bool quick = distance >= 1e-150 && distance <= 1e150;
+    const double square = distance * distance;
+    const double surelyIn = quick ? 0.25 * square : -1.0;
+    const double surelyOut = quick ? 4.0 * square : HUGE_VAL;
+    const double x = localPoint.x;
+    const double y = localPoint.y;
     for (uint64_t i = firstColumn; i <= lastColumn && firstRow <= lastRow; ++i)
     {
         // Cells are numbered column by column: the rows of one column
@@ -327,8 +338,15 @@ void CQndPointGrid::ScanNear(const AcGePoint2d& localPoint, double distance, Vis
         const uint64_t base = i * m_Side;
         const uint64_t end = m_CellOffsets[base + lastRow + 1];
         for (uint64_t k = m_CellOffsets[base + firstRow]; k < end; ++k)
-            if (m_BucketPoints[k].distanceTo(localPoint) <= distance && !visit(k))
+        {
+            const double dx = m_BucketPoints[k].x - x;
+            const double dy = m_BucketPoints[k].y - y;
+            const double sum = dx * dx + dy * dy;
+            if (sum > surelyOut)
+                continue;
+            if ((sum < surelyIn || std::sqrt(sum) <= distance) && !visit(k))
                 return;
+        }
     }
 }
 

@@ -5,9 +5,12 @@
 #include "geometry/element_passes.h"
 #include "geometry/hull_processing.h"
 #include "geometry/segment_trees.h"
+#include "support/worker_count.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -408,6 +411,67 @@ TEST_F(HullProcessingTest, ElementsAreLeftStablySortedByBoxArea)
     Process();
     EXPECT_TRUE(std::vector<CQndElement*>(m_Elements.m_List.begin(), m_Elements.m_List.end()) ==
                 sorted);
+}
+
+// The sort by area, on one worker and on several (enough entries for more
+// than one range each), against std::stable_sort: ties keep their order,
+// both zeros are one key, and digits that every entry shares are passed over.
+TEST(SortByAreaBitsTest, LeavesTheOrderOfAStableSort)
+{
+    typedef std::vector<std::pair<double, uint32_t>> Order;
+    std::mt19937_64 random(11);
+    auto make = [&](size_t count, double (*area)(std::mt19937_64&))
+    {
+        Order order;
+        for (size_t i = 0; i < count; ++i)
+            order.push_back(std::make_pair(area(random), static_cast<uint32_t>(i)));
+        return order;
+    };
+    const struct
+    {
+        const char* name;
+        size_t count;
+        double (*area)(std::mt19937_64&);
+    } cases[] = {
+        {"few values, zeros of both signs", 300000,
+         [](std::mt19937_64& r)
+         { return r() % 3 == 0 ? (r() % 2 ? 0.0 : -0.0) : 0.25 * (r() % 7); }},
+        {"spread over many binades", 300000,
+         [](std::mt19937_64& r)
+         { return std::ldexp(1.0 + (r() % 1000) / 1000.0, static_cast<int>(r() % 80) - 40); }},
+        {"low bytes only", 300000,
+         [](std::mt19937_64& r) { return 1.0 + static_cast<double>(r() % 4096) * 0x1p-52; }},
+        {"one value", 1000, [](std::mt19937_64&) { return 3.0; }},
+        {"small", 5, [](std::mt19937_64& r) { return static_cast<double>(r() % 3); }},
+    };
+    for (const auto& c : cases)
+        for (const int workers : {1, 4})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", workers " + std::to_string(workers));
+            WorkerCount count(workers);
+            Order order = make(c.count, c.area);
+            Order expected = order;
+            std::stable_sort(
+                expected.begin(), expected.end(),
+                [](const std::pair<double, uint32_t>& a, const std::pair<double, uint32_t>& b)
+                { return a.first < b.first; });
+            ASSERT_TRUE(SortByAreaBits(order));
+            ASSERT_EQ(order.size(), expected.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                ASSERT_EQ(order[i].second, expected[i].second) << "at " << i;
+        }
+}
+
+TEST(SortByAreaBitsTest, RefusesNegativeAndNanAreasAndLeavesTheOrder)
+{
+    for (const double bad : {-1.0, std::numeric_limits<double>::quiet_NaN()})
+    {
+        std::vector<std::pair<double, uint32_t>> order = {{2.0, 0}, {bad, 1}, {1.0, 2}};
+        EXPECT_FALSE(SortByAreaBits(order));
+        EXPECT_EQ(order[0].second, 0u);
+        EXPECT_EQ(order[1].second, 1u);
+        EXPECT_EQ(order[2].second, 2u);
+    }
 }
 
 TEST_F(HullProcessingTest, OfBridgesLeavingAPointTogetherOnlyTheShortestStays)
