@@ -287,7 +287,7 @@ CQndElement::CQndElement(CurveList::iterator source)
         m_Invalid = true;
     if (m_Invalid)
         return;
-    m_Id = ++g_ElementCounter;
+    m_Id = NextElementId();
     FinishConstruction();
 }
 

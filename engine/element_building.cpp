@@ -5,14 +5,19 @@
 
 #include "arx.h"
 #include "engine/curve_adapter.h"
+#include "geometry/element_passes.h"
 #include "geometry/fuzz_data.h"
+#include "geometry/parallel.h"
 #include "services/owned_append.h"
 #include "services/result_codes.h"
 #include "services/settings_data.h"
 
 #include <algorithm>
 #include <deque>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -121,19 +126,145 @@ int BuildSampleChain(std::list<AcGePoint2d>& points, ElementList& elements)
     return kResultOk;
 }
 
+namespace
+{
+// Fewer curves than this are not worth starting a worker for.
+const std::size_t kCurvesPerWorker = 8192;
+
+void BuildCurveElements(CurveList::iterator it, bool accelerated, ElementList& elements)
+{
+    if (*it == NULL)
+        return;
+    if (!accelerated && (*it)->isA() == AcDbSpline::desc())
+        BuildSplineChain(static_cast<const AcDbSpline*>(*it), elements);
+    else
+        AppendOwned(elements, std::unique_ptr<CQndElement>(new CQndElement(it)));
+}
+
+// A curve the workers may build: nothing, or one element of a line, arc,
+// circle or point, made without a message or a trace.
+bool IsPlainCurve(const AcRxObject* curve)
+{
+    if (curve == NULL)
+        return true;
+    const AcRxClass* kind = curve->isA();
+    return kind == AcDbLine::desc() || kind == AcDbArc::desc() || kind == AcDbCircle::desc() ||
+           kind == AcDbPoint::desc();
+}
+
+// The elements of one worker's run of curves. The other curves of the run
+// are built afterwards on the calling thread, in order, each in place of a
+// null entry; ids are given once all are made.
+struct BuiltRun
+{
+    ElementList m_Elements;
+    std::vector<std::pair<std::size_t, ElementList::iterator>> m_Later;
+    // The ids its elements took.
+    int32_t m_Ids = 0;
+};
+
+void DeleteRuns(std::vector<BuiltRun>& runs)
+{
+    for (BuiltRun& run : runs)
+        DeleteElements(run.m_Elements);
+}
+
+// BuildElements on the workers. Every element made takes one id, in the order
+// the curves come, and an element not made takes none (its id stays 0): the
+// ids are given again in list order, from the counter on, which are the ids
+// one thread gives.
+void BuildElementsOnWorkers(CurveList& curves, bool accelerated, ElementList& elements)
+{
+    std::vector<CurveList::iterator> items;
+    items.reserve(curves.size());
+    for (CurveList::iterator it = curves.begin(); it != curves.end(); ++it)
+        items.push_back(it);
+    std::vector<BuiltRun> runs(MaxParallelChunks());
+    try
+    {
+        const std::size_t used = ParallelChunks(
+            items.size(), kCurvesPerWorker,
+            [&](std::size_t begin, std::size_t end, std::size_t chunk)
+            {
+                BuiltRun& run = runs[chunk];
+                // Ids in the run's own order, replaced below.
+                ElementIdBlock ids(0);
+                for (std::size_t i = begin; i < end; ++i)
+                {
+                    if (IsPlainCurve(*items[i]))
+                        BuildCurveElements(items[i], accelerated, run.m_Elements);
+                    else
+                    {
+                        run.m_Elements.push_back(NULL);
+                        run.m_Later.push_back(std::make_pair(i, --run.m_Elements.end()));
+                    }
+                }
+                run.m_Ids = ids.m_Taken;
+            });
+        for (std::size_t chunk = 0; chunk < used; ++chunk)
+        {
+            BuiltRun& run = runs[chunk];
+            for (const std::pair<std::size_t, ElementList::iterator>& later : run.m_Later)
+            {
+                ElementList made;
+                {
+                    ElementIdBlock ids(0);
+                    try
+                    {
+                        BuildCurveElements(items[later.first], accelerated, made);
+                    }
+                    catch (...)
+                    {
+                        DeleteElements(made);
+                        throw;
+                    }
+                    run.m_Ids += ids.m_Taken;
+                }
+                run.m_Elements.splice(later.second, made);
+                run.m_Elements.erase(later.second);
+            }
+            run.m_Later.clear();
+        }
+        // Each run's first id: the counter and the elements of the runs before.
+        std::vector<int32_t> firstIds(used + 1);
+        firstIds[0] = g_ElementCounter.load();
+        for (std::size_t chunk = 0; chunk < used; ++chunk)
+            firstIds[chunk + 1] = firstIds[chunk] + runs[chunk].m_Ids;
+        ParallelChunks(used, 1,
+                       [&](std::size_t begin, std::size_t end, std::size_t)
+                       {
+                           for (std::size_t chunk = begin; chunk < end; ++chunk)
+                           {
+                               int32_t id = firstIds[chunk];
+                               for (CQndElement* element : runs[chunk].m_Elements)
+                                   if (element->m_Id != 0)
+                                       element->m_Id = ++id;
+                           }
+                       });
+        g_ElementCounter.store(firstIds[used]);
+        for (std::size_t chunk = 0; chunk < used; ++chunk)
+            elements.splice(elements.end(), runs[chunk].m_Elements);
+    }
+    catch (...)
+    {
+        DeleteRuns(runs);
+        throw;
+    }
+}
+} // namespace
+
 int BuildElements(CurveList& curves, ElementList& elements)
 {
     if (curves.empty())
         return kResultOk;
     const bool accelerated = g_Settings != NULL && g_Settings->m_SplineMode == kSplineAccelerated;
-    for (CurveList::iterator it = curves.begin(); it != curves.end(); ++it)
+    if (curves.size() >= 2 * kCurvesPerWorker && !InParallelChunks() &&
+        EngineWorkerCount() - LentWorkers() >= 2)
     {
-        if (*it == NULL)
-            continue;
-        if (!accelerated && (*it)->isA() == AcDbSpline::desc())
-            BuildSplineChain(static_cast<const AcDbSpline*>(*it), elements);
-        else
-            AppendOwned(elements, std::unique_ptr<CQndElement>(new CQndElement(it)));
+        BuildElementsOnWorkers(curves, accelerated, elements);
+        return kResultOk;
     }
+    for (CurveList::iterator it = curves.begin(); it != curves.end(); ++it)
+        BuildCurveElements(it, accelerated, elements);
     return kResultOk;
 }

@@ -1319,6 +1319,30 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
     return order;
 }
 
+// Asks the memory for what is read next, well before it is read.
+inline void PrefetchBytes(const void* data, size_t bytes)
+{
+#if defined(__GNUC__)
+    const char* at = static_cast<const char*>(data);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void PrefetchInfo(const ElementInfo& info)
+{
+    PrefetchBytes(&info, sizeof(ElementInfo));
+}
+
+// The fields of an element a pair test reads, with a line's own segment.
+void PrefetchElement(const CQndElement& element)
+{
+    PrefetchBytes(&element, 192);
+}
+
 // Every element's candidates of the pair phase, gathered before the order in
 // which the phase takes the elements is known: the elements with a segment in
 // its grown box, but itself and its stack, in ascending id. Those of info
@@ -1379,6 +1403,10 @@ void CollectPairCandidates(const ReferenceTree& reference, const ElementInfoVect
                        for (size_t k = begin; k < end; ++k)
                        {
                            const uint32_t i = spatial[k];
+                           if (k + 2 < end)
+                               PrefetchInfo(infos[spatial[k + 2]]);
+                           if (k + 1 < end)
+                               PrefetchBytes(infos[spatial[k + 1]].m_Element, 128);
                            const ElementInfo& info = infos[i];
                            const CQndElement& a = *info.m_Element;
                            const BoostBox reach =
@@ -1402,30 +1430,6 @@ void CollectPairCandidates(const ReferenceTree& reference, const ElementInfoVect
         std::copy(from, from + (pairs.m_First[i + 1] - pairs.m_First[i]),
                   pairs.m_Indexes.begin() + pairs.m_First[i]);
     }
-}
-
-// Asks the memory for what is read next, well before it is read.
-inline void PrefetchBytes(const void* data, size_t bytes)
-{
-#if defined(__GNUC__)
-    const char* at = static_cast<const char*>(data);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(at + offset);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-void PrefetchInfo(const ElementInfo& info)
-{
-    PrefetchBytes(&info, sizeof(ElementInfo));
-}
-
-// The fields of an element a pair test reads, with a line's own segment.
-void PrefetchElement(const CQndElement& element)
-{
-    PrefetchBytes(&element, 192);
 }
 
 // Each element, in the order taken, is tested against its candidates that are

@@ -53,9 +53,9 @@ SearchOutcome SearchOn(int workers)
 } // namespace
 
 // More curves than one worker takes on its own: rows of squares whose lines
-// are handed to the workers, among arcs and circles that stay on the search's
-// own thread, a line off the plane of the rest, and two lines out of range,
-// one too large and one too small.
+// are handed to the workers, among arcs and circles, and splines and ellipses
+// whose elements are made on the search's own thread, a line off the plane of
+// the rest, and two lines out of range, one too large and one too small.
 TEST_F(SearchFrontTest, ManyWorkersLeaveTheElementsAndMessagesOfOne)
 {
     const int rows = 65;
@@ -73,6 +73,17 @@ TEST_F(SearchFrontTest, ManyWorkersLeaveTheElementsAndMessagesOfOne)
                 Append(new AcDbCircle(AcGePoint3d(x + 1, y + 1, 0), AcGeVector3d::kZAxis, 0.5));
             if ((row * columns + column) % 89 == 0)
                 Append(new AcDbArc(AcGePoint3d(x + 1, y + 1, 0), 0.7, 0.0, kPi));
+            if ((row * columns + column) % 1000 == 500)
+            {
+                AcGePoint3dArray fit;
+                fit.append(AcGePoint3d(x + 0.2, y + 0.5, 0));
+                fit.append(AcGePoint3d(x + 0.8, y + 1.5, 0));
+                fit.append(AcGePoint3d(x + 1.4, y + 0.5, 0));
+                fit.append(AcGePoint3d(x + 1.8, y + 1.5, 0));
+                Append(new AcDbSpline(fit));
+                Append(new AcDbEllipse(AcGePoint3d(x + 1, y + 1, 0), AcGeVector3d::kZAxis,
+                                       AcGeVector3d(0.6, 0, 0), 0.5));
+            }
         }
     Append(NewLine(0, -5, 3, 10, -5, 3));
     Append(NewLine(3e100, 0, 3e100, 1));
