@@ -71,6 +71,30 @@ struct ElementInfo
     AcGePoint2d m_ReachMax;
 };
 
+// Asks the memory for what is read next, well before it is read.
+inline void PrefetchBytes(const void* data, size_t bytes)
+{
+#if defined(__GNUC__)
+    const char* at = static_cast<const char*>(data);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void PrefetchInfo(const ElementInfo& info)
+{
+    PrefetchBytes(&info, sizeof(ElementInfo));
+}
+
+// The fields of an element the phases read first, with a line's own segment.
+void PrefetchElement(const CQndElement& element)
+{
+    PrefetchBytes(&element, 192);
+}
+
 typedef std::vector<ElementInfo> ElementInfoVector;
 
 const int kEndUnknown = 0;
@@ -693,6 +717,12 @@ ElementInfoVector MakeInfos(const FlatSegments& flat, const ElementEntryDeque& e
                    {
                        for (size_t i = begin; i < end; ++i)
                        {
+                           // The list's nodes, then the elements, are
+                           // fetched a few places ahead.
+                           if (i + 8 < end)
+                               PrefetchBytes(&*infos[i + 8].m_Position, 8);
+                           if (i + 4 < end)
+                               PrefetchElement(**infos[i + 4].m_Position);
                            ElementInfo& info = infos[i];
                            info.m_Element = *info.m_Position;
                            const CQndElement& element = *info.m_Element;
@@ -1034,30 +1064,6 @@ void TestPair(ElementInfo& first, ElementInfo& second, PhaseFinds& finds, PairSc
     SplitAtEndsOf(second, first, finds);
 }
 
-// Asks the memory for what is read next, well before it is read.
-inline void PrefetchBytes(const void* data, size_t bytes)
-{
-#if defined(__GNUC__)
-    const char* at = static_cast<const char*>(data);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(at + offset);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-void PrefetchInfo(const ElementInfo& info)
-{
-    PrefetchBytes(&info, sizeof(ElementInfo));
-}
-
-// The fields of an element a pair test reads, with a line's own segment.
-void PrefetchElement(const CQndElement& element)
-{
-    PrefetchBytes(&element, 192);
-}
-
 // Exact copies of one line segment drawn on top of each other (a stack) would
 // have every copy tested against every other one. Copies share their ends
 // (in either direction), interval and tolerance, so a test of two copies
@@ -1166,8 +1172,12 @@ void FindStacks(ElementInfoVector& infos)
             std::vector<Hashed>& mine = chunkHashes.at(chunk);
             Keyed entry;
             for (size_t i = begin; i < end; ++i)
+            {
+                if (i + 4 < end)
+                    PrefetchElement(*infos[i + 4].m_Element);
                 if (MakeStackKey(infos[i], entry.m_Key, entry.m_Forward))
                     mine.push_back(Hashed(HashOf(entry.m_Key), static_cast<uint32_t>(i)));
+            }
         });
     std::vector<Hashed> hashed;
     AppendChunks(chunkHashes, chunks, hashed);
