@@ -438,13 +438,16 @@ void LoopBatch::HandOver()
     AddLoopsOf(m_Pending, m_BesideLoops);
     try
     {
+        // The walk goes on on the calling thread; the batch takes the
+        // other workers.
+        const int lent = LentWorkers() + 1;
         m_Helper = std::thread(
-            [this]()
+            [this, lent]()
             {
-                // Polls on a step counter of its own; a phase inside runs here.
+                // Polls on a step counter of its own.
                 int steps = 0;
                 WorkerStepCounter() = &steps;
-                InParallelChunks() = true;
+                LentWorkers() = lent;
                 try
                 {
                     MakeLoops(m_BesideLoops);

@@ -25,6 +25,18 @@ AcGePoint3d PointAtOwnNode(const CQndBoundaryNode& entry)
 {
     return entry.GetPoint(static_cast<short>(entry.m_NeighbourEnd == 0 ? 1 : 0));
 }
+// Erases the entry of edge's element from entries; 0 when there is none.
+// The entry that holds the very element is found without reading it; the
+// look-up by the element's id is left for an entry of another element
+// of that id.
+size_t EraseEntryOf(NodeEdgeSet& entries, const CQndBoundaryNode& edge)
+{
+    NodeEdgeSet::const_iterator at = entries.FindElement(edge.m_Element);
+    if (at == entries.end())
+        return entries.erase(edge);
+    entries.erase(at);
+    return 1;
+}
 } // namespace
 
 namespace
@@ -229,10 +241,10 @@ int RemoveStartEdge(NodeMap& nodes, const boost::any& nodeRef, const CQndBoundar
         other = nodes.find(edge.m_NeighbourId);
     bool otherExists = other != nodes.end();
     if (otherExists)
-        other->second.erase(edge);
+        EraseEntryOf(other->second, edge);
     else
         ShowWarning(L"Internal Error #131-2");
-    if (base->second.erase(edge) == 0)
+    if (EraseEntryOf(base->second, edge) == 0)
         ShowWarning(L"Internal Error #131-3");
 
     EmptiedNodeSet emptied;

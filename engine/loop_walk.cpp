@@ -288,11 +288,23 @@ bool OpenStartEntries(const NodeRun<WalkHalfEdge>& half, const AcGeVector3d& ref
     return true;
 }
 
+// What a walk records of its two start steps besides their entries, taken
+// from the walk records of the two nodes, so that the start reads neither
+// step's element.
+struct StartFacts
+{
+    int32_t m_FirstId = 0;
+    int32_t m_SecondId = 0;
+    bool m_FirstLineOrArc = false;
+    bool m_SecondLineOrArc = false;
+};
+
 // The start steps: second as soon as the order at the lowest node is known,
 // first when its reverse entry is found; false (after the warning) unless both
-// are set. Both point into the map's sets.
+// are set. Both point into the map's sets; facts, when given, receives what
+// the walk records of the two.
 bool FindStartSteps(const NodeMap& nodes, WalkMode mode, const CQndBoundaryNode*& first,
-                    const CQndBoundaryNode*& second)
+                    const CQndBoundaryNode*& second, StartFacts* facts = nullptr)
 {
     if (nodes.empty())
     {
@@ -370,6 +382,17 @@ bool FindStartSteps(const NodeMap& nodes, WalkMode mode, const CQndBoundaryNode*
         return false;
     }
     first = &*reverse;
+    if (facts)
+    {
+        facts->m_SecondId = half[largest].m_ElementId;
+        facts->m_SecondLineOrArc = half[largest].m_LineOrArc;
+        // The reverse entry was found by this id.
+        facts->m_FirstId = half[decider].m_ElementId;
+        const NodeRun<WalkHalfEdge>& there = neighbour->second.HalfEdges();
+        const size_t at = static_cast<size_t>(reverse - neighbour->second.begin());
+        facts->m_FirstLineOrArc = there.size() == neighbour->second.size() ? there[at].m_LineOrArc
+                                                                           : IsLineOrArc(*reverse);
+    }
     return true;
 }
 
@@ -834,17 +857,20 @@ int Trace(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
             const CQndBoundaryNode* first = nullptr;
             const CQndBoundaryNode* second = nullptr;
             // A walk whose start cannot be determined ends without steps.
-            if (!FindStartSteps(nodes, mode, first, second))
+            StartFacts facts;
+            if (!FindStartSteps(nodes, mode, first, second, &facts))
             {
                 ForgetSteps(nodes, memo);
                 return kResultOk;
             }
             memo.Start(*first);
-            memo.Push(*first);
+            memo.Push(Step{first, first->m_Element, facts.m_FirstId, first->m_NeighbourId,
+                           first->m_NeighbourEnd, facts.m_FirstLineOrArc});
             repeated = second;
-            repeatedAt = memo.StepOf(ElementId(*second));
+            repeatedAt = memo.StepOf(facts.m_SecondId);
             if (repeatedAt < 0)
-                memo.Push(*second);
+                memo.Push(Step{second, second->m_Element, facts.m_SecondId, second->m_NeighbourId,
+                               second->m_NeighbourEnd, facts.m_SecondLineOrArc});
         }
         // Where the last step lies in the kept tail, if it does.
         size_t inTail = repeatedAt < 0 ? memo.TailPosition(memo.m_Steps.back()) : WalkMemo::kNoTail;

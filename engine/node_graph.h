@@ -339,6 +339,15 @@ public:
                                              { return ElementIdOf(e) < value; });
         return it != end() && ElementIdOf(*it) == id ? it : end();
     }
+    // The entry of this very element, or end(). Compares the entries'
+    // element positions only: no element is read.
+    const_iterator FindElement(ElementList::const_iterator element) const
+    {
+        for (const_iterator it = begin(); it != end(); ++it)
+            if (it->m_Element == element)
+                return it;
+        return end();
+    }
     // The element id of the entry at position, from the walk's record when
     // it has one.
     int32_t ElementIdAt(const_iterator position) const

@@ -266,3 +266,37 @@ TEST_F(GraphPruningTest, PointInRingByCrossingNumber)
         EXPECT_EQ(IsPointInRing(*c.ring, c.point), c.inside)
             << "(" << c.point.x << "," << c.point.y << ")";
 }
+
+TEST_F(GraphPruningTest, RemoveStartEdgeErasesTheEntriesOfTheEdgesElementId)
+{
+    // The edge handed over names the walked element itself, or another
+    // element of the same id (as a copy of the list would): either way the
+    // entries of that id go at both nodes, and the square empties.
+    for (bool twin : {false, true})
+    {
+        SCOPED_TRACE(twin);
+        Elements e;
+        AddSquare(e, 0, 0, 1);
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        LoopChain chain;
+        bool trimmed = false;
+        CQndBoundaryNode start;
+        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+        ASSERT_EQ(chain.size(), 4u);
+        CQndBoundaryNode step1 = chain.right.find(1.0f)->second;
+        const NodeEdgeSet& own = NodeMap::Named(step1.m_NodeRef)->second;
+        EXPECT_NE(own.FindElement(step1.m_Element), own.end());
+        Elements copies;
+        if (twin)
+        {
+            CQndElement* copy = copies.Line(0, 0, 1, 0);
+            copy->m_Id = (*step1.m_Element)->m_Id;
+            step1.m_Element = copies.m_List.begin();
+            EXPECT_EQ(own.FindElement(step1.m_Element), own.end());
+        }
+        HostOutput out = CaptureHostOutput(
+            [&] { EXPECT_EQ(RemoveStartEdge(nodes, step1.m_NodeRef, step1), kResultOk); });
+        EXPECT_EQ(out.boxes, "");
+        EXPECT_TRUE(nodes.empty());
+    }
+}

@@ -608,3 +608,48 @@ TEST_F(LoopWalkTest, StartStepsOnNearlyEqualAnglesFollowTheAngleRule)
         }
     }
 }
+
+TEST_F(LoopWalkTest, StartStepsTellWhetherTheLoopIsOfLinesAndArcsOnly)
+{
+    // A unit square with one side a spline: the bottom or the left side,
+    // the two sides at the lowest node that the walk takes as its start
+    // steps, or the top side, reached by the turns. Only the square of
+    // lines is known to be lines and arcs.
+    struct Case
+    {
+        const char* spline;
+        bool linesAndArcs;
+    };
+    for (const Case& c :
+         {Case{"none", true}, Case{"bottom", false}, Case{"left", false}, Case{"top", false}})
+    {
+        SCOPED_TRACE(c.spline);
+        const std::string side = c.spline;
+        Elements e;
+        if (side == "bottom")
+            e.Spline({AcGePoint2d(0, 0), AcGePoint2d(0.3, -0.3), AcGePoint2d(0.7, -0.3),
+                      AcGePoint2d(1, 0)});
+        else
+            e.Line(0, 0, 1, 0);
+        e.Line(1, 0, 1, 1);
+        if (side == "top")
+            e.Spline({AcGePoint2d(1, 1), AcGePoint2d(0.7, 1.3), AcGePoint2d(0.3, 1.3),
+                      AcGePoint2d(0, 1)});
+        else
+            e.Line(1, 1, 0, 1);
+        if (side == "left")
+            e.Spline({AcGePoint2d(0, 1), AcGePoint2d(-0.3, 0.7), AcGePoint2d(-0.3, 0.3),
+                      AcGePoint2d(0, 0)});
+        else
+            e.Line(0, 1, 0, 0);
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        LoopChain chain;
+        bool trimmed = false;
+        CQndBoundaryNode start;
+        TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
+        ASSERT_FALSE(trimmed);
+        ASSERT_EQ(chain.size(), 4u);
+        EXPECT_EQ(chain.KnownLinesAndArcsOnly(), c.linesAndArcs);
+        DestroyNodeMap(nodes);
+    }
+}
