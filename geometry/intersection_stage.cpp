@@ -1034,6 +1034,30 @@ void TestPair(ElementInfo& first, ElementInfo& second, PhaseFinds& finds, PairSc
     SplitAtEndsOf(second, first, finds);
 }
 
+// Asks the memory for what is read next, well before it is read.
+inline void PrefetchBytes(const void* data, size_t bytes)
+{
+#if defined(__GNUC__)
+    const char* at = static_cast<const char*>(data);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void PrefetchInfo(const ElementInfo& info)
+{
+    PrefetchBytes(&info, sizeof(ElementInfo));
+}
+
+// The fields of an element a pair test reads, with a line's own segment.
+void PrefetchElement(const CQndElement& element)
+{
+    PrefetchBytes(&element, 192);
+}
+
 // Exact copies of one line segment drawn on top of each other (a stack) would
 // have every copy tested against every other one. Copies share their ends
 // (in either direction), interval and tolerance, so a test of two copies
@@ -1173,6 +1197,17 @@ void FindStacks(ElementInfoVector& infos)
             {
                 const size_t h = groups[group].first;
                 const size_t g = groups[group].second;
+                // The copies lie all over memory in hash order: the infos
+                // two groups ahead, and the elements of the next group, are
+                // fetched while this one is looked at.
+                if (group + 2 < lastGroup)
+                    for (size_t k = groups[group + 2].first;
+                         k < groups[group + 2].second && k < groups[group + 2].first + 4; ++k)
+                        PrefetchInfo(infos[hashed[k].second]);
+                if (group + 1 < lastGroup)
+                    for (size_t k = groups[group + 1].first;
+                         k < groups[group + 1].second && k < groups[group + 1].first + 4; ++k)
+                        PrefetchBytes(infos[hashed[k].second].m_Element, 192);
                 // In ascending index; sorted stably by key, each run of one
                 // key is a stack's copies in ascending index.
                 keyed.clear();
@@ -1317,30 +1352,6 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
     for (size_t i = 0; i < infos.size(); ++i)
         infos[i].m_Rank = rank[i];
     return order;
-}
-
-// Asks the memory for what is read next, well before it is read.
-inline void PrefetchBytes(const void* data, size_t bytes)
-{
-#if defined(__GNUC__)
-    const char* at = static_cast<const char*>(data);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(at + offset);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-void PrefetchInfo(const ElementInfo& info)
-{
-    PrefetchBytes(&info, sizeof(ElementInfo));
-}
-
-// The fields of an element a pair test reads, with a line's own segment.
-void PrefetchElement(const CQndElement& element)
-{
-    PrefetchBytes(&element, 192);
 }
 
 // Every element's candidates of the pair phase, gathered before the order in
