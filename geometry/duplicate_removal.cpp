@@ -176,11 +176,12 @@ int RemoveDuplicateElementsSettingPointsAside(ElementList& elements, const doubl
                 static thread_local std::vector<GridPoint*> near;
                 if (!GatherNear(grid, grid.m_Buckets, k, tol, near, out))
                     return;
-                const ElementList::iterator own = owners[r];
+                // Every element has one record: another record is another
+                // element.
                 for (const GridPoint* hit : near)
                 {
                     const size_t h = static_cast<size_t>(hit - records.data());
-                    if (owners[h] != own)
+                    if (h != r)
                         out.push_back(static_cast<uint32_t>(h));
                 }
             },

@@ -67,19 +67,33 @@ static_assert(sizeof(FreeSlot) <= kNodeSlotSize, "a free slot holds its link");
 constexpr size_t kBatch = 128;
 // A thread gives a batch to the shared list when it holds this many free slots.
 constexpr size_t kLocalLimit = 2 * kBatch;
-// About 1.3 MB a block of elements: mapped on its own, away from the heap.
-constexpr size_t kBlockBytes = size_t(1) << 20 | size_t(1) << 18;
+// A block: 2 MB, mapped on its own, away from the heap, at a multiple of its
+// size, so that the system can back it by one large page: the passes reach
+// elements all over their blocks, and one page entry covers a whole block.
+constexpr size_t kBlockBytes = size_t(1) << 21;
 
 // Blocks are mapped on their own where the system allows it, away from the
 // heap, whose free pages between them could not go back to the system.
 char* NewBlock()
 {
 #if defined(__linux__)
-    void* const block =
-        mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
+    // Twice the size, then what lies before the first multiple of the size
+    // and after the block goes back.
+    void* const mapped =
+        mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    return static_cast<char*>(block);
+    char* const start = static_cast<char*>(mapped);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+    const size_t before = (kBlockBytes - at % kBlockBytes) % kBlockBytes;
+    char* const block = start + before;
+    if (before > 0)
+        munmap(start, before);
+    munmap(block + kBlockBytes, kBlockBytes - before);
+#if defined(MADV_HUGEPAGE)
+    madvise(block, kBlockBytes, MADV_HUGEPAGE);
+#endif
+    return block;
 #else
     return static_cast<char*>(::operator new(kBlockBytes));
 #endif

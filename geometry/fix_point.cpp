@@ -112,6 +112,9 @@ bool IsRedundantFixPoint(const FixPoint& record)
     return payload != nullptr && boost::get<0>(*payload);
 }
 
+// Buckets one worker copies the owners and flags of at a time, at least.
+const size_t kBucketChunk = 16384;
+
 void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                          const std::vector<uint32_t>& owners,
                          const std::vector<char>& pointElements, std::vector<char>& redundant)
@@ -131,11 +134,29 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
         // redundant one asks nothing: the workers list what each fix point
         // would mark, and the marks follow in fix-point order.
         GatheredValues marks;
+        // The owners and flags of the grid's points in bucket order, so
+        // that a query and its hits, which lie close to it among the
+        // buckets, read them side by side rather than all over the rows:
+        // bit 0 a point element, bit 1 redundant on entry.
+        const std::vector<uint32_t>& places = index.m_BucketIndexes;
+        std::vector<uint32_t> bucketOwners(places.size());
+        std::vector<unsigned char> bucketFlags(places.size());
+        ParallelChunks(places.size(), kBucketChunk,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t k = begin; k < end; ++k)
+                           {
+                               const uint32_t i = places[k];
+                               bucketOwners[k] = owners[i];
+                               bucketFlags[k] = static_cast<unsigned char>(
+                                   (pointElements[i] != 0 ? 1 : 0) | (redundant[i] ? 2 : 0));
+                           }
+                       });
         GatherByBucket(
             index, points.size(),
             [&](size_t k, uint32_t i, std::vector<uint32_t>& out)
             {
-                if (redundant[i])
+                if (bucketFlags[k] & 2)
                     return;
                 static thread_local std::vector<uint32_t> near;
                 // An earlier fix point h that this one would mark would have
@@ -144,7 +165,7 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                 // h was not redundant then, this one asks nothing; if it
                 // was, marking it again changes nothing. Such marks are not
                 // listed.
-                const bool pointQuery = pointElements[i] != 0;
+                const bool pointQuery = (bucketFlags[k] & 1) != 0;
                 if (!index.FindNearBuckets(index.m_BucketPoints[k], elementalFuzz, near,
                                            kGatherMostNear))
                     out.push_back(kGatherNothingFound);
@@ -153,14 +174,14 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                     out.push_back(kGatherAskAtTurn);
                     return;
                 }
-                const uint32_t own = owners[i];
+                const uint32_t own = bucketOwners[k];
                 const AcGePoint2d& local = index.m_BucketPoints[k];
                 for (const uint32_t kk : near)
                 {
-                    const uint32_t h = index.m_BucketIndexes[kk];
-                    if (owners[h] == own)
+                    if (bucketOwners[kk] == own)
                         continue;
-                    const bool pointHit = pointElements[h] != 0;
+                    const uint32_t h = places[kk];
+                    const bool pointHit = (bucketFlags[kk] & 1) != 0;
                     if (pointHit || (!pointQuery && CloserThan(local, index.m_BucketPoints[kk],
                                                                points[i], points[h], subFuzz)))
                         if (h > i || (pointHit && !pointQuery))
@@ -168,6 +189,8 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                 }
             },
             marks);
+        std::vector<uint32_t>().swap(bucketOwners);
+        std::vector<unsigned char>().swap(bucketFlags);
         for (size_t i = 0; i < points.size(); ++i)
         {
             if (!redundant[i])

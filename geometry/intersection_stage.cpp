@@ -71,6 +71,30 @@ struct ElementInfo
     AcGePoint2d m_ReachMax;
 };
 
+// Asks the memory for what is read next, well before it is read.
+inline void PrefetchBytes(const void* data, size_t bytes)
+{
+#if defined(__GNUC__)
+    const char* at = static_cast<const char*>(data);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void PrefetchInfo(const ElementInfo& info)
+{
+    PrefetchBytes(&info, sizeof(ElementInfo));
+}
+
+// The fields of an element the phases read first, with a line's own segment.
+void PrefetchElement(const CQndElement& element)
+{
+    PrefetchBytes(&element, 192);
+}
+
 typedef std::vector<ElementInfo> ElementInfoVector;
 
 const int kEndUnknown = 0;
@@ -693,6 +717,12 @@ ElementInfoVector MakeInfos(const FlatSegments& flat, const ElementEntryDeque& e
                    {
                        for (size_t i = begin; i < end; ++i)
                        {
+                           // The list's nodes, then the elements, are
+                           // fetched a few places ahead.
+                           if (i + 8 < end)
+                               PrefetchBytes(&*infos[i + 8].m_Position, 8);
+                           if (i + 4 < end)
+                               PrefetchElement(**infos[i + 4].m_Position);
                            ElementInfo& info = infos[i];
                            info.m_Element = *info.m_Position;
                            const CQndElement& element = *info.m_Element;
@@ -1142,8 +1172,12 @@ void FindStacks(ElementInfoVector& infos)
             std::vector<Hashed>& mine = chunkHashes.at(chunk);
             Keyed entry;
             for (size_t i = begin; i < end; ++i)
+            {
+                if (i + 4 < end)
+                    PrefetchElement(*infos[i + 4].m_Element);
                 if (MakeStackKey(infos[i], entry.m_Key, entry.m_Forward))
                     mine.push_back(Hashed(HashOf(entry.m_Key), static_cast<uint32_t>(i)));
+            }
         });
     std::vector<Hashed> hashed;
     AppendChunks(chunkHashes, chunks, hashed);
@@ -1173,6 +1207,17 @@ void FindStacks(ElementInfoVector& infos)
             {
                 const size_t h = groups[group].first;
                 const size_t g = groups[group].second;
+                // The copies lie all over memory in hash order: the infos
+                // two groups ahead, and the elements of the next group, are
+                // fetched while this one is looked at.
+                if (group + 2 < lastGroup)
+                    for (size_t k = groups[group + 2].first;
+                         k < groups[group + 2].second && k < groups[group + 2].first + 4; ++k)
+                        PrefetchInfo(infos[hashed[k].second]);
+                if (group + 1 < lastGroup)
+                    for (size_t k = groups[group + 1].first;
+                         k < groups[group + 1].second && k < groups[group + 1].first + 4; ++k)
+                        PrefetchBytes(infos[hashed[k].second].m_Element, 192);
                 // In ascending index; sorted stably by key, each run of one
                 // key is a stack's copies in ascending index.
                 keyed.clear();
@@ -1317,30 +1362,6 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
     for (size_t i = 0; i < infos.size(); ++i)
         infos[i].m_Rank = rank[i];
     return order;
-}
-
-// Asks the memory for what is read next, well before it is read.
-inline void PrefetchBytes(const void* data, size_t bytes)
-{
-#if defined(__GNUC__)
-    const char* at = static_cast<const char*>(data);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(at + offset);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-void PrefetchInfo(const ElementInfo& info)
-{
-    PrefetchBytes(&info, sizeof(ElementInfo));
-}
-
-// The fields of an element a pair test reads, with a line's own segment.
-void PrefetchElement(const CQndElement& element)
-{
-    PrefetchBytes(&element, 192);
 }
 
 // Every element's candidates of the pair phase, gathered before the order in

@@ -216,6 +216,19 @@ public:
           m_Slack(1e-9 * (std::fabs(m_Grid.m_Origin.x) + std::fabs(m_Grid.m_Origin.y) +
                           m_Grid.m_Width + m_Grid.m_Height))
     {
+        // The values' points in bucket order: a query and its hits lie
+        // close to each other among the buckets, not among the values.
+        const std::vector<uint32_t>& places = m_Grid.m_BucketIndexes;
+        m_BucketWorld.resize(places.size());
+        ParallelChunks(places.size(), kEntryChunk,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t k = begin; k < end; ++k)
+                           {
+                               const BoostPoint& p = m_Values[places[k]].first;
+                               m_BucketWorld[k] = AcGePoint2d(bg::get<0>(p), bg::get<1>(p));
+                           }
+                       });
     }
 
     // Lists the members of every value into m_Others and flags in wanted
@@ -231,7 +244,7 @@ public:
             {
                 static thread_local std::vector<uint32_t> near;
                 const size_t before = out.size();
-                FindMembers(m_Grid.m_BucketPoints[k], i, near, out);
+                FindMembers(m_Grid.m_BucketPoints[k], m_BucketWorld[k], i, near, out);
                 if (out.size() == before)
                     return;
                 wanted[i].store(1, std::memory_order_relaxed);
@@ -261,7 +274,8 @@ public:
                 const BoostPoint& p = m_Values[i].first;
                 FindMembers(AcGePoint2d(bg::get<0>(p) - m_Grid.m_Origin.x,
                                         bg::get<1>(p) - m_Grid.m_Origin.y),
-                            static_cast<uint32_t>(i), near, out);
+                            AcGePoint2d(bg::get<0>(p), bg::get<1>(p)), static_cast<uint32_t>(i),
+                            near, out);
             },
             [&](uint32_t h) { out.push_back(h); });
     }
@@ -278,24 +292,24 @@ private:
 
     // Appends to out the values other than i in i's box and at most the main
     // tolerance away from it. The grid only proposes candidates (from a
-    // little farther away, localPoint being i's point in the grid's frame);
-    // the test is the box's and the distance's.
-    void FindMembers(const AcGePoint2d& localPoint, uint32_t i, std::vector<uint32_t>& near,
-                     std::vector<uint32_t>& out) const
+    // little farther away, localPoint being i's point in the grid's frame and
+    // world its own); the test is the box's and the distance's.
+    void FindMembers(const AcGePoint2d& localPoint, const AcGePoint2d& world, uint32_t i,
+                     std::vector<uint32_t>& near, std::vector<uint32_t>& out) const
     {
-        const BoostPoint& p = m_Values[i].first;
-        const double x = bg::get<0>(p);
-        const double y = bg::get<1>(p);
+        const double x = world.x;
+        const double y = world.y;
         const double reach = m_Fuzz * (1.0 + 1e-6) + m_Slack + 1e-9 * (std::fabs(x) + std::fabs(y));
-        m_Grid.FindNearIndexes(localPoint, reach, near);
-        const BoostBox box = ClusterBox(p, m_Fuzz);
-        for (const uint32_t h : near)
+        m_Grid.FindNearBuckets(localPoint, reach, near);
+        const BoostBox box = ClusterBox(BoostPoint(x, y), m_Fuzz);
+        for (const uint32_t kk : near)
         {
-            const FixPointValue& hit = m_Values[h];
-            if (h == i || !bg::intersects(hit.first, box))
+            const uint32_t h = m_Grid.m_BucketIndexes[kk];
+            const AcGePoint2d& hit = m_BucketWorld[kk];
+            if (h == i || !bg::intersects(BoostPoint(hit.x, hit.y), box))
                 continue;
-            const double dx = x - bg::get<0>(hit.first);
-            const double dy = y - bg::get<1>(hit.first);
+            const double dx = x - hit.x;
+            const double dy = y - hit.y;
             if (dx * dx + dy * dy <= m_Fuzz2)
                 out.push_back(h);
         }
@@ -306,6 +320,7 @@ private:
     const double m_Fuzz;
     const double m_Fuzz2;
     const double m_Slack;
+    std::vector<AcGePoint2d> m_BucketWorld;
     GatheredValues m_Others;
 };
 

@@ -46,7 +46,7 @@ TEST_P(ElementPoolTest, SlotsAreDistinctAlignedAndWholeUntilGivenBack)
     const PoolKind kind = GetParam();
     const size_t size = SlotSize(kind);
     // More than one block's worth, so that a second block is carved too.
-    const size_t count = 3 * (size_t(1) << 20) / size;
+    const size_t count = 5 * (size_t(1) << 20) / size;
     std::vector<unsigned char*> slots;
     for (size_t i = 0; i < count; ++i)
     {
@@ -212,7 +212,7 @@ TEST_P(ElementPoolTest, ThreadsCarvingFreshSlotsGetDistinctSlots)
     const size_t size = SlotSize(kind);
     const int kThreads = 8;
     // Between them more than three blocks' worth.
-    const size_t perThread = 4 * (size_t(1) << 20) / size / kThreads + 1;
+    const size_t perThread = 7 * (size_t(1) << 20) / size / kThreads + 1;
     std::vector<std::vector<unsigned char*>> taken(kThreads);
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
