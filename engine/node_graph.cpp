@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -250,11 +252,17 @@ public:
         storage.m_Blocks.resize(blocks);
         // On the calling thread: storage made on the workers would come from
         // heaps of their own, which keep more room once it is given back.
+        // The entries in it are made by the worker that files them, which so
+        // writes their pages first, instead of this thread before them all.
+        auto blockEntries = [&offsets, nodeCount](size_t b) {
+            return offsets[std::min((b + 1) * kBlockNodes, size_t(nodeCount))] -
+                   offsets[b * kBlockNodes];
+        };
         for (size_t b = 0; b < blocks; ++b)
         {
-            const size_t count = offsets[std::min((b + 1) * kBlockNodes, size_t(nodeCount))] -
-                                 offsets[b * kBlockNodes];
-            storage.m_Blocks[b].m_Entries.reset(new CQndBoundaryNode[count]);
+            const size_t count = blockEntries(b);
+            storage.m_Blocks[b].m_Entries.reset(
+                static_cast<CQndBoundaryNode*>(::operator new(count * sizeof(CQndBoundaryNode))));
             storage.m_Blocks[b].m_HalfEdges.reset(new WalkHalfEdge[count]);
         }
         // Each worker takes one run of blocks: it files the entries of their
@@ -268,6 +276,12 @@ public:
             blocks, (blocks + workers - 1) / workers,
             [&](size_t firstBlock, size_t lastBlock, size_t)
             {
+                for (size_t b = firstBlock; b < lastBlock; ++b)
+                {
+                    CQndBoundaryNode* entries = storage.m_Blocks[b].m_Entries.get();
+                    for (size_t i = 0, count = blockEntries(b); i < count; ++i)
+                        new (entries + i) CQndBoundaryNode();
+                }
                 const size_t firstNode = firstBlock * kBlockNodes;
                 const size_t lastNode = std::min(lastBlock * kBlockNodes, size_t(nodeCount));
                 std::vector<uint32_t> next(offsets.begin() + static_cast<std::ptrdiff_t>(firstNode),
@@ -392,6 +406,8 @@ private:
     }
 };
 
+// A block's storage goes without destroying its entries.
+static_assert(std::is_trivially_destructible<CQndBoundaryNode>::value, "an entry needs destroying");
 // Entries fill the node sets and every walked step: they stay four words.
 static_assert(sizeof(CQndBoundaryNode) <= 32, "an entry outgrew four words");
 // The map holds one record per node id until it goes, through the whole walk.

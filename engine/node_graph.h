@@ -490,9 +490,16 @@ public:
 private:
     // The entries and walk records of a run of node ids, made in one go when
     // the map is built; freed once every node of the run has left the map.
+    // A block's entries are taken as bare storage on the thread that builds
+    // the map and made by the worker that fills them in, so that the pages
+    // are first written on the workers; they need no destruction.
+    struct FreeEntries
+    {
+        void operator()(CQndBoundaryNode* entries) const { ::operator delete(entries); }
+    };
     struct Block
     {
-        std::unique_ptr<CQndBoundaryNode[]> m_Entries;
+        std::unique_ptr<CQndBoundaryNode[], FreeEntries> m_Entries;
         std::unique_ptr<WalkHalfEdge[]> m_HalfEdges;
         size_t m_Live = 0;
     };
