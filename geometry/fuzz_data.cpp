@@ -8,6 +8,7 @@
 #include <boost/sort/spreadsort/spreadsort.hpp>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 double CFuzzData::m_ElementalFuzz = 0.0;
@@ -70,48 +71,40 @@ void CollectLengths(CurveList& curves, std::vector<double>& lengths)
     }
 }
 
-// The same lengths on the workers, in another order: only their sorted order
-// is used. The lines, arcs and circles are measured on the workers; every
-// other curve is measured afterwards on the calling thread, in list order, so
-// that its messages come as from one thread.
+// The same lengths on the workers. The lines, arcs and circles are measured
+// there, each into its own place; every other curve is measured afterwards
+// on the calling thread, in list order, so that its messages come as from one
+// thread. The workers allocate nothing.
 void CollectLengthsOnWorkers(CurveList& curves, std::vector<double>& lengths)
 {
     const std::vector<AcRxObject*> objects(curves.begin(), curves.end());
-    std::vector<std::vector<double>> found(MaxParallelChunks());
-    std::vector<std::vector<size_t>> later(MaxParallelChunks());
-    const size_t used = ParallelChunks(objects.size(), kCurvesPerWorker,
-                                       [&](size_t begin, size_t end, size_t chunk)
-                                       {
-                                           std::vector<double>& own = found[chunk];
-                                           own.reserve(end - begin);
-                                           for (size_t i = begin; i < end; ++i)
-                                           {
-                                               const AcRxObject* const object = objects[i];
-                                               if (object == nullptr)
-                                                   continue;
-                                               double length = 0.0;
-                                               if (PlainCurveLength(object, length))
-                                                   KeepLength(length, own);
-                                               else
-                                                   later[chunk].push_back(i);
-                                           }
-                                       });
-    size_t total = 0;
-    for (size_t chunk = 0; chunk < used; ++chunk)
-        total += found[chunk].size() + later[chunk].size();
-    lengths.reserve(total);
-    for (size_t chunk = 0; chunk < used; ++chunk)
+    // Negative: no length to keep; NaN: to be measured on this thread.
+    const double kNone = -1.0;
+    const double kLater = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> measured(objects.size());
+    ParallelChunks(objects.size(), kCurvesPerWorker,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           const AcRxObject* const object = objects[i];
+                           double length = 0.0;
+                           if (object == nullptr)
+                               measured[i] = kNone;
+                           else if (!PlainCurveLength(object, length))
+                               measured[i] = kLater;
+                           else
+                               measured[i] = length > 0.0 && std::isfinite(length) ? length : kNone;
+                       }
+                   });
+    for (size_t i = 0; i < objects.size(); ++i)
     {
-        lengths.insert(lengths.end(), found[chunk].begin(), found[chunk].end());
-        std::vector<double>().swap(found[chunk]);
+        const double length = measured[i];
+        if (length > 0.0)
+            lengths.push_back(length);
+        else if (std::isnan(length) && objects[i]->isA()->isDerivedFrom(AcDbEntity::desc()))
+            KeepLength(GetCurveLength(objects[i]), lengths);
     }
-    for (size_t chunk = 0; chunk < used; ++chunk)
-        for (size_t i : later[chunk])
-        {
-            const AcRxObject* const object = objects[i];
-            if (object->isA()->isDerivedFrom(AcDbEntity::desc()))
-                KeepLength(GetCurveLength(object), lengths);
-        }
 }
 
 } // namespace
