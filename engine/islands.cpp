@@ -442,14 +442,27 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
                 const auto wanted = [i, area, &areas](const IslandEntry& e)
                 { return e.second != i && area > areas[e.second]; };
                 const uint32_t below = smaller.empty() ? UINT32_MAX : smaller[i];
+                // With smaller known, the loops of strictly smaller area are
+                // exactly those placed before below: the grid's candidates
+                // are told by their place, without a look at their areas.
+                const auto placedBelow = [below](const IslandEntry& e) { return e.second < below; };
                 const bool scanned =
                     below <= kScanAlways && ScanSmaller(entries, claimed, below, box, answer);
-                if (!scanned && (!gridded || !cells.Query(box,
-                                                          [&answer, &wanted](const IslandEntry& e)
-                                                          {
-                                                              if (wanted(e))
-                                                                  answer.push_back(e);
-                                                          })))
+                const bool gridAnswered =
+                    !scanned && gridded &&
+                    (smaller.empty() ? cells.Query(box,
+                                                   [&answer, &wanted](const IslandEntry& e)
+                                                   {
+                                                       if (wanted(e))
+                                                           answer.push_back(e);
+                                                   })
+                                     : cells.Query(box,
+                                                   [&answer, &placedBelow](const IslandEntry& e)
+                                                   {
+                                                       if (placedBelow(e))
+                                                           answer.push_back(e);
+                                                   }));
+                if (!scanned && !gridAnswered)
                 {
                     if (below > kScanInsteadOfTree ||
                         !ScanSmaller(entries, claimed, below, box, answer))

@@ -1,5 +1,6 @@
 #include "geometry/fuzz_data.h"
 
+#include "geometry/parallel.h"
 #include "services/result_codes.h"
 #include "services/settings_data.h"
 #include "win.h"
@@ -32,6 +33,87 @@ double MeanOf(const std::vector<double>& values, size_t first, size_t count)
     return sum / static_cast<double>(count);
 }
 
+// Fewer curves than this are not worth a worker.
+const size_t kCurvesPerWorker = 16384;
+
+// A length that counts: an infinite one would turn every tolerance of the
+// search infinite.
+void KeepLength(double length, std::vector<double>& lengths)
+{
+    if (length > 0.0 && std::isfinite(length))
+        lengths.push_back(length);
+}
+
+// The length of a line, arc or circle as GetCurveLength gives it, read on a
+// worker: these ask nothing but their own values. False for any other object
+// and for a curve that cannot tell its length, which the calling thread then
+// asks again, in order, with its message.
+bool PlainCurveLength(const AcRxObject* object, double& length)
+{
+    const AcRxClass* const kind = object->isA();
+    if (kind != AcDbLine::desc() && kind != AcDbArc::desc() && kind != AcDbCircle::desc())
+        return false;
+    const AcDbCurve* const curve = static_cast<const AcDbCurve*>(object);
+    double endParam = 0.0;
+    curve->getEndParam(endParam);
+    return curve->getDistAtParam(endParam, length) == Acad::eOk;
+}
+
+// The lengths that count, of the curves in list order.
+void CollectLengths(CurveList& curves, std::vector<double>& lengths)
+{
+    for (AcRxObject* object : curves)
+    {
+        if (object == nullptr || !object->isA()->isDerivedFrom(AcDbEntity::desc()))
+            continue;
+        KeepLength(GetCurveLength(object), lengths);
+    }
+}
+
+// The same lengths on the workers, in another order: only their sorted order
+// is used. The lines, arcs and circles are measured on the workers; every
+// other curve is measured afterwards on the calling thread, in list order, so
+// that its messages come as from one thread.
+void CollectLengthsOnWorkers(CurveList& curves, std::vector<double>& lengths)
+{
+    const std::vector<AcRxObject*> objects(curves.begin(), curves.end());
+    std::vector<std::vector<double>> found(MaxParallelChunks());
+    std::vector<std::vector<size_t>> later(MaxParallelChunks());
+    const size_t used = ParallelChunks(objects.size(), kCurvesPerWorker,
+                                       [&](size_t begin, size_t end, size_t chunk)
+                                       {
+                                           std::vector<double>& own = found[chunk];
+                                           own.reserve(end - begin);
+                                           for (size_t i = begin; i < end; ++i)
+                                           {
+                                               const AcRxObject* const object = objects[i];
+                                               if (object == nullptr)
+                                                   continue;
+                                               double length = 0.0;
+                                               if (PlainCurveLength(object, length))
+                                                   KeepLength(length, own);
+                                               else
+                                                   later[chunk].push_back(i);
+                                           }
+                                       });
+    size_t total = 0;
+    for (size_t chunk = 0; chunk < used; ++chunk)
+        total += found[chunk].size() + later[chunk].size();
+    lengths.reserve(total);
+    for (size_t chunk = 0; chunk < used; ++chunk)
+    {
+        lengths.insert(lengths.end(), found[chunk].begin(), found[chunk].end());
+        std::vector<double>().swap(found[chunk]);
+    }
+    for (size_t chunk = 0; chunk < used; ++chunk)
+        for (size_t i : later[chunk])
+        {
+            const AcRxObject* const object = objects[i];
+            if (object->isA()->isDerivedFrom(AcDbEntity::desc()))
+                KeepLength(GetCurveLength(object), lengths);
+        }
+}
+
 } // namespace
 
 double GetCurveLength(const AcRxObject* object)
@@ -54,15 +136,11 @@ int GetLengthStatistics(CurveList& curves, const CSettingsData& settings, double
                         double& longest)
 {
     std::vector<double> lengths;
-    for (AcRxObject* object : curves)
-    {
-        if (object == nullptr || !object->isA()->isDerivedFrom(AcDbEntity::desc()))
-            continue;
-        const double length = GetCurveLength(object);
-        // An infinite length would turn every tolerance of the search infinite.
-        if (length > 0.0 && std::isfinite(length))
-            lengths.push_back(length);
-    }
+    if (curves.size() >= 2 * kCurvesPerWorker && !InParallelChunks() &&
+        EngineWorkerCount() - LentWorkers() >= 2)
+        CollectLengthsOnWorkers(curves, lengths);
+    else
+        CollectLengths(curves, lengths);
     boost::sort::spreadsort::spreadsort(lengths.begin(), lengths.end());
 
     if (settings.m_ToleranceMode == kToleranceCustom)

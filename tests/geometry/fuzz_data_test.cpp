@@ -1,9 +1,11 @@
 // What must show: the tolerances of a search follow the representative longest
 // length (or the custom value) with the exact limits of the statistics.
 #include "geometry/fuzz_data.h"
+#include "geometry/parallel.h"
 #include "geometry_support.h"
 
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -209,3 +211,83 @@ TEST(ToleranceModel, ConstructorReadsTheLiveSettings)
 }
 
 } // namespace
+
+// Enough curves of every kind for the statistics to be gathered on the
+// workers: lines, arcs and circles are measured there, ellipses, unreadable
+// curves and non-curves on the calling thread. The sorted lengths, and so the
+// statistics to the last bit and the traces, are those one thread gives.
+TEST(ToleranceModel, WorkersGiveTheStatisticsOfOneThread)
+{
+    PreparedCurves curves;
+    int unreadable = 0;
+    for (int i = 0; i < 60000; ++i)
+    {
+        const double size = 1.0 + (i * 7919 % 10007) * 0.001;
+        switch (i % 9)
+        {
+        case 0:
+            curves.Add(new AcDbArc(AcGePoint3d(i, 0, 0), size, 0.25, 2.0));
+            break;
+        case 1:
+            curves.Add(new AcDbCircle(AcGePoint3d(0, i, 0), AcGeVector3d::kZAxis, size));
+            break;
+        case 2:
+            curves.Add(new AcDbEllipse(AcGePoint3d(0, 0, i), AcGeVector3d::kZAxis,
+                                       AcGeVector3d(size, 0, 0), 0.5));
+            break;
+        case 3:
+            if (i % 300 == 3)
+            {
+                curves.Add(new AcDbSpline());
+                ++unreadable;
+            }
+            else if (i % 300 == 12)
+            {
+                curves.Add(MakeLine(0, 0, std::numeric_limits<double>::infinity(), 0));
+                ++unreadable;
+            }
+            else if (i % 300 == 21)
+                curves.List().push_back(nullptr);
+            else
+                curves.Add(new AcDbPoint(AcGePoint3d(i, i, 0)));
+            break;
+        case 4:
+            curves.Add(MakeLine(i, 0, i, 0));
+            break;
+        default:
+            curves.Add(MakeLine(0, i, size * 3, i));
+            break;
+        }
+    }
+    CSettingsData settings;
+    settings.m_ToleranceMode = kToleranceAuto;
+    struct Outcome
+    {
+        int result;
+        double average;
+        double longest;
+        std::string traces;
+    };
+    auto run = [&](int workers)
+    {
+        EngineWorkerLimit limit(workers);
+        Outcome outcome{0, 0.0, 0.0, std::string()};
+        outcome.traces = CaptureHostOutput(
+                             [&]
+                             {
+                                 outcome.result = GetLengthStatistics(
+                                     curves.List(), settings, outcome.average, outcome.longest);
+                             })
+                             .traces;
+        return outcome;
+    };
+    const Outcome one = run(1);
+    const Outcome many = run(4);
+    ASSERT_EQ(kResultOk, one.result);
+    EXPECT_EQ(kResultOk, many.result);
+    EXPECT_EQ(one.average, many.average);
+    EXPECT_EQ(one.longest, many.longest);
+    // Every empty spline and every line without a finite length is traced.
+    EXPECT_EQ(unreadable, CountOf(one.traces, "\nError Length"));
+    EXPECT_EQ(one.traces, many.traces);
+}

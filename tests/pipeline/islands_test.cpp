@@ -230,6 +230,39 @@ TEST_F(IslandsTest, EqualAreasAreNeverIslandsOfEachOther)
         delete element;
 }
 
+// Behind more than 64 loops of smaller area the candidates come from the
+// grid of interior points, which must leave out the equal circle placed
+// before the other one just as the plain scan does.
+TEST_F(IslandsTest, EqualAreasBehindManySmallerLoopsAreNeverIslandsOfEachOther)
+{
+    AddSquare(0, 0, 10);
+    Search();
+    ElementList elements;
+    std::list<CQndClosedLoop> loops;
+    const auto addCircle = [&](double x, double y, double r)
+    {
+        elements.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(x, y), r), kCircle));
+        loops.push_back(CQndClosedLoop(elements.back()));
+    };
+    for (int k = 0; k < 80; ++k)
+        addCircle(1000.0 + 2.0 * k, 1000.0, 0.1);
+    addCircle(0, 0, 3);
+    addCircle(1, 0, 3);
+    addCircle(0, 0, 10);
+    EXPECT_EQ(kResultOk, DetectIslands(loops));
+    ASSERT_EQ(83u, loops.size());
+    const std::list<CQndClosedLoop>::iterator big = std::prev(loops.end()), second = std::prev(big),
+                                              first = std::prev(second);
+    EXPECT_TRUE(first->m_Islands.empty());
+    EXPECT_TRUE(second->m_Islands.empty());
+    ASSERT_EQ(2u, big->m_Islands.size());
+    for (const auto& island : big->m_Islands)
+        EXPECT_NEAR(3.0, std::sqrt(island->m_Area / 3.14159265358979323846), 0.05);
+    loops.clear();
+    for (CQndElement* element : elements)
+        delete element;
+}
+
 // A loop with a long outline and many candidates in its box: the islands
 // are exactly the candidates bg::within puts inside the outline, also those
 // on a vertex, on an edge or a hair beside one, and where the outline winds
