@@ -257,9 +257,34 @@ struct MergeScratch
     std::vector<size_t> m_Preceding;
     std::vector<char> m_Removed;
     std::vector<std::vector<AcGePoint2d>> m_Absorbed;
+    // Per step: whether it is a line, and then its departure and arrival
+    // points, read from the element once rather than at every comparison.
+    std::vector<char> m_Line;
+    std::vector<AcGePoint2d> m_Departure;
+    std::vector<AcGePoint2d> m_Arrival;
 
-    void Prepare(size_t n)
+    void Prepare(const LoopChain::Relations& steps)
     {
+        const size_t n = steps.size();
+        m_Line.resize(n);
+        m_Departure.resize(n);
+        m_Arrival.resize(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const CQndBoundaryNode& step = steps[i].second;
+            const CQndElement* element = *step.m_Element;
+            m_Line[i] =
+                element->m_Type == kLine && (step.m_NeighbourEnd == 0 || step.m_NeighbourEnd == 1)
+                    ? 1
+                    : 0;
+            if (!m_Line[i])
+                continue;
+            const AcGePoint2d start = element->GetStartPoint();
+            const AcGePoint2d end = element->GetEndPoint();
+            const bool forward = step.m_NeighbourEnd == 1;
+            m_Departure[i] = forward ? start : end;
+            m_Arrival[i] = forward ? end : start;
+        }
         m_Following.resize(n);
         m_Preceding.resize(n);
         m_Removed.assign(n, 0);
@@ -276,6 +301,53 @@ struct MergeScratch
         std::vector<size_t>().swap(m_Preceding);
         std::vector<char>().swap(m_Removed);
         std::vector<std::vector<AcGePoint2d>>().swap(m_Absorbed);
+        std::vector<char>().swap(m_Line);
+        std::vector<AcGePoint2d>().swap(m_Departure);
+        std::vector<AcGePoint2d>().swap(m_Arrival);
+    }
+
+    AcGePoint2d Departure(const LoopChain::Relations& steps, size_t i) const
+    {
+        if (m_Line[i])
+            return m_Departure[i];
+        const AcGePoint3d p = DeparturePoint(steps[i].second);
+        return AcGePoint2d(p.x, p.y);
+    }
+
+    // Continues, for two line steps from the points read once.
+    bool LinesContinue(size_t cur, size_t next, const AcGeTol& tol) const
+    {
+        const AcGeVector3d da(m_Arrival[cur].x - m_Departure[cur].x,
+                              m_Arrival[cur].y - m_Departure[cur].y, 0.0);
+        const AcGeVector3d db(m_Arrival[next].x - m_Departure[next].x,
+                              m_Arrival[next].y - m_Departure[next].y, 0.0);
+        return da.isCodirectionalTo(db, tol);
+    }
+
+    // StaysOnChord, for two line steps from the points read once.
+    bool LinesStayOnChord(const LoopChain::Relations& steps, size_t cur, size_t next,
+                          size_t after) const
+    {
+        const AcGePoint2d a = m_Departure[cur];
+        const AcGePoint2d b = after == cur ? m_Arrival[next] : Departure(steps, after);
+        const double limit = CFuzzData::m_SubFuzz;
+        if (DistanceToChord(m_Departure[next], a, b) > limit)
+            return false;
+        for (size_t step : {cur, next})
+            for (const AcGePoint2d& p : m_Absorbed[step])
+                if (DistanceToChord(p, a, b) > limit)
+                    return false;
+        return true;
+    }
+
+    // Whether next may be merged into cur.
+    bool Merges(const LoopChain::Relations& steps, size_t cur, size_t next, size_t after,
+                const AcGeTol& tol) const
+    {
+        if (m_Line[cur] && m_Line[next])
+            return LinesContinue(cur, next, tol) && LinesStayOnChord(steps, cur, next, after);
+        return Continues(steps[cur].second, steps[next].second, tol) &&
+               StaysOnChord(steps, cur, next, after, m_Absorbed);
     }
 };
 
@@ -296,7 +368,7 @@ int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
     const LoopChain::Relations& steps = chain.Steps();
     const size_t n = steps.size();
     MergeScratch& scratch = ThreadMergeScratch();
-    scratch.Prepare(n);
+    scratch.Prepare(steps);
     // The steps still in the chain as a list in key order (n: none), removed
     // steps unlinked; the chain drops them in one pass at the end.
     std::vector<size_t>& following = scratch.m_Following;
@@ -318,12 +390,10 @@ int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
         size_t next = cyclicNext(cur);
         while (cur != n)
         {
-            if (Continues(steps[cur].second, steps[next].second, tol) &&
-                StaysOnChord(steps, cur, next, cyclicNext(next), absorbed))
+            if (scratch.Merges(steps, cur, next, cyclicNext(next), tol))
             {
                 std::vector<AcGePoint2d>& into = absorbed[cur];
-                const AcGePoint3d joint = DeparturePoint(steps[next].second);
-                into.push_back(AcGePoint2d(joint.x, joint.y));
+                into.push_back(scratch.Departure(steps, next));
                 into.insert(into.end(), absorbed[next].begin(), absorbed[next].end());
                 absorbed[next].clear();
                 merged.push_back(steps[next].second.m_Element);

@@ -106,6 +106,40 @@ TEST_F(ChainDiscretizationTest, MergesLinesOnlyWhenTheDroppedJointStaysOnTheMerg
     }
 }
 
+// The walk runs along a line against its drawn direction as often as with it:
+// the pair merges, or keeps its joint, the same way whichever way each of the
+// two lines was drawn.
+TEST_F(ChainDiscretizationTest, MergeOfTwoLinesDoesNotDependOnTheirDrawnDirections)
+{
+    const double sub = CFuzzData::m_SubFuzz;
+    ASSERT_GT(sub, 0.0);
+    for (double h : {0.0, 2.0 * sub})
+        for (int reversed = 0; reversed < 4; ++reversed)
+        {
+            const AcGePoint2d p(5, h);
+            const AcGePoint2d q(10, 0);
+            Elements e;
+            if (reversed & 1)
+                e.Line(p.x, p.y, 0, 0);
+            else
+                e.Line(0, 0, p.x, p.y);
+            if (reversed & 2)
+                e.Line(q.x, q.y, p.x, p.y);
+            else
+                e.Line(p.x, p.y, q.x, q.y);
+            e.Line(q.x, q.y, q.x, -10);
+            e.Line(q.x, -10, 0, -10);
+            e.Line(0, -10, 0, 0);
+            NodeMap nodes;
+            LoopChain chain = WalkOnlyFace(e.m_List, nodes);
+            ASSERT_EQ(chain.size(), 5u) << "h " << h << " reversed " << reversed;
+            MergedElementList merged;
+            MergeCollinearElements(chain, merged);
+            EXPECT_EQ(chain.size(), h == 0.0 ? 4u : 5u) << "h " << h << " reversed " << reversed;
+            EXPECT_EQ(merged.size(), h == 0.0 ? 1u : 0u) << "h " << h << " reversed " << reversed;
+        }
+}
+
 // A run of many short steps may each turn a little; what counts is every
 // dropped joint against the one line that replaces them.
 TEST_F(ChainDiscretizationTest, MergeChecksEveryJointOfARunAgainstTheWholeRun)
