@@ -162,6 +162,22 @@ double DistanceToChord(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoi
 // (the step that follows next), and every vertex it drops must lie within
 // m_SubFuzz of that chord. Arcs on one circle stay on it whatever is merged.
 // absorbed holds, per step, the vertices it has absorbed so far.
+// The test of StaysOnChord on the points: the chord from a to b, the joint
+// between cur and next, and what the two have absorbed.
+bool DroppedPointsStayOnChord(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& joint,
+                              const std::vector<std::vector<AcGePoint2d>>& absorbed, size_t cur,
+                              size_t next)
+{
+    const double limit = CFuzzData::m_SubFuzz;
+    if (DistanceToChord(joint, a, b) > limit)
+        return false;
+    for (size_t step : {cur, next})
+        for (const AcGePoint2d& p : absorbed[step])
+            if (DistanceToChord(p, a, b) > limit)
+                return false;
+    return true;
+}
+
 bool StaysOnChord(const LoopChain::Relations& steps, size_t cur, size_t next, size_t after,
                   const std::vector<std::vector<AcGePoint2d>>& absorbed)
 {
@@ -170,17 +186,9 @@ bool StaysOnChord(const LoopChain::Relations& steps, size_t cur, size_t next, si
     const AcGePoint3d from = DeparturePoint(steps[cur].second);
     const AcGePoint3d to =
         after == cur ? ArrivalPoint(steps[next].second) : DeparturePoint(steps[after].second);
-    const AcGePoint2d a(from.x, from.y);
-    const AcGePoint2d b(to.x, to.y);
-    const double limit = CFuzzData::m_SubFuzz;
     const AcGePoint3d joint = DeparturePoint(steps[next].second);
-    if (DistanceToChord(AcGePoint2d(joint.x, joint.y), a, b) > limit)
-        return false;
-    for (size_t step : {cur, next})
-        for (const AcGePoint2d& p : absorbed[step])
-            if (DistanceToChord(p, a, b) > limit)
-                return false;
-    return true;
+    return DroppedPointsStayOnChord(AcGePoint2d(from.x, from.y), AcGePoint2d(to.x, to.y),
+                                    AcGePoint2d(joint.x, joint.y), absorbed, cur, next);
 }
 
 // Every step's points from its departure point up to its arrival point.
@@ -328,16 +336,9 @@ struct MergeScratch
     bool LinesStayOnChord(const LoopChain::Relations& steps, size_t cur, size_t next,
                           size_t after) const
     {
-        const AcGePoint2d a = m_Departure[cur];
         const AcGePoint2d b = after == cur ? m_Arrival[next] : Departure(steps, after);
-        const double limit = CFuzzData::m_SubFuzz;
-        if (DistanceToChord(m_Departure[next], a, b) > limit)
-            return false;
-        for (size_t step : {cur, next})
-            for (const AcGePoint2d& p : m_Absorbed[step])
-                if (DistanceToChord(p, a, b) > limit)
-                    return false;
-        return true;
+        return DroppedPointsStayOnChord(m_Departure[cur], b, m_Departure[next], m_Absorbed, cur,
+                                        next);
     }
 
     // Whether next may be merged into cur.

@@ -430,7 +430,7 @@ void LoopBatch::HandOver()
 {
     Collect();
     // Inside a parallel phase, or on one worker, the batch is made here.
-    if (InParallelChunks() || EngineWorkerCount() - LentWorkers() < 2)
+    if (!WorkersAtHand())
     {
         Flush();
         return;

@@ -258,8 +258,7 @@ int BuildElements(CurveList& curves, ElementList& elements)
     if (curves.empty())
         return kResultOk;
     const bool accelerated = g_Settings != NULL && g_Settings->m_SplineMode == kSplineAccelerated;
-    if (curves.size() >= 2 * kCurvesPerWorker && !InParallelChunks() &&
-        EngineWorkerCount() - LentWorkers() >= 2)
+    if (curves.size() >= 2 * kCurvesPerWorker && WorkersAtHand())
     {
         BuildElementsOnWorkers(curves, accelerated, elements);
         return kResultOk;

@@ -448,20 +448,19 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
                 const auto placedBelow = [below](const IslandEntry& e) { return e.second < below; };
                 const bool scanned =
                     below <= kScanAlways && ScanSmaller(entries, claimed, below, box, answer);
+                // The grid's candidates that keep holds for.
+                const auto gridAnswers = [&cells, &box, &answer](const auto& keep)
+                {
+                    return cells.Query(box,
+                                       [&answer, &keep](const IslandEntry& e)
+                                       {
+                                           if (keep(e))
+                                               answer.push_back(e);
+                                       });
+                };
                 const bool gridAnswered =
                     !scanned && gridded &&
-                    (smaller.empty() ? cells.Query(box,
-                                                   [&answer, &wanted](const IslandEntry& e)
-                                                   {
-                                                       if (wanted(e))
-                                                           answer.push_back(e);
-                                                   })
-                                     : cells.Query(box,
-                                                   [&answer, &placedBelow](const IslandEntry& e)
-                                                   {
-                                                       if (placedBelow(e))
-                                                           answer.push_back(e);
-                                                   }));
+                    (smaller.empty() ? gridAnswers(wanted) : gridAnswers(placedBelow));
                 if (!scanned && !gridAnswered)
                 {
                     if (below > kScanInsteadOfTree ||

@@ -5,6 +5,7 @@
 #pragma once
 #include "arx.h"
 #include "geometry/element.h"
+#include "geometry/prefetch.h"
 
 #include <boost/any.hpp>
 
@@ -18,16 +19,6 @@
 #include <vector>
 
 class NodeMap;
-
-// A hint that the line at address is read soon; changes nothing.
-inline void PrefetchLine(const void* address)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(address);
-#else
-    (void)address;
-#endif
-}
 
 // The node whose set holds an entry: what a NodeMap::iterator names, or
 // nothing. Held in place, so that copying an entry, as every walk step does,

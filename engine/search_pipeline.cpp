@@ -110,8 +110,7 @@ bool IsLine(const AcRxObject* curve)
 template <class OnWorkers, class Work>
 void ForEachCurve(std::size_t count, OnWorkers onWorkers, Work work)
 {
-    if (count < 2 * kCurvesPerWorker || InParallelChunks() ||
-        EngineWorkerCount() - LentWorkers() < 2)
+    if (count < 2 * kCurvesPerWorker || !WorkersAtHand())
     {
         for (std::size_t i = 0; i < count; ++i)
             work(i);
@@ -132,16 +131,6 @@ void ForEachCurve(std::size_t count, OnWorkers onWorkers, Work work)
     for (std::size_t i = 0; i < count; ++i)
         if (later[i])
             work(i);
-}
-
-// The curves of the candidates, in list order.
-std::vector<AcDbEntity*> CurvesOf(const MapEntryList& candidates)
-{
-    std::vector<AcDbEntity*> curves;
-    curves.reserve(candidates.size());
-    for (MapEntryList::const_iterator it = candidates.begin(); it != candidates.end(); ++it)
-        curves.push_back((*it)->second);
-    return curves;
 }
 
 std::vector<CQndPlaneProbe> ProbeCurves(const std::vector<AcDbEntity*>& curves)
@@ -413,6 +402,28 @@ struct MapEntries
     std::vector<char> m_Round;
 };
 
+static bool IsArcOrCircle(const AcRxObject* curve)
+{
+    return curve != NULL && (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc());
+}
+
+// Every relation of the map, in its order.
+static void ListMapEntries(EntityMap& map, MapEntries& listed)
+{
+    listed.m_Entries.clear();
+    listed.m_Curves.clear();
+    listed.m_Round.clear();
+    listed.m_Entries.reserve(map.size());
+    listed.m_Curves.reserve(map.size());
+    listed.m_Round.reserve(map.size());
+    for (EntityMap::left_iterator it = map.left.begin(); it != map.left.end(); ++it)
+    {
+        listed.m_Entries.push_back(it);
+        listed.m_Curves.push_back(it->second);
+        listed.m_Round.push_back(IsArcOrCircle(it->second));
+    }
+}
+
 // Deletes the curves out of range and takes them out of the map; their number.
 // kept receives the relations that stay; splines tells whether a spline stays.
 static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& splines)
@@ -442,7 +453,7 @@ static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& spli
             {
                 if (curve->isKindOf(AcDbSpline::desc()))
                     flags |= kSpline;
-                if (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc())
+                if (IsArcOrCircle(curve))
                     flags |= kRound;
             }
             found[i] = flags;
@@ -616,7 +627,7 @@ int CDivData::FindBoundaries()
         if (splines)
         {
             SplitSplinesOfMap(m_MainMap);
-            kept.m_Entries.clear();
+            ListMapEntries(m_MainMap, kept);
         }
         ChooseOutputLayer(m_LayerId);
         clock.EndPhase("curves");
@@ -635,7 +646,6 @@ int CDivData::FindBoundaries()
     MapEntryList candidates;
     // Their curves, in list order.
     std::vector<AcDbEntity*> candidateCurves;
-    if (!kept.m_Entries.empty())
     {
         const std::size_t count = kept.m_Entries.size();
         std::size_t rounds = 0;
@@ -658,18 +668,6 @@ int CDivData::FindBoundaries()
             }
         }
     }
-    else
-        for (EntityMap::left_iterator it = m_MainMap.left.begin(); it != m_MainMap.left.end(); ++it)
-        {
-            const AcDbEntity* curve = it->second;
-            if (curve != NULL &&
-                (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc()))
-                candidates.push_front(it);
-            else
-                candidates.push_back(it);
-        }
-    if (kept.m_Entries.empty())
-        candidateCurves = CurvesOf(candidates);
     std::vector<EntityMap::left_iterator>().swap(kept.m_Entries);
     std::vector<AcDbEntity*>().swap(kept.m_Curves);
     std::vector<char>().swap(kept.m_Round);

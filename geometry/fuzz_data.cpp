@@ -129,8 +129,7 @@ int GetLengthStatistics(CurveList& curves, const CSettingsData& settings, double
                         double& longest)
 {
     std::vector<double> lengths;
-    if (curves.size() >= 2 * kCurvesPerWorker && !InParallelChunks() &&
-        EngineWorkerCount() - LentWorkers() >= 2)
+    if (curves.size() >= 2 * kCurvesPerWorker && WorkersAtHand())
         CollectLengthsOnWorkers(curves, lengths);
     else
         CollectLengths(curves, lengths);

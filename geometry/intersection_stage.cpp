@@ -7,6 +7,7 @@
 #include "geometry/element_passes.h"
 #include "geometry/fuzz_data.h"
 #include "geometry/parallel.h"
+#include "geometry/prefetch.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 
@@ -70,19 +71,6 @@ struct ElementInfo
     AcGePoint2d m_ReachMin;
     AcGePoint2d m_ReachMax;
 };
-
-// Asks the memory for what is read next, well before it is read.
-inline void PrefetchBytes(const void* data, size_t bytes)
-{
-#if defined(__GNUC__)
-    const char* at = static_cast<const char*>(data);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(at + offset);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 void PrefetchInfo(const ElementInfo& info)
 {
@@ -1217,7 +1205,7 @@ void FindStacks(ElementInfoVector& infos)
                 if (group + 1 < lastGroup)
                     for (size_t k = groups[group + 1].first;
                          k < groups[group + 1].second && k < groups[group + 1].first + 4; ++k)
-                        PrefetchBytes(infos[hashed[k].second].m_Element, 192);
+                        PrefetchElement(*infos[hashed[k].second].m_Element);
                 // In ascending index; sorted stably by key, each run of one
                 // key is a stack's copies in ascending index.
                 keyed.clear();

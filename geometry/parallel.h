@@ -42,6 +42,14 @@ bool& InParallelChunks();
 // (RunBeside): its parallel phases start that many fewer.
 int& LentWorkers();
 
+// Whether a parallel phase started on the calling thread would run on more
+// than one thread: not inside another phase's chunks, and with two workers
+// or more left after those lent.
+inline bool WorkersAtHand()
+{
+    return !InParallelChunks() && EngineWorkerCount() - LentWorkers() >= 2;
+}
+
 // More chunks than ParallelChunks ever makes: the size of a table of
 // per-chunk results indexed by chunk number.
 inline size_t MaxParallelChunks()

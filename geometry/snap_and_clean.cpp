@@ -503,7 +503,7 @@ void SiftElements(ElementList& elements, ElementList::iterator& it, ElementList&
     // read what becomes of each element; the moves follow in list order.
     std::vector<ElementList::iterator> positions;
     std::vector<SiftKind> kinds;
-    if (EngineWorkerCount() - LentWorkers() > 1 && !InParallelChunks())
+    if (WorkersAtHand())
     {
         for (ElementList::iterator at = it; at != elements.end(); ++at)
             positions.push_back(at);
