@@ -400,6 +400,32 @@ struct MapEntries
     std::vector<EntityMap::left_iterator> m_Entries;
     std::vector<AcDbEntity*> m_Curves;
     std::vector<char> m_Round;
+
+    // Empty, with room for most relations.
+    void Restart(std::size_t most)
+    {
+        m_Entries.clear();
+        m_Curves.clear();
+        m_Round.clear();
+        m_Entries.reserve(most);
+        m_Curves.reserve(most);
+        m_Round.reserve(most);
+    }
+
+    void Add(EntityMap::left_iterator entry, AcDbEntity* curve, bool round)
+    {
+        m_Entries.push_back(entry);
+        m_Curves.push_back(curve);
+        m_Round.push_back(round);
+    }
+
+    // Empty, its memory given back.
+    void Free()
+    {
+        std::vector<EntityMap::left_iterator>().swap(m_Entries);
+        std::vector<AcDbEntity*>().swap(m_Curves);
+        std::vector<char>().swap(m_Round);
+    }
 };
 
 static bool IsArcOrCircle(const AcRxObject* curve)
@@ -410,18 +436,9 @@ static bool IsArcOrCircle(const AcRxObject* curve)
 // Every relation of the map, in its order.
 static void ListMapEntries(EntityMap& map, MapEntries& listed)
 {
-    listed.m_Entries.clear();
-    listed.m_Curves.clear();
-    listed.m_Round.clear();
-    listed.m_Entries.reserve(map.size());
-    listed.m_Curves.reserve(map.size());
-    listed.m_Round.reserve(map.size());
+    listed.Restart(map.size());
     for (EntityMap::left_iterator it = map.left.begin(); it != map.left.end(); ++it)
-    {
-        listed.m_Entries.push_back(it);
-        listed.m_Curves.push_back(it->second);
-        listed.m_Round.push_back(IsArcOrCircle(it->second));
-    }
+        listed.Add(it, it->second, IsArcOrCircle(it->second));
 }
 
 // Deletes the curves out of range and takes them out of the map; their number.
@@ -460,20 +477,13 @@ static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& spli
         });
     int count = 0;
     splines = false;
-    kept.m_Entries.clear();
-    kept.m_Curves.clear();
-    kept.m_Round.clear();
-    kept.m_Entries.reserve(entries.size());
-    kept.m_Curves.reserve(entries.size());
-    kept.m_Round.reserve(entries.size());
+    kept.Restart(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
         if (found[i] & kInRange)
         {
             splines = splines || (found[i] & kSpline) != 0;
-            kept.m_Entries.push_back(entries[i]);
-            kept.m_Curves.push_back(curves[i]);
-            kept.m_Round.push_back((found[i] & kRound) != 0);
+            kept.Add(entries[i], curves[i], (found[i] & kRound) != 0);
         }
         else
         {
@@ -668,9 +678,7 @@ int CDivData::FindBoundaries()
             }
         }
     }
-    std::vector<EntityMap::left_iterator>().swap(kept.m_Entries);
-    std::vector<AcDbEntity*>().swap(kept.m_Curves);
-    std::vector<char>().swap(kept.m_Round);
+    kept.Free();
 
     MapEntryList onPlane;
     CurveList curves;
