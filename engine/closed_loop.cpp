@@ -10,6 +10,7 @@
 
 #include "geometry/fuzz_data.h"
 #include "geometry/parallel.h"
+#include "geometry/prefetch.h"
 #include "services/message_box.h"
 #include "services/result_codes.h"
 #include "services/settings_data.h"
@@ -376,6 +377,23 @@ void AddLoopsOf(std::vector<LoopChain>& chains, LoopList& loops)
     chains.clear();
 }
 
+// How many loops ahead of the one being made the links of the steps'
+// elements, and the elements themselves, are asked for.
+const size_t kLinksAhead = 4;
+const size_t kElementsAhead = 2;
+
+void PrefetchLinks(const CQndClosedLoop& loop)
+{
+    for (const LoopChain::Relation& step : loop.m_Chain.Steps())
+        PrefetchLine(&*step.second.m_Element);
+}
+
+void PrefetchElements(const CQndClosedLoop& loop)
+{
+    for (const LoopChain::Relation& step : loop.m_Chain.Steps())
+        PrefetchBytes(*step.second.m_Element, sizeof(CQndElement));
+}
+
 // Makes the outlines of the loops on the workers, a chunk of at least
 // kLoopChunk loops each, and then drops those that are no drawn area. On a
 // thread that runs chunks itself (the batch's helper) it runs there alone.
@@ -389,8 +407,19 @@ void MakeLoops(LoopList& loops)
     ParallelChunks(made.size(), kLoopChunk,
                    [&made, &drawn](size_t begin, size_t end, size_t)
                    {
+                       // The steps' elements lie all over the element pool:
+                       // the links of the loops a few ahead are asked for,
+                       // then, once they are in, the elements they lead to.
+                       for (size_t i = begin; i < std::min(end, begin + kLinksAhead); ++i)
+                           PrefetchLinks(*made[i]);
+                       for (size_t i = begin; i < std::min(end, begin + kElementsAhead); ++i)
+                           PrefetchElements(*made[i]);
                        for (size_t i = begin; i < end; ++i)
                        {
+                           if (i + kLinksAhead < end)
+                               PrefetchLinks(*made[i + kLinksAhead]);
+                           if (i + kElementsAhead < end)
+                               PrefetchElements(*made[i + kElementsAhead]);
                            made[i]->MakeOutline();
                            drawn[i] = IsDrawnArea(*made[i]) ? 1 : 0;
                        }
