@@ -960,6 +960,26 @@ template <class Body> std::vector<PhaseFinds> FindInChunks(size_t count, Body bo
     return finds;
 }
 
+// Fewer parameters of one element than this are inserted one by one, which
+// allocates less than sorting a copy of them does.
+const size_t kFewParams = 8;
+
+// Adds count parameters to set as inserting them one by one in their order
+// does. A NaN does not order against the others, so where there is one (new
+// or already in the set) the values go through InsertMany as before.
+void AddParams(SplitParamSet& set, const double* values, size_t count)
+{
+    auto isNan = [](double v) { return std::isnan(v); };
+    if (count < kFewParams && std::none_of(values, values + count, isNan) &&
+        std::none_of(set.begin(), set.end(), isNan))
+    {
+        for (size_t k = 0; k < count; ++k)
+            set.insert(values[k]);
+        return;
+    }
+    set.InsertMany(values, count);
+}
+
 // Hands the finds of every chunk on in chunk order: the split parameters to
 // their elements and, when crossings is given, the crossings to its records.
 // Each element gets its parameters in the order found, all at once.
@@ -1002,9 +1022,164 @@ void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRe
                    {
                        for (size_t i = begin; i < end; ++i)
                            if (first[i + 1] > first[i])
-                               infos[i].m_Element->m_SplitParams.InsertMany(
-                                   params.data() + first[i], first[i + 1] - first[i]);
+                               AddParams(infos[i].m_Element->m_SplitParams,
+                                         params.data() + first[i], first[i + 1] - first[i]);
                    });
+}
+
+// The segment of a line element, or null.
+const AcGeLineSeg2d* SegmentOf(const CQndElement& element)
+{
+    if (element.m_Type != kLine || element.m_Curve == nullptr ||
+        element.m_Curve->type() != AcGe::kLineSeg2d)
+        return nullptr;
+    return static_cast<const AcGeLineSeg2d*>(element.m_Curve);
+}
+
+// What two segments give when they are met directly.
+enum SegmentMeeting
+{
+    kSegmentsApart,
+    kSegmentsMeet,
+    // A segment of no length: the host's curve-curve intersection decides.
+    kSegmentsAskHost
+};
+
+inline bool IsFinitePoint(const AcGePoint2d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+inline double HeldTo(double t, double low, double high)
+{
+    return t < low ? low : (t > high ? high : t);
+}
+
+// The carrier of a segment as the host's intersection reads it: its point at
+// 0 and its step to the point at 1.
+inline AcGePoint2d SegmentAt(const AcGeLineSeg2d& line, double t)
+{
+    return line.AcGeLinearEnt2d::evalPoint(t);
+}
+
+// The parameter of the foot of p on the carrier of line, not held.
+inline double FootOnCarrier(const AcGeLineSeg2d& line, const AcGePoint2d& p)
+{
+    const AcGePoint2d a = SegmentAt(line, 0.0);
+    const AcGeVector2d u = SegmentAt(line, 1.0) - a;
+    const double l2 = u.lengthSqrd();
+    return l2 > 0.0 ? (p - a).dotProduct(u) / l2 : 0.0;
+}
+
+// Two segments over their own intervals met as the host's curve-curve
+// intersection meets them, each step by the same arithmetic, so that its
+// one point (at most one for two segments) comes out with the same
+// parameters to the last bit; no intersector is built and nothing is
+// called through the curves' tables. own and their are set when they meet.
+SegmentMeeting MeetSegments(const AcGeLineSeg2d& l1, const AcGeLineSeg2d& l2, double& own,
+                            double& their)
+{
+    const double tol = AcGeContext::gTol.equalPoint();
+    const double lo1 = l1.lowerParam(), hi1 = l1.upperParam();
+    const double lo2 = l2.lowerParam(), hi2 = l2.upperParam();
+    if (!(hi1 >= lo1) || !(hi2 >= lo2))
+        return kSegmentsApart;
+    const AcGePoint2d a = SegmentAt(l1, 0.0), b = SegmentAt(l2, 0.0);
+    const AcGeVector2d u = SegmentAt(l1, 1.0) - a, v = SegmentAt(l2, 1.0) - b;
+    const double lu = u.length(), lv = v.length();
+    if (!IsFinitePoint(a) || !IsFinitePoint(b) || !std::isfinite(lu) || !std::isfinite(lv))
+        return kSegmentsApart;
+    if (!(lu > 0.0) || !(lv > 0.0))
+        return kSegmentsAskHost;
+    const AcGeVector2d eu = u / lu;
+    const AcGePoint2d b0 = b + v * lo2;
+    if (std::fabs(eu.crossProduct(b0 - a)) <= tol)
+    {
+        // Collinear within the tolerance when every end lies on the other
+        // carrier.
+        const AcGePoint2d a0 = a + u * lo1, a1 = a + u * hi1, b1 = b + v * hi2;
+        const AcGeVector2d ev = v / lv;
+        if (std::fabs(eu.crossProduct(b1 - a)) <= tol &&
+            std::fabs(ev.crossProduct(a0 - b)) <= tol && std::fabs(ev.crossProduct(a1 - b)) <= tol)
+        {
+            const double p0 = (b0 - a).dotProduct(u) / (lu * lu);
+            const double p1 = (b1 - a).dotProduct(u) / (lu * lu);
+            const double lo = std::max(lo1, std::min(p0, p1));
+            const double hi = std::min(hi1, std::max(p0, p1));
+            if (hi < lo - tol / lu)
+                return kSegmentsApart;
+            // A common stretch longer than the tolerance is an overlap,
+            // which gives no point.
+            if (!((hi - lo) * lu <= tol))
+                return kSegmentsApart;
+            const double s = HeldTo(0.5 * (lo + hi), lo1, hi1);
+            own = s;
+            their = HeldTo((a + u * s - b).dotProduct(v) / (lv * lv), lo2, hi2);
+            return kSegmentsMeet;
+        }
+    }
+    const double d = u.crossProduct(v);
+    if (d == 0.0)
+        return kSegmentsApart;
+    const AcGeVector2d w = b - a;
+    const double s = w.crossProduct(v) / d, t = w.crossProduct(u) / d;
+    const double ptol1 = tol / lu, ptol2 = tol / lv;
+    if (s < lo1 - ptol1 || s > hi1 + ptol1 || t < lo2 - ptol2 || t > hi2 + ptol2)
+    {
+        // An end may still lie within the tolerance of the other segment.
+        const double ends1[2] = {lo1, hi1}, ends2[2] = {lo2, hi2};
+        for (double e : ends1)
+        {
+            const AcGePoint2d p = SegmentAt(l1, e);
+            const double on2 = HeldTo(FootOnCarrier(l2, p), lo2, hi2);
+            if (p.distanceTo(SegmentAt(l2, on2)) <= tol)
+            {
+                own = e;
+                their = on2;
+                return kSegmentsMeet;
+            }
+        }
+        for (double e : ends2)
+        {
+            const AcGePoint2d p = SegmentAt(l2, e);
+            const double on1 = HeldTo(FootOnCarrier(l1, p), lo1, hi1);
+            if (p.distanceTo(SegmentAt(l1, on1)) <= tol)
+            {
+                own = on1;
+                their = e;
+                return kSegmentsMeet;
+            }
+        }
+        return kSegmentsApart;
+    }
+    own = HeldTo(s, lo1, hi1);
+    their = HeldTo(t, lo2, hi2);
+    return kSegmentsMeet;
+}
+
+bool IntersectPair(const CQndElement& a, const CQndElement& b, std::vector<double>& mine,
+                   std::vector<double>& theirs)
+{
+    mine.clear();
+    theirs.clear();
+    const AcGeLineSeg2d* la = SegmentOf(a);
+    const AcGeLineSeg2d* lb = la != nullptr ? SegmentOf(b) : nullptr;
+    if (lb != nullptr)
+    {
+        double own = 0.0, their = 0.0;
+        switch (MeetSegments(*la, *lb, own, their))
+        {
+        case kSegmentsApart:
+            return false;
+        case kSegmentsMeet:
+            mine.push_back(own);
+            theirs.push_back(their);
+            return true;
+        case kSegmentsAskHost:
+            break;
+        }
+    }
+    return a.IntersectWith(b, mine, theirs);
 }
 
 void TestPair(ElementInfo& first, ElementInfo& second, PhaseFinds& finds, PairScratch& scratch)
@@ -1013,9 +1188,7 @@ void TestPair(ElementInfo& first, ElementInfo& second, PhaseFinds& finds, PairSc
     CQndElement& b = *second.m_Element;
     std::vector<double>& mine = scratch.m_Mine;
     std::vector<double>& theirs = scratch.m_Theirs;
-    mine.clear();
-    theirs.clear();
-    const bool crossed = a.IntersectWith(b, mine, theirs);
+    const bool crossed = IntersectPair(a, b, mine, theirs);
     if (crossed)
     {
         if (mine.size() == theirs.size())
@@ -1124,9 +1297,7 @@ bool MakeStackKey(const ElementInfo& info, StackKey& key, bool& forward)
 // Whether a test of a against b finds a crossing inside both.
 bool CrossesInside(const CQndElement& a, const CQndElement& b, PairScratch& scratch)
 {
-    scratch.m_Mine.clear();
-    scratch.m_Theirs.clear();
-    if (!a.IntersectWith(b, scratch.m_Mine, scratch.m_Theirs) ||
+    if (!IntersectPair(a, b, scratch.m_Mine, scratch.m_Theirs) ||
         scratch.m_Mine.size() != scratch.m_Theirs.size())
         return false;
     for (size_t k = 0; k < scratch.m_Mine.size(); ++k)
@@ -2109,6 +2280,26 @@ void SplitAll(ElementList& elements, ElementList& pieces)
 }
 
 } // namespace
+
+bool IntersectElementPair(const CQndElement& a, const CQndElement& b, std::vector<double>& mine,
+                          std::vector<double>& theirs)
+{
+    return IntersectPair(a, b, mine, theirs);
+}
+
+std::vector<int32_t> PairSearchTakeOrder(ElementList& elements)
+{
+    std::vector<int32_t> ids;
+    if (elements.empty())
+        return ids;
+    MainTreeList trees;
+    ElementEntryDeque entries;
+    BuildSegmentTrees(elements, trees, entries);
+    ElementInfoVector infos = MakeInfos(FlattenTrees(trees, entries), entries);
+    for (uint32_t index : TakeOrder(trees, entries, infos))
+        ids.push_back(infos[index].m_Id);
+    return ids;
+}
 
 bool IsPointNear(const AcGePoint2d& a, const AcGePoint2d& b, const double& tol)
 {

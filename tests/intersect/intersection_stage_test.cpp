@@ -5,6 +5,7 @@
 
 #include "geometry/element_passes.h"
 #include "geometry/intersection_stage.h"
+#include "geometry/segment_trees.h"
 #include "services/result_codes.h"
 #include "support/worker_count.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -759,4 +761,165 @@ TEST_F(IntersectionStageTest, CrossingsAreFoundInDenseAndSparsePartsAlike)
         EXPECT_EQ(e.m_List.size(), expected);
         EXPECT_EQ(CountType(e.m_List, kLine), static_cast<int>(expected));
     }
+}
+
+namespace
+{
+// The bits of a list of parameters, so that two lists compare to the last
+// bit and a NaN equals itself.
+std::vector<uint64_t> ParamBits(const std::vector<double>& params)
+{
+    std::vector<uint64_t> bits(params.size());
+    for (size_t k = 0; k < params.size(); ++k)
+        std::memcpy(&bits[k], &params[k], sizeof(double));
+    return bits;
+}
+
+// The pair search meets two segments directly; it must give what the host's
+// intersector gives, both ways round, to the last bit.
+void ExpectMeetingAsHost(const CQndElement& a, const CQndElement& b)
+{
+    for (int turn = 0; turn < 2; ++turn)
+    {
+        const CQndElement& x = turn == 0 ? a : b;
+        const CQndElement& y = turn == 0 ? b : a;
+        std::vector<double> hostMine, hostTheirs, mine, theirs;
+        const bool host = x.IntersectWith(y, hostMine, hostTheirs);
+        mine.push_back(-1.0); // left over from an earlier pair
+        const bool direct = IntersectElementPair(x, y, mine, theirs);
+        EXPECT_EQ(direct, host) << "turn " << turn;
+        EXPECT_EQ(ParamBits(mine), ParamBits(hostMine)) << "turn " << turn;
+        EXPECT_EQ(ParamBits(theirs), ParamBits(hostTheirs)) << "turn " << turn;
+    }
+}
+
+// The take order as its rule says, with every value of a taken element
+// looked for among all values of the tree instead of near the element.
+std::vector<int32_t> TakeOrderByItsRule(ElementList& elements)
+{
+    MainTreeList trees;
+    ElementEntryDeque entries;
+    BuildSegmentTrees(elements, trees, entries);
+    std::vector<int32_t> ids;
+    std::set<int32_t> taken;
+    for (SegmentTree& tree : trees)
+        while (!tree.empty())
+        {
+            const SegmentValue first = *tree.begin();
+            const int32_t id = (*boost::get<0>(*first.second))->m_Id;
+            if (taken.insert(id).second)
+                ids.push_back(id);
+            std::vector<SegmentValue> own;
+            for (const SegmentValue& value : tree)
+                if (value.second == first.second)
+                    own.push_back(value);
+            for (const SegmentValue& value : own)
+                tree.remove(value);
+        }
+    return ids;
+}
+} // namespace
+
+// Segment pairs at every tolerance question of the host's intersector:
+// crossings, touches at an end or inside, collinear copies end to end,
+// overlapping or apart, ends within the tolerance at a shallow angle,
+// parallels, a segment of no length, a trimmed interval, far coordinates.
+TEST_F(IntersectionStageTest, SegmentPairsMeetAsTheHostMeetsThem)
+{
+    const double e = 4e-11; // within the host's point tolerance
+    const PlainSegment pairs[][2] = {
+        {{0, 0, 2, 2}, {0, 2, 2, 0}},
+        {{0, 0, 2, 0}, {1, 0, 1, 2}},
+        {{0, 0, 2, 0}, {2, 0, 2, 2}},
+        {{0, 0, 2, 0}, {2, 0, 4, 0}},
+        {{0, 0, 2, 0}, {4, 0, 2, 0}},
+        {{0, 0, 2, 0}, {1, 0, 3, 0}},
+        {{0, 0, 2, 0}, {2 + 3 * e, 0, 4, 0}},
+        {{0, 0, 2, 0}, {2.5, 0, 4, 0}},
+        {{0, 0, 2, 0}, {-2, 0, -e, 0}},
+        {{0, 0, 2, 0}, {4, 0, 2 + e, 0}},
+        {{0, 0, 2, 0}, {2 - e, e, 4, 2 * e}},
+        {{0, 0, 10, 0}, {10 + e, e, 20, 1e-3}},
+        {{0, 0, 10, 0}, {20, 1e-3, 10 + e, e}},
+        {{0, 0, 10, 0}, {5, 3 * e, 15, 1e-3}},
+        {{0, 0, 2, 0}, {0, 1, 2, 1}},
+        {{0, 0, 2, 0}, {2 - e, -1, 2 - e, 1}},
+        {{0, 0, 2, 0}, {2 + e, -1, 2 + e, 1}},
+        {{1, 0, 1, 0}, {0, 0, 2, 0}},
+        {{1, 0, 1, 0}, {1, 0, 1, 0}},
+        {{0, 0, 1, 1}, {5, 5, 6, 7}},
+        {{1e8, 1e8, 1e8 + 2, 1e8 + 2}, {1e8, 1e8 + 2, 1e8 + 2, 1e8}},
+        {{1e8, 1e8, 1e8 + 2, 1e8}, {1e8 + 2, 1e8, 1e8 + 4, 1e8}},
+        {{0, 0, 1e-9, 0}, {0, 0, 0, 1e-9}},
+    };
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE(testing::Message() << pair[0].x1 << "," << pair[0].y1 << " " << pair[0].x2
+                                        << "," << pair[0].y2 << " / " << pair[1].x1 << ","
+                                        << pair[1].y1 << " " << pair[1].x2 << "," << pair[1].y2);
+        Elements elements;
+        const CQndElement* a = elements.Line(pair[0].x1, pair[0].y1, pair[0].x2, pair[0].y2);
+        const CQndElement* b = elements.Line(pair[1].x1, pair[1].y1, pair[1].x2, pair[1].y2);
+        ExpectMeetingAsHost(*a, *b);
+    }
+
+    // A segment over part of its carrier, against one crossing it outside
+    // that part, one inside, one along it and one passing its end at a
+    // shallow angle; and a line against an arc goes to the host.
+    Elements elements;
+    CQndElement* trimmed = elements.Line(0, 0, 4, 0);
+    AcGeInterval part(0.25, 0.5);
+    ASSERT_TRUE(trimmed->m_Curve->setInterval(part));
+    ExpectMeetingAsHost(*trimmed, *elements.Line(3, -1, 3, 1));
+    ExpectMeetingAsHost(*trimmed, *elements.Line(1.5, -1, 1.5, 1));
+    ExpectMeetingAsHost(*trimmed, *elements.Line(2, 0, 5, 0));
+    ExpectMeetingAsHost(*trimmed, *elements.Line(-8, 5e-11 + 1e-3, 12, 5e-11 - 1e-3));
+    ExpectMeetingAsHost(*elements.ArcOf(AcGePoint2d(1, 0), 1.0, 0.0, 3.0), *trimmed);
+
+    // Ends on a small grid, some nudged by about the tolerance: many
+    // touches, collinear runs and near misses.
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> grid(0, 3);
+    std::uniform_int_distribution<int> nudge(-3, 3);
+    auto coordinate = [&]() { return grid(random) + nudge(random) * 0.5e-10; };
+    for (int i = 0; i < 3000; ++i)
+    {
+        Elements some;
+        const CQndElement* a = some.Line(coordinate(), coordinate(), coordinate(), coordinate());
+        const CQndElement* b = some.Line(coordinate(), coordinate(), coordinate(), coordinate());
+        ExpectMeetingAsHost(*a, *b);
+        if (HasFailure())
+            break;
+    }
+}
+
+// Circles and arcs have many values in the segment trees: once one is taken,
+// all of them leave its tree before the next element is looked for. Lines,
+// circles and arcs of one box area make one tree of several levels.
+TEST_F(IntersectionStageTest, TakeOrderDropsEveryValueOfATakenElement)
+{
+    std::mt19937 random(12);
+    std::uniform_real_distribution<double> position(0.0, 40.0);
+    Elements e;
+    for (int i = 0; i < 200; ++i)
+    {
+        const double x = position(random), y = position(random);
+        switch (i % 5)
+        {
+        case 0:
+            e.Circle(AcGePoint2d(x, y), 1.0);
+            break;
+        case 1:
+            e.ArcOf(AcGePoint2d(x, y), 1.0, 0.0, 3.0);
+            break;
+        default:
+            if (i % 2 == 0)
+                e.Line(x, y, x + 2, y + 2);
+            else
+                e.Line(x, y + 2, x + 2, y);
+        }
+    }
+    const std::vector<int32_t> expected = TakeOrderByItsRule(e.m_List);
+    ASSERT_EQ(expected.size(), e.m_List.size());
+    EXPECT_EQ(PairSearchTakeOrder(e.m_List), expected);
 }
