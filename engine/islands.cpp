@@ -13,12 +13,14 @@
 #include "engine/node_graph.h"
 #include "geometry/clamped_cell.h"
 #include "geometry/parallel.h"
+#include "geometry/prefetch.h"
 #include "services/cancel_poll.h"
 #include "services/message_box.h"
 #include "services/result_codes.h"
 #include "services/settings_data.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -229,6 +231,17 @@ public:
         return true;
     }
 
+    // Asks for the first points of the cell of the box's low corner ahead of
+    // a query of the box.
+    void Prefetch(const BoostBox& box) const
+    {
+        const double x = box.min_corner().get<0>(), y = box.min_corner().get<1>();
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        const size_t cell = m_Y.Cell(y) * m_X.cells + m_X.Cell(x);
+        PrefetchLine(m_Entries.data() + m_First[cell]);
+    }
+
     void Remove(const IslandEntry& entry)
     {
         const size_t cell = CellOf(entry.first);
@@ -336,13 +349,35 @@ std::vector<LoopRef> AreaOrder(std::list<CQndClosedLoop>& loops)
 // so positions and the loops themselves stay where they are.
 void RelinkInOrder(std::list<CQndClosedLoop>& loops, const std::vector<LoopRef>& order)
 {
-    for (const LoopRef& it : order)
-        loops.splice(loops.end(), loops, it);
+    // The nodes lie all over the heap: a node is asked for sixteen moves
+    // ahead, and its neighbours, which its move relinks, eight moves ahead.
+    const size_t count = order.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + 16 < count)
+            PrefetchLine(&*order[i + 16]);
+        if (i + 8 < count)
+        {
+            const LoopRef ahead = order[i + 8];
+            if (ahead != loops.begin())
+                PrefetchLine(&*std::prev(ahead));
+            if (std::next(ahead) != loops.end())
+                PrefetchLine(&*std::next(ahead));
+        }
+        loops.splice(loops.end(), loops, order[i]);
+    }
 }
 } // namespace
 
 int DetectIslands(std::list<CQndClosedLoop>& loops)
 {
+    std::vector<CQndClosedLoop*> withIslands;
+    return DetectIslands(loops, withIslands);
+}
+
+int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>& withIslands)
+{
+    withIslands.clear();
     if (loops.empty())
         return kResultNone;
     const std::vector<LoopRef> refs = AreaOrder(loops);
@@ -373,6 +408,12 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
                   boxes.reserve(count);
                   for (uint32_t i = 0; i < count; ++i)
                   {
+                      // The loops lie all over the heap.
+                      if (i + 8 < count)
+                      {
+                          PrefetchLine(&refs[i + 8]->m_Area);
+                          PrefetchLine(&refs[i + 8]->m_BoxMax);
+                      }
                       const CQndClosedLoop& loop = *refs[i];
                       areas.push_back(loop.m_Area);
                       entries.push_back(IslandEntry(
@@ -416,11 +457,15 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
     const bool several = workers > 1;
     const size_t kMinBatch = 64;
     const size_t kMaxBatch = 65536;
+    // The workers take the loops of a batch a few at a time, the last ones
+    // (the largest, whose tests cost the most) first, so that no worker is
+    // left with a run of large loops while the others wait.
     const size_t kTestChunk = 64;
+    const size_t kTestTake = 16;
     size_t batchSize = several ? kMinBatch : 1;
     std::vector<std::vector<IslandEntry>> hits;
-    // The tree's answers, one array per chunk (there are at most four a worker).
-    std::vector<std::vector<IslandEntry>> found(several ? workers * 4 : 1);
+    // The tree's answers, one array per worker.
+    std::vector<std::vector<IslandEntry>> found(several ? workers : 1);
     std::vector<char> claimed(count, 0);
     std::vector<IslandEntry> claims;
     std::vector<IslandEntry> ordered;
@@ -436,6 +481,21 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
             for (size_t k = begin; k < end; ++k)
             {
                 const uint32_t i = first + static_cast<uint32_t>(k);
+                // The loops lie all over the heap: what the tests of the next
+                // loops read is asked for ahead, the loop's polygon four
+                // loops ahead, and two ahead the first points of its ring and
+                // of the grid's cell (whose polygon was asked for before).
+                if (i + 4 < count)
+                    PrefetchLine(&refs[i + 4]->m_Polygon);
+                if (i + 2 < count)
+                {
+                    const LoopRing& ring = refs[i + 2]->m_Polygon.outer();
+                    if (!ring.empty())
+                        PrefetchBytes(ring.data(),
+                                      std::min<size_t>(ring.size() * sizeof(BoostPoint), 256));
+                    if (gridded)
+                        cells.Prefetch(boxes[i + 2]);
+                }
                 const BoostBox& box = boxes[i];
                 const double area = areas[i];
                 answer.clear();
@@ -485,10 +545,34 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
                 }
             }
         };
-        if (several)
-            ParallelChunks(last - first, kTestChunk, test);
+        const size_t size = last - first;
+        if (several && size >= 2 * kTestChunk)
+        {
+            std::atomic<size_t> taken(0);
+            std::atomic<bool> failed(false);
+            ParallelChunks(std::min(workers, size / kTestChunk), 1,
+                           [&](size_t, size_t, size_t worker)
+                           {
+                               for (;;)
+                               {
+                                   const size_t done = taken.fetch_add(kTestTake);
+                                   if (done >= size || failed.load())
+                                       break;
+                                   const size_t end = size - done;
+                                   try
+                                   {
+                                       test(end > kTestTake ? end - kTestTake : 0, end, worker);
+                                   }
+                                   catch (...)
+                                   {
+                                       failed.store(true);
+                                       throw;
+                                   }
+                               }
+                           });
+        }
         else
-            test(0, last - first, 0);
+            test(0, size, 0);
 
         bool wasted = false;
         for (uint32_t i = first; i < last; ++i)
@@ -523,6 +607,7 @@ int DetectIslands(std::list<CQndClosedLoop>& loops)
             CQndClosedLoop& loop = *refs[i];
             for (const IslandEntry& claim : claims)
                 loop.m_Islands.push_back(refs[claim.second]);
+            withIslands.push_back(&loop);
             for (const IslandEntry& claim : claims)
             {
                 tree.remove(claim);
@@ -639,6 +724,11 @@ int BuildAllIslandOutlines(std::list<CQndClosedLoop>& loops)
     for (CQndClosedLoop& loop : loops)
         if (!loop.m_Islands.empty())
             withIslands.push_back(&loop);
+    return BuildAllIslandOutlines(withIslands);
+}
+
+int BuildAllIslandOutlines(const std::vector<CQndClosedLoop*>& withIslands)
+{
     if (withIslands.empty())
         return kResultOk;
     // A loop's outlines are its own and the elements of its islands are only

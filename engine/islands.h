@@ -7,6 +7,9 @@
 // Sorts the loops by ascending area and, with island detection on, gives each
 // loop its direct islands. kResultNone for an empty list or detection off.
 int DetectIslands(std::list<CQndClosedLoop>& loops);
+// The same, and withIslands lists the loops given islands, in list order:
+// those BuildAllIslandOutlines has work for, without a visit to every loop.
+int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>& withIslands);
 
 // Fills the loop's m_IslandOutlines: one outline per closed-element island and
 // one outer outline per group of touching islands. Lets kCancelCode through.
@@ -17,3 +20,5 @@ int BuildIslandOutlines(CQndClosedLoop& loop);
 // made on the way and the warnings shown (in list order) are those of calling
 // BuildIslandOutlines loop by loop. Lets kCancelCode through.
 int BuildAllIslandOutlines(std::list<CQndClosedLoop>& loops);
+// The same for the loops listed, in their order, all of them with islands.
+int BuildAllIslandOutlines(const std::vector<CQndClosedLoop*>& withIslands);

@@ -785,9 +785,10 @@ int CDivData::FindBoundaries()
             clock.EndPhase("walk");
             if (!m_Loops.empty())
             {
-                DetectIslands(m_Loops);
+                std::vector<CQndClosedLoop*> withIslands;
+                DetectIslands(m_Loops, withIslands);
                 if (g_Settings != NULL && g_Settings->m_IslandDetection > 0)
-                    BuildAllIslandOutlines(m_Loops);
+                    BuildAllIslandOutlines(withIslands);
             }
             else
                 ShowWarningById(kMsgNoClosedArea);

@@ -624,8 +624,17 @@ TEST_F(IslandsTest, ThinLoopsOfTinyAreaAndLoopsOverThousandsClaimAsOneByOne)
         WorkerCount scoped(workers);
         for (CQndClosedLoop& loop : loops)
             loop.m_Islands.clear();
-        ASSERT_EQ(kResultOk, DetectIslands(loops));
+        // Left over from before: the list is filled afresh.
+        std::vector<CQndClosedLoop*> withIslands(3, &loops.front());
+        ASSERT_EQ(kResultOk, DetectIslands(loops, withIslands));
         EXPECT_EQ(expected, ClaimedIslands(loops));
+        // The loops given islands, in list order, and no other.
+        std::vector<CQndClosedLoop*> listed;
+        for (CQndClosedLoop& loop : loops)
+            if (!loop.m_Islands.empty())
+                listed.push_back(&loop);
+        EXPECT_GE(listed.size(), 5u);
+        EXPECT_EQ(listed, withIslands);
     }
 }
 
