@@ -9,6 +9,7 @@
 #include "win.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -86,6 +87,18 @@ void MarkNear(const CQndPointGrid& index, const FixPointRows& rows, size_t i,
     ForEachMarked(rows, i, near, CFuzzData::m_SubFuzz, [&](size_t h) { redundant[h] = 1; });
 }
 
+// What a worker's last grid query of a marking pass found: the pass, the
+// point it asked about and whether it found anything (the hits stay in the
+// worker's own list). Passes are numbered from 1.
+struct NearCache
+{
+    uint64_t m_Pass = 0;
+    AcGePoint2d m_Point;
+    bool m_Found = false;
+};
+
+std::atomic<uint64_t> g_MarkPasses(0);
+
 bool IsPointFixPoint(const FixPointPayload& payload)
 {
     return (*boost::get<1>(payload))->m_Type == kPoint;
@@ -152,6 +165,7 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                                    (pointElements[i] != 0 ? 1 : 0) | (redundant[i] ? 2 : 0));
                            }
                        });
+        const uint64_t pass = g_MarkPasses.fetch_add(1) + 1;
         GatherByBucket(
             index, points.size(),
             [&](size_t k, uint32_t i, std::vector<uint32_t>& out)
@@ -159,6 +173,7 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                 if (bucketFlags[k] & 2)
                     return;
                 static thread_local std::vector<uint32_t> near;
+                static thread_local NearCache cache;
                 // An earlier fix point h that this one would mark would have
                 // marked this one at its turn, unless h is a point element
                 // and this one is not (the one rule that goes one way): if
@@ -166,8 +181,17 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
                 // was, marking it again changes nothing. Such marks are not
                 // listed.
                 const bool pointQuery = (bucketFlags[k] & 1) != 0;
-                if (!index.FindNearBuckets(index.m_BucketPoints[k], elementalFuzz, near,
-                                           kGatherMostNear))
+                // The ends that meet at a point follow one another in its
+                // cell: a query at the very point the last one asked about
+                // finds what that one found.
+                const AcGePoint2d& at = index.m_BucketPoints[k];
+                if (cache.m_Pass != pass || !(at.x == cache.m_Point.x && at.y == cache.m_Point.y))
+                {
+                    cache.m_Pass = pass;
+                    cache.m_Point = at;
+                    cache.m_Found = index.FindNearBuckets(at, elementalFuzz, near, kGatherMostNear);
+                }
+                if (!cache.m_Found)
                     out.push_back(kGatherNothingFound);
                 if (near.size() > kGatherMostNear)
                 {

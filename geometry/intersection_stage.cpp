@@ -11,6 +11,7 @@
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 
+#include <boost/geometry/index/detail/rtree/utilities/view.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
@@ -960,9 +961,12 @@ template <class Body> std::vector<PhaseFinds> FindInChunks(size_t count, Body bo
     return finds;
 }
 
-// Fewer parameters of one element than this are inserted one by one, which
-// allocates less than sorting a copy of them does.
-const size_t kFewParams = 8;
+// Up to this many parameters of one element, and as many different ones, are
+// inserted one by one, which allocates less than sorting a copy of them does.
+// Where elements meet end to end, an element gets the parameters of its ends
+// over and over.
+const size_t kFewParams = 64;
+const size_t kFewDifferentParams = 8;
 
 // Adds count parameters to set as inserting them one by one in their order
 // does. A NaN does not order against the others, so where there is one (new
@@ -970,12 +974,28 @@ const size_t kFewParams = 8;
 void AddParams(SplitParamSet& set, const double* values, size_t count)
 {
     auto isNan = [](double v) { return std::isnan(v); };
-    if (count < kFewParams && std::none_of(values, values + count, isNan) &&
+    if (count <= kFewParams && std::none_of(values, values + count, isNan) &&
         std::none_of(set.begin(), set.end(), isNan))
     {
-        for (size_t k = 0; k < count; ++k)
-            set.insert(values[k]);
-        return;
+        // A value equal to one before it would be passed over by the set.
+        double different[kFewDifferentParams];
+        size_t found = 0;
+        size_t k = 0;
+        for (; k < count; ++k)
+        {
+            const double value = values[k];
+            if (std::find(different, different + found, value) != different + found)
+                continue;
+            if (found == kFewDifferentParams)
+                break;
+            different[found++] = value;
+        }
+        if (k == count)
+        {
+            for (size_t i = 0; i < found; ++i)
+                set.insert(different[i]);
+            return;
+        }
     }
     set.InsertMany(values, count);
 }
@@ -1460,6 +1480,55 @@ void PointPhase(ElementList& points, const ReferenceTree& reference, ElementInfo
     HandOn(finds, infos, nullptr);
 }
 
+// The first value a walk over a tree meets, as tree.begin() gives it, found
+// without the walk's stack of nodes, which allocates as it grows: down the
+// first child of each node, or on to the next where a leaf is empty. Null
+// for an empty tree.
+class FirstValueOf
+    : public bgi::detail::rtree::visitor<
+          SegmentValue,
+          bgi::detail::rtree::utilities::view<SegmentTree>::options_type::parameters_type,
+          bgi::detail::rtree::utilities::view<SegmentTree>::box_type,
+          bgi::detail::rtree::utilities::view<SegmentTree>::allocators_type,
+          bgi::detail::rtree::utilities::view<SegmentTree>::options_type::node_tag, true>::type
+{
+public:
+    typedef bgi::detail::rtree::utilities::view<SegmentTree> View;
+    typedef View::options_type Options;
+    typedef bgi::detail::rtree::internal_node<SegmentValue, Options::parameters_type,
+                                              View::box_type, View::allocators_type,
+                                              Options::node_tag>::type InternalNode;
+    typedef bgi::detail::rtree::leaf<SegmentValue, Options::parameters_type, View::box_type,
+                                     View::allocators_type, Options::node_tag>::type Leaf;
+
+    static const SegmentValue* Of(const SegmentTree& tree)
+    {
+        FirstValueOf visitor;
+        View(tree).apply_visitor(visitor);
+        return visitor.m_Found;
+    }
+
+    void operator()(const InternalNode& node)
+    {
+        for (const auto& child : bgi::detail::rtree::elements(node))
+        {
+            bgi::detail::rtree::apply_visitor(*this, *child.second);
+            if (m_Found != nullptr)
+                return;
+        }
+    }
+
+    void operator()(const Leaf& leaf)
+    {
+        const auto& values = bgi::detail::rtree::elements(leaf);
+        if (!values.empty())
+            m_Found = &*values.begin();
+    }
+
+private:
+    const SegmentValue* m_Found = nullptr;
+};
+
 // The order in which the pair phase takes the elements, as info indexes, with
 // every element's rank set: the groups one after another; within a group the
 // first value of what is left of its tree, after each taken element's values
@@ -1484,7 +1553,7 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
         SegmentTree& left = trees.front();
         while (!left.empty())
         {
-            const SegmentValue first = *left.begin();
+            const SegmentValue first = *FirstValueOf::Of(left);
             const size_t index = static_cast<size_t>(first.second - firstEntry);
             if (rank[index] == kNotTaken)
             {

@@ -10,15 +10,25 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 template <size_t kMax, size_t kMin> class PackedOrder
 {
 public:
+    // 24 bytes rather than 32: the partitions move the entries about many
+    // times over, and a place fits in 32 bits.
     struct Entry
     {
+        Entry() = default;
+        Entry(const BoostPoint& centre, size_t index, bool wanted)
+            : m_Centre(centre), m_Index(static_cast<uint32_t>(index)), m_Wanted(wanted)
+        {
+        }
+
         BoostPoint m_Centre;
-        size_t m_Index;
+        uint32_t m_Index;
         // Whether the caller asks for this entry's place.
         bool m_Wanted;
     };
@@ -35,6 +45,8 @@ public:
         const size_t count = entries.size();
         if (count == 0)
             return;
+        if (count > UINT32_MAX)
+            throw std::length_error("PackedOrder");
         Counts counts{1, 1};
         for (size_t most = kMax; most < count; most *= kMax)
             counts.m_Max = most;

@@ -3,6 +3,7 @@
 
 #include "geometry/fix_point.h"
 #include "geometry/fuzz_data.h"
+#include "support/worker_count.h"
 
 #include <limits>
 
@@ -207,6 +208,25 @@ TEST_F(FixPointTest, CancelEmptiesTheRecords)
         EXPECT_EQ(kCancelCode, code);
     }
     EXPECT_TRUE(records.empty());
+}
+
+// Two markings in a row whose queries ask about the same spot of the grid's
+// frame: the second finds only its own neighbours. In the first the spot
+// holds the ends of two elements; in the second a lone end sits there and
+// a point element of another element lies far away (a point element near a
+// query would go without any distance test).
+TEST_F(FixPointTest, EachMarkingFindsItsOwnNeighbours)
+{
+    for (int threads : {1, 4})
+    {
+        WorkerCount variable(threads);
+        std::vector<char> first(2, 0);
+        MarkRedundantPoints({AcGePoint2d(0, 0), AcGePoint2d(0, 0)}, {0, 1}, {0, 0}, first);
+        EXPECT_EQ((std::vector<char>{0, 1}), first) << threads;
+        std::vector<char> second(2, 0);
+        MarkRedundantPoints({AcGePoint2d(0, 0), AcGePoint2d(10, 10)}, {0, 1}, {0, 1}, second);
+        EXPECT_EQ((std::vector<char>{0, 0}), second) << threads;
+    }
 }
 
 } // namespace
