@@ -754,7 +754,7 @@ const NodeEdgeSet* ArrivalSet(const NodeMap& nodes, int arrival)
 // when there is none to take. The choice is kept with the arriving element's
 // entry of the node until the node changes. Of current only its entry, for a
 // way back that no entry of the node describes, is read.
-Step NextStep(const NodeEdgeSet& entries, const Step& current, WalkMode mode)
+Step NextStep(const NodeMap& nodes, const NodeEdgeSet& entries, const Step& current, WalkMode mode)
 {
     if (entries.empty())
         return current;
@@ -776,6 +776,10 @@ Step NextStep(const NodeEdgeSet& entries, const Step& current, WalkMode mode)
         int32_t& next = mode == kWalkFace ? at->m_NextFace : at->m_NextOutline;
         if (next == WalkHalfEdge::kUnknown)
         {
+            // The step is chosen by the angles: meanwhile the records of
+            // the nodes it may lead to are on their way.
+            for (const CQndBoundaryNode& entry : entries)
+                nodes.Prefetch(entry.m_NeighbourId);
             pick = PickNext(half, Leaving(*at), arrivingId, mode);
             next = pick.m_Next;
             at->m_ArrivingNotFirst = pick.m_ArrivingNotFirst;
@@ -792,6 +796,10 @@ Step NextStep(const NodeEdgeSet& entries, const Step& current, WalkMode mode)
         return current;
     const WalkHalfEdge& next = half[static_cast<size_t>(pick.m_Next)];
     const CQndBoundaryNode& entry = entries.begin()[pick.m_Next];
+    // The next turn reads the entries and walk records of the node this
+    // step arrives at; they come while the walk notes this step.
+    if (const NodeEdgeSet* ahead = nodes.FindSet(entry.m_NeighbourId))
+        ahead->Prefetch();
     return Step{&entry,
                 entry.m_Element,
                 next.m_ElementId,
@@ -820,7 +828,7 @@ int ChooseNextEdge(const NodeMap& nodes, const CQndBoundaryNode& current, WalkMo
     const NodeEdgeSet* entries = ArrivalSet(nodes, current.m_NeighbourId);
     if (!entries)
         return kNodeMissing;
-    const Step chosen = NextStep(*entries, StepOfEntry(current), mode);
+    const Step chosen = NextStep(nodes, *entries, StepOfEntry(current), mode);
     // A node whose only edge is the arriving one offers no step to take.
     if (chosen.m_Entry != &current)
         next = *chosen.m_Entry;
@@ -890,7 +898,7 @@ int Trace(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
                     return kResultOk;
                 }
                 // A missing node repeats the current step, which ends the walk.
-                next = entries ? NextStep(*entries, last, mode) : last;
+                next = entries ? NextStep(nodes, *entries, last, mode) : last;
                 inTail = entries ? memo.TailPosition(next) : WalkMemo::kNoTail;
             }
             repeated = next.m_Entry;

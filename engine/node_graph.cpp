@@ -34,6 +34,11 @@ void Trace(const char* text)
 // islands of one loop, is built on the calling thread.
 const size_t kEndChunk = 4096;
 
+// How far ahead of the reading of ends the links of the element list, and
+// the elements they lead to, are asked for.
+const size_t kEndLinksAhead = 16;
+const size_t kEndElementsAhead = 8;
+
 // One element end while the ends are sorted: end index 2k + e is end e of the
 // k-th element that has ends.
 struct EndKey
@@ -591,6 +596,12 @@ NodeMap BuildNodeMap(const ElementList& elements)
         {
             for (size_t k = begin; k < end; ++k)
             {
+                // The elements lie all over the pool: the links a little
+                // ahead and the elements they lead to are asked for first.
+                if (k + kEndLinksAhead < end)
+                    PrefetchLine(&*withEnds[k + kEndLinksAhead]);
+                if (k + kEndElementsAhead < end)
+                    PrefetchBytes(*withEnds[k + kEndElementsAhead], sizeof(CQndElement));
                 const CQndElement* element = *withEnds[k];
                 AcGePoint2d ends[2];
                 int count = 0;

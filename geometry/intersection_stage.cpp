@@ -11,6 +11,7 @@
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 
+#include <boost/geometry/index/detail/rtree/utilities/view.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
@@ -27,6 +28,15 @@
 
 namespace
 {
+
+// The segment of a line element, or null.
+const AcGeLineSeg2d* SegmentOf(const CQndElement& element)
+{
+    if (element.m_Type != kLine || element.m_Curve == nullptr ||
+        element.m_Curve->type() != AcGe::kLineSeg2d)
+        return nullptr;
+    return static_cast<const AcGeLineSeg2d*>(element.m_Curve);
+}
 
 // The rank of an element the pair phase never takes.
 const uint32_t kNotTaken = UINT32_MAX;
@@ -54,6 +64,9 @@ struct ElementInfo
     int32_t m_Stack = -1;
     int m_EndCount = 0;
     AcGePoint2d m_Ends[2];
+    // The segment of an unlinked line element, which the phases meet and
+    // measure directly instead of through the curve's table; else null.
+    const AcGeLineSeg2d* m_Line = nullptr;
     // What a closest-point search from each end point gives this element,
     // once known: where elements meet end to end, many pairs ask it. The
     // thread that wins m_State from kEndUnknown to kEndFinding writes the
@@ -716,6 +729,7 @@ ElementInfoVector MakeInfos(const FlatSegments& flat, const ElementEntryDeque& e
                            const CQndElement& element = *info.m_Element;
                            info.m_Id = element.m_Id;
                            info.m_Open = !element.IsClosed();
+                           info.m_Line = element.IsLinked() ? nullptr : SegmentOf(element);
                            if (info.m_Open)
                                element.GetEndPoints(info.m_Ends, info.m_EndCount);
                            SetReach(element, info);
@@ -793,8 +807,21 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
 // The split parameter point gives target when target passes strictly within
 // m_MainFuzz of it: the parameter the closest-point result carries, or that
 // of its point when it carries none.
-bool FindNearParam(const CQndElement& target, const AcGePoint2d& point, double& param)
+bool FindNearParam(const ElementInfo& info, const AcGePoint2d& point, double& param)
 {
+    if (const AcGeLineSeg2d* line = info.m_Line)
+    {
+        // What GetClosestPoint and GetParamAtPoint of the element give.
+        const AcGePoint2d closest = line->closestPointTo(point, g_ElementalTol);
+        if (!IsPointNear(closest, point, CFuzzData::m_MainFuzz))
+            return false;
+        const double t = line->paramOf(closest, g_ElementalTol);
+        if (!(closest.distanceTo(line->evalPoint(t)) <= AcGeContext::gTol.equalPoint()))
+            return false;
+        param = t;
+        return true;
+    }
+    const CQndElement& target = *info.m_Element;
     const ClosestPointResult closest = target.GetClosestPoint(point);
     if (!IsPointNear(closest.first, point, CFuzzData::m_MainFuzz))
         return false;
@@ -835,7 +862,7 @@ void SplitNearPoint(ElementInfo& target, const AcGePoint2d& point, PhaseFinds& f
         }
         else
         {
-            found = FindNearParam(*target.m_Element, point, param);
+            found = FindNearParam(target, point, param);
             int expected = kEndUnknown;
             if (known.m_State.compare_exchange_strong(expected, kEndFinding,
                                                       std::memory_order_acquire))
@@ -847,7 +874,7 @@ void SplitNearPoint(ElementInfo& target, const AcGePoint2d& point, PhaseFinds& f
         }
     }
     else
-        found = FindNearParam(*target.m_Element, point, param);
+        found = FindNearParam(target, point, param);
     if (found)
         finds.AddParam(target, param);
 }
@@ -960,9 +987,12 @@ template <class Body> std::vector<PhaseFinds> FindInChunks(size_t count, Body bo
     return finds;
 }
 
-// Fewer parameters of one element than this are inserted one by one, which
-// allocates less than sorting a copy of them does.
-const size_t kFewParams = 8;
+// Up to this many parameters of one element, and as many different ones, are
+// inserted one by one, which allocates less than sorting a copy of them does.
+// Where elements meet end to end, an element gets the parameters of its ends
+// over and over.
+const size_t kFewParams = 64;
+const size_t kFewDifferentParams = 8;
 
 // Adds count parameters to set as inserting them one by one in their order
 // does. A NaN does not order against the others, so where there is one (new
@@ -970,12 +1000,28 @@ const size_t kFewParams = 8;
 void AddParams(SplitParamSet& set, const double* values, size_t count)
 {
     auto isNan = [](double v) { return std::isnan(v); };
-    if (count < kFewParams && std::none_of(values, values + count, isNan) &&
+    if (count <= kFewParams && std::none_of(values, values + count, isNan) &&
         std::none_of(set.begin(), set.end(), isNan))
     {
-        for (size_t k = 0; k < count; ++k)
-            set.insert(values[k]);
-        return;
+        // A value equal to one before it would be passed over by the set.
+        double different[kFewDifferentParams];
+        size_t found = 0;
+        size_t k = 0;
+        for (; k < count; ++k)
+        {
+            const double value = values[k];
+            if (std::find(different, different + found, value) != different + found)
+                continue;
+            if (found == kFewDifferentParams)
+                break;
+            different[found++] = value;
+        }
+        if (k == count)
+        {
+            for (size_t i = 0; i < found; ++i)
+                set.insert(different[i]);
+            return;
+        }
     }
     set.InsertMany(values, count);
 }
@@ -1025,15 +1071,6 @@ void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRe
                                AddParams(infos[i].m_Element->m_SplitParams,
                                          params.data() + first[i], first[i + 1] - first[i]);
                    });
-}
-
-// The segment of a line element, or null.
-const AcGeLineSeg2d* SegmentOf(const CQndElement& element)
-{
-    if (element.m_Type != kLine || element.m_Curve == nullptr ||
-        element.m_Curve->type() != AcGe::kLineSeg2d)
-        return nullptr;
-    return static_cast<const AcGeLineSeg2d*>(element.m_Curve);
 }
 
 // What two segments give when they are met directly.
@@ -1157,14 +1194,14 @@ SegmentMeeting MeetSegments(const AcGeLineSeg2d& l1, const AcGeLineSeg2d& l2, do
     return kSegmentsMeet;
 }
 
-bool IntersectPair(const CQndElement& a, const CQndElement& b, std::vector<double>& mine,
-                   std::vector<double>& theirs)
+// a.IntersectWith(b, mine, theirs); la and lb, when both are given, are the
+// segments of a and b, met directly.
+bool IntersectPair(const CQndElement& a, const CQndElement& b, const AcGeLineSeg2d* la,
+                   const AcGeLineSeg2d* lb, std::vector<double>& mine, std::vector<double>& theirs)
 {
     mine.clear();
     theirs.clear();
-    const AcGeLineSeg2d* la = SegmentOf(a);
-    const AcGeLineSeg2d* lb = la != nullptr ? SegmentOf(b) : nullptr;
-    if (lb != nullptr)
+    if (la != nullptr && lb != nullptr)
     {
         double own = 0.0, their = 0.0;
         switch (MeetSegments(*la, *lb, own, their))
@@ -1188,7 +1225,7 @@ void TestPair(ElementInfo& first, ElementInfo& second, PhaseFinds& finds, PairSc
     CQndElement& b = *second.m_Element;
     std::vector<double>& mine = scratch.m_Mine;
     std::vector<double>& theirs = scratch.m_Theirs;
-    const bool crossed = IntersectPair(a, b, mine, theirs);
+    const bool crossed = IntersectPair(a, b, first.m_Line, second.m_Line, mine, theirs);
     if (crossed)
     {
         if (mine.size() == theirs.size())
@@ -1297,7 +1334,7 @@ bool MakeStackKey(const ElementInfo& info, StackKey& key, bool& forward)
 // Whether a test of a against b finds a crossing inside both.
 bool CrossesInside(const CQndElement& a, const CQndElement& b, PairScratch& scratch)
 {
-    if (!IntersectPair(a, b, scratch.m_Mine, scratch.m_Theirs) ||
+    if (!IntersectPair(a, b, SegmentOf(a), SegmentOf(b), scratch.m_Mine, scratch.m_Theirs) ||
         scratch.m_Mine.size() != scratch.m_Theirs.size())
         return false;
     for (size_t k = 0; k < scratch.m_Mine.size(); ++k)
@@ -1460,6 +1497,55 @@ void PointPhase(ElementList& points, const ReferenceTree& reference, ElementInfo
     HandOn(finds, infos, nullptr);
 }
 
+// The first value a walk over a tree meets, as tree.begin() gives it, found
+// without the walk's stack of nodes, which allocates as it grows: down the
+// first child of each node, or on to the next where a leaf is empty. Null
+// for an empty tree.
+class FirstValueOf
+    : public bgi::detail::rtree::visitor<
+          SegmentValue,
+          bgi::detail::rtree::utilities::view<SegmentTree>::options_type::parameters_type,
+          bgi::detail::rtree::utilities::view<SegmentTree>::box_type,
+          bgi::detail::rtree::utilities::view<SegmentTree>::allocators_type,
+          bgi::detail::rtree::utilities::view<SegmentTree>::options_type::node_tag, true>::type
+{
+public:
+    typedef bgi::detail::rtree::utilities::view<SegmentTree> View;
+    typedef View::options_type Options;
+    typedef bgi::detail::rtree::internal_node<SegmentValue, Options::parameters_type,
+                                              View::box_type, View::allocators_type,
+                                              Options::node_tag>::type InternalNode;
+    typedef bgi::detail::rtree::leaf<SegmentValue, Options::parameters_type, View::box_type,
+                                     View::allocators_type, Options::node_tag>::type Leaf;
+
+    static const SegmentValue* Of(const SegmentTree& tree)
+    {
+        FirstValueOf visitor;
+        View(tree).apply_visitor(visitor);
+        return visitor.m_Found;
+    }
+
+    void operator()(const InternalNode& node)
+    {
+        for (const auto& child : bgi::detail::rtree::elements(node))
+        {
+            bgi::detail::rtree::apply_visitor(*this, *child.second);
+            if (m_Found != nullptr)
+                return;
+        }
+    }
+
+    void operator()(const Leaf& leaf)
+    {
+        const auto& values = bgi::detail::rtree::elements(leaf);
+        if (!values.empty())
+            m_Found = &*values.begin();
+    }
+
+private:
+    const SegmentValue* m_Found = nullptr;
+};
+
 // The order in which the pair phase takes the elements, as info indexes, with
 // every element's rank set: the groups one after another; within a group the
 // first value of what is left of its tree, after each taken element's values
@@ -1484,7 +1570,7 @@ std::vector<uint32_t> TakeOrder(MainTreeList& trees, const ElementEntryDeque& en
         SegmentTree& left = trees.front();
         while (!left.empty())
         {
-            const SegmentValue first = *left.begin();
+            const SegmentValue first = *FirstValueOf::Of(left);
             const size_t index = static_cast<size_t>(first.second - firstEntry);
             if (rank[index] == kNotTaken)
             {
@@ -2284,7 +2370,8 @@ void SplitAll(ElementList& elements, ElementList& pieces)
 bool IntersectElementPair(const CQndElement& a, const CQndElement& b, std::vector<double>& mine,
                           std::vector<double>& theirs)
 {
-    return IntersectPair(a, b, mine, theirs);
+    const AcGeLineSeg2d* la = SegmentOf(a);
+    return IntersectPair(a, b, la, la != nullptr ? SegmentOf(b) : nullptr, mine, theirs);
 }
 
 std::vector<int32_t> PairSearchTakeOrder(ElementList& elements)
