@@ -730,11 +730,10 @@ int CDivData::FindBoundaries()
             workers.reset();
             small = IsSmallSearch(double(m_Elements.size()));
             workers.reset(new EngineWorkerLimit(small ? 1 : 0));
-            // The stage's scratch data is freed by now, and the elements live
-            // in the element pool, not between its blocks: whole pages of the
-            // heaps are free and go back before the snap takes its own.
-            if (!small)
-                element_pool::GiveBackFreeMemory();
+            // The stage's scratch data is freed by now, and its pages are kept:
+            // the snap takes about as much again at once, and pages given back
+            // here would only be faulted in and cleared again, with no lower
+            // peak for it.
             clock.EndPhase("intersections");
             MoveClosedElements(m_Elements, m_ClosedElements);
             RemoveCoincidentClosedElements(m_ClosedElements);

@@ -29,6 +29,15 @@
 namespace
 {
 
+// The segment of a line element, or null.
+const AcGeLineSeg2d* SegmentOf(const CQndElement& element)
+{
+    if (element.m_Type != kLine || element.m_Curve == nullptr ||
+        element.m_Curve->type() != AcGe::kLineSeg2d)
+        return nullptr;
+    return static_cast<const AcGeLineSeg2d*>(element.m_Curve);
+}
+
 // The rank of an element the pair phase never takes.
 const uint32_t kNotTaken = UINT32_MAX;
 
@@ -55,6 +64,9 @@ struct ElementInfo
     int32_t m_Stack = -1;
     int m_EndCount = 0;
     AcGePoint2d m_Ends[2];
+    // The segment of an unlinked line element, which the phases meet and
+    // measure directly instead of through the curve's table; else null.
+    const AcGeLineSeg2d* m_Line = nullptr;
     // What a closest-point search from each end point gives this element,
     // once known: where elements meet end to end, many pairs ask it. The
     // thread that wins m_State from kEndUnknown to kEndFinding writes the
@@ -717,6 +729,7 @@ ElementInfoVector MakeInfos(const FlatSegments& flat, const ElementEntryDeque& e
                            const CQndElement& element = *info.m_Element;
                            info.m_Id = element.m_Id;
                            info.m_Open = !element.IsClosed();
+                           info.m_Line = element.IsLinked() ? nullptr : SegmentOf(element);
                            if (info.m_Open)
                                element.GetEndPoints(info.m_Ends, info.m_EndCount);
                            SetReach(element, info);
@@ -794,8 +807,21 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
 // The split parameter point gives target when target passes strictly within
 // m_MainFuzz of it: the parameter the closest-point result carries, or that
 // of its point when it carries none.
-bool FindNearParam(const CQndElement& target, const AcGePoint2d& point, double& param)
+bool FindNearParam(const ElementInfo& info, const AcGePoint2d& point, double& param)
 {
+    if (const AcGeLineSeg2d* line = info.m_Line)
+    {
+        // What GetClosestPoint and GetParamAtPoint of the element give.
+        const AcGePoint2d closest = line->closestPointTo(point, g_ElementalTol);
+        if (!IsPointNear(closest, point, CFuzzData::m_MainFuzz))
+            return false;
+        const double t = line->paramOf(closest, g_ElementalTol);
+        if (!(closest.distanceTo(line->evalPoint(t)) <= AcGeContext::gTol.equalPoint()))
+            return false;
+        param = t;
+        return true;
+    }
+    const CQndElement& target = *info.m_Element;
     const ClosestPointResult closest = target.GetClosestPoint(point);
     if (!IsPointNear(closest.first, point, CFuzzData::m_MainFuzz))
         return false;
@@ -836,7 +862,7 @@ void SplitNearPoint(ElementInfo& target, const AcGePoint2d& point, PhaseFinds& f
         }
         else
         {
-            found = FindNearParam(*target.m_Element, point, param);
+            found = FindNearParam(target, point, param);
             int expected = kEndUnknown;
             if (known.m_State.compare_exchange_strong(expected, kEndFinding,
                                                       std::memory_order_acquire))
@@ -848,7 +874,7 @@ void SplitNearPoint(ElementInfo& target, const AcGePoint2d& point, PhaseFinds& f
         }
     }
     else
-        found = FindNearParam(*target.m_Element, point, param);
+        found = FindNearParam(target, point, param);
     if (found)
         finds.AddParam(target, param);
 }
@@ -1047,15 +1073,6 @@ void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRe
                    });
 }
 
-// The segment of a line element, or null.
-const AcGeLineSeg2d* SegmentOf(const CQndElement& element)
-{
-    if (element.m_Type != kLine || element.m_Curve == nullptr ||
-        element.m_Curve->type() != AcGe::kLineSeg2d)
-        return nullptr;
-    return static_cast<const AcGeLineSeg2d*>(element.m_Curve);
-}
-
 // What two segments give when they are met directly.
 enum SegmentMeeting
 {
@@ -1177,14 +1194,14 @@ SegmentMeeting MeetSegments(const AcGeLineSeg2d& l1, const AcGeLineSeg2d& l2, do
     return kSegmentsMeet;
 }
 
-bool IntersectPair(const CQndElement& a, const CQndElement& b, std::vector<double>& mine,
-                   std::vector<double>& theirs)
+// a.IntersectWith(b, mine, theirs); la and lb, when both are given, are the
+// segments of a and b, met directly.
+bool IntersectPair(const CQndElement& a, const CQndElement& b, const AcGeLineSeg2d* la,
+                   const AcGeLineSeg2d* lb, std::vector<double>& mine, std::vector<double>& theirs)
 {
     mine.clear();
     theirs.clear();
-    const AcGeLineSeg2d* la = SegmentOf(a);
-    const AcGeLineSeg2d* lb = la != nullptr ? SegmentOf(b) : nullptr;
-    if (lb != nullptr)
+    if (la != nullptr && lb != nullptr)
     {
         double own = 0.0, their = 0.0;
         switch (MeetSegments(*la, *lb, own, their))
@@ -1208,7 +1225,7 @@ void TestPair(ElementInfo& first, ElementInfo& second, PhaseFinds& finds, PairSc
     CQndElement& b = *second.m_Element;
     std::vector<double>& mine = scratch.m_Mine;
     std::vector<double>& theirs = scratch.m_Theirs;
-    const bool crossed = IntersectPair(a, b, mine, theirs);
+    const bool crossed = IntersectPair(a, b, first.m_Line, second.m_Line, mine, theirs);
     if (crossed)
     {
         if (mine.size() == theirs.size())
@@ -1317,7 +1334,7 @@ bool MakeStackKey(const ElementInfo& info, StackKey& key, bool& forward)
 // Whether a test of a against b finds a crossing inside both.
 bool CrossesInside(const CQndElement& a, const CQndElement& b, PairScratch& scratch)
 {
-    if (!IntersectPair(a, b, scratch.m_Mine, scratch.m_Theirs) ||
+    if (!IntersectPair(a, b, SegmentOf(a), SegmentOf(b), scratch.m_Mine, scratch.m_Theirs) ||
         scratch.m_Mine.size() != scratch.m_Theirs.size())
         return false;
     for (size_t k = 0; k < scratch.m_Mine.size(); ++k)
@@ -2353,7 +2370,8 @@ void SplitAll(ElementList& elements, ElementList& pieces)
 bool IntersectElementPair(const CQndElement& a, const CQndElement& b, std::vector<double>& mine,
                           std::vector<double>& theirs)
 {
-    return IntersectPair(a, b, mine, theirs);
+    const AcGeLineSeg2d* la = SegmentOf(a);
+    return IntersectPair(a, b, la, la != nullptr ? SegmentOf(b) : nullptr, mine, theirs);
 }
 
 std::vector<int32_t> PairSearchTakeOrder(ElementList& elements)
