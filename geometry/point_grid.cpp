@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 AcGePoint2d g_GridOrigin(0.0, 0.0);
 
@@ -186,9 +187,9 @@ const size_t kSortChunk = 16384;
 // first by column, each chunk of items keeping its own column counts, then
 // every column by row on its own. The order within a cell is the items'
 // order, as one counting sort over all items leaves it. cellOf(k) gives item
-// k's cell (below side squared); offsets receives the start of every cell's
-// run and count at the end; place(k, at) is called once per item with its
-// place in the sorted order, from any worker.
+// k's cell (below side squared), the same on every call; offsets receives
+// the start of every cell's run and count at the end; place(k, at) is called
+// once per item with its place in the sorted order, from any worker.
 template <class CellOf, class Place>
 void SortByCell(size_t count, uint64_t side, CellOf cellOf, std::vector<uint64_t>& offsets,
                 Place place)
@@ -197,7 +198,6 @@ void SortByCell(size_t count, uint64_t side, CellOf cellOf, std::vector<uint64_t
     offsets.assign(static_cast<size_t>(cellCount + 1), 0);
     if (count == 0 || side == 0)
         return;
-    std::vector<uint32_t> cells(count);
     struct Chunk
     {
         size_t m_Begin;
@@ -206,20 +206,17 @@ void SortByCell(size_t count, uint64_t side, CellOf cellOf, std::vector<uint64_t
         std::vector<uint64_t> m_Columns;
     };
     std::vector<Chunk> chunks((count + kSortChunk - 1) / kSortChunk);
-    const size_t used = ParallelChunks(count, kSortChunk,
-                                       [&](size_t begin, size_t end, size_t c)
-                                       {
-                                           Chunk& chunk = chunks[c];
-                                           chunk.m_Begin = begin;
-                                           chunk.m_End = end;
-                                           chunk.m_Columns.assign(static_cast<size_t>(side), 0);
-                                           for (size_t k = begin; k < end; ++k)
-                                           {
-                                               const uint64_t cell = cellOf(k);
-                                               cells[k] = static_cast<uint32_t>(cell);
-                                               ++chunk.m_Columns[static_cast<size_t>(cell / side)];
-                                           }
-                                       });
+    const size_t used =
+        ParallelChunks(count, kSortChunk,
+                       [&](size_t begin, size_t end, size_t c)
+                       {
+                           Chunk& chunk = chunks[c];
+                           chunk.m_Begin = begin;
+                           chunk.m_End = end;
+                           chunk.m_Columns.assign(static_cast<size_t>(side), 0);
+                           for (size_t k = begin; k < end; ++k)
+                               ++chunk.m_Columns[static_cast<size_t>(cellOf(k) / side)];
+                       });
     chunks.resize(used);
     std::vector<uint64_t> columnStarts(static_cast<size_t>(side + 1));
     uint64_t at = 0;
@@ -234,7 +231,15 @@ void SortByCell(size_t count, uint64_t side, CellOf cellOf, std::vector<uint64_t
         }
     }
     columnStarts[static_cast<size_t>(side)] = at;
-    std::vector<uint32_t> order(count);
+    // The items by column, in item order within a column, each with its row:
+    // the sort by row then reads a column's items side by side. Left
+    // uninitialised, so that the workers that fill it touch its pages first.
+    struct ItemRow
+    {
+        uint32_t m_Item;
+        uint32_t m_Row;
+    };
+    std::unique_ptr<ItemRow[]> byColumn(new ItemRow[count]);
     ParallelChunks(used, 1,
                    [&](size_t begin, size_t end, size_t)
                    {
@@ -242,43 +247,46 @@ void SortByCell(size_t count, uint64_t side, CellOf cellOf, std::vector<uint64_t
                        {
                            Chunk& chunk = chunks[c];
                            for (size_t k = chunk.m_Begin; k < chunk.m_End; ++k)
-                               order[static_cast<size_t>(
-                                   chunk.m_Columns[static_cast<size_t>(cells[k] / side)]++)] =
-                                   static_cast<uint32_t>(k);
+                           {
+                               const uint64_t cell = cellOf(k);
+                               ItemRow& item = byColumn[static_cast<size_t>(
+                                   chunk.m_Columns[static_cast<size_t>(cell / side)]++)];
+                               item.m_Item = static_cast<uint32_t>(k);
+                               item.m_Row = static_cast<uint32_t>(cell % side);
+                           }
                            std::vector<uint64_t>().swap(chunk.m_Columns);
                        }
                    });
     // Columns of about one chunk of items each.
     const size_t columnChunk =
         static_cast<size_t>(std::max<uint64_t>(1, kSortChunk * side / (count + 1)));
-    ParallelChunks(
-        static_cast<size_t>(side), columnChunk,
-        [&](size_t begin, size_t end, size_t)
-        {
-            std::vector<uint64_t> rows(static_cast<size_t>(side));
-            for (size_t column = begin; column < end; ++column)
-            {
-                const uint64_t first = columnStarts[column];
-                const uint64_t last = columnStarts[column + 1];
-                std::fill(rows.begin(), rows.end(), 0);
-                for (uint64_t p = first; p < last; ++p)
-                    ++rows[static_cast<size_t>(cells[order[p]] % side)];
-                uint64_t cursor = first;
-                for (size_t row = 0; row < side; ++row)
-                {
-                    offsets[static_cast<size_t>(column * side + row)] = cursor;
-                    const uint64_t n = rows[row];
-                    rows[row] = cursor;
-                    cursor += n;
-                }
-                for (uint64_t p = first; p < last; ++p)
-                {
-                    const uint32_t k = order[p];
-                    place(static_cast<size_t>(k),
-                          static_cast<size_t>(rows[static_cast<size_t>(cells[k] % side)]++));
-                }
-            }
-        });
+    ParallelChunks(static_cast<size_t>(side), columnChunk,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       std::vector<uint64_t> rows(static_cast<size_t>(side));
+                       for (size_t column = begin; column < end; ++column)
+                       {
+                           const uint64_t first = columnStarts[column];
+                           const uint64_t last = columnStarts[column + 1];
+                           std::fill(rows.begin(), rows.end(), 0);
+                           for (uint64_t p = first; p < last; ++p)
+                               ++rows[byColumn[static_cast<size_t>(p)].m_Row];
+                           uint64_t cursor = first;
+                           for (size_t row = 0; row < side; ++row)
+                           {
+                               offsets[static_cast<size_t>(column * side + row)] = cursor;
+                               const uint64_t n = rows[row];
+                               rows[row] = cursor;
+                               cursor += n;
+                           }
+                           for (uint64_t p = first; p < last; ++p)
+                           {
+                               const ItemRow& item = byColumn[static_cast<size_t>(p)];
+                               place(static_cast<size_t>(item.m_Item),
+                                     static_cast<size_t>(rows[item.m_Row]++));
+                           }
+                       }
+                   });
     offsets[static_cast<size_t>(cellCount)] = count;
 }
 

@@ -505,6 +505,7 @@ void SiftElements(ElementList& elements, ElementList::iterator& it, ElementList&
     std::vector<SiftKind> kinds;
     if (WorkersAtHand())
     {
+        positions.reserve(elements.size());
         for (ElementList::iterator at = it; at != elements.end(); ++at)
             positions.push_back(at);
         kinds.resize(positions.size());
@@ -516,11 +517,34 @@ void SiftElements(ElementList& elements, ElementList::iterator& it, ElementList&
                                    SiftKindOf(**positions[i], pool != nullptr, shortLength, tiny);
                        });
     }
-    for (size_t i = 0; it != elements.end(); ++i)
+    if (!positions.empty())
+    {
+        // The positions name the next element too: the walk touches only
+        // the nodes that move or go, not every node of the list.
+        const size_t count = positions.size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const SiftKind kind = kinds[i];
+            const ElementList::iterator next = i + 1 < count ? positions[i + 1] : elements.end();
+            if (kind == kSiftToPool)
+                pool->splice(pool->end(), elements, it);
+            else if (kind == kSiftToPoints)
+                points.splice(points.end(), elements, it);
+            else if (kind == kSiftDestroyed)
+            {
+                CQndElement* element = *it;
+                elements.erase(it);
+                delete element;
+            }
+            it = next;
+            CancelPoll();
+        }
+        return;
+    }
+    while (it != elements.end())
     {
         CQndElement* element = *it;
-        const SiftKind kind =
-            i < kinds.size() ? kinds[i] : SiftKindOf(*element, pool != nullptr, shortLength, tiny);
+        const SiftKind kind = SiftKindOf(*element, pool != nullptr, shortLength, tiny);
         if (kind == kSiftToPool)
             pool->splice(pool->end(), elements, it++);
         else if (kind == kSiftToPoints)
