@@ -24,6 +24,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -320,6 +321,63 @@ bool ScanSmaller(const std::vector<IslandEntry>& entries, const std::vector<char
 const size_t kBandsMinCandidates = 16;
 const size_t kBandsMinRing = 64;
 
+// An area that is not NaN as a number whose unsigned order is the order of
+// the areas, -0 and 0 alike.
+uint64_t AreaBits(double area)
+{
+    if (area == 0.0)
+        area = 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &area, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// What a stable sort by area gives, for areas none of which is NaN: the
+// areas' bits are sorted eleven at a time from the lowest, each pass keeping
+// the order of the one before among equal digits; a pass in which all have
+// the same digit is left out.
+void SortByAreaBits(std::vector<std::pair<double, LoopRef>>& keyed)
+{
+    struct Keyed
+    {
+        uint64_t m_Bits;
+        LoopRef m_Ref;
+    };
+    const size_t kDigitBits = 11;
+    const size_t kDigits = size_t(1) << kDigitBits;
+    const size_t kPasses = (64 + kDigitBits - 1) / kDigitBits;
+    const size_t n = keyed.size();
+    std::vector<Keyed> from(n), to(n);
+    std::vector<uint32_t> counts(kPasses * kDigits, 0);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint64_t bits = AreaBits(keyed[i].first);
+        from[i].m_Bits = bits;
+        from[i].m_Ref = keyed[i].second;
+        for (size_t pass = 0; pass < kPasses; ++pass)
+            ++counts[pass * kDigits + ((bits >> (pass * kDigitBits)) & (kDigits - 1))];
+    }
+    for (size_t pass = 0; pass < kPasses; ++pass)
+    {
+        uint32_t* const count = &counts[pass * kDigits];
+        const size_t shift = pass * kDigitBits;
+        if (count[(from[0].m_Bits >> shift) & (kDigits - 1)] == n)
+            continue;
+        uint32_t at = 0;
+        for (size_t d = 0; d < kDigits; ++d)
+        {
+            const uint32_t c = count[d];
+            count[d] = at;
+            at += c;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[count[(from[i].m_Bits >> shift) & (kDigits - 1)]++] = from[i];
+        from.swap(to);
+    }
+    for (size_t i = 0; i < n; ++i)
+        keyed[i].second = from[i].m_Ref;
+}
+
 // The loops' positions sorted by LoopAreaLess, equal areas in their list
 // order (a stable sort); the list itself is left alone.
 std::vector<LoopRef> AreaOrder(std::list<CQndClosedLoop>& loops)
@@ -331,11 +389,19 @@ std::vector<LoopRef> AreaOrder(std::list<CQndClosedLoop>& loops)
     // LoopAreaLess on the areas kept beside.
     const auto less = [](const std::pair<double, LoopRef>& a, const std::pair<double, LoopRef>& b)
     { return a.first < b.first; };
-    // Without a NaN the areas are ordered and the one stable order is sorted
-    // on the workers; a NaN leaves the order to the standard sort's way.
+    // Without a NaN the areas are ordered and the one stable order is taken
+    // from their bits; a NaN leaves the order to the standard sort's way.
+    // Only the positions are read afterwards, so the areas are not put in
+    // order beside them.
+    const size_t kFewLoops = 256;
     if (std::none_of(keyed.begin(), keyed.end(),
                      [](const std::pair<double, LoopRef>& k) { return std::isnan(k.first); }))
-        ParallelStableSort(keyed, less);
+    {
+        if (keyed.size() < kFewLoops)
+            std::stable_sort(keyed.begin(), keyed.end(), less);
+        else
+            SortByAreaBits(keyed);
+    }
     else
         std::stable_sort(keyed.begin(), keyed.end(), less);
     std::vector<LoopRef> order;

@@ -640,17 +640,19 @@ TEST_F(IslandsTest, ThinLoopsOfTinyAreaAndLoopsOverThousandsClaimAsOneByOne)
 
 TEST_F(IslandsTest, ManyLoopsOfFewAreasKeepTheirListOrderWithinEachArea)
 {
-    // More loops than one run of the workers' sort, with seven areas only
-    // (one of them -0 beside 0): the list comes out by ascending area, loops
-    // of one area in the order they had, on one worker and on several; with
-    // a NaN area among them the order is that of one worker too.
+    // More loops than one run of the workers' sort, with ten areas only (one
+    // of them -0 beside 0, negative ones, a tiny negative one of reduced
+    // precision, and an infinite one): the list comes out by ascending area,
+    // loops of one area in the order they had, on one worker and on several;
+    // with a NaN area among them the order is that of one worker too.
     AddSquare(0, 0, 10);
     Search();
     g_Settings->m_IslandDetection = 0;
     ElementList elements;
     elements.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(0, 0), 1.0), kCircle));
     const CQndClosedLoop prototype(elements.back());
-    const double areas[] = {5.0, -0.0, 2.0, 0.0, 7.5, 2.0, 1e-300, 5.0, 3.0};
+    const double areas[] = {5.0,    -0.0, 2.0, 0.0,  7.5,      2.0,
+                            1e-300, 5.0,  3.0, -4.0, HUGE_VAL, -1e-310};
     const int count = 40000;
     auto sorted = [&](int workers, bool withNaN)
     {
@@ -659,7 +661,7 @@ TEST_F(IslandsTest, ManyLoopsOfFewAreasKeepTheirListOrderWithinEachArea)
         for (int i = 0; i < count; ++i)
         {
             loops.push_back(prototype);
-            loops.back().m_Area = withNaN && i == count / 3 ? std::nan("") : areas[(i * 7) % 9];
+            loops.back().m_Area = withNaN && i == count / 3 ? std::nan("") : areas[(i * 7) % 12];
             loops.back().m_InteriorPoint.set(i, 0.0);
         }
         EXPECT_EQ(kResultNone, DetectIslands(loops));
