@@ -24,7 +24,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -145,6 +147,48 @@ private:
     size_t m_Bands = 1;
     std::vector<uint32_t> m_First;
     std::vector<uint32_t> m_Edges;
+};
+
+// The tree of the interior points not claimed yet, made when it is first
+// asked for: a drawing whose boxes the grid answers and whose loops have one
+// island at most never needs it. The points claimed before are then taken
+// out of it in the order they were claimed, so that it is the very tree that
+// one made at the start and kept up to date would be.
+class LazyIslandTree
+{
+public:
+    explicit LazyIslandTree(const std::vector<IslandEntry>& entries) : m_Entries(entries) {}
+
+    // Several threads may ask at once, while no point is removed.
+    const IslandTree& Get()
+    {
+        std::call_once(m_Once,
+                       [this]()
+                       {
+                           IslandTree(m_Entries.begin(), m_Entries.end()).swap(m_Tree);
+                           for (const IslandEntry& entry : m_Removed)
+                               m_Tree.remove(entry);
+                           std::vector<IslandEntry>().swap(m_Removed);
+                           m_Made.store(true);
+                       });
+        return m_Tree;
+    }
+
+    // Not while a query runs.
+    void Remove(const IslandEntry& entry)
+    {
+        if (m_Made.load())
+            m_Tree.remove(entry);
+        else
+            m_Removed.push_back(entry);
+    }
+
+private:
+    const std::vector<IslandEntry>& m_Entries;
+    std::once_flag m_Once;
+    std::atomic<bool> m_Made{false};
+    IslandTree m_Tree;
+    std::vector<IslandEntry> m_Removed;
 };
 
 // The interior points in a uniform grid of about two points a cell, which
@@ -320,6 +364,63 @@ bool ScanSmaller(const std::vector<IslandEntry>& entries, const std::vector<char
 const size_t kBandsMinCandidates = 16;
 const size_t kBandsMinRing = 64;
 
+// An area that is not NaN as a number whose unsigned order is the order of
+// the areas, -0 and 0 alike.
+uint64_t AreaBits(double area)
+{
+    if (area == 0.0)
+        area = 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &area, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// What a stable sort by area gives, for areas none of which is NaN: the
+// areas' bits are sorted eleven at a time from the lowest, each pass keeping
+// the order of the one before among equal digits; a pass in which all have
+// the same digit is left out.
+void SortByAreaBits(std::vector<std::pair<double, LoopRef>>& keyed)
+{
+    struct Keyed
+    {
+        uint64_t m_Bits;
+        LoopRef m_Ref;
+    };
+    const size_t kDigitBits = 11;
+    const size_t kDigits = size_t(1) << kDigitBits;
+    const size_t kPasses = (64 + kDigitBits - 1) / kDigitBits;
+    const size_t n = keyed.size();
+    std::vector<Keyed> from(n), to(n);
+    std::vector<uint32_t> counts(kPasses * kDigits, 0);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint64_t bits = AreaBits(keyed[i].first);
+        from[i].m_Bits = bits;
+        from[i].m_Ref = keyed[i].second;
+        for (size_t pass = 0; pass < kPasses; ++pass)
+            ++counts[pass * kDigits + ((bits >> (pass * kDigitBits)) & (kDigits - 1))];
+    }
+    for (size_t pass = 0; pass < kPasses; ++pass)
+    {
+        uint32_t* const count = &counts[pass * kDigits];
+        const size_t shift = pass * kDigitBits;
+        if (count[(from[0].m_Bits >> shift) & (kDigits - 1)] == n)
+            continue;
+        uint32_t at = 0;
+        for (size_t d = 0; d < kDigits; ++d)
+        {
+            const uint32_t c = count[d];
+            count[d] = at;
+            at += c;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[count[(from[i].m_Bits >> shift) & (kDigits - 1)]++] = from[i];
+        from.swap(to);
+    }
+    for (size_t i = 0; i < n; ++i)
+        keyed[i].second = from[i].m_Ref;
+}
+
 // The loops' positions sorted by LoopAreaLess, equal areas in their list
 // order (a stable sort); the list itself is left alone.
 std::vector<LoopRef> AreaOrder(std::list<CQndClosedLoop>& loops)
@@ -331,11 +432,19 @@ std::vector<LoopRef> AreaOrder(std::list<CQndClosedLoop>& loops)
     // LoopAreaLess on the areas kept beside.
     const auto less = [](const std::pair<double, LoopRef>& a, const std::pair<double, LoopRef>& b)
     { return a.first < b.first; };
-    // Without a NaN the areas are ordered and the one stable order is sorted
-    // on the workers; a NaN leaves the order to the standard sort's way.
+    // Without a NaN the areas are ordered and the one stable order is taken
+    // from their bits; a NaN leaves the order to the standard sort's way.
+    // Only the positions are read afterwards, so the areas are not put in
+    // order beside them.
+    const size_t kFewLoops = 256;
     if (std::none_of(keyed.begin(), keyed.end(),
                      [](const std::pair<double, LoopRef>& k) { return std::isnan(k.first); }))
-        ParallelStableSort(keyed, less);
+    {
+        if (keyed.size() < kFewLoops)
+            std::stable_sort(keyed.begin(), keyed.end(), less);
+        else
+            SortByAreaBits(keyed);
+    }
     else
         std::stable_sort(keyed.begin(), keyed.end(), less);
     std::vector<LoopRef> order;
@@ -389,14 +498,15 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
 
     // While the list is relinked in area order, what the candidate test reads
     // of every loop is gathered in that order (so that a candidate is refused,
-    // and a loop with no candidate passed over, without visiting its loop), and the tree and the
-    // grid of interior points are built: the relinking changes only the nodes' links, and these
+    // and a loop with no candidate passed over, without visiting its loop),
+    // and the grid of interior points is built (the tree only when it is
+    // first needed): the relinking changes only the nodes' links, and these
     // read only the loops.
     const uint32_t count = static_cast<uint32_t>(refs.size());
     std::vector<double> areas;
     std::vector<IslandEntry> entries;
     std::vector<BoostBox> boxes;
-    IslandTree tree;
+    LazyIslandTree tree(entries);
     PointCells cells;
     bool gridded = false;
     std::vector<uint32_t> smaller;
@@ -421,7 +531,6 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
                       boxes.push_back(BoostBox(BoostPoint(loop.m_BoxMin.x, loop.m_BoxMin.y),
                                                BoostPoint(loop.m_BoxMax.x, loop.m_BoxMax.y)));
                   }
-                  IslandTree(entries.begin(), entries.end()).swap(tree);
                   gridded = cells.Build(entries);
                   // With no area NaN the loops a loop may claim are exactly
                   // the first smaller[i] of the area order, those of strictly
@@ -525,8 +634,8 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
                 {
                     if (below > kScanInsteadOfTree ||
                         !ScanSmaller(entries, claimed, below, box, answer))
-                        tree.query(bgi::intersects(box) && bgi::satisfies(wanted),
-                                   std::back_inserter(answer));
+                        tree.Get().query(bgi::intersects(box) && bgi::satisfies(wanted),
+                                         std::back_inserter(answer));
                 }
                 std::vector<IslandEntry>& within = hits[k];
                 within.clear();
@@ -598,10 +707,10 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
                 for (const IslandEntry& claim : claims)
                     bg::expand(around, claim.first);
                 ordered.clear();
-                tree.query(bgi::intersects(around) &&
-                               bgi::satisfies([&claimed](const IslandEntry& e)
-                                              { return claimed[e.second] != 0; }),
-                           std::back_inserter(ordered));
+                tree.Get().query(bgi::intersects(around) &&
+                                     bgi::satisfies([&claimed](const IslandEntry& e)
+                                                    { return claimed[e.second] != 0; }),
+                                 std::back_inserter(ordered));
                 claims.swap(ordered);
             }
             CQndClosedLoop& loop = *refs[i];
@@ -610,7 +719,7 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
             withIslands.push_back(&loop);
             for (const IslandEntry& claim : claims)
             {
-                tree.remove(claim);
+                tree.Remove(claim);
                 if (gridded)
                     cells.Remove(claim);
             }

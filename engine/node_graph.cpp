@@ -691,7 +691,8 @@ NodeMap BuildNodeMap(const ElementList& elements)
         throw;
     }
 
-    DropSelfReferences(nodes);
+    // No entry names its own node: an element whose ends fell into one node
+    // made no entry at all, so there is no self reference to drop.
     PruneDanglingNodes(nodes);
     return nodes;
 }

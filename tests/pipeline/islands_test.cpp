@@ -418,11 +418,14 @@ TEST_F(IslandsTest, ManySmallLoopsEachClaimTheirOwnIsland)
     // circle: each ring's box holds only its own inner circle and a few
     // neighbours' points, the large circle's box all of them. Every ring
     // claims exactly its inner circle, the large circle exactly the rings,
-    // on one worker and on several.
+    // on one worker and on several. There are more smaller loops than are
+    // scanned one by one, so the large circle's candidates come from the
+    // tree, which is first wanted then, on the workers, after the rings'
+    // claims have taken their inner circles out.
     const double kPi = 3.14159265358979323846;
     AddSquare(0, 0, 10);
     Search();
-    const int side = 24;
+    const int side = 48;
     for (int workers : {1, 3, 8})
     {
         SCOPED_TRACE(workers);
@@ -437,7 +440,7 @@ TEST_F(IslandsTest, ManySmallLoopsEachClaimTheirOwnIsland)
                 // the points next to it.
                 const double x = -200.0 + 8.5 * i, y = -200.0 + 8.5 * j + 0.01 * i;
                 AddCircleLoop(loops, x, y, 4.0);
-                AddCircleLoop(loops, x + 0.3, y - 0.2, 1.0 + 0.001 * (i + side * j));
+                AddCircleLoop(loops, x + 0.3, y - 0.2, 1.0 + 0.0001 * (i + side * j));
             }
         ASSERT_EQ(kResultOk, DetectIslands(loops));
         size_t rings = 0;
@@ -640,17 +643,19 @@ TEST_F(IslandsTest, ThinLoopsOfTinyAreaAndLoopsOverThousandsClaimAsOneByOne)
 
 TEST_F(IslandsTest, ManyLoopsOfFewAreasKeepTheirListOrderWithinEachArea)
 {
-    // More loops than one run of the workers' sort, with seven areas only
-    // (one of them -0 beside 0): the list comes out by ascending area, loops
-    // of one area in the order they had, on one worker and on several; with
-    // a NaN area among them the order is that of one worker too.
+    // More loops than one run of the workers' sort, with ten areas only (one
+    // of them -0 beside 0, negative ones, a tiny negative one of reduced
+    // precision, and an infinite one): the list comes out by ascending area,
+    // loops of one area in the order they had, on one worker and on several;
+    // with a NaN area among them the order is that of one worker too.
     AddSquare(0, 0, 10);
     Search();
     g_Settings->m_IslandDetection = 0;
     ElementList elements;
     elements.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(0, 0), 1.0), kCircle));
     const CQndClosedLoop prototype(elements.back());
-    const double areas[] = {5.0, -0.0, 2.0, 0.0, 7.5, 2.0, 1e-300, 5.0, 3.0};
+    const double areas[] = {5.0,    -0.0, 2.0, 0.0,  7.5,      2.0,
+                            1e-300, 5.0,  3.0, -4.0, HUGE_VAL, -1e-310};
     const int count = 40000;
     auto sorted = [&](int workers, bool withNaN)
     {
@@ -659,7 +664,7 @@ TEST_F(IslandsTest, ManyLoopsOfFewAreasKeepTheirListOrderWithinEachArea)
         for (int i = 0; i < count; ++i)
         {
             loops.push_back(prototype);
-            loops.back().m_Area = withNaN && i == count / 3 ? std::nan("") : areas[(i * 7) % 9];
+            loops.back().m_Area = withNaN && i == count / 3 ? std::nan("") : areas[(i * 7) % 12];
             loops.back().m_InteriorPoint.set(i, 0.0);
         }
         EXPECT_EQ(kResultNone, DetectIslands(loops));
