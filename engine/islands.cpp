@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,48 @@ private:
     size_t m_Bands = 1;
     std::vector<uint32_t> m_First;
     std::vector<uint32_t> m_Edges;
+};
+
+// The tree of the interior points not claimed yet, made when it is first
+// asked for: a drawing whose boxes the grid answers and whose loops have one
+// island at most never needs it. The points claimed before are then taken
+// out of it in the order they were claimed, so that it is the very tree that
+// one made at the start and kept up to date would be.
+class LazyIslandTree
+{
+public:
+    explicit LazyIslandTree(const std::vector<IslandEntry>& entries) : m_Entries(entries) {}
+
+    // Several threads may ask at once, while no point is removed.
+    const IslandTree& Get()
+    {
+        std::call_once(m_Once,
+                       [this]()
+                       {
+                           IslandTree(m_Entries.begin(), m_Entries.end()).swap(m_Tree);
+                           for (const IslandEntry& entry : m_Removed)
+                               m_Tree.remove(entry);
+                           std::vector<IslandEntry>().swap(m_Removed);
+                           m_Made.store(true);
+                       });
+        return m_Tree;
+    }
+
+    // Not while a query runs.
+    void Remove(const IslandEntry& entry)
+    {
+        if (m_Made.load())
+            m_Tree.remove(entry);
+        else
+            m_Removed.push_back(entry);
+    }
+
+private:
+    const std::vector<IslandEntry>& m_Entries;
+    std::once_flag m_Once;
+    std::atomic<bool> m_Made{false};
+    IslandTree m_Tree;
+    std::vector<IslandEntry> m_Removed;
 };
 
 // The interior points in a uniform grid of about two points a cell, which
@@ -455,14 +498,15 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
 
     // While the list is relinked in area order, what the candidate test reads
     // of every loop is gathered in that order (so that a candidate is refused,
-    // and a loop with no candidate passed over, without visiting its loop), and the tree and the
-    // grid of interior points are built: the relinking changes only the nodes' links, and these
+    // and a loop with no candidate passed over, without visiting its loop),
+    // and the grid of interior points is built (the tree only when it is
+    // first needed): the relinking changes only the nodes' links, and these
     // read only the loops.
     const uint32_t count = static_cast<uint32_t>(refs.size());
     std::vector<double> areas;
     std::vector<IslandEntry> entries;
     std::vector<BoostBox> boxes;
-    IslandTree tree;
+    LazyIslandTree tree(entries);
     PointCells cells;
     bool gridded = false;
     std::vector<uint32_t> smaller;
@@ -487,7 +531,6 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
                       boxes.push_back(BoostBox(BoostPoint(loop.m_BoxMin.x, loop.m_BoxMin.y),
                                                BoostPoint(loop.m_BoxMax.x, loop.m_BoxMax.y)));
                   }
-                  IslandTree(entries.begin(), entries.end()).swap(tree);
                   gridded = cells.Build(entries);
                   // With no area NaN the loops a loop may claim are exactly
                   // the first smaller[i] of the area order, those of strictly
@@ -591,8 +634,8 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
                 {
                     if (below > kScanInsteadOfTree ||
                         !ScanSmaller(entries, claimed, below, box, answer))
-                        tree.query(bgi::intersects(box) && bgi::satisfies(wanted),
-                                   std::back_inserter(answer));
+                        tree.Get().query(bgi::intersects(box) && bgi::satisfies(wanted),
+                                         std::back_inserter(answer));
                 }
                 std::vector<IslandEntry>& within = hits[k];
                 within.clear();
@@ -664,10 +707,10 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
                 for (const IslandEntry& claim : claims)
                     bg::expand(around, claim.first);
                 ordered.clear();
-                tree.query(bgi::intersects(around) &&
-                               bgi::satisfies([&claimed](const IslandEntry& e)
-                                              { return claimed[e.second] != 0; }),
-                           std::back_inserter(ordered));
+                tree.Get().query(bgi::intersects(around) &&
+                                     bgi::satisfies([&claimed](const IslandEntry& e)
+                                                    { return claimed[e.second] != 0; }),
+                                 std::back_inserter(ordered));
                 claims.swap(ordered);
             }
             CQndClosedLoop& loop = *refs[i];
@@ -676,7 +719,7 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
             withIslands.push_back(&loop);
             for (const IslandEntry& claim : claims)
             {
-                tree.remove(claim);
+                tree.Remove(claim);
                 if (gridded)
                     cells.Remove(claim);
             }

@@ -418,11 +418,14 @@ TEST_F(IslandsTest, ManySmallLoopsEachClaimTheirOwnIsland)
     // circle: each ring's box holds only its own inner circle and a few
     // neighbours' points, the large circle's box all of them. Every ring
     // claims exactly its inner circle, the large circle exactly the rings,
-    // on one worker and on several.
+    // on one worker and on several. There are more smaller loops than are
+    // scanned one by one, so the large circle's candidates come from the
+    // tree, which is first wanted then, on the workers, after the rings'
+    // claims have taken their inner circles out.
     const double kPi = 3.14159265358979323846;
     AddSquare(0, 0, 10);
     Search();
-    const int side = 24;
+    const int side = 48;
     for (int workers : {1, 3, 8})
     {
         SCOPED_TRACE(workers);
@@ -437,7 +440,7 @@ TEST_F(IslandsTest, ManySmallLoopsEachClaimTheirOwnIsland)
                 // the points next to it.
                 const double x = -200.0 + 8.5 * i, y = -200.0 + 8.5 * j + 0.01 * i;
                 AddCircleLoop(loops, x, y, 4.0);
-                AddCircleLoop(loops, x + 0.3, y - 0.2, 1.0 + 0.001 * (i + side * j));
+                AddCircleLoop(loops, x + 0.3, y - 0.2, 1.0 + 0.0001 * (i + side * j));
             }
         ASSERT_EQ(kResultOk, DetectIslands(loops));
         size_t rings = 0;
