@@ -472,16 +472,74 @@ void SortByAreaBytes(std::vector<std::pair<double, uint32_t>>& order)
     }
 }
 
+// A stable sort of the count entries at first by area, all of which share
+// the top sixteen bits of AreaBits: left as they are when already in order,
+// by insertion when few, else by the counting passes of SortByAreaBytes over
+// the lower six bytes, with scratch as the second buffer.
+void SortRunByLowBits(std::pair<double, uint32_t>* first, size_t count,
+                      std::vector<std::pair<double, uint32_t>>& scratch)
+{
+    typedef std::pair<double, uint32_t> Entry;
+    auto less = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    if (count < 2 || std::is_sorted(first, first + count, less))
+        return;
+    if (count < 64)
+    {
+        for (size_t i = 1; i < count; ++i)
+        {
+            const Entry entry = first[i];
+            size_t j = i;
+            for (; j > 0 && less(entry, first[j - 1]); --j)
+                first[j] = first[j - 1];
+            first[j] = entry;
+        }
+        return;
+    }
+    const size_t kDigits = 256;
+    const size_t kPlaces = 6;
+    uint32_t starts[kPlaces][kDigits] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t bits = AreaBits(first[i].first);
+        for (size_t place = 0; place < kPlaces; ++place)
+            ++starts[place][static_cast<size_t>((bits >> (8 * place)) & 0xFF)];
+    }
+    scratch.resize(count);
+    Entry* from = first;
+    Entry* to = scratch.data();
+    for (size_t place = 0; place < kPlaces; ++place)
+    {
+        const int shift = static_cast<int>(8 * place);
+        uint32_t* const next = starts[place];
+        // A pass whose digit all entries share moves nothing.
+        if (next[static_cast<size_t>((AreaBits(from[0].first) >> shift) & 0xFF)] == count)
+            continue;
+        uint32_t at = 0;
+        for (size_t digit = 0; digit < kDigits; ++digit)
+        {
+            const uint32_t n = next[digit];
+            next[digit] = at;
+            at += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[next[static_cast<size_t>((AreaBits(from[i].first) >> shift) & 0xFF)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + count, first);
+}
+
 } // namespace
 
 // The stable sort of order by area (first), when every area is a number at or
-// above zero: a stable radix sort over the bits of the areas, sixteen at a
-// time from the lowest, leaves the order a stable sort by value leaves, in a
-// few passes over the entries instead of a merge sort's many comparisons.
-// Each pass counts and moves the entries of a few ranges on the engine's
-// workers: a range's entries of one digit go behind those of the ranges
-// before it, so the order is the one a single walk leaves. False, order left
-// as it is, when some area is below zero or not a number.
+// above zero: a stable radix sort over the bits of the areas leaves the order
+// a stable sort by value leaves, in a few passes over the entries instead of
+// a merge sort's many comparisons. Few entries go through SortByAreaBytes;
+// more are split by the top sixteen bits first, the ranges of entries
+// counted and moved on the engine's workers, and then the runs of one top
+// digit, mostly small enough to stay in the cache, are sorted by the lower
+// bits on the workers side by side. False, order left as it is, when some
+// area is below zero or not a number.
 bool SortByAreaBits(std::vector<std::pair<double, uint32_t>>& order)
 {
     for (const auto& entry : order)
@@ -496,45 +554,49 @@ bool SortByAreaBits(std::vector<std::pair<double, uint32_t>>& order)
     const size_t kRangeMin = kDigits;
     const size_t ranges =
         std::max<size_t>(1, std::min(static_cast<size_t>(EngineWorkerCount()), count / kRangeMin));
-    if (ranges == 1)
+    if (count < kRangeMin)
     {
         SortByAreaBytes(order);
         return true;
     }
+    // One stable pass by the top sixteen bits: a range's entries of one
+    // digit go behind those of the ranges before it, so the order is the one
+    // a single walk leaves. Each run of one top digit is then sorted by the
+    // lower bits on its own, the runs spread over the workers by their
+    // entries.
     const size_t rangeSize = (count + ranges - 1) / ranges;
+    const int kTopShift = 48;
+    auto topOf = [](const std::pair<double, uint32_t>& entry)
+    { return static_cast<size_t>(AreaBits(entry.first) >> kTopShift); };
     std::vector<std::vector<uint32_t>> starts(ranges, std::vector<uint32_t>(kDigits));
-    std::vector<std::pair<double, uint32_t>> sorted(count);
-    for (int shift = 0; shift < 64; shift += 16)
-    {
-        auto digitOf = [shift](const std::pair<double, uint32_t>& entry)
-        { return static_cast<size_t>((AreaBits(entry.first) >> shift) & (kDigits - 1)); };
-        ParallelChunks(ranges, 1,
-                       [&](size_t begin, size_t end, size_t)
+    ParallelChunks(ranges, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t range = begin; range < end; ++range)
                        {
-                           for (size_t range = begin; range < end; ++range)
-                           {
-                               std::vector<uint32_t>& counts = starts[range];
-                               std::fill(counts.begin(), counts.end(), 0);
-                               const size_t last = std::min(count, (range + 1) * rangeSize);
-                               for (size_t i = range * rangeSize; i < last; ++i)
-                                   ++counts[digitOf(order[i])];
-                           }
-                       });
-        // A pass whose digit all entries share moves nothing.
-        const size_t front = digitOf(order.front());
-        size_t shared = 0;
+                           std::vector<uint32_t>& counts = starts[range];
+                           const size_t last = std::min(count, (range + 1) * rangeSize);
+                           for (size_t i = range * rangeSize; i < last; ++i)
+                               ++counts[topOf(order[i])];
+                       }
+                   });
+    std::vector<uint32_t> runStarts(kDigits + 1);
+    uint32_t at = 0;
+    for (size_t digit = 0; digit < kDigits; ++digit)
+    {
+        runStarts[digit] = at;
         for (size_t range = 0; range < ranges; ++range)
-            shared += starts[range][front];
-        if (shared == count)
-            continue;
-        uint32_t at = 0;
-        for (size_t digit = 0; digit < kDigits; ++digit)
-            for (size_t range = 0; range < ranges; ++range)
-            {
-                const uint32_t n = starts[range][digit];
-                starts[range][digit] = at;
-                at += n;
-            }
+        {
+            const uint32_t n = starts[range][digit];
+            starts[range][digit] = at;
+            at += n;
+        }
+    }
+    runStarts[kDigits] = at;
+    // A top digit that all entries share moves nothing.
+    if (runStarts[topOf(order.front()) + 1] - runStarts[topOf(order.front())] != count)
+    {
+        std::vector<std::pair<double, uint32_t>> sorted(count);
         ParallelChunks(ranges, 1,
                        [&](size_t begin, size_t end, size_t)
                        {
@@ -543,11 +605,33 @@ bool SortByAreaBits(std::vector<std::pair<double, uint32_t>>& order)
                                std::vector<uint32_t>& next = starts[range];
                                const size_t last = std::min(count, (range + 1) * rangeSize);
                                for (size_t i = range * rangeSize; i < last; ++i)
-                                   sorted[next[digitOf(order[i])]++] = order[i];
+                                   sorted[next[topOf(order[i])]++] = order[i];
                            }
                        });
         order.swap(sorted);
     }
+    std::vector<std::vector<uint32_t>>().swap(starts);
+    // Piece p sorts the runs that start in its share of the entries.
+    const size_t pieces = MaxParallelChunks();
+    std::vector<size_t> firstDigits(pieces + 1);
+    size_t digit = 0;
+    for (size_t piece = 0; piece < pieces; ++piece)
+    {
+        const size_t from = piece * count / pieces;
+        while (digit < kDigits && runStarts[digit] < from)
+            ++digit;
+        firstDigits[piece] = digit;
+    }
+    firstDigits[pieces] = kDigits;
+    ParallelChunks(pieces, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       std::vector<std::pair<double, uint32_t>> scratch;
+                       for (size_t piece = begin; piece < end; ++piece)
+                           for (size_t d = firstDigits[piece]; d < firstDigits[piece + 1]; ++d)
+                               SortRunByLowBits(order.data() + runStarts[d],
+                                                runStarts[d + 1] - runStarts[d], scratch);
+                   });
     return true;
 }
 

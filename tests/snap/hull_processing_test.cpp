@@ -439,6 +439,13 @@ TEST(SortByAreaBitsTest, LeavesTheOrderOfAStableSort)
         {"spread over many binades", 300000,
          [](std::mt19937_64& r)
          { return std::ldexp(1.0 + (r() % 1000) / 1000.0, static_cast<int>(r() % 80) - 40); }},
+        {"many short runs of one top digit, with ties", 300000,
+         [](std::mt19937_64& r)
+         {
+             return std::ldexp(1.0 + static_cast<double>(r() % 4) / 16.0 +
+                                   static_cast<double>(r() % 8) * 0x1p-40,
+                               static_cast<int>(r() % 2040) - 1020);
+         }},
         {"low bytes only", 300000,
          [](std::mt19937_64& r) { return 1.0 + static_cast<double>(r() % 4096) * 0x1p-52; }},
         {"one value", 1000, [](std::mt19937_64&) { return 3.0; }},
