@@ -247,11 +247,16 @@ int RemoveStartEdge(NodeMap& nodes, const boost::any& nodeRef, const CQndBoundar
     if (EraseEntryOf(base->second, edge) == 0)
         ShowWarning(L"Internal Error #131-3");
 
-    EmptiedNodeSet emptied;
+    // A walk takes one start edge away after another: the set's room is
+    // kept for the next one on the thread, unless a long chain made it large.
+    const size_t kMostKeptEmptied = 4096;
+    thread_local EmptiedNodeSet emptied;
+    emptied.clear();
     PruneChain(nodes, base, emptied);
     if (otherExists)
         PruneChain(nodes, other, emptied);
     EraseEmptied(nodes, emptied);
+    emptied.ShrinkTo(kMostKeptEmptied);
     return kResultOk;
 }
 

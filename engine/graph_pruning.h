@@ -57,6 +57,14 @@ public:
         m_Nodes.clear();
         m_Ordered = true;
     }
+    // Empties the set and gives its room back once it holds room for more
+    // than most nodes.
+    void ShrinkTo(size_t most)
+    {
+        if (m_Nodes.capacity() > most)
+            std::vector<NodeMap::iterator>().swap(m_Nodes);
+        clear();
+    }
 
 private:
     void Order() const

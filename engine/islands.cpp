@@ -375,28 +375,37 @@ uint64_t AreaBits(double area)
     return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
 }
 
-// What a stable sort by area gives, for areas none of which is NaN: the
-// areas' bits are sorted eleven at a time from the lowest, each pass keeping
-// the order of the one before among equal digits; a pass in which all have
-// the same digit is left out.
-void SortByAreaBits(std::vector<std::pair<double, LoopRef>>& keyed)
+// items in the unsigned order of bitsOf(item), equal ones in the order they
+// came, as a stable sort on those numbers gives: the numbers are sorted
+// eleven bits at a time from the lowest, each pass keeping the order of the
+// one before among equal digits; a pass in which all have the same digit is
+// left out. A few items are sorted by comparing their numbers instead.
+template <class Item, class BitsOf> void StableSortByBits(std::vector<Item>& items, BitsOf bitsOf)
 {
+    const size_t kFew = 256;
+    if (items.size() < kFew)
+    {
+        std::stable_sort(items.begin(), items.end(),
+                         [&bitsOf](const Item& a, const Item& b) { return bitsOf(a) < bitsOf(b); });
+        return;
+    }
+    typedef decltype(bitsOf(items.front())) Bits;
     struct Keyed
     {
-        uint64_t m_Bits;
-        LoopRef m_Ref;
+        Bits m_Bits;
+        Item m_Item;
     };
     const size_t kDigitBits = 11;
     const size_t kDigits = size_t(1) << kDigitBits;
-    const size_t kPasses = (64 + kDigitBits - 1) / kDigitBits;
-    const size_t n = keyed.size();
+    const size_t kPasses = (8 * sizeof(Bits) + kDigitBits - 1) / kDigitBits;
+    const size_t n = items.size();
     std::vector<Keyed> from(n), to(n);
     std::vector<uint32_t> counts(kPasses * kDigits, 0);
     for (size_t i = 0; i < n; ++i)
     {
-        const uint64_t bits = AreaBits(keyed[i].first);
+        const Bits bits = bitsOf(items[i]);
         from[i].m_Bits = bits;
-        from[i].m_Ref = keyed[i].second;
+        from[i].m_Item = items[i];
         for (size_t pass = 0; pass < kPasses; ++pass)
             ++counts[pass * kDigits + ((bits >> (pass * kDigitBits)) & (kDigits - 1))];
     }
@@ -418,7 +427,7 @@ void SortByAreaBits(std::vector<std::pair<double, LoopRef>>& keyed)
         from.swap(to);
     }
     for (size_t i = 0; i < n; ++i)
-        keyed[i].second = from[i].m_Ref;
+        items[i] = from[i].m_Item;
 }
 
 // The loops' positions sorted by LoopAreaLess, equal areas in their list
@@ -434,17 +443,10 @@ std::vector<LoopRef> AreaOrder(std::list<CQndClosedLoop>& loops)
     { return a.first < b.first; };
     // Without a NaN the areas are ordered and the one stable order is taken
     // from their bits; a NaN leaves the order to the standard sort's way.
-    // Only the positions are read afterwards, so the areas are not put in
-    // order beside them.
-    const size_t kFewLoops = 256;
     if (std::none_of(keyed.begin(), keyed.end(),
                      [](const std::pair<double, LoopRef>& k) { return std::isnan(k.first); }))
-    {
-        if (keyed.size() < kFewLoops)
-            std::stable_sort(keyed.begin(), keyed.end(), less);
-        else
-            SortByAreaBits(keyed);
-    }
+        StableSortByBits(keyed,
+                         [](const std::pair<double, LoopRef>& k) { return AreaBits(k.first); });
     else
         std::stable_sort(keyed.begin(), keyed.end(), less);
     std::vector<LoopRef> order;
@@ -768,10 +770,10 @@ int BuildIslandOutlines(CQndClosedLoop& loop)
     }
 
     // Touching islands share elements; each goes into the graph once, the
-    // first met of those of one id, in ascending id (a stable sort).
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const std::pair<int32_t, CQndElement*>& a,
-                        const std::pair<int32_t, CQndElement*>& b) { return a.first < b.first; });
+    // first met of those of one id, in ascending id (a stable sort: the ids
+    // with the sign bit flipped are in the ids' order as unsigned numbers).
+    StableSortByBits(keyed, [](const std::pair<int32_t, CQndElement*>& k)
+                     { return static_cast<uint32_t>(k.first) ^ (uint32_t(1) << 31); });
     // Not owning: the elements stay the engine's.
     ElementList elements;
     for (size_t k = 0; k < keyed.size(); ++k)

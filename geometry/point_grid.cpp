@@ -390,7 +390,11 @@ CQndPointGrid::CQndPointGrid(const std::vector<AcGePoint2d>& points)
     }
     const auto placeOf = [&places](size_t k) -> uint32_t
     { return places.empty() ? static_cast<uint32_t>(k) : places[k]; };
-    if (m_Monotone)
+    // With a margin of zero or more the origin lies at or below the least
+    // coordinate of the points taken in (subtracting the margin rounds to
+    // no more than that coordinate), so every local coordinate is a
+    // difference of zero or more: only another margin asks every point.
+    if (m_Monotone && !(margin >= 0.0))
         m_Monotone = AllPoints(finite,
                                [&](size_t k)
                                {

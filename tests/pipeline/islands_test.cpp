@@ -155,6 +155,37 @@ TEST_F(IslandsTest, TouchingIslandsGiveOneOutlineAroundBoth)
     }
 }
 
+TEST_F(IslandsTest, TouchingIslandsOfManyElementsGiveOneOutlineAroundBoth)
+{
+    // The same two cells with a zigzag of 300 steps for the top, so that the
+    // islands bring hundreds of elements, the middle line in both: the
+    // outline runs once around all of them and leaves the middle line out.
+    AddSquare(0, 0, 10);
+    const int steps = 300;
+    std::vector<AcGePoint2d> ring = {AcGePoint2d(2, 2), AcGePoint2d(6, 2)};
+    for (int k = 0; k <= steps; ++k)
+        ring.push_back(AcGePoint2d(6.0 - 4.0 * k / steps, k % 2 == 1 ? 4.005 : 4.0));
+    Append(NewPolyline(ring, true));
+    Append(NewLine(4, 2, 4, 4));
+    for (int optimize : {1, 0})
+    {
+        SCOPED_TRACE(optimize);
+        g_Settings->m_OptimizeBoundary = optimize;
+        Search();
+        ASSERT_EQ(3u, m_Engine->m_Loops.size());
+        CQndClosedLoop& outer = m_Engine->m_Loops.back();
+        EXPECT_EQ(2u, outer.m_Islands.size());
+        ASSERT_EQ(1u, outer.m_IslandOutlines.size());
+        const VertexList& outline = outer.m_IslandOutlines.front();
+        // The zigzag's vertices and the two lower corners; without the
+        // optimisation the bottom keeps the middle line's end as well.
+        EXPECT_EQ(size_t(steps + 1 + 2 + (optimize ? 0 : 1)), outline.size());
+        for (const AcGePoint3d& vertex : outline)
+            EXPECT_TRUE(vertex.y == 2 || vertex.y >= 4 || vertex.x == 2 || vertex.x == 6)
+                << vertex.x << "," << vertex.y;
+    }
+}
+
 TEST_F(IslandsTest, CircleIslandOutlineIsTwoHalfCircles)
 {
     AddSquare(0, 0, 10);

@@ -5,9 +5,11 @@
 // so large that their square is not a normal number.
 #include "snap_support.h"
 
+#include "geometry/fuzz_data.h"
 #include "geometry/point_grid.h"
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,44 @@ TEST_F(PointGridReachTest, FindsExactlyThePointsWithinTheReach)
         if (c.reach > 1e-100)
             EXPECT_GT(outside, points.size() * 3);
     }
+}
+
+// A grid over a plain row narrows its scans only when no local coordinate
+// lies below zero: whatever the margin, the flag says exactly that (for a
+// grid of finite positive extent), on rows whose least coordinates are
+// negative, tiny, huge or all one value.
+TEST_F(PointGridReachTest, NarrowsItsScansExactlyWhenNoLocalCoordinateIsBelowZero)
+{
+    const double kept = CFuzzData::m_GridMargin;
+    std::mt19937_64 random(5);
+    const std::vector<std::vector<AcGePoint2d>> rows = {
+        {AcGePoint2d(-3.7, 0.1), AcGePoint2d(2.0, -1e-300), AcGePoint2d(0.3, 5.0)},
+        {AcGePoint2d(1e-310, 7e-310), AcGePoint2d(3e-310, 1e-310)},
+        {AcGePoint2d(-1e300, 1e300), AcGePoint2d(1e300, -1e300), AcGePoint2d(0.0, 0.0)},
+        {AcGePoint2d(0.1, 0.1), AcGePoint2d(0.1, 0.1)},
+        [&]
+        {
+            std::vector<AcGePoint2d> row;
+            std::uniform_real_distribution<double> where(-1e6, 1e6);
+            for (int i = 0; i < 5000; ++i)
+                row.push_back(AcGePoint2d(where(random) * 1e-3, where(random)));
+            return row;
+        }(),
+    };
+    for (const double margin : {0.0, 1e-320, 0.014, 3.0, -0.014, -1e-300})
+        for (size_t r = 0; r < rows.size(); ++r)
+        {
+            CFuzzData::m_GridMargin = margin;
+            const CQndPointGrid grid(rows[r]);
+            bool allAtOrBeyond = true;
+            for (const AcGePoint2d& local : grid.m_BucketPoints)
+                allAtOrBeyond = allAtOrBeyond && local.x >= 0.0 && local.y >= 0.0;
+            const bool extent = std::isfinite(grid.m_Width) && std::isfinite(grid.m_Height) &&
+                                grid.m_Width > 0.0 && grid.m_Height > 0.0;
+            EXPECT_EQ(extent && allAtOrBeyond, grid.m_Monotone)
+                << "margin " << margin << ", row " << r;
+        }
+    CFuzzData::m_GridMargin = kept;
 }
 
 } // namespace
