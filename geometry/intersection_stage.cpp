@@ -23,6 +23,8 @@
 #include <functional>
 #include <iterator>
 #include <list>
+#include <memory>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -157,6 +159,25 @@ struct Candidates
     }
 };
 
+// An allocator that leaves the items a vector is resized by uninitialized
+// (only where the item type allows that): arrays that are resized and then
+// filled at scattered places on the workers are not cleared on one thread
+// first, and their pages are first touched by the workers that fill them.
+template <class T> struct UninitializedAllocator : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        typedef UninitializedAllocator<U> other;
+    };
+    UninitializedAllocator() = default;
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) {}
+    template <class U> void construct(U* place) { ::new (static_cast<void*>(place)) U; }
+    template <class U, class... Args> void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
 // A value of the reference tree: a segment (or a piece of one), its box,
 // which the tree indexes so that its nodes and leaves compare boxes only, and
 // the indexes of the elements that have this very segment (m_Count of them
@@ -173,6 +194,9 @@ struct ReferenceValue
     // The id of its element, when it has one only.
     int32_t m_Id;
 };
+
+// Reference values in a row, left uninitialized when resized.
+typedef std::vector<ReferenceValue, UninitializedAllocator<ReferenceValue>> ReferenceValues;
 
 struct ReferenceValueBox
 {
@@ -260,8 +284,8 @@ struct ReferenceTree
 {
     // The packed values, their boxes in a row of their own for the leaves'
     // scans, and the node levels, the root level last.
-    std::vector<ReferenceValue> m_Values;
-    std::vector<PackedNode> m_Boxes;
+    ReferenceValues m_Values;
+    std::vector<PackedNode, UninitializedAllocator<PackedNode>> m_Boxes;
     std::vector<std::vector<PackedNode>> m_Levels;
     ValueGrid m_Grid;
     // Used instead when a value has a NaN coordinate.
@@ -454,7 +478,7 @@ PackedNode BoxNode(const BoostBox& box)
 }
 
 // Packs values (none with a NaN coordinate) into tree.
-void PackValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
+void PackValues(ReferenceValues& values, ReferenceTree& tree)
 {
     tree.m_Levels.clear();
     tree.m_Values.clear();
@@ -473,11 +497,11 @@ void PackValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     tree.m_Values.reserve(values.size());
     for (uint32_t i : order)
         tree.m_Values.push_back(values[i]);
-    std::vector<ReferenceValue>().swap(values);
+    ReferenceValues().swap(values);
     // The leaves: runs of values.
     std::vector<PackedNode> level;
     {
-        std::vector<PackedNode>& boxes = tree.m_Boxes;
+        auto& boxes = tree.m_Boxes;
         boxes.clear();
         boxes.reserve(tree.m_Values.size());
         for (const ReferenceValue& value : tree.m_Values)
@@ -537,7 +561,7 @@ bool IsFiniteBox(const PackedNode& b)
 // Puts values (none with a NaN coordinate) into tree as a grid (see
 // ValueGrid), ordered by the cells of their boxes' centres, block by block;
 // false, leaving values and tree alone, when a grid does not suit them.
-bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
+bool GridValues(ReferenceValues& values, ReferenceTree& tree)
 {
     const size_t count = values.size();
     if (count == 0 || count > ValueGrid::kIndexMask)
@@ -609,21 +633,31 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     // centres: block after block, each block's cells row by row (the blocks
     // of the last row of blocks may have fewer rows, those of the last
     // column fewer columns).
+    // The cell keys are worked out on the workers, the places they give
+    // counted in value order on one thread, and the values moved to their
+    // places on the workers again.
     std::vector<uint32_t> placeOf(count);
+    ParallelChunks(count, 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t v = begin; v < end; ++v)
+                       {
+                           const PackedNode b = BoxNode(values[v].m_Box);
+                           const size_t cx = grid.m_X.Cell(0.5 * b.m_MinX + 0.5 * b.m_MaxX);
+                           const size_t cy = grid.m_Y.Cell(0.5 * b.m_MinY + 0.5 * b.m_MaxY);
+                           const size_t rows = std::min(
+                               kCellBlock, grid.m_Y.m_Cells - cy / kCellBlock * kCellBlock);
+                           const size_t width =
+                               std::min(kCellBlock, columns - cx / kCellBlock * kCellBlock);
+                           const size_t key = cy / kCellBlock * kCellBlock * columns +
+                                              cx / kCellBlock * kCellBlock * rows +
+                                              cy % kCellBlock * width + cx % kCellBlock;
+                           placeOf[v] = static_cast<uint32_t>(key);
+                       }
+                   });
     std::vector<uint32_t> before(cells + 1, 0);
     for (size_t v = 0; v < count; ++v)
-    {
-        const PackedNode b = BoxNode(values[v].m_Box);
-        const size_t cx = grid.m_X.Cell(0.5 * b.m_MinX + 0.5 * b.m_MaxX);
-        const size_t cy = grid.m_Y.Cell(0.5 * b.m_MinY + 0.5 * b.m_MaxY);
-        const size_t rows = std::min(kCellBlock, grid.m_Y.m_Cells - cy / kCellBlock * kCellBlock);
-        const size_t width = std::min(kCellBlock, columns - cx / kCellBlock * kCellBlock);
-        const size_t key = cy / kCellBlock * kCellBlock * columns +
-                           cx / kCellBlock * kCellBlock * rows + cy % kCellBlock * width +
-                           cx % kCellBlock;
-        placeOf[v] = static_cast<uint32_t>(key);
-        ++before[key + 1];
-    }
+        ++before[placeOf[v] + 1];
     for (size_t c = 1; c <= cells; ++c)
         before[c] += before[c - 1];
     for (size_t v = 0; v < count; ++v)
@@ -632,13 +666,17 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     tree.m_Levels.clear();
     tree.m_Values.resize(count);
     tree.m_Boxes.resize(count);
-    for (size_t v = 0; v < count; ++v)
-    {
-        tree.m_Values[placeOf[v]] = values[v];
-        tree.m_Boxes[placeOf[v]] = BoxNode(values[v].m_Box);
-    }
+    ParallelChunks(count, 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t v = begin; v < end; ++v)
+                       {
+                           tree.m_Values[placeOf[v]] = values[v];
+                           tree.m_Boxes[placeOf[v]] = BoxNode(values[v].m_Box);
+                       }
+                   });
     std::vector<uint32_t>().swap(placeOf);
-    std::vector<ReferenceValue>().swap(values);
+    ReferenceValues().swap(values);
     // The lists, each in ascending value index.
     for (size_t c = 1; c <= cells; ++c)
         grid.m_First[c] += grid.m_First[c - 1];
@@ -1926,7 +1964,7 @@ const double kCutPieceFactor = 32.0;
 void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
                        ReferenceTree& reference)
 {
-    std::vector<ReferenceValue> values;
+    ReferenceValues values;
     size_t count = 0;
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
     double totalLength = 0.0;
@@ -2139,7 +2177,7 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
         valueAt[c] += valueAt[c - 1];
         indexAt[c] += indexAt[c - 1];
     }
-    std::vector<ReferenceValue> merged;
+    ReferenceValues merged;
     reference.m_Indexes.assign(indexAt[pieceChunks], 0);
     // Without copies every piece is a value where it is: the pieces are
     // made into values in place instead of into a second array as large.
@@ -2207,7 +2245,7 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
         }
     if (copyIndexes.empty())
         merged.swap(values);
-    std::vector<ReferenceValue>().swap(values);
+    ReferenceValues().swap(values);
     reference.m_Boxed = nan;
     if (nan)
         ReferenceTreeIndex(merged.begin(), merged.end()).swap(reference.m_Tree);
