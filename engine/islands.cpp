@@ -14,6 +14,7 @@
 #include "geometry/clamped_cell.h"
 #include "geometry/parallel.h"
 #include "geometry/prefetch.h"
+#include "geometry/radix_sort.h"
 #include "services/cancel_poll.h"
 #include "services/message_box.h"
 #include "services/result_codes.h"
@@ -377,9 +378,8 @@ uint64_t AreaBits(double area)
 
 // items in the unsigned order of bitsOf(item), equal ones in the order they
 // came, as a stable sort on those numbers gives: the numbers are sorted
-// eleven bits at a time from the lowest, each pass keeping the order of the
-// one before among equal digits; a pass in which all have the same digit is
-// left out. A few items are sorted by comparing their numbers instead.
+// eleven bits at a time. A few items are sorted by comparing their numbers
+// instead.
 template <class Item, class BitsOf> void StableSortByBits(std::vector<Item>& items, BitsOf bitsOf)
 {
     const size_t kFew = 256;
@@ -390,44 +390,10 @@ template <class Item, class BitsOf> void StableSortByBits(std::vector<Item>& ite
         return;
     }
     typedef decltype(bitsOf(items.front())) Bits;
-    struct Keyed
-    {
-        Bits m_Bits;
-        Item m_Item;
-    };
-    const size_t kDigitBits = 11;
-    const size_t kDigits = size_t(1) << kDigitBits;
-    const size_t kPasses = (8 * sizeof(Bits) + kDigitBits - 1) / kDigitBits;
-    const size_t n = items.size();
-    std::vector<Keyed> from(n), to(n);
-    std::vector<uint32_t> counts(kPasses * kDigits, 0);
-    for (size_t i = 0; i < n; ++i)
-    {
-        const Bits bits = bitsOf(items[i]);
-        from[i].m_Bits = bits;
-        from[i].m_Item = items[i];
-        for (size_t pass = 0; pass < kPasses; ++pass)
-            ++counts[pass * kDigits + ((bits >> (pass * kDigitBits)) & (kDigits - 1))];
-    }
-    for (size_t pass = 0; pass < kPasses; ++pass)
-    {
-        uint32_t* const count = &counts[pass * kDigits];
-        const size_t shift = pass * kDigitBits;
-        if (count[(from[0].m_Bits >> shift) & (kDigits - 1)] == n)
-            continue;
-        uint32_t at = 0;
-        for (size_t d = 0; d < kDigits; ++d)
-        {
-            const uint32_t c = count[d];
-            count[d] = at;
-            at += c;
-        }
-        for (size_t i = 0; i < n; ++i)
-            to[count[(from[i].m_Bits >> shift) & (kDigits - 1)]++] = from[i];
-        from.swap(to);
-    }
-    for (size_t i = 0; i < n; ++i)
-        items[i] = from[i].m_Item;
+    const unsigned kDigitBits = 11;
+    std::vector<Item> scratch;
+    StableRadixSort<kDigitBits, (8 * sizeof(Bits) + kDigitBits - 1) / kDigitBits>(
+        items.data(), items.size(), scratch, bitsOf);
 }
 
 // The loops' positions sorted by LoopAreaLess, equal areas in their list

@@ -8,6 +8,7 @@
 #include "geometry/parallel.h"
 #include "geometry/packed_order.h"
 #include "geometry/point_grid.h"
+#include "geometry/radix_sort.h"
 #include "geometry/segment_trees.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
@@ -434,42 +435,14 @@ uint64_t AreaBits(double area)
     return bits;
 }
 
-// The counting passes of one worker, a byte at a time: one walk counts the
-// digits of all eight places at once, since one range's counts of a place do
-// not change as the earlier passes move its entries, and then every place
-// that not all entries share moves them once. Byte digits keep the places the
-// entries move to few enough to stay in the cache.
+// The counting passes of one worker, a byte at a time: byte digits keep the
+// places the entries move to few enough to stay in the cache.
 void SortByAreaBytes(std::vector<std::pair<double, uint32_t>>& order)
 {
-    const size_t kDigits = 256;
-    const size_t kPlaces = 8;
-    const size_t count = order.size();
-    std::vector<uint32_t> starts(kDigits * kPlaces, 0);
-    for (const auto& entry : order)
-    {
-        const uint64_t bits = AreaBits(entry.first);
-        for (size_t place = 0; place < kPlaces; ++place)
-            ++starts[place * kDigits + static_cast<size_t>((bits >> (8 * place)) & 0xFF)];
-    }
-    std::vector<std::pair<double, uint32_t>> sorted(count);
-    for (size_t place = 0; place < kPlaces; ++place)
-    {
-        const int shift = static_cast<int>(8 * place);
-        uint32_t* const next = starts.data() + place * kDigits;
-        // A pass whose digit all entries share moves nothing.
-        if (next[static_cast<size_t>((AreaBits(order.front().first) >> shift) & 0xFF)] == count)
-            continue;
-        uint32_t at = 0;
-        for (size_t digit = 0; digit < kDigits; ++digit)
-        {
-            const uint32_t n = next[digit];
-            next[digit] = at;
-            at += n;
-        }
-        for (const auto& entry : order)
-            sorted[next[static_cast<size_t>((AreaBits(entry.first) >> shift) & 0xFF)]++] = entry;
-        order.swap(sorted);
-    }
+    std::vector<std::pair<double, uint32_t>> scratch;
+    StableRadixSort<8, 8>(order.data(), order.size(), scratch,
+                          [](const std::pair<double, uint32_t>& entry)
+                          { return AreaBits(entry.first); });
 }
 
 // A stable sort of the count entries at first by area, all of which share
@@ -495,38 +468,8 @@ void SortRunByLowBits(std::pair<double, uint32_t>* first, size_t count,
         }
         return;
     }
-    const size_t kDigits = 256;
-    const size_t kPlaces = 6;
-    uint32_t starts[kPlaces][kDigits] = {};
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint64_t bits = AreaBits(first[i].first);
-        for (size_t place = 0; place < kPlaces; ++place)
-            ++starts[place][static_cast<size_t>((bits >> (8 * place)) & 0xFF)];
-    }
-    scratch.resize(count);
-    Entry* from = first;
-    Entry* to = scratch.data();
-    for (size_t place = 0; place < kPlaces; ++place)
-    {
-        const int shift = static_cast<int>(8 * place);
-        uint32_t* const next = starts[place];
-        // A pass whose digit all entries share moves nothing.
-        if (next[static_cast<size_t>((AreaBits(from[0].first) >> shift) & 0xFF)] == count)
-            continue;
-        uint32_t at = 0;
-        for (size_t digit = 0; digit < kDigits; ++digit)
-        {
-            const uint32_t n = next[digit];
-            next[digit] = at;
-            at += n;
-        }
-        for (size_t i = 0; i < count; ++i)
-            to[next[static_cast<size_t>((AreaBits(from[i].first) >> shift) & 0xFF)]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != first)
-        std::copy(from, from + count, first);
+    StableRadixSort<8, 6>(first, count, scratch,
+                          [](const Entry& entry) { return AreaBits(entry.first); });
 }
 
 } // namespace
