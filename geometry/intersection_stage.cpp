@@ -23,6 +23,8 @@
 #include <functional>
 #include <iterator>
 #include <list>
+#include <memory>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -36,34 +38,6 @@ const AcGeLineSeg2d* SegmentOf(const CQndElement& element)
         element.m_Curve->type() != AcGe::kLineSeg2d)
         return nullptr;
     return static_cast<const AcGeLineSeg2d*>(element.m_Curve);
-}
-
-// A segment as the host's curve-curve intersection reads it: its interval,
-// its point at 0, its step to the point at 1, the length of that step and
-// the step made a unit. Worked out once per element instead of per pair,
-// each by the same expression, so that the values are the same to the bit.
-struct SegmentCarrier
-{
-    const AcGeLineSeg2d* m_Line = nullptr;
-    double m_Low = 0.0;
-    double m_High = 0.0;
-    AcGePoint2d m_Base;
-    AcGeVector2d m_Step;
-    double m_Length = 0.0;
-    AcGeVector2d m_Unit;
-};
-
-SegmentCarrier CarrierOf(const AcGeLineSeg2d& line)
-{
-    SegmentCarrier c;
-    c.m_Line = &line;
-    c.m_Low = line.lowerParam();
-    c.m_High = line.upperParam();
-    c.m_Base = line.AcGeLinearEnt2d::evalPoint(0.0);
-    c.m_Step = line.AcGeLinearEnt2d::evalPoint(1.0) - c.m_Base;
-    c.m_Length = c.m_Step.length();
-    c.m_Unit = c.m_Step / c.m_Length;
-    return c;
 }
 
 // The rank of an element the pair phase never takes.
@@ -93,9 +67,8 @@ struct ElementInfo
     int m_EndCount = 0;
     AcGePoint2d m_Ends[2];
     // The segment of an unlinked line element, which the phases meet and
-    // measure directly instead of through the curve's table; else its
-    // m_Line is null.
-    SegmentCarrier m_Carrier;
+    // measure directly instead of through the curve's table; else null.
+    const AcGeLineSeg2d* m_Line = nullptr;
     // What a closest-point search from each end point gives this element,
     // once known: where elements meet end to end, many pairs ask it. The
     // thread that wins m_State from kEndUnknown to kEndFinding writes the
@@ -186,6 +159,25 @@ struct Candidates
     }
 };
 
+// An allocator that leaves the items a vector is resized by uninitialized
+// (only where the item type allows that): arrays that are resized and then
+// filled at scattered places on the workers are not cleared on one thread
+// first, and their pages are first touched by the workers that fill them.
+template <class T> struct UninitializedAllocator : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        typedef UninitializedAllocator<U> other;
+    };
+    UninitializedAllocator() = default;
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) {}
+    template <class U> void construct(U* place) { ::new (static_cast<void*>(place)) U; }
+    template <class U, class... Args> void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
 // A value of the reference tree: a segment (or a piece of one), its box,
 // which the tree indexes so that its nodes and leaves compare boxes only, and
 // the indexes of the elements that have this very segment (m_Count of them
@@ -202,6 +194,9 @@ struct ReferenceValue
     // The id of its element, when it has one only.
     int32_t m_Id;
 };
+
+// Reference values in a row, left uninitialized when resized.
+typedef std::vector<ReferenceValue, UninitializedAllocator<ReferenceValue>> ReferenceValues;
 
 struct ReferenceValueBox
 {
@@ -289,8 +284,8 @@ struct ReferenceTree
 {
     // The packed values, their boxes in a row of their own for the leaves'
     // scans, and the node levels, the root level last.
-    std::vector<ReferenceValue> m_Values;
-    std::vector<PackedNode> m_Boxes;
+    ReferenceValues m_Values;
+    std::vector<PackedNode, UninitializedAllocator<PackedNode>> m_Boxes;
     std::vector<std::vector<PackedNode>> m_Levels;
     ValueGrid m_Grid;
     // Used instead when a value has a NaN coordinate.
@@ -483,7 +478,7 @@ PackedNode BoxNode(const BoostBox& box)
 }
 
 // Packs values (none with a NaN coordinate) into tree.
-void PackValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
+void PackValues(ReferenceValues& values, ReferenceTree& tree)
 {
     tree.m_Levels.clear();
     tree.m_Values.clear();
@@ -502,11 +497,11 @@ void PackValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     tree.m_Values.reserve(values.size());
     for (uint32_t i : order)
         tree.m_Values.push_back(values[i]);
-    std::vector<ReferenceValue>().swap(values);
+    ReferenceValues().swap(values);
     // The leaves: runs of values.
     std::vector<PackedNode> level;
     {
-        std::vector<PackedNode>& boxes = tree.m_Boxes;
+        auto& boxes = tree.m_Boxes;
         boxes.clear();
         boxes.reserve(tree.m_Values.size());
         for (const ReferenceValue& value : tree.m_Values)
@@ -566,7 +561,7 @@ bool IsFiniteBox(const PackedNode& b)
 // Puts values (none with a NaN coordinate) into tree as a grid (see
 // ValueGrid), ordered by the cells of their boxes' centres, block by block;
 // false, leaving values and tree alone, when a grid does not suit them.
-bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
+bool GridValues(ReferenceValues& values, ReferenceTree& tree)
 {
     const size_t count = values.size();
     if (count == 0 || count > ValueGrid::kIndexMask)
@@ -638,21 +633,31 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     // centres: block after block, each block's cells row by row (the blocks
     // of the last row of blocks may have fewer rows, those of the last
     // column fewer columns).
+    // The cell keys are worked out on the workers, the places they give
+    // counted in value order on one thread, and the values moved to their
+    // places on the workers again.
     std::vector<uint32_t> placeOf(count);
+    ParallelChunks(count, 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t v = begin; v < end; ++v)
+                       {
+                           const PackedNode b = BoxNode(values[v].m_Box);
+                           const size_t cx = grid.m_X.Cell(0.5 * b.m_MinX + 0.5 * b.m_MaxX);
+                           const size_t cy = grid.m_Y.Cell(0.5 * b.m_MinY + 0.5 * b.m_MaxY);
+                           const size_t rows = std::min(
+                               kCellBlock, grid.m_Y.m_Cells - cy / kCellBlock * kCellBlock);
+                           const size_t width =
+                               std::min(kCellBlock, columns - cx / kCellBlock * kCellBlock);
+                           const size_t key = cy / kCellBlock * kCellBlock * columns +
+                                              cx / kCellBlock * kCellBlock * rows +
+                                              cy % kCellBlock * width + cx % kCellBlock;
+                           placeOf[v] = static_cast<uint32_t>(key);
+                       }
+                   });
     std::vector<uint32_t> before(cells + 1, 0);
     for (size_t v = 0; v < count; ++v)
-    {
-        const PackedNode b = BoxNode(values[v].m_Box);
-        const size_t cx = grid.m_X.Cell(0.5 * b.m_MinX + 0.5 * b.m_MaxX);
-        const size_t cy = grid.m_Y.Cell(0.5 * b.m_MinY + 0.5 * b.m_MaxY);
-        const size_t rows = std::min(kCellBlock, grid.m_Y.m_Cells - cy / kCellBlock * kCellBlock);
-        const size_t width = std::min(kCellBlock, columns - cx / kCellBlock * kCellBlock);
-        const size_t key = cy / kCellBlock * kCellBlock * columns +
-                           cx / kCellBlock * kCellBlock * rows + cy % kCellBlock * width +
-                           cx % kCellBlock;
-        placeOf[v] = static_cast<uint32_t>(key);
-        ++before[key + 1];
-    }
+        ++before[placeOf[v] + 1];
     for (size_t c = 1; c <= cells; ++c)
         before[c] += before[c - 1];
     for (size_t v = 0; v < count; ++v)
@@ -661,13 +666,17 @@ bool GridValues(std::vector<ReferenceValue>& values, ReferenceTree& tree)
     tree.m_Levels.clear();
     tree.m_Values.resize(count);
     tree.m_Boxes.resize(count);
-    for (size_t v = 0; v < count; ++v)
-    {
-        tree.m_Values[placeOf[v]] = values[v];
-        tree.m_Boxes[placeOf[v]] = BoxNode(values[v].m_Box);
-    }
+    ParallelChunks(count, 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t v = begin; v < end; ++v)
+                       {
+                           tree.m_Values[placeOf[v]] = values[v];
+                           tree.m_Boxes[placeOf[v]] = BoxNode(values[v].m_Box);
+                       }
+                   });
     std::vector<uint32_t>().swap(placeOf);
-    std::vector<ReferenceValue>().swap(values);
+    ReferenceValues().swap(values);
     // The lists, each in ascending value index.
     for (size_t c = 1; c <= cells; ++c)
         grid.m_First[c] += grid.m_First[c - 1];
@@ -758,9 +767,7 @@ ElementInfoVector MakeInfos(const FlatSegments& flat, const ElementEntryDeque& e
                            const CQndElement& element = *info.m_Element;
                            info.m_Id = element.m_Id;
                            info.m_Open = !element.IsClosed();
-                           if (const AcGeLineSeg2d* line =
-                                   element.IsLinked() ? nullptr : SegmentOf(element))
-                               info.m_Carrier = CarrierOf(*line);
+                           info.m_Line = element.IsLinked() ? nullptr : SegmentOf(element);
                            if (info.m_Open)
                                element.GetEndPoints(info.m_Ends, info.m_EndCount);
                            SetReach(element, info);
@@ -840,7 +847,7 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
 // of its point when it carries none.
 bool FindNearParam(const ElementInfo& info, const AcGePoint2d& point, double& param)
 {
-    if (const AcGeLineSeg2d* line = info.m_Carrier.m_Line)
+    if (const AcGeLineSeg2d* line = info.m_Line)
     {
         // What GetClosestPoint and GetParamAtPoint of the element give.
         const AcGePoint2d closest = line->closestPointTo(point, g_ElementalTol);
@@ -1144,33 +1151,29 @@ inline double FootOnCarrier(const AcGeLineSeg2d& line, const AcGePoint2d& p)
 // one point (at most one for two segments) comes out with the same
 // parameters to the last bit; no intersector is built and nothing is
 // called through the curves' tables. own and their are set when they meet.
-SegmentMeeting MeetSegments(const SegmentCarrier& c1, const SegmentCarrier& c2, double& own,
+SegmentMeeting MeetSegments(const AcGeLineSeg2d& l1, const AcGeLineSeg2d& l2, double& own,
                             double& their)
 {
-    const AcGeLineSeg2d& l1 = *c1.m_Line;
-    const AcGeLineSeg2d& l2 = *c2.m_Line;
     const double tol = AcGeContext::gTol.equalPoint();
-    const double lo1 = c1.m_Low, hi1 = c1.m_High;
-    const double lo2 = c2.m_Low, hi2 = c2.m_High;
+    const double lo1 = l1.lowerParam(), hi1 = l1.upperParam();
+    const double lo2 = l2.lowerParam(), hi2 = l2.upperParam();
     if (!(hi1 >= lo1) || !(hi2 >= lo2))
         return kSegmentsApart;
-    const AcGePoint2d& a = c1.m_Base;
-    const AcGePoint2d& b = c2.m_Base;
-    const AcGeVector2d& u = c1.m_Step;
-    const AcGeVector2d& v = c2.m_Step;
-    const double lu = c1.m_Length, lv = c2.m_Length;
+    const AcGePoint2d a = SegmentAt(l1, 0.0), b = SegmentAt(l2, 0.0);
+    const AcGeVector2d u = SegmentAt(l1, 1.0) - a, v = SegmentAt(l2, 1.0) - b;
+    const double lu = u.length(), lv = v.length();
     if (!IsFinitePoint(a) || !IsFinitePoint(b) || !std::isfinite(lu) || !std::isfinite(lv))
         return kSegmentsApart;
     if (!(lu > 0.0) || !(lv > 0.0))
         return kSegmentsAskHost;
-    const AcGeVector2d& eu = c1.m_Unit;
+    const AcGeVector2d eu = u / lu;
     const AcGePoint2d b0 = b + v * lo2;
     if (std::fabs(eu.crossProduct(b0 - a)) <= tol)
     {
         // Collinear within the tolerance when every end lies on the other
         // carrier.
         const AcGePoint2d a0 = a + u * lo1, a1 = a + u * hi1, b1 = b + v * hi2;
-        const AcGeVector2d& ev = c2.m_Unit;
+        const AcGeVector2d ev = v / lv;
         if (std::fabs(eu.crossProduct(b1 - a)) <= tol &&
             std::fabs(ev.crossProduct(a0 - b)) <= tol && std::fabs(ev.crossProduct(a1 - b)) <= tol)
         {
@@ -1229,17 +1232,17 @@ SegmentMeeting MeetSegments(const SegmentCarrier& c1, const SegmentCarrier& c2, 
     return kSegmentsMeet;
 }
 
-// a.IntersectWith(b, mine, theirs); ca and cb, when both have a segment, are
-// the carriers of a and b, met directly.
-bool IntersectPair(const CQndElement& a, const CQndElement& b, const SegmentCarrier& ca,
-                   const SegmentCarrier& cb, std::vector<double>& mine, std::vector<double>& theirs)
+// a.IntersectWith(b, mine, theirs); la and lb, when both are given, are the
+// segments of a and b, met directly.
+bool IntersectPair(const CQndElement& a, const CQndElement& b, const AcGeLineSeg2d* la,
+                   const AcGeLineSeg2d* lb, std::vector<double>& mine, std::vector<double>& theirs)
 {
     mine.clear();
     theirs.clear();
-    if (ca.m_Line != nullptr && cb.m_Line != nullptr)
+    if (la != nullptr && lb != nullptr)
     {
         double own = 0.0, their = 0.0;
-        switch (MeetSegments(ca, cb, own, their))
+        switch (MeetSegments(*la, *lb, own, their))
         {
         case kSegmentsApart:
             return false;
@@ -1260,7 +1263,7 @@ void TestPair(ElementInfo& first, ElementInfo& second, PhaseFinds& finds, PairSc
     CQndElement& b = *second.m_Element;
     std::vector<double>& mine = scratch.m_Mine;
     std::vector<double>& theirs = scratch.m_Theirs;
-    const bool crossed = IntersectPair(a, b, first.m_Carrier, second.m_Carrier, mine, theirs);
+    const bool crossed = IntersectPair(a, b, first.m_Line, second.m_Line, mine, theirs);
     if (crossed)
     {
         if (mine.size() == theirs.size())
@@ -1367,11 +1370,9 @@ bool MakeStackKey(const ElementInfo& info, StackKey& key, bool& forward)
 }
 
 // Whether a test of a against b finds a crossing inside both.
-bool CrossesInside(const ElementInfo& first, const ElementInfo& second, PairScratch& scratch)
+bool CrossesInside(const CQndElement& a, const CQndElement& b, PairScratch& scratch)
 {
-    const CQndElement& a = *first.m_Element;
-    const CQndElement& b = *second.m_Element;
-    if (!IntersectPair(a, b, first.m_Carrier, second.m_Carrier, scratch.m_Mine, scratch.m_Theirs) ||
+    if (!IntersectPair(a, b, SegmentOf(a), SegmentOf(b), scratch.m_Mine, scratch.m_Theirs) ||
         scratch.m_Mine.size() != scratch.m_Theirs.size())
         return false;
     for (size_t k = 0; k < scratch.m_Mine.size(); ++k)
@@ -1471,12 +1472,12 @@ void FindStacks(ElementInfoVector& infos)
                     if (j - i >= 2)
                     {
                         // Two copies of each direction, where there are.
-                        const ElementInfo* forward[2] = {nullptr, nullptr};
-                        const ElementInfo* backward[2] = {nullptr, nullptr};
+                        const CQndElement* forward[2] = {nullptr, nullptr};
+                        const CQndElement* backward[2] = {nullptr, nullptr};
                         for (size_t k = i; k < j; ++k)
                         {
-                            const ElementInfo* element = &infos[keyed[k].m_Index];
-                            const ElementInfo** side = keyed[k].m_Forward ? forward : backward;
+                            const CQndElement* element = infos[keyed[k].m_Index].m_Element;
+                            const CQndElement** side = keyed[k].m_Forward ? forward : backward;
                             if (side[0] == nullptr)
                                 side[0] = element;
                             else if (side[1] == nullptr)
@@ -1963,7 +1964,7 @@ const double kCutPieceFactor = 32.0;
 void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
                        ReferenceTree& reference)
 {
-    std::vector<ReferenceValue> values;
+    ReferenceValues values;
     size_t count = 0;
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
     double totalLength = 0.0;
@@ -2176,7 +2177,7 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
         valueAt[c] += valueAt[c - 1];
         indexAt[c] += indexAt[c - 1];
     }
-    std::vector<ReferenceValue> merged;
+    ReferenceValues merged;
     reference.m_Indexes.assign(indexAt[pieceChunks], 0);
     // Without copies every piece is a value where it is: the pieces are
     // made into values in place instead of into a second array as large.
@@ -2244,7 +2245,7 @@ void MakeReferenceTree(const FlatSegments& flat, const ElementInfoVector& infos,
         }
     if (copyIndexes.empty())
         merged.swap(values);
-    std::vector<ReferenceValue>().swap(values);
+    ReferenceValues().swap(values);
     reference.m_Boxed = nan;
     if (nan)
         ReferenceTreeIndex(merged.begin(), merged.end()).swap(reference.m_Tree);
@@ -2408,14 +2409,7 @@ bool IntersectElementPair(const CQndElement& a, const CQndElement& b, std::vecto
                           std::vector<double>& theirs)
 {
     const AcGeLineSeg2d* la = SegmentOf(a);
-    const AcGeLineSeg2d* lb = SegmentOf(b);
-    SegmentCarrier ca, cb;
-    if (la != nullptr && lb != nullptr)
-    {
-        ca = CarrierOf(*la);
-        cb = CarrierOf(*lb);
-    }
-    return IntersectPair(a, b, ca, cb, mine, theirs);
+    return IntersectPair(a, b, la, la != nullptr ? SegmentOf(b) : nullptr, mine, theirs);
 }
 
 std::vector<int32_t> PairSearchTakeOrder(ElementList& elements)
