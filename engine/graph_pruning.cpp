@@ -231,11 +231,13 @@ int PruneDanglingNodes(NodeMap& nodes)
     return kResultOk;
 }
 
-int RemoveStartEdge(NodeMap& nodes, const boost::any& nodeRef, const CQndBoundaryNode& edge)
+namespace
 {
-    NodeMap::iterator base;
+// RemoveStartEdge once the reference named base.
+int RemoveStartEdgeAt(NodeMap& nodes, NodeMap::iterator base, const CQndBoundaryNode& edge)
+{
     NodeMap::iterator other;
-    if (nodes.empty() || !GetNodeRef(nodeRef, base) || !GetNodeRef(edge.m_NodeRef, other))
+    if (!GetNodeRef(edge.m_NodeRef, other))
         return kResultOk;
     if (other == base)
         other = nodes.find(edge.m_NeighbourId);
@@ -258,6 +260,23 @@ int RemoveStartEdge(NodeMap& nodes, const boost::any& nodeRef, const CQndBoundar
     EraseEmptied(nodes, emptied);
     emptied.ShrinkTo(kMostKeptEmptied);
     return kResultOk;
+}
+} // namespace
+
+int RemoveStartEdge(NodeMap& nodes, const boost::any& nodeRef, const CQndBoundaryNode& edge)
+{
+    NodeMap::iterator base;
+    if (nodes.empty() || !GetNodeRef(nodeRef, base))
+        return kResultOk;
+    return RemoveStartEdgeAt(nodes, base, edge);
+}
+
+int RemoveStartEdge(NodeMap& nodes, const NodeRef& nodeRef, const CQndBoundaryNode& edge)
+{
+    NodeMap::iterator base;
+    if (nodes.empty() || !GetNodeRef(nodeRef, base))
+        return kResultOk;
+    return RemoveStartEdgeAt(nodes, base, edge);
 }
 
 int RemoveOutlineEdges(NodeMap& nodes, const LoopChain& chain)

@@ -82,6 +82,7 @@ private:
 int PruneDanglingChain(NodeMap& nodes, NodeMap::iterator node, EmptiedNodeSet& emptied);
 int PruneDanglingNodes(NodeMap& nodes);
 int RemoveStartEdge(NodeMap& nodes, const boost::any& nodeRef, const CQndBoundaryNode& edge);
+int RemoveStartEdge(NodeMap& nodes, const NodeRef& nodeRef, const CQndBoundaryNode& edge);
 int RemoveOutlineEdges(NodeMap& nodes, const LoopChain& chain);
 int RemoveNodesInside(NodeMap& nodes, const std::list<PointMap>& rings);
 bool EraseComponent(NodeMap& nodes);

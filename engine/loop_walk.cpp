@@ -839,10 +839,22 @@ int ChooseNextEdge(const NodeMap& nodes, const CQndBoundaryNode& current, WalkMo
 
 namespace
 {
+// The node of the first step after the repeated one, or none.
+void NameRest(NodeRef& rest, const NodeRef* named)
+{
+    rest = named ? *named : NodeRef();
+}
+
+void NameRest(boost::any& rest, const NodeRef* named)
+{
+    rest = named ? boost::any(*named) : boost::any();
+}
+
 // The walk of TraceNextLoop; restRef given, a trimmed walk's steps after the
 // repeated one are not copied, only the node of the first of them is named.
+template <class Rest>
 int Trace(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
-          CQndBoundaryNode& startEdge, boost::any* restRef)
+          CQndBoundaryNode& startEdge, Rest* restRef)
 {
     chain.clear();
     trimmed = false;
@@ -936,10 +948,8 @@ int Trace(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
         // it are kept for the next walk.
         if (!restRef)
             CopySteps(memo, g + 1, count, chain);
-        else if (g + 1 < count)
-            *restRef = memo.m_Steps[g + 1].m_Entry->m_NodeRef;
         else
-            *restRef = boost::any();
+            NameRest(*restRef, g + 1 < count ? &memo.m_Steps[g + 1].m_Entry->m_NodeRef : nullptr);
         memo.KeepTail(g + 1, mode);
         if (g < 2)
         {
@@ -973,11 +983,17 @@ int Trace(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
 int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
                   CQndBoundaryNode& startEdge)
 {
-    return Trace(nodes, chain, mode, trimmed, startEdge, nullptr);
+    return Trace(nodes, chain, mode, trimmed, startEdge, static_cast<NodeRef*>(nullptr));
 }
 
 int TraceNextLoopHead(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
                       CQndBoundaryNode& startEdge, boost::any& restRef)
+{
+    return Trace(nodes, chain, mode, trimmed, startEdge, &restRef);
+}
+
+int TraceNextLoopHead(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
+                      CQndBoundaryNode& startEdge, NodeRef& restRef)
 {
     return Trace(nodes, chain, mode, trimmed, startEdge, &restRef);
 }

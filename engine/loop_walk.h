@@ -21,6 +21,9 @@ int TraceNextLoop(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& t
 // all such a caller reads of them. restRef is left alone otherwise.
 int TraceNextLoopHead(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
                       CQndBoundaryNode& startEdge, boost::any& restRef);
+// The same with the reference held plainly, which allocates nothing per walk.
+int TraceNextLoopHead(const NodeMap& nodes, LoopChain& chain, WalkMode mode, bool& trimmed,
+                      CQndBoundaryNode& startEdge, NodeRef& restRef);
 // The first two steps of a walk from the lowest node.
 int ChooseStartEdge(const NodeMap& nodes, WalkMode mode, CQndBoundaryNode& first,
                     CQndBoundaryNode& second);

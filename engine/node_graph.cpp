@@ -616,8 +616,8 @@ NodeMap BuildNodeMap(const ElementList& elements)
                 else
                 {
                     status[k] = kEnds;
-                    keys[2 * k].m_Point = ends[0];
-                    keys[2 * k + 1].m_Point = ends[count - 1];
+                    keys[2 * k] = EndKey{ends[0], static_cast<uint32_t>(2 * k)};
+                    keys[2 * k + 1] = EndKey{ends[count - 1], static_cast<uint32_t>(2 * k + 1)};
                     // Not linked: its ends are the curve's own.
                     straight[k] = count == 2 && element->m_Type == kLine && !element->IsLinked();
                     if (straight[k])
@@ -625,8 +625,12 @@ NodeMap BuildNodeMap(const ElementList& elements)
                 }
             }
         });
-    size_t kept = 0;
-    for (size_t k = 0; k < withEnds.size(); ++k)
+    // Up to the first element without ends every element stays where it is,
+    // its keys as read: only the rest move down. Mostly there is no rest.
+    size_t kept = static_cast<size_t>(
+        std::find_if(status.begin(), status.end(), [](char s) { return s != kEnds; }) -
+        status.begin());
+    for (size_t k = kept; k < withEnds.size(); ++k)
     {
         if (status[k] == kFailed)
         {
@@ -655,11 +659,15 @@ NodeMap BuildNodeMap(const ElementList& elements)
     PointStableSort(keys);
     std::vector<GridPoint> points(keys.size());
     std::vector<uint32_t> sortedEnds(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-    {
-        points[i].m_Point = keys[i].m_Point;
-        sortedEnds[i] = keys[i].m_End;
-    }
+    ParallelChunks(keys.size(), kScatterChunk,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           points[i].m_Point = keys[i].m_Point;
+                           sortedEnds[i] = keys[i].m_End;
+                       }
+                   });
     std::vector<EndKey>().swap(keys);
     std::vector<int> nodeOfPoint(points.size(), -1);
 

@@ -525,7 +525,7 @@ static void WalkFacesInto(LoopBatch& made, NodeMap& nodes, LoopChain& chain)
     while (!nodes.empty())
     {
         CQndBoundaryNode start;
-        boost::any nodeRef;
+        NodeRef nodeRef;
         bool trimmed = false;
         // A trimmed walk makes no loop: of the steps after its repeated one
         // only the first one's node is needed, so they are not copied out.

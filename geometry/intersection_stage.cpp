@@ -40,34 +40,6 @@ const AcGeLineSeg2d* SegmentOf(const CQndElement& element)
     return static_cast<const AcGeLineSeg2d*>(element.m_Curve);
 }
 
-// A segment as the host's curve-curve intersection reads it: its interval,
-// its point at 0, its step to the point at 1, the length of that step and
-// the step made a unit. Worked out once per element instead of per pair,
-// each by the same expression, so that the values are the same to the bit.
-struct SegmentCarrier
-{
-    const AcGeLineSeg2d* m_Line = nullptr;
-    double m_Low = 0.0;
-    double m_High = 0.0;
-    AcGePoint2d m_Base;
-    AcGeVector2d m_Step;
-    double m_Length = 0.0;
-    AcGeVector2d m_Unit;
-};
-
-SegmentCarrier CarrierOf(const AcGeLineSeg2d& line)
-{
-    SegmentCarrier c;
-    c.m_Line = &line;
-    c.m_Low = line.lowerParam();
-    c.m_High = line.upperParam();
-    c.m_Base = line.AcGeLinearEnt2d::evalPoint(0.0);
-    c.m_Step = line.AcGeLinearEnt2d::evalPoint(1.0) - c.m_Base;
-    c.m_Length = c.m_Step.length();
-    c.m_Unit = c.m_Step / c.m_Length;
-    return c;
-}
-
 // The rank of an element the pair phase never takes.
 const uint32_t kNotTaken = UINT32_MAX;
 
@@ -95,9 +67,8 @@ struct ElementInfo
     int m_EndCount = 0;
     AcGePoint2d m_Ends[2];
     // The segment of an unlinked line element, which the phases meet and
-    // measure directly instead of through the curve's table; else its
-    // m_Line is null.
-    SegmentCarrier m_Carrier;
+    // measure directly instead of through the curve's table; else null.
+    const AcGeLineSeg2d* m_Line = nullptr;
     // What a closest-point search from each end point gives this element,
     // once known: where elements meet end to end, many pairs ask it. The
     // thread that wins m_State from kEndUnknown to kEndFinding writes the
@@ -821,9 +792,7 @@ ElementInfoVector MakeInfos(const FlatSegments& flat, const ElementEntryDeque& e
                            const CQndElement& element = *info.m_Element;
                            info.m_Id = element.m_Id;
                            info.m_Open = !element.IsClosed();
-                           if (const AcGeLineSeg2d* line =
-                                   element.IsLinked() ? nullptr : SegmentOf(element))
-                               info.m_Carrier = CarrierOf(*line);
+                           info.m_Line = element.IsLinked() ? nullptr : SegmentOf(element);
                            if (info.m_Open)
                                element.GetEndPoints(info.m_Ends, info.m_EndCount);
                            SetReach(element, info);
@@ -903,7 +872,7 @@ void CollectCandidates(const ReferenceTree& tree, const BoostBox& box,
 // of its point when it carries none.
 bool FindNearParam(const ElementInfo& info, const AcGePoint2d& point, double& param)
 {
-    if (const AcGeLineSeg2d* line = info.m_Carrier.m_Line)
+    if (const AcGeLineSeg2d* line = info.m_Line)
     {
         // What GetClosestPoint and GetParamAtPoint of the element give.
         const AcGePoint2d closest = line->closestPointTo(point, g_ElementalTol);
@@ -1207,33 +1176,29 @@ inline double FootOnCarrier(const AcGeLineSeg2d& line, const AcGePoint2d& p)
 // one point (at most one for two segments) comes out with the same
 // parameters to the last bit; no intersector is built and nothing is
 // called through the curves' tables. own and their are set when they meet.
-SegmentMeeting MeetSegments(const SegmentCarrier& c1, const SegmentCarrier& c2, double& own,
+SegmentMeeting MeetSegments(const AcGeLineSeg2d& l1, const AcGeLineSeg2d& l2, double& own,
                             double& their)
 {
-    const AcGeLineSeg2d& l1 = *c1.m_Line;
-    const AcGeLineSeg2d& l2 = *c2.m_Line;
     const double tol = AcGeContext::gTol.equalPoint();
-    const double lo1 = c1.m_Low, hi1 = c1.m_High;
-    const double lo2 = c2.m_Low, hi2 = c2.m_High;
+    const double lo1 = l1.lowerParam(), hi1 = l1.upperParam();
+    const double lo2 = l2.lowerParam(), hi2 = l2.upperParam();
     if (!(hi1 >= lo1) || !(hi2 >= lo2))
         return kSegmentsApart;
-    const AcGePoint2d& a = c1.m_Base;
-    const AcGePoint2d& b = c2.m_Base;
-    const AcGeVector2d& u = c1.m_Step;
-    const AcGeVector2d& v = c2.m_Step;
-    const double lu = c1.m_Length, lv = c2.m_Length;
+    const AcGePoint2d a = SegmentAt(l1, 0.0), b = SegmentAt(l2, 0.0);
+    const AcGeVector2d u = SegmentAt(l1, 1.0) - a, v = SegmentAt(l2, 1.0) - b;
+    const double lu = u.length(), lv = v.length();
     if (!IsFinitePoint(a) || !IsFinitePoint(b) || !std::isfinite(lu) || !std::isfinite(lv))
         return kSegmentsApart;
     if (!(lu > 0.0) || !(lv > 0.0))
         return kSegmentsAskHost;
-    const AcGeVector2d& eu = c1.m_Unit;
+    const AcGeVector2d eu = u / lu;
     const AcGePoint2d b0 = b + v * lo2;
     if (std::fabs(eu.crossProduct(b0 - a)) <= tol)
     {
         // Collinear within the tolerance when every end lies on the other
         // carrier.
         const AcGePoint2d a0 = a + u * lo1, a1 = a + u * hi1, b1 = b + v * hi2;
-        const AcGeVector2d& ev = c2.m_Unit;
+        const AcGeVector2d ev = v / lv;
         if (std::fabs(eu.crossProduct(b1 - a)) <= tol &&
             std::fabs(ev.crossProduct(a0 - b)) <= tol && std::fabs(ev.crossProduct(a1 - b)) <= tol)
         {
@@ -1292,17 +1257,17 @@ SegmentMeeting MeetSegments(const SegmentCarrier& c1, const SegmentCarrier& c2, 
     return kSegmentsMeet;
 }
 
-// a.IntersectWith(b, mine, theirs); ca and cb, when both have a segment, are
-// the carriers of a and b, met directly.
-bool IntersectPair(const CQndElement& a, const CQndElement& b, const SegmentCarrier& ca,
-                   const SegmentCarrier& cb, std::vector<double>& mine, std::vector<double>& theirs)
+// a.IntersectWith(b, mine, theirs); la and lb, when both are given, are the
+// segments of a and b, met directly.
+bool IntersectPair(const CQndElement& a, const CQndElement& b, const AcGeLineSeg2d* la,
+                   const AcGeLineSeg2d* lb, std::vector<double>& mine, std::vector<double>& theirs)
 {
     mine.clear();
     theirs.clear();
-    if (ca.m_Line != nullptr && cb.m_Line != nullptr)
+    if (la != nullptr && lb != nullptr)
     {
         double own = 0.0, their = 0.0;
-        switch (MeetSegments(ca, cb, own, their))
+        switch (MeetSegments(*la, *lb, own, their))
         {
         case kSegmentsApart:
             return false;
@@ -1323,7 +1288,7 @@ void TestPair(ElementInfo& first, ElementInfo& second, PhaseFinds& finds, PairSc
     CQndElement& b = *second.m_Element;
     std::vector<double>& mine = scratch.m_Mine;
     std::vector<double>& theirs = scratch.m_Theirs;
-    const bool crossed = IntersectPair(a, b, first.m_Carrier, second.m_Carrier, mine, theirs);
+    const bool crossed = IntersectPair(a, b, first.m_Line, second.m_Line, mine, theirs);
     if (crossed)
     {
         if (mine.size() == theirs.size())
@@ -1430,11 +1395,9 @@ bool MakeStackKey(const ElementInfo& info, StackKey& key, bool& forward)
 }
 
 // Whether a test of a against b finds a crossing inside both.
-bool CrossesInside(const ElementInfo& first, const ElementInfo& second, PairScratch& scratch)
+bool CrossesInside(const CQndElement& a, const CQndElement& b, PairScratch& scratch)
 {
-    const CQndElement& a = *first.m_Element;
-    const CQndElement& b = *second.m_Element;
-    if (!IntersectPair(a, b, first.m_Carrier, second.m_Carrier, scratch.m_Mine, scratch.m_Theirs) ||
+    if (!IntersectPair(a, b, SegmentOf(a), SegmentOf(b), scratch.m_Mine, scratch.m_Theirs) ||
         scratch.m_Mine.size() != scratch.m_Theirs.size())
         return false;
     for (size_t k = 0; k < scratch.m_Mine.size(); ++k)
@@ -1534,12 +1497,12 @@ void FindStacks(ElementInfoVector& infos)
                     if (j - i >= 2)
                     {
                         // Two copies of each direction, where there are.
-                        const ElementInfo* forward[2] = {nullptr, nullptr};
-                        const ElementInfo* backward[2] = {nullptr, nullptr};
+                        const CQndElement* forward[2] = {nullptr, nullptr};
+                        const CQndElement* backward[2] = {nullptr, nullptr};
                         for (size_t k = i; k < j; ++k)
                         {
-                            const ElementInfo* element = &infos[keyed[k].m_Index];
-                            const ElementInfo** side = keyed[k].m_Forward ? forward : backward;
+                            const CQndElement* element = infos[keyed[k].m_Index].m_Element;
+                            const CQndElement** side = keyed[k].m_Forward ? forward : backward;
                             if (side[0] == nullptr)
                                 side[0] = element;
                             else if (side[1] == nullptr)
@@ -2471,14 +2434,7 @@ bool IntersectElementPair(const CQndElement& a, const CQndElement& b, std::vecto
                           std::vector<double>& theirs)
 {
     const AcGeLineSeg2d* la = SegmentOf(a);
-    const AcGeLineSeg2d* lb = SegmentOf(b);
-    SegmentCarrier ca, cb;
-    if (la != nullptr && lb != nullptr)
-    {
-        ca = CarrierOf(*la);
-        cb = CarrierOf(*lb);
-    }
-    return IntersectPair(a, b, ca, cb, mine, theirs);
+    return IntersectPair(a, b, la, la != nullptr ? SegmentOf(b) : nullptr, mine, theirs);
 }
 
 std::vector<int32_t> PairSearchTakeOrder(ElementList& elements)

@@ -83,7 +83,9 @@ enum class WalkKind
 {
     kReference,
     kKept,
-    kHead
+    kHead,
+    // The head walk with the reference held plainly, as the search holds it.
+    kPlainHead
 };
 
 // One walk of the search's peel and the removal after it, as text; false when
@@ -100,16 +102,24 @@ bool PeelStep(NodeMap& nodes, WalkKind kind, std::vector<std::string>& walks, in
         ReferenceWalk(nodes, chain, trimmed, start);
     else if (kind == WalkKind::kKept)
         TraceNextLoop(nodes, chain, kWalkFace, trimmed, start);
-    else
+    else if (kind == WalkKind::kHead)
         TraceNextLoopHead(nodes, chain, kWalkFace, trimmed, start, restRef);
+    else
+    {
+        NodeRef plain;
+        TraceNextLoopHead(nodes, chain, kWalkFace, trimmed, start, plain);
+        if (!plain.empty())
+            restRef = plain;
+    }
+    const bool headKind = kind == WalkKind::kHead || kind == WalkKind::kPlainHead;
     if (trimmed)
     {
         ++trimmedWalks;
-        if (kind == WalkKind::kHead)
+        if (headKind)
             nodeRef = restRef;
         else if (!chain.empty())
             nodeRef = chain.right.begin()->second.m_NodeRef;
-        if (kind == WalkKind::kHead)
+        if (headKind)
             EXPECT_TRUE(chain.empty()) << "a trimmed head walk copies no steps";
         else
             restRef = nodeRef;
@@ -126,7 +136,10 @@ bool PeelStep(NodeMap& nodes, WalkKind kind, std::vector<std::string>& walks, in
         walks.push_back(text + " | end");
         return false;
     }
-    RemoveStartEdge(nodes, nodeRef, start);
+    if (kind == WalkKind::kPlainHead)
+        RemoveStartEdge(nodes, *boost::any_cast<NodeRef>(&nodeRef), start);
+    else
+        RemoveStartEdge(nodes, nodeRef, start);
     walks.push_back(text + " | nodes " + std::to_string(nodes.size()));
     return true;
 }
@@ -166,6 +179,10 @@ void ExpectSameAsFreshWalks(const ElementList& elements, int minimumTrims)
     ASSERT_EQ(head.size(), freshHead.size());
     for (size_t i = 0; i < freshHead.size(); ++i)
         ASSERT_EQ(head[i], freshHead[i]) << "head walk " << i;
+    std::vector<std::string> plainHead = Peel(elements, WalkKind::kPlainHead, trimsHead, true);
+    ASSERT_EQ(plainHead.size(), freshHead.size());
+    for (size_t i = 0; i < freshHead.size(); ++i)
+        ASSERT_EQ(plainHead[i], freshHead[i]) << "plain head walk " << i;
 }
 
 void Square(Elements& e, double x, double y, double side)
