@@ -98,7 +98,26 @@ void PrefetchElement(const CQndElement& element)
     PrefetchBytes(&element, 192);
 }
 
-typedef std::vector<ElementInfo> ElementInfoVector;
+// An allocator whose vectors leave the items they are made or resized with
+// unmade: the caller makes each one in place (placement new) before any use.
+// The infos are made that way on the workers, which then also take the first
+// touch of their pages.
+template <class T> struct UnmadeItemsAllocator : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        typedef UnmadeItemsAllocator<U> other;
+    };
+    UnmadeItemsAllocator() = default;
+    template <class U> UnmadeItemsAllocator(const UnmadeItemsAllocator<U>&) {}
+    template <class U> void construct(U*) {}
+    template <class U, class... Args> void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+typedef std::vector<ElementInfo, UnmadeItemsAllocator<ElementInfo>> ElementInfoVector;
 
 const int kEndUnknown = 0;
 const int kEndFinding = 1;
@@ -744,6 +763,12 @@ FlatSegments FlattenTrees(const MainTreeList& trees, const ElementEntryDeque& en
 ElementInfoVector MakeInfos(const FlatSegments& flat, const ElementEntryDeque& entries)
 {
     ElementInfoVector infos(entries.size());
+    ParallelChunks(infos.size(), 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                           ::new (static_cast<void*>(&infos[i])) ElementInfo();
+                   });
     for (const auto& value : flat)
         ++infos[value.second].m_ValueCount;
     for (size_t i = 0; i < entries.size(); ++i)
