@@ -1171,6 +1171,26 @@ inline double FootOnCarrier(const AcGeLineSeg2d& line, const AcGePoint2d& p)
     return l2 > 0.0 ? (p - a).dotProduct(u) / l2 : 0.0;
 }
 
+// Whether an end of from (at low, then at high) lies within tol of the part
+// of onto between its parameters ontoLow and ontoHigh; if so, end is set to
+// its parameter and foot to that of its nearest point on onto.
+bool EndWithin(const AcGeLineSeg2d& from, double low, double high, const AcGeLineSeg2d& onto,
+               double ontoLow, double ontoHigh, double tol, double& end, double& foot)
+{
+    for (double e : {low, high})
+    {
+        const AcGePoint2d p = SegmentAt(from, e);
+        const double on = HeldTo(FootOnCarrier(onto, p), ontoLow, ontoHigh);
+        if (p.distanceTo(SegmentAt(onto, on)) <= tol)
+        {
+            end = e;
+            foot = on;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Two segments over their own intervals met as the host's curve-curve
 // intersection meets them, each step by the same arithmetic, so that its
 // one point (at most one for two segments) comes out with the same
@@ -1226,31 +1246,12 @@ SegmentMeeting MeetSegments(const AcGeLineSeg2d& l1, const AcGeLineSeg2d& l2, do
     const double ptol1 = tol / lu, ptol2 = tol / lv;
     if (s < lo1 - ptol1 || s > hi1 + ptol1 || t < lo2 - ptol2 || t > hi2 + ptol2)
     {
-        // An end may still lie within the tolerance of the other segment.
-        const double ends1[2] = {lo1, hi1}, ends2[2] = {lo2, hi2};
-        for (double e : ends1)
-        {
-            const AcGePoint2d p = SegmentAt(l1, e);
-            const double on2 = HeldTo(FootOnCarrier(l2, p), lo2, hi2);
-            if (p.distanceTo(SegmentAt(l2, on2)) <= tol)
-            {
-                own = e;
-                their = on2;
-                return kSegmentsMeet;
-            }
-        }
-        for (double e : ends2)
-        {
-            const AcGePoint2d p = SegmentAt(l2, e);
-            const double on1 = HeldTo(FootOnCarrier(l1, p), lo1, hi1);
-            if (p.distanceTo(SegmentAt(l1, on1)) <= tol)
-            {
-                own = on1;
-                their = e;
-                return kSegmentsMeet;
-            }
-        }
-        return kSegmentsApart;
+        // An end may still lie within the tolerance of the other segment:
+        // those of l1 are asked first, at their lower end first.
+        return EndWithin(l1, lo1, hi1, l2, lo2, hi2, tol, own, their) ||
+                       EndWithin(l2, lo2, hi2, l1, lo1, hi1, tol, their, own)
+                   ? kSegmentsMeet
+                   : kSegmentsApart;
     }
     own = HeldTo(s, lo1, hi1);
     their = HeldTo(t, lo2, hi2);
