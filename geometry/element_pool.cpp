@@ -241,6 +241,13 @@ struct LocalList
     FreeSlot* m_Head = nullptr;
     size_t m_Count = 0;
     uint64_t m_Generation = 0;
+    // On a thread that counts in batches: the slots counted in the pool's
+    // m_InUse that this thread has not taken. The pool's count is then the
+    // slots in use plus every such thread's credit, so it cannot drop to
+    // zero while one of them holds credit; the credit goes back when the
+    // thread ends.
+    bool m_Batched = false;
+    size_t m_Credit = 0;
 
     void Drop(uint64_t generation)
     {
@@ -251,18 +258,48 @@ struct LocalList
 
     ~LocalList()
     {
-        if (m_Head == nullptr)
-            return;
         SharedPool& pool = Shared(m_Kind);
-        std::lock_guard<std::mutex> lock(pool.m_Lock);
-        if (m_Generation != pool.m_Generation.load())
+        if (m_Head != nullptr)
+        {
+            std::lock_guard<std::mutex> lock(pool.m_Lock);
+            if (m_Generation == pool.m_Generation.load())
+            {
+                FreeSlot* last = m_Head;
+                while (NextOf(last) != nullptr)
+                    last = NextOf(last);
+                pool.GiveChain(m_Head, last, m_Count);
+            }
+            m_Head = nullptr;
+            m_Count = 0;
+        }
+        // The free slots are handed over first: if this credit was the last
+        // of the count, the blocks go.
+        if (m_Credit != 0)
+        {
+            const size_t credit = m_Credit;
+            m_Credit = 0;
+            if (pool.m_InUse.fetch_sub(credit) == credit)
+            {
+                std::lock_guard<std::mutex> lock(pool.m_Lock);
+                pool.ReleaseIfUnused();
+            }
+        }
+    }
+
+    // Counts one slot taken: from this thread's credit when it has any.
+    void CountTake(SharedPool& pool)
+    {
+        if (!m_Batched)
+        {
+            pool.m_InUse.fetch_add(1);
             return;
-        FreeSlot* last = m_Head;
-        while (NextOf(last) != nullptr)
-            last = NextOf(last);
-        pool.GiveChain(m_Head, last, m_Count);
-        m_Head = nullptr;
-        m_Count = 0;
+        }
+        if (m_Credit == 0)
+        {
+            pool.m_InUse.fetch_add(kBatch);
+            m_Credit = kBatch;
+        }
+        --m_Credit;
     }
 };
 
@@ -278,8 +315,8 @@ thread_local LocalLists t_Local;
 void* Take(PoolKind kind)
 {
     SharedPool& pool = Shared(kind);
-    pool.m_InUse.fetch_add(1);
     LocalList& local = t_Local.m_Lists[kind];
+    local.CountTake(pool);
     if (local.m_Head != nullptr && local.m_Generation == pool.m_Generation.load())
     {
         FreeSlot* const slot = local.m_Head;
@@ -312,7 +349,10 @@ void* Take(PoolKind kind)
     }
     catch (...)
     {
-        pool.m_InUse.fetch_sub(1);
+        if (local.m_Batched)
+            ++local.m_Credit;
+        else
+            pool.m_InUse.fetch_sub(1);
         throw;
     }
 }
@@ -349,11 +389,27 @@ void Give(PoolKind kind, void* slot) noexcept
         std::lock_guard<std::mutex> lock(pool.m_Lock);
         pool.GiveChain(first, last, kBatch);
     }
+    if (local.m_Batched)
+    {
+        // The count keeps this thread's credit, so it stays above zero.
+        if (++local.m_Credit >= kLocalLimit)
+        {
+            pool.m_InUse.fetch_sub(kBatch);
+            local.m_Credit -= kBatch;
+        }
+        return;
+    }
     if (pool.m_InUse.fetch_sub(1) == 1)
     {
         std::lock_guard<std::mutex> lock(pool.m_Lock);
         pool.ReleaseIfUnused();
     }
+}
+
+void CountInBatches()
+{
+    for (LocalList& local : t_Local.m_Lists)
+        local.m_Batched = true;
 }
 
 Stats GetStats(PoolKind kind)

@@ -32,6 +32,12 @@ void* Take(PoolKind pool);
 // Gives back a slot from Take of the same pool (null is ignored).
 void Give(PoolKind pool, void* slot) noexcept;
 
+// Lets the calling thread count the slots it takes and gives in batches
+// rather than one by one in a count all threads share. For threads that end
+// soon: until the thread ends, the pools count up to a few hundred slots
+// more than are in use, and their blocks stay.
+void CountInBatches();
+
 // What a pool holds now (for tests and measurements).
 struct Stats
 {

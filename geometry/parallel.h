@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "geometry/element_pool.h"
 #include "services/cancel_poll.h"
 
 // TOLVANE_THREADS when it is set to a positive number, otherwise the
@@ -126,8 +127,15 @@ template <class Body> size_t ParallelChunks(size_t count, size_t minChunk, Body 
     threads.reserve(workers - 1);
     try
     {
+        // The workers end with the call: they count the slots of the
+        // element pools in batches, which go back as they end.
         for (size_t i = 1; i < workers; ++i)
-            threads.emplace_back(run);
+            threads.emplace_back(
+                [&run]()
+                {
+                    element_pool::CountInBatches();
+                    run();
+                });
     }
     catch (...)
     {

@@ -249,6 +249,55 @@ TEST_P(ElementPoolTest, ThreadsCarvingFreshSlotsGetDistinctSlots)
     EXPECT_EQ(0u, GetStats(kind).m_Blocks);
 }
 
+// Threads counting in batches keep credit in the shared count while they
+// run; once they have ended the count is exact again: the slots still
+// taken, and when the last of them is given back by such a thread, the
+// blocks go as it ends.
+TEST_P(ElementPoolTest, BatchedThreadsSettleTheCountWhenTheyEnd)
+{
+    const PoolKind kind = GetParam();
+    const int kThreads = 4;
+    std::vector<std::vector<void*>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                element_pool::CountInBatches();
+                // Not a multiple of any batch, and every other slot given
+                // back at once.
+                for (int i = 0; i < 1001 + 37 * t; ++i)
+                {
+                    void* slot = Take(kind);
+                    if (i % 2 == 0)
+                        Give(kind, slot);
+                    else
+                        kept[t].push_back(slot);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+    size_t keptCount = 0;
+    for (const std::vector<void*>& slots : kept)
+        keptCount += slots.size();
+    EXPECT_EQ(keptCount, GetStats(kind).m_InUse);
+    EXPECT_GT(GetStats(kind).m_Blocks, 0u);
+    // Each thread now gives back what another one took.
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                element_pool::CountInBatches();
+                for (void* slot : kept[(t + 1) % kThreads])
+                    Give(kind, slot);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0u, GetStats(kind).m_InUse);
+    EXPECT_EQ(0u, GetStats(kind).m_Blocks);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pools, ElementPoolTest, ::testing::Values(kElementSlots, kNodeSlots));
 
 // Elements and their list nodes live in the pools; a list's nodes move with
