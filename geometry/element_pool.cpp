@@ -67,33 +67,23 @@ static_assert(sizeof(FreeSlot) <= kNodeSlotSize, "a free slot holds its link");
 constexpr size_t kBatch = 128;
 // A thread gives a batch to the shared list when it holds this many free slots.
 constexpr size_t kLocalLimit = 2 * kBatch;
-// A block: 2 MB, mapped on its own, away from the heap, at a multiple of its
-// size, so that the system can back it by one large page: the passes reach
-// elements all over their blocks, and one page entry covers a whole block.
+// A block: 2 MB, mapped on its own.
 constexpr size_t kBlockBytes = size_t(1) << 21;
 
 // Blocks are mapped on their own where the system allows it, away from the
-// heap, whose free pages between them could not go back to the system.
+// heap, whose free pages between them could not go back to the system. They
+// are left to small pages: a large page is cleared whole on its first touch,
+// and with a million tiny elements that clearing, on the thread that carves
+// the slots, cost three times the building of the elements; the passes run
+// no slower without it.
 char* NewBlock()
 {
 #if defined(__linux__)
-    // Twice the size, then what lies before the first multiple of the size
-    // and after the block goes back.
     void* const mapped =
-        mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    char* const start = static_cast<char*>(mapped);
-    const uintptr_t at = reinterpret_cast<uintptr_t>(start);
-    const size_t before = (kBlockBytes - at % kBlockBytes) % kBlockBytes;
-    char* const block = start + before;
-    if (before > 0)
-        munmap(start, before);
-    munmap(block + kBlockBytes, kBlockBytes - before);
-#if defined(MADV_HUGEPAGE)
-    madvise(block, kBlockBytes, MADV_HUGEPAGE);
-#endif
-    return block;
+    return static_cast<char*>(mapped);
 #else
     return static_cast<char*>(::operator new(kBlockBytes));
 #endif

@@ -1839,9 +1839,16 @@ void MergeCrossings(CrossingRecords& records)
         // workers; only a record with others near it keeps its list (from
         // nearFirst[r] to nearFirst[r + 1] in nearRecords), and one for which
         // the grid finds nothing, not even itself, is marked to be warned of.
+        // A record with more than kMostKept near it (many curves through one
+        // point) is only marked, and looked up again should it still hold
+        // its members when its turn comes: the first of such a crowd takes
+        // all the others, and keeping every one's list of all the others
+        // would cost time and memory growing with the square of the crowd.
+        const size_t kMostKept = 64;
         const size_t count = points.size();
         std::vector<uint32_t> nearFirst(count + 1, 0);
         std::vector<char> lost(count, 0);
+        std::vector<char> crowded(count, 0);
         std::vector<std::vector<uint32_t>> found(MaxParallelChunks());
         const size_t chunks = ParallelChunks(
             count, kMinChunk,
@@ -1851,9 +1858,12 @@ void MergeCrossings(CrossingRecords& records)
                 std::vector<uint32_t>& mine = found.at(chunk);
                 for (size_t r = begin; r < end; ++r)
                 {
-                    if (!grid.FindNear(points[r].m_Point, CFuzzData::m_ElementalFuzz, near))
+                    if (!grid.FindNear(points[r].m_Point, CFuzzData::m_ElementalFuzz, near,
+                                       kMostKept))
                         lost[r] = 1;
-                    if (near.size() > 1)
+                    if (near.size() > kMostKept)
+                        crowded[r] = 1;
+                    else if (near.size() > 1)
                     {
                         for (GridPoint* other : near)
                             mine.push_back(static_cast<uint32_t>(other - points.data()));
@@ -1867,6 +1877,7 @@ void MergeCrossings(CrossingRecords& records)
         std::vector<uint32_t> nearRecords;
         AppendChunks(found, chunks, nearRecords);
         std::vector<uint32_t> merged;
+        std::vector<GridPoint*> crowd;
         for (size_t r = 0; r < count; ++r)
         {
             if (records.m_Members[r].m_Empty)
@@ -1876,11 +1887,18 @@ void MergeCrossings(CrossingRecords& records)
             }
             if (lost[r])
                 grid.WarnNothingNear(points[r].m_Point);
-            if (nearFirst[r + 1] > nearFirst[r])
+            if (crowded[r] || nearFirst[r + 1] > nearFirst[r])
             {
                 merged.clear();
-                for (uint32_t k = nearFirst[r]; k < nearFirst[r + 1]; ++k)
-                    records.Take(nearRecords[k], merged);
+                if (crowded[r])
+                {
+                    grid.FindNear(points[r].m_Point, CFuzzData::m_ElementalFuzz, crowd);
+                    for (GridPoint* other : crowd)
+                        records.Take(static_cast<size_t>(other - points.data()), merged);
+                }
+                else
+                    for (uint32_t k = nearFirst[r]; k < nearFirst[r + 1]; ++k)
+                        records.Take(nearRecords[k], merged);
                 std::sort(merged.begin(), merged.end());
                 merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
                 CrossingMembers& members = records.m_Members[r];
