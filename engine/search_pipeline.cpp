@@ -41,6 +41,8 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -71,12 +73,38 @@ void MoveCurvesOnPlane(MapEntryList& from, MapEntryList& to, const AcGePlane& pl
     }
 }
 
+// The probes of the candidates, in list order. Their storage is not cleared
+// first: each probe is written once, by the worker that reads its curve, so a
+// million of them are not cleared on this thread and then written again.
+class PlaneProbes
+{
+public:
+    explicit PlaneProbes(std::size_t count)
+        : m_Probes(std::allocator<CQndPlaneProbe>().allocate(count)), m_Count(count)
+    {
+    }
+    ~PlaneProbes() { std::allocator<CQndPlaneProbe>().deallocate(m_Probes, m_Count); }
+    PlaneProbes(const PlaneProbes&) = delete;
+    PlaneProbes& operator=(const PlaneProbes&) = delete;
+
+    void Set(std::size_t i, const CQndPlaneProbe& probe)
+    {
+        new (m_Probes + i) CQndPlaneProbe(probe);
+    }
+    const CQndPlaneProbe& operator[](std::size_t i) const { return m_Probes[i]; }
+
+private:
+    static_assert(std::is_trivially_destructible<CQndPlaneProbe>::value,
+                  "probes are given back without being destroyed");
+    CQndPlaneProbe* const m_Probes;
+    const std::size_t m_Count;
+};
+
 // The same for the candidates whose curves and probes, in list order, are at
 // hand; the curves moved are appended to movedCurves in their order.
 void MoveProbedCurvesOnPlane(MapEntryList& from, MapEntryList& to,
-                             const std::vector<AcDbEntity*>& curves,
-                             const std::vector<CQndPlaneProbe>& probes, const AcGePlane& plane,
-                             std::vector<AcDbEntity*>& movedCurves)
+                             const std::vector<AcDbEntity*>& curves, const PlaneProbes& probes,
+                             const AcGePlane& plane, std::vector<AcDbEntity*>& movedCurves)
 {
     std::size_t index = 0;
     for (MapEntryList::iterator it = from.begin(); it != from.end(); ++index)
@@ -133,13 +161,11 @@ void ForEachCurve(std::size_t count, OnWorkers onWorkers, Work work)
             work(i);
 }
 
-std::vector<CQndPlaneProbe> ProbeCurves(const std::vector<AcDbEntity*>& curves)
+void ProbeCurves(const std::vector<AcDbEntity*>& curves, PlaneProbes& probes)
 {
-    std::vector<CQndPlaneProbe> probes(curves.size());
     ForEachCurve(
         curves.size(), [&](std::size_t i) { return IsLine(curves[i]); },
-        [&](std::size_t i) { probes[i] = GetPlaneProbe(curves[i]); });
-    return probes;
+        [&](std::size_t i) { probes.Set(i, GetPlaneProbe(curves[i])); });
 }
 
 void AlignCurves(const MapEntryList& curves, const AcGeVector3d& normal)
@@ -235,8 +261,7 @@ static void ChooseOutputLayer(AcDbObjectId& layerId)
 // found last. An int other than the cancel code ends the vote early. The
 // candidates' probes, in list order, spare reading every curve's points again
 // in every round.
-static AcGePlane VoteWorkPlane(const std::vector<AcDbEntity*>& curves,
-                               const std::vector<CQndPlaneProbe>& probes)
+static AcGePlane VoteWorkPlane(const std::vector<AcDbEntity*>& curves, const PlaneProbes& probes)
 {
     // The copy holds indices into the candidates, in list order.
     std::vector<std::size_t> copy;
@@ -688,7 +713,8 @@ int CDivData::FindBoundaries()
         // The curves of onPlane, in list order.
         std::vector<AcDbEntity*> onPlaneCurves;
         {
-            const std::vector<CQndPlaneProbe> probes = ProbeCurves(candidateCurves);
+            PlaneProbes probes(candidateCurves.size());
+            ProbeCurves(candidateCurves, probes);
             workPlane = VoteWorkPlane(candidateCurves, probes);
             MoveProbedCurvesOnPlane(candidates, onPlane, candidateCurves, probes, workPlane,
                                     onPlaneCurves);
