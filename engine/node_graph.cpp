@@ -184,13 +184,17 @@ const size_t kBlockNodes = 1024;
 const size_t kScatterChunk = 65536;
 
 // One entry while a node's entries are put in order: the element's end at the
-// neighbour node, and the element's id copied out for the ordering.
+// neighbour node, the element's id copied out for the ordering, and the chord
+// that leaves the node when the element is straight.
 struct EntrySeed
 {
     int32_t m_NeighbourId;
     int32_t m_ElementId;
-    uint32_t m_Element;
+    ElementList::const_iterator m_Element;
+    double m_LeavingX;
+    double m_LeavingY;
     short m_NeighbourEnd;
+    bool m_Straight;
 };
 } // namespace
 
@@ -202,8 +206,8 @@ class NodeMapFill
 {
 public:
     // chords: end minus start of each element for which straight holds, the
-    // chord that leaves its start; the one that leaves its end is the
-    // negation, which is exact.
+    // chord that leaves its start (zero for the others); the one that leaves
+    // its end is the negation, which is exact.
     static void Fill(const std::vector<ElementList::const_iterator>& elements,
                      const std::vector<int32_t>& ids, std::vector<uint32_t>& sortedEnds,
                      std::vector<int>& nodeOfPoint, const std::vector<AcGeVector2d>& chords,
@@ -271,11 +275,12 @@ public:
             storage.m_Blocks[b].m_HalfEdges.reset(new WalkHalfEdge[count]);
         }
         // Each worker takes one run of blocks: it files the entries of their
-        // nodes and puts the nodes in order. Each node's
-        // stretch receives the entries at the elements' starts in element
-        // order, then those at their ends, whichever worker files them; the
-        // element's position waits in the walk record until the node is put
-        // in order.
+        // nodes and puts the nodes in order. Each node's stretch receives the
+        // entries at the elements' starts in element order, then those at
+        // their ends, whichever worker files them. All an entry needs of its
+        // element is copied in while the elements are read in order: putting
+        // a node in order then reads its own stretch only, not the element
+        // arrays at random.
         const size_t workers = static_cast<size_t>(std::max(1, EngineWorkerCount()));
         ParallelChunks(
             blocks, (blocks + workers - 1) / workers,
@@ -308,15 +313,21 @@ public:
                         CQndBoundaryNode& entry = storage.m_Blocks[b].m_Entries[local];
                         entry.m_NeighbourId = atEnd ? end : start;
                         entry.m_NeighbourEnd = atEnd;
+                        entry.m_Element = elements[k];
                         WalkHalfEdge& half = storage.m_Blocks[b].m_HalfEdges[local];
                         half.m_ElementId = ids[k];
-                        half.m_NextFace = static_cast<int32_t>(k);
+                        half.m_LineOrArc = straight[k] != 0;
+                        // Leaving the start (the neighbour at the end) or the
+                        // end; zero unless the element is straight.
+                        const AcGeVector2d& chord = chords[k];
+                        half.m_LeavingX = atEnd ? chord.x : -chord.x;
+                        half.m_LeavingY = atEnd ? chord.y : -chord.y;
                     }
                     CancelPoll();
                 }
                 std::vector<EntrySeed> seeds;
                 for (size_t b = firstBlock; b < lastBlock; ++b)
-                    FillBlock(b, elements, offsets, chords, straight, seeds, storage);
+                    FillBlock(b, offsets, seeds, storage);
             });
         std::vector<int>().swap(nodeOf);
         for (size_t n = 0; n < static_cast<size_t>(nodeCount); ++n)
@@ -339,11 +350,8 @@ public:
     }
 
 private:
-    static void FillBlock(size_t b, const std::vector<ElementList::const_iterator>& elements,
-                          const std::vector<uint32_t>& offsets,
-                          const std::vector<AcGeVector2d>& chords,
-                          const std::vector<char>& straight, std::vector<EntrySeed>& seeds,
-                          NodeMap::Storage& storage)
+    static void FillBlock(size_t b, const std::vector<uint32_t>& offsets,
+                          std::vector<EntrySeed>& seeds, NodeMap::Storage& storage)
     {
         const size_t firstNode = b * kBlockNodes;
         const size_t lastNode = std::min(firstNode + kBlockNodes, offsets.size() - 1);
@@ -360,8 +368,9 @@ private:
             seeds.clear();
             for (size_t i = 0; i < last - first; ++i)
                 seeds.push_back(EntrySeed{entries[i].m_NeighbourId, half[i].m_ElementId,
-                                          static_cast<uint32_t>(half[i].m_NextFace),
-                                          entries[i].m_NeighbourEnd});
+                                          entries[i].m_Element, half[i].m_LeavingX,
+                                          half[i].m_LeavingY, entries[i].m_NeighbourEnd,
+                                          half[i].m_LineOrArc});
             std::sort(seeds.begin(), seeds.end(),
                       [](const EntrySeed& x, const EntrySeed& y)
                       { return x.m_ElementId < y.m_ElementId; });
@@ -377,29 +386,18 @@ private:
                 CQndBoundaryNode& entry = entries[count];
                 entry.m_NodeRef = ref;
                 entry.m_NeighbourId = seed.m_NeighbourId;
-                entry.m_Element = elements[seed.m_Element];
+                entry.m_Element = seed.m_Element;
                 entry.m_NeighbourEnd = seed.m_NeighbourEnd;
-                directions = directions && straight[seed.m_Element];
+                directions = directions && seed.m_Straight;
+                // A straight element is a line.
                 if (directions)
-                {
-                    // A straight element is a line. Leaving the start (the
-                    // neighbour at the end) or the end.
-                    const AcGeVector2d& chord = chords[seed.m_Element];
-                    half[count] = seed.m_NeighbourEnd == 1 ? WalkHalfEdge{chord.x,
-                                                                          chord.y,
-                                                                          seed.m_ElementId,
-                                                                          WalkHalfEdge::kUnknown,
-                                                                          WalkHalfEdge::kUnknown,
-                                                                          false,
-                                                                          true}
-                                                           : WalkHalfEdge{-chord.x,
-                                                                          -chord.y,
-                                                                          seed.m_ElementId,
-                                                                          WalkHalfEdge::kUnknown,
-                                                                          WalkHalfEdge::kUnknown,
-                                                                          false,
-                                                                          true};
-                }
+                    half[count] = WalkHalfEdge{seed.m_LeavingX,
+                                               seed.m_LeavingY,
+                                               seed.m_ElementId,
+                                               WalkHalfEdge::kUnknown,
+                                               WalkHalfEdge::kUnknown,
+                                               false,
+                                               true};
                 ++count;
             }
             NodeEdgeSet& set = storage.m_Nodes[n].second;
