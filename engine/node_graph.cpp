@@ -10,6 +10,7 @@
 #include "win.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -182,6 +183,8 @@ void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
 const size_t kBlockNodes = 1024;
 // Ends one worker files at least.
 const size_t kScatterChunk = 65536;
+// Blocks one worker prunes at least.
+const size_t kPruneBlocks = 16;
 
 // One entry while a node's entries are put in order: the element's end at the
 // neighbour node, the element's id copied out for the ordering, and the chord
@@ -207,8 +210,10 @@ class NodeMapFill
 public:
     // chords: end minus start of each element for which straight holds, the
     // chord that leaves its start (zero for the others); the one that leaves
-    // its end is the negation, which is exact.
-    static void Fill(const std::vector<ElementList::const_iterator>& elements,
+    // its end is the negation, which is exact. True when no node met two
+    // elements of one id: each edge then has one entry at either end, which
+    // the element's id finds.
+    static bool Fill(const std::vector<ElementList::const_iterator>& elements,
                      const std::vector<int32_t>& ids, std::vector<uint32_t>& sortedEnds,
                      std::vector<int>& nodeOfPoint, const std::vector<AcGeVector2d>& chords,
                      const std::vector<char>& straight, NodeMap& nodes)
@@ -282,6 +287,7 @@ public:
         // a node in order then reads its own stretch only, not the element
         // arrays at random.
         const size_t workers = static_cast<size_t>(std::max(1, EngineWorkerCount()));
+        std::atomic<bool> sharedIds(false);
         ParallelChunks(
             blocks, (blocks + workers - 1) / workers,
             [&](size_t firstBlock, size_t lastBlock, size_t)
@@ -326,8 +332,11 @@ public:
                     CancelPoll();
                 }
                 std::vector<EntrySeed> seeds;
+                bool shared = false;
                 for (size_t b = firstBlock; b < lastBlock; ++b)
-                    FillBlock(b, offsets, seeds, storage);
+                    FillBlock(b, offsets, seeds, shared, storage);
+                if (shared)
+                    sharedIds.store(true, std::memory_order_relaxed);
             });
         std::vector<int>().swap(nodeOf);
         for (size_t n = 0; n < static_cast<size_t>(nodeCount); ++n)
@@ -347,11 +356,178 @@ public:
                 block.m_Entries.reset();
                 block.m_HalfEdges.reset();
             }
+        return !sharedIds.load();
+    }
+
+    // PruneDanglingNodes on a map as Fill made it, each edge with one entry
+    // at either end. What is left does not depend on the order in which the
+    // chains are cut: every node with two edges or more to nodes that stay.
+    // So the nodes to cut are found first, on a table of the edges each node
+    // has left; then each worker takes a run of blocks, drops the entries of
+    // edges to cut nodes from the sets there and erases the cut nodes. The
+    // pass polls once a live node, before anything changes.
+    static void Prune(NodeMap& nodes)
+    {
+        NodeMap::Storage& storage = *nodes.m_Storage;
+        const size_t idLimit = storage.m_Nodes.size();
+        // Edges left to nodes that stay; kCut for a cut node or an id the map
+        // does not hold.
+        const int32_t kCut = -1;
+        std::vector<int32_t> left(idLimit);
+        // Per chunk, in id order: the nodes with fewer than two edges, each
+        // with the neighbour of its one edge, or kCut.
+        std::vector<std::vector<std::pair<int32_t, int32_t>>> fewer(MaxParallelChunks());
+        const size_t scanChunks = ParallelChunks(
+            idLimit, kScatterChunk,
+            [&](size_t begin, size_t end, size_t chunk)
+            {
+                for (size_t id = begin; id < end; ++id)
+                {
+                    if (!storage.m_Live[id])
+                    {
+                        left[id] = kCut;
+                        continue;
+                    }
+                    const NodeEdgeSet& set = storage.m_Nodes[id].second;
+                    left[id] = static_cast<int32_t>(set.size());
+                    if (set.size() < 2)
+                        fewer[chunk].emplace_back(static_cast<int32_t>(id),
+                                                  set.empty() ? kCut : set.begin()->m_NeighbourId);
+                }
+            });
+        try
+        {
+            for (size_t k = 0; k < storage.m_Size; ++k)
+                CancelPoll();
+        }
+        catch (int code)
+        {
+            if (code == kCancelCode)
+                ClearNodeMap(nodes);
+            throw;
+        }
+        // A chain begins at a node with fewer than two edges and goes on along
+        // its last edge while the node there is left with fewer.
+        for (size_t chunk = 0; chunk < scanChunks; ++chunk)
+            for (const std::pair<int32_t, int32_t>& start : fewer[chunk])
+            {
+                size_t node = static_cast<size_t>(start.first);
+                if (left[node] == kCut)
+                    continue;
+                const int32_t had = left[node];
+                left[node] = kCut;
+                if (had == 0)
+                    continue;
+                // A node not cut yet has lost no edge: the chain that cut a
+                // neighbour of it would have gone on to it. So its one edge
+                // is still the one it had.
+                size_t next = static_cast<size_t>(start.second);
+                while (--left[next] < 2)
+                {
+                    node = next;
+                    const int32_t rest = left[node];
+                    left[node] = kCut;
+                    if (rest == 0)
+                        break;
+                    next = idLimit;
+                    for (const CQndBoundaryNode& entry : storage.m_Nodes[node].second)
+                        if (left[static_cast<size_t>(entry.m_NeighbourId)] != kCut)
+                        {
+                            next = static_cast<size_t>(entry.m_NeighbourId);
+                            break;
+                        }
+                    if (next == idLimit)
+                        break;
+                }
+            }
+        std::vector<std::vector<std::pair<int32_t, int32_t>>>().swap(fewer);
+        // Per chunk: nodes erased, and changes made.
+        struct Part
+        {
+            size_t m_Erased = 0;
+            size_t m_Changes = 0;
+        };
+        std::vector<Part> parts(MaxParallelChunks());
+        const size_t blocks = storage.m_Blocks.size();
+        const size_t chunks = ParallelChunks(
+            blocks, kPruneBlocks,
+            [&](size_t firstBlock, size_t lastBlock, size_t chunk)
+            {
+                Part& part = parts[chunk];
+                const size_t lastNode = std::min(lastBlock * kBlockNodes, idLimit);
+                for (size_t id = firstBlock * kBlockNodes; id < lastNode; ++id)
+                {
+                    if (!storage.m_Live[id])
+                        continue;
+                    NodeEdgeSet& set = storage.m_Nodes[id].second;
+                    if (left[id] == kCut)
+                    {
+                        // As NodeMap::erase does, but for the counts shared by
+                        // the whole map, which the calling thread sums.
+                        set.m_Entries.Release();
+                        set.m_HalfEdges.Release();
+                        ++set.m_Version;
+                        if (set.m_Block >= 0)
+                            --storage.m_Blocks[static_cast<size_t>(set.m_Block)].m_Live;
+                        set.m_Block = -1;
+                        set.m_InMap = false;
+                        storage.m_Live[id] = 0;
+                        ++part.m_Erased;
+                        ++part.m_Changes;
+                        continue;
+                    }
+                    if (static_cast<size_t>(left[id]) == set.size())
+                        continue;
+                    // As one erase after another would leave the set: the walk
+                    // records lose the same entries, and their choices of
+                    // steps are unknown again.
+                    NodeRun<CQndBoundaryNode>& entries = set.m_Entries;
+                    NodeRun<WalkHalfEdge>& half = set.m_HalfEdges;
+                    const bool keepHalfEdges = half.size() == entries.size();
+                    size_t kept = 0;
+                    for (size_t i = 0; i < entries.size(); ++i)
+                    {
+                        if (left[static_cast<size_t>(entries[i].m_NeighbourId)] == kCut)
+                            continue;
+                        entries[kept] = entries[i];
+                        if (keepHalfEdges)
+                        {
+                            half[kept] = half[i];
+                            half[kept].m_NextFace = WalkHalfEdge::kUnknown;
+                            half[kept].m_NextOutline = WalkHalfEdge::kUnknown;
+                            half[kept].m_ArrivingNotFirst = false;
+                        }
+                        ++kept;
+                    }
+                    const size_t erased = entries.size() - kept;
+                    while (entries.size() > kept)
+                        entries.EraseAt(entries.size() - 1);
+                    if (keepHalfEdges)
+                        while (half.size() > kept)
+                            half.EraseAt(half.size() - 1);
+                    else
+                        half.clear();
+                    set.m_Version += static_cast<uint32_t>(erased);
+                    part.m_Changes += erased;
+                }
+            });
+        for (size_t chunk = 0; chunk < chunks; ++chunk)
+        {
+            storage.m_Size -= parts[chunk].m_Erased;
+            storage.m_State.m_Changes += parts[chunk].m_Changes;
+        }
+        // The last node of a block gives the block's storage back.
+        for (NodeMap::Block& block : storage.m_Blocks)
+            if (block.m_Live == 0 && block.m_Entries)
+            {
+                block.m_Entries.reset();
+                block.m_HalfEdges.reset();
+            }
     }
 
 private:
     static void FillBlock(size_t b, const std::vector<uint32_t>& offsets,
-                          std::vector<EntrySeed>& seeds, NodeMap::Storage& storage)
+                          std::vector<EntrySeed>& seeds, bool& sharedIds, NodeMap::Storage& storage)
     {
         const size_t firstNode = b * kBlockNodes;
         const size_t lastNode = std::min(firstNode + kBlockNodes, offsets.size() - 1);
@@ -382,7 +558,10 @@ private:
                 const EntrySeed& seed = seeds[i];
                 // Two entries of one element at one node: the set keeps the first.
                 if (i > 0 && seed.m_ElementId == seeds[i - 1].m_ElementId)
+                {
+                    sharedIds = true;
                     continue;
+                }
                 CQndBoundaryNode& entry = entries[count];
                 entry.m_NodeRef = ref;
                 entry.m_NeighbourId = seed.m_NeighbourId;
@@ -668,6 +847,7 @@ NodeMap BuildNodeMap(const ElementList& elements)
                    });
     std::vector<EndKey>().swap(keys);
     std::vector<int> nodeOfPoint(points.size(), -1);
+    bool oneEntryAtEitherEnd = false;
 
     try
     {
@@ -683,7 +863,8 @@ NodeMap BuildNodeMap(const ElementList& elements)
         std::vector<GridPoint>().swap(points);
         try
         {
-            NodeMapFill::Fill(withEnds, ids, sortedEnds, nodeOfPoint, chords, straight, nodes);
+            oneEntryAtEitherEnd =
+                NodeMapFill::Fill(withEnds, ids, sortedEnds, nodeOfPoint, chords, straight, nodes);
         }
         catch (int code)
         {
@@ -699,7 +880,10 @@ NodeMap BuildNodeMap(const ElementList& elements)
 
     // No entry names its own node: an element whose ends fell into one node
     // made no entry at all, so there is no self reference to drop.
-    PruneDanglingNodes(nodes);
+    if (oneEntryAtEitherEnd && !nodes.State().m_Logging)
+        NodeMapFill::Prune(nodes);
+    else
+        PruneDanglingNodes(nodes);
     return nodes;
 }
 

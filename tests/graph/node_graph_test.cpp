@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -509,4 +510,135 @@ TEST_F(NodeGraphTest, LookUpsAgreeWithAndWithoutTheWalkRecords)
     EXPECT_EQ(found, 7u + 7u) << "each spoke as the centre's entry and from its rim end";
     EXPECT_TRUE(std::find(spokes.begin(), spokes.end(), *rim) == spokes.end());
     DestroyNodeMap(nodes);
+}
+
+TEST_F(NodeGraphTest, PruningOfTheBuiltMapLeavesTheTwoCoreOfTheDrawing)
+{
+    // A comb on the left (rows hanging off one spine), a tree the size of
+    // more than one block of the map, joined to a random lattice on the
+    // right, with some walls drawn twice and some drawn as arcs. The pruning
+    // must leave the drawing's two-core: the vertices with two edges or more
+    // to vertices that stay, found here by taking such vertices away until
+    // none is left. Chains meet from both sides and whole blocks go.
+    const int columns = 60, rows = 60, combColumns = 25;
+    struct Edge
+    {
+        int a, b;
+        CQndElement* element;
+    };
+    std::vector<Edge> edges;
+    Elements e;
+    std::mt19937 random(20261214u);
+    auto vertex = [rows](int i, int j) { return i * rows + j; };
+    auto add = [&](int i1, int j1, int i2, int j2)
+    {
+        const AcGePoint2d a = Lattice(i1, j1), b = Lattice(i2, j2);
+        CQndElement* element = nullptr;
+        if (random() % 7 == 0)
+            element = e.Arc(a, AcGePoint2d((a.x + b.x) / 2 + 0.05, (a.y + b.y) / 2 + 0.05), b);
+        else
+            element = e.Line(a, b);
+        edges.push_back(Edge{vertex(i1, j1), vertex(i2, j2), element});
+        if (random() % 20 == 0)
+            edges.push_back(Edge{vertex(i2, j2), vertex(i1, j1), e.Line(b, a)});
+    };
+    for (int j = 0; j + 1 < rows; ++j)
+        add(0, j, 0, j + 1);
+    for (int i = 0; i + 1 < combColumns; ++i)
+        for (int j = 0; j < rows; ++j)
+            add(i, j, i + 1, j);
+    add(combColumns - 1, 0, combColumns, 0);
+    for (int i = combColumns; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+        {
+            if (i + 1 < columns && random() % 2 == 0)
+                add(i, j, i + 1, j);
+            if (j + 1 < rows && random() % 2 == 0)
+                add(i, j, i, j + 1);
+        }
+
+    std::vector<int> degree(static_cast<size_t>(columns * rows), 0);
+    for (const Edge& edge : edges)
+    {
+        ++degree[static_cast<size_t>(edge.a)];
+        ++degree[static_cast<size_t>(edge.b)];
+    }
+    std::vector<bool> stays(degree.size(), true);
+    for (bool changed = true; changed;)
+    {
+        changed = false;
+        for (size_t v = 0; v < degree.size(); ++v)
+            if (stays[v] && degree[v] < 2)
+            {
+                stays[v] = false;
+                changed = true;
+                for (const Edge& edge : edges)
+                    if (edge.a == int(v) && stays[size_t(edge.b)])
+                        --degree[size_t(edge.b)];
+                    else if (edge.b == int(v) && stays[size_t(edge.a)])
+                        --degree[size_t(edge.a)];
+            }
+    }
+    // The element ids of each vertex's edges in the two-core, ascending.
+    std::vector<std::vector<int32_t>> expected(degree.size());
+    size_t expectedNodes = 0;
+    for (const Edge& edge : edges)
+        if (stays[size_t(edge.a)] && stays[size_t(edge.b)])
+        {
+            expected[size_t(edge.a)].push_back(edge.element->m_Id);
+            expected[size_t(edge.b)].push_back(edge.element->m_Id);
+        }
+    for (size_t v = 0; v < degree.size(); ++v)
+    {
+        std::sort(expected[v].begin(), expected[v].end());
+        expectedNodes += stays[v] ? 1 : 0;
+    }
+    ASSERT_GT(expectedNodes, 500u);
+    ASSERT_LT(expectedNodes, size_t(columns - combColumns) * rows);
+
+    for (int workers : {1, 3})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount scoped(workers);
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        EXPECT_EQ(nodes.size(), expectedNodes);
+        ExpectConsistent(nodes);
+        size_t withRecords = 0;
+        for (const NodeMap::value_type& node : nodes)
+        {
+            const AcGePoint2d at = NodePoint(node);
+            size_t nearest = 0;
+            double best = 1e300;
+            for (int i = 0; i < columns; ++i)
+                for (int j = 0; j < rows; ++j)
+                    if (Lattice(i, j).distanceTo(at) < best)
+                    {
+                        best = Lattice(i, j).distanceTo(at);
+                        nearest = size_t(vertex(i, j));
+                    }
+            ASSERT_LT(best, 1e-6) << "node " << node.first;
+            EXPECT_TRUE(stays[nearest]) << "node " << node.first;
+            EXPECT_EQ(EntryIds(node.second), expected[nearest]) << "node " << node.first;
+            // Records, where a node has them, for the entries left only.
+            const NodeRun<WalkHalfEdge>& half = node.second.HalfEdges();
+            if (half.empty())
+                continue;
+            ++withRecords;
+            ASSERT_EQ(half.size(), node.second.size()) << "node " << node.first;
+            size_t k = 0;
+            for (const CQndBoundaryNode& entry : node.second)
+            {
+                EXPECT_EQ((*entry.m_Element)->m_Type, kLine) << "node " << node.first;
+                const AcGeVector3d leaving =
+                    entry.GetDirection(static_cast<short>(1 - entry.m_NeighbourEnd));
+                EXPECT_EQ(half[k].m_ElementId, (*entry.m_Element)->m_Id);
+                EXPECT_EQ(half[k].m_LeavingX, leaving.x) << "node " << node.first;
+                EXPECT_EQ(half[k].m_LeavingY, leaving.y) << "node " << node.first;
+                EXPECT_EQ(half[k].m_NextFace, WalkHalfEdge::kUnknown);
+                ++k;
+            }
+        }
+        EXPECT_GT(withRecords, expectedNodes / 2);
+        DestroyNodeMap(nodes);
+    }
 }
