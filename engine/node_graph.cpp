@@ -184,7 +184,7 @@ const size_t kBlockNodes = 1024;
 // Ends one worker files at least.
 const size_t kScatterChunk = 65536;
 // Blocks one worker prunes at least.
-const size_t kPruneBlocks = 16;
+const size_t kPruneBlocks = 4;
 
 // One entry while a node's entries are put in order: the element's end at the
 // neighbour node, the element's id copied out for the ordering, and the chord

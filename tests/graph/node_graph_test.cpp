@@ -514,25 +514,28 @@ TEST_F(NodeGraphTest, LookUpsAgreeWithAndWithoutTheWalkRecords)
 
 TEST_F(NodeGraphTest, PruningOfTheBuiltMapLeavesTheTwoCoreOfTheDrawing)
 {
-    // A comb on the left (rows hanging off one spine), a tree the size of
-    // more than one block of the map, joined to a random lattice on the
-    // right, with some walls drawn twice and some drawn as arcs. The pruning
-    // must leave the drawing's two-core: the vertices with two edges or more
-    // to vertices that stay, found here by taking such vertices away until
-    // none is left. Chains meet from both sides and whole blocks go.
-    const int columns = 60, rows = 60, combColumns = 25;
+    // A comb on the left (rows hanging off one spine), a tree of more than
+    // two blocks of the map, joined by one edge to a random lattice on the
+    // right, with some walls drawn twice and some drawn as arcs; enough
+    // blocks that several workers prune. The pruning must leave the
+    // drawing's two-core: the vertices with two edges or more to vertices
+    // that stay, found here by taking such vertices away until none is
+    // left. Chains meet from both sides and whole blocks go.
+    const int columns = 100, rows = 100, combColumns = 25;
+    // Columns apart by more than a row's slant: the comb's nodes come first.
+    auto at = [](int i, int j) { return AcGePoint2d(i * 1.37 + 0.0011 * j, j * 0.91 + 0.007 * i); };
+    auto vertex = [](int i, int j) { return size_t(i * rows + j); };
     struct Edge
     {
-        int a, b;
+        size_t a, b;
         CQndElement* element;
     };
     std::vector<Edge> edges;
     Elements e;
     std::mt19937 random(20261214u);
-    auto vertex = [rows](int i, int j) { return i * rows + j; };
     auto add = [&](int i1, int j1, int i2, int j2)
     {
-        const AcGePoint2d a = Lattice(i1, j1), b = Lattice(i2, j2);
+        const AcGePoint2d a = at(i1, j1), b = at(i2, j2);
         CQndElement* element = nullptr;
         if (random() % 7 == 0)
             element = e.Arc(a, AcGePoint2d((a.x + b.x) / 2 + 0.05, (a.y + b.y) / 2 + 0.05), b);
@@ -557,43 +560,51 @@ TEST_F(NodeGraphTest, PruningOfTheBuiltMapLeavesTheTwoCoreOfTheDrawing)
                 add(i, j, i, j + 1);
         }
 
-    std::vector<int> degree(static_cast<size_t>(columns * rows), 0);
-    for (const Edge& edge : edges)
+    const size_t vertices = size_t(columns * rows);
+    std::vector<std::vector<size_t>> incident(vertices);
+    for (size_t k = 0; k < edges.size(); ++k)
     {
-        ++degree[static_cast<size_t>(edge.a)];
-        ++degree[static_cast<size_t>(edge.b)];
+        incident[edges[k].a].push_back(k);
+        incident[edges[k].b].push_back(k);
     }
-    std::vector<bool> stays(degree.size(), true);
-    for (bool changed = true; changed;)
+    std::vector<size_t> degree(vertices);
+    std::vector<size_t> pending;
+    for (size_t v = 0; v < vertices; ++v)
     {
-        changed = false;
-        for (size_t v = 0; v < degree.size(); ++v)
-            if (stays[v] && degree[v] < 2)
-            {
-                stays[v] = false;
-                changed = true;
-                for (const Edge& edge : edges)
-                    if (edge.a == int(v) && stays[size_t(edge.b)])
-                        --degree[size_t(edge.b)];
-                    else if (edge.b == int(v) && stays[size_t(edge.a)])
-                        --degree[size_t(edge.a)];
-            }
+        degree[v] = incident[v].size();
+        if (degree[v] < 2)
+            pending.push_back(v);
+    }
+    std::vector<bool> stays(vertices, true);
+    while (!pending.empty())
+    {
+        const size_t v = pending.back();
+        pending.pop_back();
+        if (!stays[v])
+            continue;
+        stays[v] = false;
+        for (size_t k : incident[v])
+        {
+            const size_t other = edges[k].a == v ? edges[k].b : edges[k].a;
+            if (stays[other] && --degree[other] < 2)
+                pending.push_back(other);
+        }
     }
     // The element ids of each vertex's edges in the two-core, ascending.
-    std::vector<std::vector<int32_t>> expected(degree.size());
-    size_t expectedNodes = 0;
+    std::vector<std::vector<int32_t>> expected(vertices);
     for (const Edge& edge : edges)
-        if (stays[size_t(edge.a)] && stays[size_t(edge.b)])
+        if (stays[edge.a] && stays[edge.b])
         {
-            expected[size_t(edge.a)].push_back(edge.element->m_Id);
-            expected[size_t(edge.b)].push_back(edge.element->m_Id);
+            expected[edge.a].push_back(edge.element->m_Id);
+            expected[edge.b].push_back(edge.element->m_Id);
         }
-    for (size_t v = 0; v < degree.size(); ++v)
+    size_t expectedNodes = 0;
+    for (size_t v = 0; v < vertices; ++v)
     {
         std::sort(expected[v].begin(), expected[v].end());
         expectedNodes += stays[v] ? 1 : 0;
     }
-    ASSERT_GT(expectedNodes, 500u);
+    ASSERT_GT(expectedNodes, 2000u);
     ASSERT_LT(expectedNodes, size_t(columns - combColumns) * rows);
 
     for (int workers : {1, 3})
@@ -606,19 +617,15 @@ TEST_F(NodeGraphTest, PruningOfTheBuiltMapLeavesTheTwoCoreOfTheDrawing)
         size_t withRecords = 0;
         for (const NodeMap::value_type& node : nodes)
         {
-            const AcGePoint2d at = NodePoint(node);
-            size_t nearest = 0;
-            double best = 1e300;
-            for (int i = 0; i < columns; ++i)
-                for (int j = 0; j < rows; ++j)
-                    if (Lattice(i, j).distanceTo(at) < best)
-                    {
-                        best = Lattice(i, j).distanceTo(at);
-                        nearest = size_t(vertex(i, j));
-                    }
-            ASSERT_LT(best, 1e-6) << "node " << node.first;
-            EXPECT_TRUE(stays[nearest]) << "node " << node.first;
-            EXPECT_EQ(EntryIds(node.second), expected[nearest]) << "node " << node.first;
+            // The lattice vertex of the node: its columns and rows are far
+            // apart for the rounding.
+            const AcGePoint2d p = NodePoint(node);
+            const int i = static_cast<int>(std::lround(p.x / 1.37));
+            const int j = static_cast<int>(std::lround((p.y - 0.007 * i) / 0.91));
+            ASSERT_TRUE(i >= 0 && i < columns && j >= 0 && j < rows) << "node " << node.first;
+            ASSERT_LT(at(i, j).distanceTo(p), 1e-6) << "node " << node.first;
+            EXPECT_TRUE(stays[vertex(i, j)]) << "node " << node.first;
+            EXPECT_EQ(EntryIds(node.second), expected[vertex(i, j)]) << "node " << node.first;
             // Records, where a node has them, for the entries left only.
             const NodeRun<WalkHalfEdge>& half = node.second.HalfEdges();
             if (half.empty())
