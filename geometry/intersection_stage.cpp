@@ -741,22 +741,23 @@ void SetReach(const CQndElement& element, ElementInfo& info)
     }
 }
 
-// Every value of the segment trees, tree after tree in each tree's order: its
-// segment and the index of its element's entry.
+// Every value of the segment trees, group after group: its segment and the
+// index of its element's entry. Nothing made of them depends on their order.
 typedef std::vector<std::pair<BoostSegment, uint32_t>> FlatSegments;
 
-FlatSegments FlattenTrees(const MainTreeList& trees, const ElementEntryDeque& entries)
+FlatSegments FlattenGroups(const SegmentGroups& groups, const ElementEntryDeque& entries)
 {
-    size_t count = 0;
-    for (const SegmentTree& tree : trees)
-        count += tree.size();
-    FlatSegments flat;
-    flat.reserve(count);
+    const std::vector<SegmentValue>& values = groups.m_Values;
+    FlatSegments flat(values.size());
     const ElementEntryDeque::const_iterator firstEntry = entries.begin();
-    for (const SegmentTree& tree : trees)
-        for (const SegmentValue& value : tree)
-            flat.push_back(
-                std::make_pair(value.first, static_cast<uint32_t>(value.second - firstEntry)));
+    ParallelChunks(values.size(), 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                           flat[i] =
+                               std::make_pair(values[i].first,
+                                              static_cast<uint32_t>(values[i].second - firstEntry));
+                   });
     return flat;
 }
 
@@ -2463,8 +2464,10 @@ std::vector<int32_t> PairSearchTakeOrder(ElementList& elements)
         return ids;
     MainTreeList trees;
     ElementEntryDeque entries;
-    BuildSegmentTrees(elements, trees, entries);
-    ElementInfoVector infos = MakeInfos(FlattenTrees(trees, entries), entries);
+    SegmentGroups groups;
+    MakeSegmentGroups(elements, entries, groups);
+    ElementInfoVector infos = MakeInfos(FlattenGroups(groups, entries), entries);
+    PackSegmentGroups(groups, trees);
     for (uint32_t index : TakeOrder(trees, entries, infos))
         ids.push_back(infos[index].m_Id);
     return ids;
@@ -2536,29 +2539,37 @@ int IntersectElements(ElementList& elements)
         MainTreeList trees;
         ElementEntryDeque entries;
         CrossingRecords crossings;
-        // An empty list builds nothing and leaves its trace.
-        BuildSegmentTrees(elements, trees, entries);
+        // An empty list makes nothing and leaves its trace.
+        SegmentGroups groups;
+        MakeSegmentGroups(elements, entries, groups);
         ElementInfoVector infos;
         ReferenceTree reference;
         PairCandidates pairs;
         std::vector<uint32_t> order;
         {
-            FlatSegments flat = FlattenTrees(trees, entries);
+            FlatSegments flat = FlattenGroups(groups, entries);
             infos = MakeInfos(flat, entries);
             // The order in which the pair phase takes the elements comes from
-            // the trees alone, which it uses up; meanwhile the reference tree
-            // is made of every value of every group, long segments cut into
-            // pieces (the point, pair and crossing phases all query it), and
-            // the point phase and the gathering of pair candidates run.
-            RunBeside([&]() { order = TakeOrder(trees, entries, infos); },
-                      [&]()
-                      {
-                          FindStacks(infos);
-                          MakeReferenceTree(flat, infos, reference);
-                          FlatSegments().swap(flat);
-                          RunPhase([&]() { PointPhase(points, reference, infos); });
-                          RunPhase([&]() { CollectPairCandidates(reference, infos, pairs); });
-                      });
+            // the trees alone, which are packed for it and used up; meanwhile
+            // the reference tree is made of every value of every group, long
+            // segments cut into pieces (the point, pair and crossing phases
+            // all query it), and the point phase and the gathering of pair
+            // candidates run.
+            RunBeside(
+                [&]()
+                {
+                    PackSegmentGroups(groups, trees);
+                    std::vector<SegmentValue>().swap(groups.m_Values);
+                    order = TakeOrder(trees, entries, infos);
+                },
+                [&]()
+                {
+                    FindStacks(infos);
+                    MakeReferenceTree(flat, infos, reference);
+                    FlatSegments().swap(flat);
+                    RunPhase([&]() { PointPhase(points, reference, infos); });
+                    RunPhase([&]() { CollectPairCandidates(reference, infos, pairs); });
+                });
         }
         RunPhase([&]() { PairPhase(order, pairs, infos, crossings); });
         PairCandidates().Swap(pairs);
