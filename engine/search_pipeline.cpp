@@ -23,6 +23,7 @@
 #include "geometry/parallel.h"
 #include "geometry/phase_clock.h"
 #include "geometry/snap_and_clean.h"
+#include "geometry/unmade_storage.h"
 #include "services/app_context.h"
 #include "services/cancel_poll.h"
 #include "services/format_double.h"
@@ -74,31 +75,9 @@ void MoveCurvesOnPlane(MapEntryList& from, MapEntryList& to, const AcGePlane& pl
 }
 
 // The probes of the candidates, in list order. Their storage is not cleared
-// first: each probe is written once, by the worker that reads its curve, so a
+// first: each probe is made once, by the worker that reads its curve, so a
 // million of them are not cleared on this thread and then written again.
-class PlaneProbes
-{
-public:
-    explicit PlaneProbes(std::size_t count)
-        : m_Probes(std::allocator<CQndPlaneProbe>().allocate(count)), m_Count(count)
-    {
-    }
-    ~PlaneProbes() { std::allocator<CQndPlaneProbe>().deallocate(m_Probes, m_Count); }
-    PlaneProbes(const PlaneProbes&) = delete;
-    PlaneProbes& operator=(const PlaneProbes&) = delete;
-
-    void Set(std::size_t i, const CQndPlaneProbe& probe)
-    {
-        new (m_Probes + i) CQndPlaneProbe(probe);
-    }
-    const CQndPlaneProbe& operator[](std::size_t i) const { return m_Probes[i]; }
-
-private:
-    static_assert(std::is_trivially_destructible<CQndPlaneProbe>::value,
-                  "probes are given back without being destroyed");
-    CQndPlaneProbe* const m_Probes;
-    const std::size_t m_Count;
-};
+typedef std::vector<CQndPlaneProbe, UnmadeItemsAllocator<CQndPlaneProbe>> PlaneProbes;
 
 // The same for the candidates whose curves and probes, in list order, are at
 // hand; the curves moved are appended to movedCurves in their order.
@@ -165,7 +144,7 @@ void ProbeCurves(const std::vector<AcDbEntity*>& curves, PlaneProbes& probes)
 {
     ForEachCurve(
         curves.size(), [&](std::size_t i) { return IsLine(curves[i]); },
-        [&](std::size_t i) { probes.Set(i, GetPlaneProbe(curves[i])); });
+        [&](std::size_t i) { new (&probes[i]) CQndPlaneProbe(GetPlaneProbe(curves[i])); });
 }
 
 void AlignCurves(const MapEntryList& curves, const AcGeVector3d& normal)
