@@ -23,6 +23,7 @@
 #include "geometry/parallel.h"
 #include "geometry/phase_clock.h"
 #include "geometry/snap_and_clean.h"
+#include "geometry/unmade_storage.h"
 #include "services/app_context.h"
 #include "services/cancel_poll.h"
 #include "services/format_double.h"
@@ -74,38 +75,15 @@ void MoveCurvesOnPlane(MapEntryList& from, MapEntryList& to, const AcGePlane& pl
 }
 
 // The probes of the curves, by their place among the relations kept. Their
-// storage is not cleared first: each probe is written once, by the worker
-// that reads its curve, so a million of them are not cleared on this thread
-// and then written again.
-class PlaneProbes
+// storage is not cleared first: each probe is made once, by the worker that
+// reads its curve, so a million of them are not cleared on this thread and
+// then written again.
+typedef std::vector<CQndPlaneProbe, UnmadeItemsAllocator<CQndPlaneProbe>> PlaneProbes;
+
+void SetProbe(PlaneProbes& probes, std::size_t i, const CQndPlaneProbe& probe)
 {
-public:
-    explicit PlaneProbes(std::size_t count)
-        : m_Probes(std::allocator<CQndPlaneProbe>().allocate(count)), m_Count(count)
-    {
-    }
-    ~PlaneProbes() { std::allocator<CQndPlaneProbe>().deallocate(m_Probes, m_Count); }
-    PlaneProbes(const PlaneProbes&) = delete;
-    PlaneProbes& operator=(const PlaneProbes&) = delete;
-
-    void Set(std::size_t i, const CQndPlaneProbe& probe)
-    {
-        new (m_Probes + i) CQndPlaneProbe(probe);
-    }
-    // The probe at from, written to the place to, which is not after it.
-    void Move(std::size_t from, std::size_t to)
-    {
-        new (m_Probes + to) CQndPlaneProbe(m_Probes[from]);
-    }
-    const CQndPlaneProbe& operator[](std::size_t i) const { return m_Probes[i]; }
-    std::size_t size() const { return m_Count; }
-
-private:
-    static_assert(std::is_trivially_destructible<CQndPlaneProbe>::value,
-                  "probes are given back without being destroyed");
-    CQndPlaneProbe* const m_Probes;
-    const std::size_t m_Count;
-};
+    new (&probes[i]) CQndPlaneProbe(probe);
+}
 
 // Fewer curves than this are not worth starting a worker for.
 const std::size_t kCurvesPerWorker = 8192;
@@ -160,7 +138,7 @@ void ProbeCurves(const std::vector<AcDbEntity*>& curves, const std::vector<char>
         {
             const std::size_t k = order[i];
             if (!probed[k])
-                probes.Set(k, GetPlaneProbe(curves[k]));
+                SetProbe(probes, k, GetPlaneProbe(curves[k]));
         });
 }
 
@@ -556,7 +534,7 @@ static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& spli
             {
                 // Its points are at hand now: a line in range traces nothing
                 // when it is probed.
-                probes.Set(i, GetPlaneProbe(curve));
+                SetProbe(probes, i, GetPlaneProbe(curve));
                 flags |= kProbed;
             }
             found[i] = flags;
@@ -571,7 +549,7 @@ static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& spli
             splines = splines || (found[i] & kSpline) != 0;
             const bool probed = (found[i] & kProbed) != 0;
             if (probed && kept.m_Entries.size() != i)
-                probes.Move(i, kept.m_Entries.size());
+                SetProbe(probes, kept.m_Entries.size(), probes[i]);
             kept.Add(entries[i], curves[i], (found[i] & kRound) != 0, probed);
         }
         else
@@ -709,12 +687,12 @@ int CDivData::FindBoundaries()
     // The relations that stay, while they are those of the map, in its order,
     // and the plane probes of their curves.
     MapEntries kept;
-    std::unique_ptr<PlaneProbes> probes;
+    PlaneProbes probes;
     try
     {
         bool splines = false;
-        probes.reset(new PlaneProbes(m_MainMap.size()));
-        const int leftOut = LeaveOutCurvesOutOfRange(m_MainMap, kept, splines, *probes);
+        probes.resize(m_MainMap.size());
+        const int leftOut = LeaveOutCurvesOutOfRange(m_MainMap, kept, splines, probes);
         if (leftOut > 0)
         {
             ShowWarning(FormatText(L"Error 102-7: %d curve(s) too large, too small or not "
@@ -729,10 +707,10 @@ int CDivData::FindBoundaries()
         if (splines)
         {
             // The map is not what was probed: its curves are probed again.
-            probes.reset();
+            PlaneProbes().swap(probes);
             SplitSplinesOfMap(m_MainMap);
             ListMapEntries(m_MainMap, kept);
-            probes.reset(new PlaneProbes(kept.m_Entries.size()));
+            probes.resize(kept.m_Entries.size());
         }
         ChooseOutputLayer(m_LayerId);
         clock.EndPhase("curves");
@@ -774,12 +752,12 @@ int CDivData::FindBoundaries()
                     unprobed = unprobed || !kept.m_Probed[i];
                 }
                 if (unprobed)
-                    ProbeCurves(kept.m_Curves, kept.m_Probed, order, *probes);
+                    ProbeCurves(kept.m_Curves, kept.m_Probed, order, probes);
             }
             bool allOnFirst = false;
-            workPlane = VoteWorkPlane(kept.m_Curves, *probes, order, allOnFirst);
-            SplitByWorkPlane(kept, order, *probes, workPlane, allOnFirst, onPlaneCurves, offPlane);
-            probes.reset();
+            workPlane = VoteWorkPlane(kept.m_Curves, probes, order, allOnFirst);
+            SplitByWorkPlane(kept, order, probes, workPlane, allOnFirst, onPlaneCurves, offPlane);
+            PlaneProbes().swap(probes);
             kept.Free();
         }
         workPlane = TurnedUp(workPlane);

@@ -8,6 +8,7 @@
 #include "geometry/fuzz_data.h"
 #include "geometry/parallel.h"
 #include "geometry/prefetch.h"
+#include "geometry/unmade_storage.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 
@@ -98,25 +99,8 @@ void PrefetchElement(const CQndElement& element)
     PrefetchBytes(&element, 192);
 }
 
-// An allocator whose vectors leave the items they are made or resized with
-// unmade: the caller makes each one in place (placement new) before any use.
-// The infos are made that way on the workers, which then also take the first
+// The infos are made in place on the workers, which then also take the first
 // touch of their pages.
-template <class T> struct UnmadeItemsAllocator : std::allocator<T>
-{
-    template <class U> struct rebind
-    {
-        typedef UnmadeItemsAllocator<U> other;
-    };
-    UnmadeItemsAllocator() = default;
-    template <class U> UnmadeItemsAllocator(const UnmadeItemsAllocator<U>&) {}
-    template <class U> void construct(U*) {}
-    template <class U, class... Args> void construct(U* place, Args&&... args)
-    {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-    }
-};
-
 typedef std::vector<ElementInfo, UnmadeItemsAllocator<ElementInfo>> ElementInfoVector;
 
 const int kEndUnknown = 0;
@@ -175,25 +159,6 @@ struct Candidates
             m_SeenBy.assign(elements, 0);
             m_Query = 1;
         }
-    }
-};
-
-// An allocator that leaves the items a vector is resized by uninitialized
-// (only where the item type allows that): arrays that are resized and then
-// filled at scattered places on the workers are not cleared on one thread
-// first, and their pages are first touched by the workers that fill them.
-template <class T> struct UninitializedAllocator : std::allocator<T>
-{
-    template <class U> struct rebind
-    {
-        typedef UninitializedAllocator<U> other;
-    };
-    UninitializedAllocator() = default;
-    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) {}
-    template <class U> void construct(U* place) { ::new (static_cast<void*>(place)) U; }
-    template <class U, class... Args> void construct(U* place, Args&&... args)
-    {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
     }
 };
 
