@@ -155,13 +155,35 @@ void AlignCurves(const std::vector<AcDbEntity*>& curves, const AcGeVector3d& nor
         [&](std::size_t i) { AlignCurveNormal(curves[i], normal); });
 }
 
-void TransformCurvesToXY(const std::vector<AcDbEntity*>& curves, const AcGePlane& plane)
+// What the steps after the work plane read of every curve, read while the
+// curve is at hand, one item per curve in order: its length as the
+// tolerances count it, and the ends of a line.
+struct CurveReadings
+{
+    std::vector<double, UnmadeItemsAllocator<double>> m_Lengths;
+    std::vector<CQndLineEnds, UnmadeItemsAllocator<CQndLineEnds>> m_Ends;
+};
+
+// Maps the curves into the XY plane, when normal is given turning each one's
+// normal to it first, and reads them there.
+void MapCurvesToXY(const std::vector<AcDbEntity*>& curves, const AcGePlane& plane,
+                   const AcGeVector3d* normal, CurveReadings& readings)
 {
     // One matrix for all: building it costs as much as a transform.
     const AcGeMatrix3d toXY = GetPlaneToXYTransform(plane);
+    readings.m_Lengths.resize(curves.size());
+    readings.m_Ends.resize(curves.size());
     ForEachCurve(
         curves.size(), [&](std::size_t i) { return IsLine(curves[i]); },
-        [&](std::size_t i) { TransformCurveBy(curves[i], toXY); });
+        [&](std::size_t i)
+        {
+            AcDbEntity* curve = curves[i];
+            if (normal != NULL)
+                AlignCurveNormal(curve, *normal);
+            TransformCurveBy(curve, toXY);
+            new (&readings.m_Lengths[i]) double(MeasurePlainCurveLength(curve));
+            new (&readings.m_Ends[i]) CQndLineEnds(ReadLineEnds(curve));
+        });
 }
 
 void ReleaseSources(ElementList& elements)
@@ -761,7 +783,12 @@ int CDivData::FindBoundaries()
             kept.Free();
         }
         workPlane = TurnedUp(workPlane);
-        AlignCurves(onPlaneCurves, workPlane.normal());
+        const AcGeVector3d normal = workPlane.normal();
+        // With no curve off the plane nothing comes between turning the
+        // normals of the curves and mapping them into XY: one pass does both.
+        const bool alignOnMap = offPlane.empty();
+        if (!alignOnMap)
+            AlignCurves(onPlaneCurves, normal);
 
         MapEntryList projected;
         ProjectOffPlaneGroups(m_MainMap, offPlane, projected, workPlane);
@@ -772,19 +799,22 @@ int CDivData::FindBoundaries()
         for (MapEntryList::const_iterator it = projected.begin(); it != projected.end(); ++it)
             onPlaneCurves.push_back((*it)->second);
         projected.clear();
-        TransformCurvesToXY(onPlaneCurves, workPlane);
+        CurveReadings readings;
+        MapCurvesToXY(onPlaneCurves, workPlane, alignOnMap ? &normal : NULL, readings);
         curves.assign(onPlaneCurves.begin(), onPlaneCurves.end());
         std::vector<AcDbEntity*>().swap(onPlaneCurves);
         clock.EndPhase("plane");
 
-        CFuzzData fuzz(curves);
+        CFuzzData fuzz(curves, readings.m_Lengths.data());
         if (fuzz.m_Result == kResultNone)
             ShowWarning(L"Critical FUZZ error.");
+        readings.m_Lengths = decltype(readings.m_Lengths)();
         clock.EndPhase("tolerances");
 
         try
         {
-            BuildElements(curves, m_Elements);
+            BuildElements(curves, readings.m_Ends.data(), m_Elements);
+            readings.m_Ends = decltype(readings.m_Ends)();
             workers.reset(
                 new EngineWorkerLimit(IsSmallSearch(EstimateSplitElements(m_Elements)) ? 1 : 0));
             clock.EndPhase("elements");
