@@ -12,6 +12,7 @@
 #include "geometry/packed_order.h"
 #include "geometry/parallel.h"
 #include "geometry/point_grid.h"
+#include "geometry/unmade_storage.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 #include "win.h"
@@ -218,7 +219,7 @@ public:
     {
         // The values' points in bucket order: a query and its hits lie
         // close to each other among the buckets, not among the values.
-        const std::vector<uint32_t>& places = m_Grid.m_BucketIndexes;
+        const GridRow<uint32_t>& places = m_Grid.m_BucketIndexes;
         m_BucketWorld.resize(places.size());
         ParallelChunks(places.size(), kEntryChunk,
                        [&](size_t begin, size_t end, size_t)
@@ -226,7 +227,8 @@ public:
                            for (size_t k = begin; k < end; ++k)
                            {
                                const BoostPoint& p = m_Values[places[k]].first;
-                               m_BucketWorld[k] = AcGePoint2d(bg::get<0>(p), bg::get<1>(p));
+                               ::new (static_cast<void*>(&m_BucketWorld[k]))
+                                   AcGePoint2d(bg::get<0>(p), bg::get<1>(p));
                            }
                        });
     }
@@ -320,7 +322,7 @@ private:
     const double m_Fuzz;
     const double m_Fuzz2;
     const double m_Slack;
-    std::vector<AcGePoint2d> m_BucketWorld;
+    GridRow<AcGePoint2d> m_BucketWorld;
     GatheredValues m_Others;
 };
 
@@ -334,8 +336,8 @@ void BuildHulls(const std::vector<FixPointValue>& values, HullList& hulls)
         return;
     ClusterFinder finder(values);
     // The places in the tree's order of the values that open or join a
-    // cluster; the others need none.
-    std::vector<uint32_t> place(values.size());
+    // cluster; the others need none, and are left unmade.
+    GridRow<uint32_t> place(values.size());
     std::vector<std::pair<uint32_t, uint32_t>> openers;
     {
         std::vector<std::atomic<char>> wanted(values.size());
@@ -343,7 +345,7 @@ void BuildHulls(const std::vector<FixPointValue>& values, HullList& hulls)
         // The entries and their bounds on the workers: the bounds of each
         // chunk from its first value on, joined in chunk order, keep the
         // coordinates a walk from the first value keeps.
-        std::vector<FixPointOrder::Entry> entries(values.size());
+        GridRow<FixPointOrder::Entry> entries(values.size());
         std::vector<BoostBox> chunkBounds(MaxParallelChunks());
         const size_t chunks =
             ParallelChunks(values.size(), kEntryChunk,
