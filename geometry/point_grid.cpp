@@ -354,10 +354,10 @@ CQndPointGrid::CQndPointGrid(std::vector<GridPoint>& points)
     }
 }
 
-CQndPointGrid::CQndPointGrid(const std::vector<AcGePoint2d>& points)
+CQndPointGrid::CQndPointGrid(const AcGePoint2d* points, size_t count)
 {
-    const Extent extent = MeasureExtent(points.size(), true,
-                                        [&](size_t k) -> const AcGePoint2d& { return points[k]; });
+    const Extent extent =
+        MeasureExtent(count, true, [&](size_t k) -> const AcGePoint2d& { return points[k]; });
     const double minX = extent.m_MinX;
     const double minY = extent.m_MinY;
     const double maxX = extent.m_MaxX;
@@ -384,10 +384,10 @@ CQndPointGrid::CQndPointGrid(const std::vector<AcGePoint2d>& points)
         std::isfinite(m_Width) && std::isfinite(m_Height) && m_Width > 0.0 && m_Height > 0.0;
     // The finite points by their places in the row.
     std::vector<uint32_t> places;
-    if (finite != points.size())
+    if (finite != count)
     {
         places.reserve(finite);
-        for (size_t k = 0; k < points.size(); ++k)
+        for (size_t k = 0; k < count; ++k)
             if (std::isfinite(points[k].x) && std::isfinite(points[k].y))
                 places.push_back(static_cast<uint32_t>(k));
     }

@@ -45,7 +45,16 @@ public:
     // it is: the grid keeps copies in its local frame and names each point by
     // its place in the row (FindNearIndexes). A point that is not finite stays
     // out, as it is near nothing. The origin is published as above.
-    explicit CQndPointGrid(const std::vector<AcGePoint2d>& points);
+    explicit CQndPointGrid(const std::vector<AcGePoint2d>& points)
+        : CQndPointGrid(points.data(), points.size())
+    {
+    }
+    explicit CQndPointGrid(const GridRow<AcGePoint2d>& points)
+        : CQndPointGrid(points.data(), points.size())
+    {
+    }
+    // The same over count points from points on.
+    CQndPointGrid(const AcGePoint2d* points, size_t count);
 
     void SetQueryPoints(std::vector<GridPoint>& queries);
     int QueryAll(std::list<GridPointList>& results, double distance);
