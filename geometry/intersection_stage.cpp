@@ -1995,7 +1995,13 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
             }
         });
     // The chunks' parameters one after another follow the order; they go on
-    // by record.
+    // by record. Few records find any, and only theirs are sorted by record.
+    std::vector<uint32_t> finding;
+    for (uint32_t k = 0; k < count; ++k)
+        if (found[k + 1] > 0)
+            finding.push_back(k);
+    std::sort(finding.begin(), finding.end(),
+              [&order](uint32_t a, uint32_t b) { return order[a] < order[b]; });
     std::vector<PhaseFinds::Param> spatialParams;
     for (size_t k = 1; k <= count; ++k)
         found[k] += found[k - 1];
@@ -2005,15 +2011,12 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
         spatialParams.insert(spatialParams.end(), chunk.m_Params.begin(), chunk.m_Params.end());
         std::vector<PhaseFinds::Param>().swap(chunk.m_Params);
     }
-    std::vector<uint32_t> place(count);
-    for (uint32_t k = 0; k < count; ++k)
-        place[order[k]] = k;
     finds.resize(1);
     std::vector<PhaseFinds::Param>& byRecord = finds.front().m_Params;
     byRecord.reserve(spatialParams.size());
-    for (size_t r = 0; r < count; ++r)
-        byRecord.insert(byRecord.end(), spatialParams.begin() + found[place[r]],
-                        spatialParams.begin() + found[place[r] + 1]);
+    for (uint32_t k : finding)
+        byRecord.insert(byRecord.end(), spatialParams.begin() + found[k],
+                        spatialParams.begin() + found[k + 1]);
     HandOn(finds, infos, nullptr);
 }
 
