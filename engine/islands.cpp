@@ -300,13 +300,8 @@ public:
     // Whether Query answers the box rather than leaving it to the tree.
     bool Answers(const BoostBox& box) const
     {
-        const double x0 = box.min_corner().get<0>(), y0 = box.min_corner().get<1>();
-        const double x1 = box.max_corner().get<0>(), y1 = box.max_corner().get<1>();
-        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-            return false;
-        if (x1 < x0 || y1 < y0)
-            return true;
-        return (m_X.Cell(x1) - m_X.Cell(x0) + 1) * (m_Y.Cell(y1) - m_Y.Cell(y0) + 1) <= kMaxCells;
+        Span span;
+        return SpanOf(box, span);
     }
 
     // Calls take(entry) for every point still held within the box (its
@@ -314,18 +309,14 @@ public:
     // answer instead.
     template <class Take> bool Query(const BoostBox& box, Take take) const
     {
-        const double x0 = box.min_corner().get<0>(), y0 = box.min_corner().get<1>();
-        const double x1 = box.max_corner().get<0>(), y1 = box.max_corner().get<1>();
-        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        Span span;
+        if (!SpanOf(box, span))
             return false;
-        if (x1 < x0 || y1 < y0)
+        if (span.empty)
             return true;
-        const size_t cx0 = m_X.Cell(x0), cx1 = m_X.Cell(x1);
-        const size_t cy0 = m_Y.Cell(y0), cy1 = m_Y.Cell(y1);
-        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCells)
-            return false;
-        for (size_t cy = cy0; cy <= cy1; ++cy)
-            for (size_t cx = cx0; cx <= cx1; ++cx)
+        const double x0 = span.x0, y0 = span.y0, x1 = span.x1, y1 = span.y1;
+        for (size_t cy = span.cy0; cy <= span.cy1; ++cy)
+            for (size_t cx = span.cx0; cx <= span.cx1; ++cx)
             {
                 const size_t cell = cy * m_X.cells + cx;
                 for (uint32_t k = m_First[cell]; k < m_End[cell]; ++k)
@@ -362,6 +353,35 @@ public:
     }
 
 private:
+    // The box and the cells it covers; empty for a box with no inside.
+    struct Span
+    {
+        double x0, y0, x1, y1;
+        size_t cx0, cx1, cy0, cy1;
+        bool empty;
+    };
+
+    // False when the tree should answer the box: a coordinate that is not
+    // finite, or more than kMaxCells cells.
+    bool SpanOf(const BoostBox& box, Span& span) const
+    {
+        span.x0 = box.min_corner().get<0>();
+        span.y0 = box.min_corner().get<1>();
+        span.x1 = box.max_corner().get<0>();
+        span.y1 = box.max_corner().get<1>();
+        if (!std::isfinite(span.x0) || !std::isfinite(span.y0) || !std::isfinite(span.x1) ||
+            !std::isfinite(span.y1))
+            return false;
+        span.empty = span.x1 < span.x0 || span.y1 < span.y0;
+        if (span.empty)
+            return true;
+        span.cx0 = m_X.Cell(span.x0);
+        span.cx1 = m_X.Cell(span.x1);
+        span.cy0 = m_Y.Cell(span.y0);
+        span.cy1 = m_Y.Cell(span.y1);
+        return (span.cx1 - span.cx0 + 1) * (span.cy1 - span.cy0 + 1) <= kMaxCells;
+    }
+
     // Beyond this many cells a box is the tree's.
     static const size_t kMaxCells = 256;
 

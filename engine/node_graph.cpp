@@ -182,18 +182,6 @@ void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
 // Keys one worker reads at least when equal keys are made one point.
 const size_t kRunBlock = 65536;
 
-// The cells along each side of a point grid over n points, as the grid
-// lays them: the largest side whose square does not exceed n.
-uint64_t GridSideOf(uint64_t n)
-{
-    uint64_t side = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
-    while (side * side > n)
-        --side;
-    while ((side + 1) * (side + 1) <= n)
-        ++side;
-    return side;
-}
-
 // The clustering's points, one per run of equal keys (sorted keys, so the
 // equal ones are neighbours), with pointOfKey the point of each key, and
 // sortedEnds the end of each key; false, with nothing made but sortedEnds
@@ -256,7 +244,7 @@ bool PointPerRun(const std::vector<EndKey>& keys, std::vector<uint32_t>& sortedE
     const double margin = CFuzzData::m_GridMargin;
     const double width = (keys.back().m_Point.x - keys.front().m_Point.x) + 2 * margin;
     const double height = (maxY - minY) + 2 * margin;
-    const double side = static_cast<double>(GridSideOf(keys.size()));
+    const double side = static_cast<double>(GridSide(keys.size()));
     // A quarter of a cell: far beyond what rounding moves a point's cell by.
     if (!(side >= 1.0) || !(distance <= 0.25 * width / side) ||
         !(distance <= 0.25 * height / side) || runs == keys.size())

@@ -32,18 +32,6 @@ void PublishOrigin(const AcGePoint2d& origin)
 
 const int kResultNoPoints = -111;
 
-// The number of cells along each side for n points: the largest side whose
-// square does not exceed n.
-uint64_t GridSide(uint64_t n)
-{
-    uint64_t side = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
-    while (side * side > n)
-        --side;
-    while ((side + 1) * (side + 1) <= n)
-        ++side;
-    return side;
-}
-
 void TracePoint(const AcGePoint2d& point)
 {
     if (!std::isfinite(point.x))
@@ -294,6 +282,16 @@ void SortByCell(size_t count, uint64_t side, CellOf cellOf, GridRow<uint64_t>& o
 }
 
 } // namespace
+
+uint64_t GridSide(uint64_t n)
+{
+    uint64_t side = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+    while (side * side > n)
+        --side;
+    while ((side + 1) * (side + 1) <= n)
+        ++side;
+    return side;
+}
 
 int MovePointsToOrigin(std::vector<GridPoint>& points, const AcGePoint2d& origin)
 {

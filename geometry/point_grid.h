@@ -27,6 +27,10 @@ struct GridPoint
 
 typedef std::list<GridPoint*> GridPointList;
 
+// The number of cells along each side of a grid over n points: the largest
+// side whose square does not exceed n.
+uint64_t GridSide(uint64_t n);
+
 // A row a grid fills on the engine's workers as it is built: its items are
 // left unmade when it is sized, so that the pages are first touched by the
 // workers that write them rather than cleared on the calling thread.

@@ -50,13 +50,9 @@ SearchOutcome SearchOn(int workers)
         outcome.areas.push_back(loop.m_Area);
     return outcome;
 }
-// The search on one worker and on four leaves the same elements, messages
-// and loops; at least `loops` of them.
-void ExpectOneAndFourAlike(size_t loops)
+// Two searches left the same elements, messages and loops.
+void ExpectAlike(const SearchOutcome& one, const SearchOutcome& four)
 {
-    const SearchOutcome one = SearchOn(1);
-    EXPECT_GE(one.loops, loops);
-    const SearchOutcome four = SearchOn(4);
     EXPECT_EQ(one.warnings, four.warnings);
     EXPECT_EQ(one.ids, four.ids);
     EXPECT_EQ(one.types, four.types);
@@ -66,6 +62,15 @@ void ExpectOneAndFourAlike(size_t loops)
             << "end " << i;
     EXPECT_EQ(one.loops, four.loops);
     EXPECT_EQ(one.areas, four.areas);
+}
+
+// The search on one worker and on four leaves the same elements, messages
+// and loops; at least `loops` of them.
+void ExpectOneAndFourAlike(size_t loops)
+{
+    const SearchOutcome one = SearchOn(1);
+    EXPECT_GE(one.loops, loops);
+    ExpectAlike(one, SearchOn(4));
 }
 
 // Rows of squares of side 2, 3 apart, from the origin along the plane of
@@ -153,14 +158,5 @@ TEST_F(SearchFrontTest, ManyWorkersLeaveTheElementsAndMessagesOfOne)
     EXPECT_GE(one.loops, size_t(rows * columns));
     ASSERT_GT(one.ids.size(), size_t(4 * rows * columns));
 
-    const SearchOutcome four = SearchOn(4);
-    EXPECT_EQ(one.warnings, four.warnings);
-    EXPECT_EQ(one.ids, four.ids);
-    EXPECT_EQ(one.types, four.types);
-    ASSERT_EQ(one.ends.size(), four.ends.size());
-    for (size_t i = 0; i < one.ends.size(); ++i)
-        ASSERT_TRUE(one.ends[i].x == four.ends[i].x && one.ends[i].y == four.ends[i].y)
-            << "end " << i;
-    EXPECT_EQ(one.loops, four.loops);
-    EXPECT_EQ(one.areas, four.areas);
+    ExpectAlike(one, SearchOn(4));
 }
