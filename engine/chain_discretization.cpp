@@ -270,13 +270,21 @@ struct MergeScratch
     std::vector<char> m_Line;
     std::vector<AcGePoint2d> m_Departure;
     std::vector<AcGePoint2d> m_Arrival;
+    // Per line step: its direction as a unit vector (made as the direction
+    // test makes it), and whether that came out of zero length. A step's
+    // departure and arrival never change while it absorbs others, so each
+    // is made once instead of at every test of the step.
+    std::vector<AcGeVector3d> m_Unit;
+    std::vector<char> m_NoUnit;
 
-    void Prepare(const LoopChain::Relations& steps)
+    void Prepare(const LoopChain::Relations& steps, const AcGeTol& tol)
     {
         const size_t n = steps.size();
         m_Line.resize(n);
         m_Departure.resize(n);
         m_Arrival.resize(n);
+        m_Unit.resize(n);
+        m_NoUnit.resize(n);
         for (size_t i = 0; i < n; ++i)
         {
             const CQndBoundaryNode& step = steps[i].second;
@@ -292,6 +300,10 @@ struct MergeScratch
             const bool forward = step.m_NeighbourEnd == 1;
             m_Departure[i] = forward ? start : end;
             m_Arrival[i] = forward ? end : start;
+            const AcGeVector3d direction(m_Arrival[i].x - m_Departure[i].x,
+                                         m_Arrival[i].y - m_Departure[i].y, 0.0);
+            m_Unit[i] = direction.normal(tol);
+            m_NoUnit[i] = m_Unit[i].isZeroLength(tol) ? 1 : 0;
         }
         m_Following.resize(n);
         m_Preceding.resize(n);
@@ -312,6 +324,8 @@ struct MergeScratch
         std::vector<char>().swap(m_Line);
         std::vector<AcGePoint2d>().swap(m_Departure);
         std::vector<AcGePoint2d>().swap(m_Arrival);
+        std::vector<AcGeVector3d>().swap(m_Unit);
+        std::vector<char>().swap(m_NoUnit);
     }
 
     AcGePoint2d Departure(const LoopChain::Relations& steps, size_t i) const
@@ -322,14 +336,13 @@ struct MergeScratch
         return AcGePoint2d(p.x, p.y);
     }
 
-    // Continues, for two line steps from the points read once.
+    // Continues, for two line steps from their unit directions made once:
+    // the codirection test on the same unit vectors.
     bool LinesContinue(size_t cur, size_t next, const AcGeTol& tol) const
     {
-        const AcGeVector3d da(m_Arrival[cur].x - m_Departure[cur].x,
-                              m_Arrival[cur].y - m_Departure[cur].y, 0.0);
-        const AcGeVector3d db(m_Arrival[next].x - m_Departure[next].x,
-                              m_Arrival[next].y - m_Departure[next].y, 0.0);
-        return da.isCodirectionalTo(db, tol);
+        if (m_NoUnit[cur] || m_NoUnit[next])
+            return false;
+        return (m_Unit[cur] - m_Unit[next]).length() <= tol.equalVector();
     }
 
     // StaysOnChord, for two line steps from the points read once.
@@ -369,7 +382,7 @@ int MergeCollinearElements(LoopChain& chain, MergedElementList& merged)
     const LoopChain::Relations& steps = chain.Steps();
     const size_t n = steps.size();
     MergeScratch& scratch = ThreadMergeScratch();
-    scratch.Prepare(steps);
+    scratch.Prepare(steps, tol);
     // The steps still in the chain as a list in key order (n: none), removed
     // steps unlinked; the chain drops them in one pass at the end.
     std::vector<size_t>& following = scratch.m_Following;

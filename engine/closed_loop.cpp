@@ -238,21 +238,33 @@ bool ProperCrossings(const BoostSegment& line, const LoopRing& ring,
 
 void CQndClosedLoop::ComputeInteriorPoint()
 {
-    double y = (m_BoxMin.y + m_BoxMax.y) * 0.5;
-    bg::model::linestring<BoostPoint> line;
-    line.push_back(BoostPoint(m_BoxMin.x - CFuzzData::m_MainFuzz, y));
-    line.push_back(BoostPoint(m_BoxMax.x + CFuzzData::m_MainFuzz, y));
-    std::vector<BoostPoint> crossings;
-    crossings.reserve(4);
+    const double y = (m_BoxMin.y + m_BoxMax.y) * 0.5;
+    const BoostPoint from(m_BoxMin.x - CFuzzData::m_MainFuzz, y);
+    const BoostPoint to(m_BoxMax.x + CFuzzData::m_MainFuzz, y);
+    // The crossings of one loop after another, in one array per thread: a
+    // loop most often has two of them.
+    thread_local std::vector<BoostPoint> crossings;
+    crossings.clear();
+    struct GiveBack
+    {
+        std::vector<BoostPoint>& m_Crossings;
+        ~GiveBack()
+        {
+            if (m_Crossings.capacity() > kMostKeptPoints)
+                std::vector<BoostPoint>().swap(m_Crossings);
+        }
+    } giveBack{crossings};
     try
     {
         // A corner on the line, or a line that does not reach past the box,
         // needs the overlay's handling of touching turns.
-        const bool pastBox = bg::get<0>(line[0]) < m_BoxMin.x && bg::get<0>(line[1]) > m_BoxMax.x;
-        if (!pastBox ||
-            !ProperCrossings(BoostSegment(line[0], line[1]), m_Polygon.outer(), crossings))
+        const bool pastBox = bg::get<0>(from) < m_BoxMin.x && bg::get<0>(to) > m_BoxMax.x;
+        if (!pastBox || !ProperCrossings(BoostSegment(from, to), m_Polygon.outer(), crossings))
         {
             crossings.clear();
+            bg::model::linestring<BoostPoint> line;
+            line.push_back(from);
+            line.push_back(to);
             bg::intersection(line, m_Polygon, crossings);
         }
     }

@@ -13,9 +13,11 @@
 #include "services/settings_data.h"
 
 #include <algorithm>
-#include <deque>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -131,6 +133,18 @@ namespace
 // Fewer curves than this are not worth starting a worker for.
 const std::size_t kCurvesPerWorker = 8192;
 
+bool HasEnds(const CQndLineEnds& ends)
+{
+    return !std::isnan(ends.m_Start.x);
+}
+
+// The element of a line from its ends: the one the line itself gives, as the
+// ends are finite.
+void BuildLineElement(const CQndLineEnds& ends, ElementList& elements)
+{
+    AppendOwned(elements, std::unique_ptr<CQndElement>(new CQndElement(ends.m_Start, ends.m_End)));
+}
+
 void BuildCurveElements(CurveList::iterator it, bool accelerated, ElementList& elements)
 {
     if (*it == NULL)
@@ -173,7 +187,8 @@ void DeleteRuns(std::vector<BuiltRun>& runs)
 // the curves come, and an element not made takes none (its id stays 0): the
 // ids are given again in list order, from the counter on, which are the ids
 // one thread gives.
-void BuildElementsOnWorkers(CurveList& curves, bool accelerated, ElementList& elements)
+void BuildElementsOnWorkers(CurveList& curves, const CQndLineEnds* ends, bool accelerated,
+                            ElementList& elements)
 {
     std::vector<CurveList::iterator> items;
     items.reserve(curves.size());
@@ -191,7 +206,9 @@ void BuildElementsOnWorkers(CurveList& curves, bool accelerated, ElementList& el
                 ElementIdBlock ids(0);
                 for (std::size_t i = begin; i < end; ++i)
                 {
-                    if (IsPlainCurve(*items[i]))
+                    if (ends != nullptr && HasEnds(ends[i]))
+                        BuildLineElement(ends[i], run.m_Elements);
+                    else if (IsPlainCurve(*items[i]))
                         BuildCurveElements(items[i], accelerated, run.m_Elements);
                     else
                     {
@@ -253,17 +270,58 @@ void BuildElementsOnWorkers(CurveList& curves, bool accelerated, ElementList& el
 }
 } // namespace
 
-int BuildElements(CurveList& curves, ElementList& elements)
+CQndLineEnds ReadLineEnds(const AcRxObject* curve)
+{
+    CQndLineEnds ends;
+    if (curve != NULL && curve->isA() == AcDbLine::desc())
+    {
+        const AcDbLine* line = static_cast<const AcDbLine*>(curve);
+        const AcGePoint3d start = line->startPoint();
+        const AcGePoint3d end = line->endPoint();
+        if (std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(end.x) &&
+            std::isfinite(end.y))
+        {
+            ends.m_Start.set(start.x, start.y);
+            ends.m_End.set(end.x, end.y);
+            return ends;
+        }
+    }
+    ends.m_Start.x = std::numeric_limits<double>::quiet_NaN();
+    return ends;
+}
+
+namespace
+{
+// BuildElements, with the ends of the curves when they are given.
+void BuildElementsFrom(CurveList& curves, const CQndLineEnds* ends, ElementList& elements)
 {
     if (curves.empty())
-        return kResultOk;
+        return;
     const bool accelerated = g_Settings != NULL && g_Settings->m_SplineMode == kSplineAccelerated;
     if (curves.size() >= 2 * kCurvesPerWorker && WorkersAtHand())
     {
-        BuildElementsOnWorkers(curves, accelerated, elements);
-        return kResultOk;
+        BuildElementsOnWorkers(curves, ends, accelerated, elements);
+        return;
     }
-    for (CurveList::iterator it = curves.begin(); it != curves.end(); ++it)
-        BuildCurveElements(it, accelerated, elements);
+    std::size_t i = 0;
+    for (CurveList::iterator it = curves.begin(); it != curves.end(); ++it, ++i)
+    {
+        if (ends != nullptr && HasEnds(ends[i]))
+            BuildLineElement(ends[i], elements);
+        else
+            BuildCurveElements(it, accelerated, elements);
+    }
+}
+} // namespace
+
+int BuildElements(CurveList& curves, ElementList& elements)
+{
+    BuildElementsFrom(curves, nullptr, elements);
+    return kResultOk;
+}
+
+int BuildElements(CurveList& curves, const CQndLineEnds* ends, ElementList& elements)
+{
+    BuildElementsFrom(curves, ends, elements);
     return kResultOk;
 }

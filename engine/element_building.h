@@ -12,6 +12,22 @@
 // Expects the tolerances of the current search. Returns kResultOk.
 int BuildElements(CurveList& curves, ElementList& elements);
 
+// The end points of a line in the XY plane, read from it once it was mapped
+// there; for any other curve, and for a line whose points are not finite, a
+// start whose x is not a number.
+struct CQndLineEnds
+{
+    AcGePoint2d m_Start;
+    AcGePoint2d m_End;
+};
+// The ends of the curve as CQndLineEnds holds them.
+CQndLineEnds ReadLineEnds(const AcRxObject* curve);
+
+// The same, with the ends of the curves read before, one per curve in list
+// order: a line whose ends are at hand becomes its element without being
+// read again.
+int BuildElements(CurveList& curves, const CQndLineEnds* ends, ElementList& elements);
+
 // The chain of a spline's sample points: nearly straight runs thinned to their
 // ends, then lines and three-point arcs (points always counterclockwise),
 // appended to `elements`.

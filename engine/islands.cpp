@@ -26,8 +26,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -154,11 +156,46 @@ private:
 // asked for: a drawing whose boxes the grid answers and whose loops have one
 // island at most never needs it. The points claimed before are then taken
 // out of it in the order they were claimed, so that it is the very tree that
-// one made at the start and kept up to date would be.
+// one made at the start and kept up to date would be. When it is known to be
+// needed it can be made on a helper thread meanwhile (MakeBeside), from the
+// same points: the tree is the same.
 class LazyIslandTree
 {
 public:
     explicit LazyIslandTree(const std::vector<IslandEntry>& entries) : m_Entries(entries) {}
+    LazyIslandTree(const LazyIslandTree&) = delete;
+    LazyIslandTree& operator=(const LazyIslandTree&) = delete;
+    ~LazyIslandTree()
+    {
+        if (m_Helper.joinable())
+            m_Helper.join();
+    }
+
+    // Starts making the tree on a helper thread; the points must not change
+    // from here on. Without a thread to be had it is made when asked for.
+    void MakeBeside()
+    {
+        if (m_Helper.joinable() || m_Made.load())
+            return;
+        try
+        {
+            m_Helper = std::thread(
+                [this]()
+                {
+                    try
+                    {
+                        IslandTree(m_Entries.begin(), m_Entries.end()).swap(m_Beside);
+                    }
+                    catch (...)
+                    {
+                        m_BesideError = std::current_exception();
+                    }
+                });
+        }
+        catch (...)
+        {
+        }
+    }
 
     // Several threads may ask at once, while no point is removed.
     const IslandTree& Get()
@@ -166,7 +203,17 @@ public:
         std::call_once(m_Once,
                        [this]()
                        {
-                           IslandTree(m_Entries.begin(), m_Entries.end()).swap(m_Tree);
+                           if (m_Helper.joinable())
+                           {
+                               m_Helper.join();
+                               std::exception_ptr error = m_BesideError;
+                               m_BesideError = nullptr;
+                               if (error)
+                                   std::rethrow_exception(error);
+                               m_Tree.swap(m_Beside);
+                           }
+                           else
+                               IslandTree(m_Entries.begin(), m_Entries.end()).swap(m_Tree);
                            for (const IslandEntry& entry : m_Removed)
                                m_Tree.remove(entry);
                            std::vector<IslandEntry>().swap(m_Removed);
@@ -190,6 +237,10 @@ private:
     std::atomic<bool> m_Made{false};
     IslandTree m_Tree;
     std::vector<IslandEntry> m_Removed;
+    // The helper's tree and what it threw: read only once it is joined.
+    std::thread m_Helper;
+    IslandTree m_Beside;
+    std::exception_ptr m_BesideError;
 };
 
 // The interior points in a uniform grid of about two points a cell, which
@@ -244,6 +295,18 @@ public:
         for (const IslandEntry& e : entries)
             m_Entries[m_End[CellOf(e.first)]++] = e;
         return true;
+    }
+
+    // Whether Query answers the box rather than leaving it to the tree.
+    bool Answers(const BoostBox& box) const
+    {
+        const double x0 = box.min_corner().get<0>(), y0 = box.min_corner().get<1>();
+        const double x1 = box.max_corner().get<0>(), y1 = box.max_corner().get<1>();
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            return false;
+        if (x1 < x0 || y1 < y0)
+            return true;
+        return (m_X.Cell(x1) - m_X.Cell(x0) + 1) * (m_Y.Cell(y1) - m_Y.Cell(y0) + 1) <= kMaxCells;
     }
 
     // Calls take(entry) for every point still held within the box (its
@@ -361,9 +424,32 @@ bool ScanSmaller(const std::vector<IslandEntry>& entries, const std::vector<char
     return true;
 }
 
-// Below these a loop's candidates are tested on the whole ring.
+// Whether the candidates of a loop with the box, and with below loops of
+// smaller area (UINT32_MAX when that is not known), come from the tree: the
+// choice the candidate test makes.
+bool NeedsTree(const BoostBox& box, uint32_t below, const PointCells* cells)
+{
+    const double x0 = box.min_corner().get<0>(), y0 = box.min_corner().get<1>();
+    const double x1 = box.max_corner().get<0>(), y1 = box.max_corner().get<1>();
+    const bool finite =
+        std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+    if (below <= kScanAlways && finite)
+        return false;
+    if (cells != nullptr && cells->Answers(box))
+        return false;
+    return below > kScanInsteadOfTree || !finite;
+}
+
+// Loops one worker looks over at least for a loop that needs the tree.
+const size_t kTreeNeedChunk = 8192;
+
+// A loop's candidates are tested on its outline's bands when there are this
+// many of them, or whatever their number when the outline has fewer corners
+// than kBandsMostRing: the bands of a few edges cost less to make than the
+// library's test of one point. A long outline with few candidates is left to
+// the library's test.
 const size_t kBandsMinCandidates = 16;
-const size_t kBandsMinRing = 64;
+const size_t kBandsMostRing = 64;
 
 // An area that is not NaN as a number whose unsigned order is the order of
 // the areas, -0 and 0 alike.
@@ -534,6 +620,27 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
     const bool several = workers > 1;
     const size_t kMinBatch = 64;
     const size_t kMaxBatch = 65536;
+    // A loop whose candidates neither a scan nor the grid gives needs the
+    // tree; with such a loop the tree is made beside the tests from the
+    // start, rather than by one worker while the others wait for it.
+    if (several && WorkersAtHand())
+    {
+        std::atomic<bool> needed(false);
+        ParallelChunks(count, kTreeNeedChunk,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           // The largest loops, the likeliest to need it, first.
+                           for (size_t k = end; k > begin && !needed.load(); --k)
+                           {
+                               const uint32_t i = static_cast<uint32_t>(k - 1);
+                               const uint32_t below = smaller.empty() ? UINT32_MAX : smaller[i];
+                               if (NeedsTree(boxes[i], below, gridded ? &cells : nullptr))
+                                   needed.store(true);
+                           }
+                       });
+        if (needed.load())
+            tree.MakeBeside();
+    }
     // The workers take the loops of a batch a few at a time, the last ones
     // (the largest, whose tests cost the most) first, so that no worker is
     // left with a run of large loops while the others wait.
@@ -610,9 +717,9 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
                 if (answer.empty())
                     continue;
                 const CQndClosedLoop& loop = *refs[i];
-                const bool banded = answer.size() >= kBandsMinCandidates &&
+                const bool banded = (answer.size() >= kBandsMinCandidates ||
+                                     loop.m_Polygon.outer().size() < kBandsMostRing) &&
                                     loop.m_Polygon.inners().empty() &&
-                                    loop.m_Polygon.outer().size() >= kBandsMinRing &&
                                     bands.Build(loop.m_Polygon.outer());
                 for (const IslandEntry& candidate : answer)
                 {
@@ -833,29 +940,71 @@ int BuildAllIslandOutlines(const std::vector<CQndClosedLoop*>& withIslands)
     };
     try
     {
-        ParallelChunks(withIslands.size(), 1,
-                       [&](size_t begin, size_t end, size_t)
-                       {
-                           std::vector<std::wstring>*& held = HeldWarnings();
-                           std::vector<std::wstring>* const saved = held;
-                           for (size_t i = begin; i < end; ++i)
+        const auto build = [&](size_t i)
+        {
+            std::vector<std::wstring>*& held = HeldWarnings();
+            std::vector<std::wstring>* const saved = held;
+            held = &outcomes[i].m_Warnings;
+            try
+            {
+                ElementIdBlock ids(firstId);
+                BuildIslandOutlines(*withIslands[i]);
+                outcomes[i].m_Ids = ids.m_Taken;
+            }
+            catch (...)
+            {
+                held = saved;
+                throw;
+            }
+            held = saved;
+            outcomes[i].m_Done = true;
+        };
+        const size_t count = withIslands.size();
+        if (!WorkersAtHand() || count < 2)
+        {
+            for (size_t i = 0; i < count; ++i)
+                build(i);
+        }
+        else
+        {
+            // A loop's work grows with the steps of its islands, and a few
+            // loops may hold most of them: the workers take the loops one at
+            // a time, those with the most steps first, so that none is left
+            // with a long one at the end while the others wait.
+            std::vector<std::pair<size_t, size_t>> order;
+            order.reserve(count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                size_t steps = 0;
+                for (const LoopRef& island : withIslands[i]->m_Islands)
+                    steps += 1 + island->m_Chain.size() + island->m_MergedElements.size();
+                order.push_back(std::make_pair(steps, i));
+            }
+            std::stable_sort(order.begin(), order.end(),
+                             [](const std::pair<size_t, size_t>& a,
+                                const std::pair<size_t, size_t>& b) { return a.first > b.first; });
+            std::atomic<size_t> taken(0);
+            std::atomic<bool> failed(false);
+            ParallelChunks(std::min(count, static_cast<size_t>(EngineWorkerCount())), 1,
+                           [&](size_t, size_t, size_t)
                            {
-                               held = &outcomes[i].m_Warnings;
-                               try
+                               for (;;)
                                {
-                                   ElementIdBlock ids(firstId);
-                                   BuildIslandOutlines(*withIslands[i]);
-                                   outcomes[i].m_Ids = ids.m_Taken;
+                                   const size_t k = taken.fetch_add(1);
+                                   if (k >= count || failed.load())
+                                       break;
+                                   try
+                                   {
+                                       build(order[k].second);
+                                   }
+                                   catch (...)
+                                   {
+                                       failed.store(true);
+                                       throw;
+                                   }
                                }
-                               catch (...)
-                               {
-                                   held = saved;
-                                   throw;
-                               }
-                               held = saved;
-                               outcomes[i].m_Done = true;
-                           }
-                       });
+                           });
+        }
     }
     catch (...)
     {

@@ -632,8 +632,8 @@ struct WalkMemo
     void Push(const CQndBoundaryNode& entry) { Push(StepOfEntry(entry)); }
     void Push(const Step& step)
     {
-        if (4 * (m_StepOfElement.Count() + 1) > m_StepOfElement.Capacity() ||
-            4 * (m_FirstArrival.Count() + 1) > m_FirstArrival.Capacity())
+        if (2 * (m_StepOfElement.Count() + 1) > m_StepOfElement.Capacity() ||
+            2 * (m_FirstArrival.Count() + 1) > m_FirstArrival.Capacity())
             Rebuild();
         m_Steps.push_back(step);
         Note(m_Steps.size() - 1);
@@ -658,13 +658,15 @@ private:
                 m_FirstArrival.Put(step.m_Arrival, static_cast<uint32_t>(j + 1));
         }
     }
-    // Room for eight times the live steps, and a rebuild once a quarter of
-    // the room is taken: most look-ups are misses, which then end after a
-    // probe or two. Stale entries of earlier walks are dropped at a cost
-    // that the inserts which made them have paid for.
+    // Room for four times the live steps, and a rebuild once half the room
+    // is taken: most look-ups are misses, which then end within a probe or
+    // two of their home slot, mostly on its cache line, while the tables of
+    // a walk of thousands of steps stay small enough for the cache. Stale
+    // entries of earlier walks are dropped at a cost that the inserts which
+    // made them have paid for.
     void Rebuild()
     {
-        const size_t capacity = 8 * (m_Steps.size() + 1);
+        const size_t capacity = 4 * (m_Steps.size() + 1);
         m_StepOfElement.Reset(capacity);
         m_FirstArrival.Reset(capacity);
         for (size_t j = 0; j < m_Steps.size(); ++j)

@@ -10,6 +10,7 @@
 #include "win.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -182,15 +183,21 @@ void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
 const size_t kBlockNodes = 1024;
 // Ends one worker files at least.
 const size_t kScatterChunk = 65536;
+// Blocks one worker prunes at least.
+const size_t kPruneBlocks = 4;
 
 // One entry while a node's entries are put in order: the element's end at the
-// neighbour node, and the element's id copied out for the ordering.
+// neighbour node, the element's id copied out for the ordering, and the chord
+// that leaves the node when the element is straight.
 struct EntrySeed
 {
     int32_t m_NeighbourId;
     int32_t m_ElementId;
-    uint32_t m_Element;
+    ElementList::const_iterator m_Element;
+    double m_LeavingX;
+    double m_LeavingY;
     short m_NeighbourEnd;
+    bool m_Straight;
 };
 } // namespace
 
@@ -202,9 +209,11 @@ class NodeMapFill
 {
 public:
     // chords: end minus start of each element for which straight holds, the
-    // chord that leaves its start; the one that leaves its end is the
-    // negation, which is exact.
-    static void Fill(const std::vector<ElementList::const_iterator>& elements,
+    // chord that leaves its start (zero for the others); the one that leaves
+    // its end is the negation, which is exact. True when no node met two
+    // elements of one id: each edge then has one entry at either end, which
+    // the element's id finds.
+    static bool Fill(const std::vector<ElementList::const_iterator>& elements,
                      const std::vector<int32_t>& ids, std::vector<uint32_t>& sortedEnds,
                      std::vector<int>& nodeOfPoint, const std::vector<AcGeVector2d>& chords,
                      const std::vector<char>& straight, NodeMap& nodes)
@@ -271,12 +280,14 @@ public:
             storage.m_Blocks[b].m_HalfEdges.reset(new WalkHalfEdge[count]);
         }
         // Each worker takes one run of blocks: it files the entries of their
-        // nodes and puts the nodes in order. Each node's
-        // stretch receives the entries at the elements' starts in element
-        // order, then those at their ends, whichever worker files them; the
-        // element's position waits in the walk record until the node is put
-        // in order.
+        // nodes and puts the nodes in order. Each node's stretch receives the
+        // entries at the elements' starts in element order, then those at
+        // their ends, whichever worker files them. All an entry needs of its
+        // element is copied in while the elements are read in order: putting
+        // a node in order then reads its own stretch only, not the element
+        // arrays at random.
         const size_t workers = static_cast<size_t>(std::max(1, EngineWorkerCount()));
+        std::atomic<bool> sharedIds(false);
         ParallelChunks(
             blocks, (blocks + workers - 1) / workers,
             [&](size_t firstBlock, size_t lastBlock, size_t)
@@ -308,15 +319,24 @@ public:
                         CQndBoundaryNode& entry = storage.m_Blocks[b].m_Entries[local];
                         entry.m_NeighbourId = atEnd ? end : start;
                         entry.m_NeighbourEnd = atEnd;
+                        entry.m_Element = elements[k];
                         WalkHalfEdge& half = storage.m_Blocks[b].m_HalfEdges[local];
                         half.m_ElementId = ids[k];
-                        half.m_NextFace = static_cast<int32_t>(k);
+                        half.m_LineOrArc = straight[k] != 0;
+                        // Leaving the start (the neighbour at the end) or the
+                        // end; zero unless the element is straight.
+                        const AcGeVector2d& chord = chords[k];
+                        half.m_LeavingX = atEnd ? chord.x : -chord.x;
+                        half.m_LeavingY = atEnd ? chord.y : -chord.y;
                     }
                     CancelPoll();
                 }
                 std::vector<EntrySeed> seeds;
+                bool shared = false;
                 for (size_t b = firstBlock; b < lastBlock; ++b)
-                    FillBlock(b, elements, offsets, chords, straight, seeds, storage);
+                    FillBlock(b, offsets, seeds, shared, storage);
+                if (shared)
+                    sharedIds.store(true, std::memory_order_relaxed);
             });
         std::vector<int>().swap(nodeOf);
         for (size_t n = 0; n < static_cast<size_t>(nodeCount); ++n)
@@ -336,14 +356,178 @@ public:
                 block.m_Entries.reset();
                 block.m_HalfEdges.reset();
             }
+        return !sharedIds.load();
+    }
+
+    // PruneDanglingNodes on a map as Fill made it, each edge with one entry
+    // at either end. What is left does not depend on the order in which the
+    // chains are cut: every node with two edges or more to nodes that stay.
+    // So the nodes to cut are found first, on a table of the edges each node
+    // has left; then each worker takes a run of blocks, drops the entries of
+    // edges to cut nodes from the sets there and erases the cut nodes. The
+    // pass polls once a live node, before anything changes.
+    static void Prune(NodeMap& nodes)
+    {
+        NodeMap::Storage& storage = *nodes.m_Storage;
+        const size_t idLimit = storage.m_Nodes.size();
+        // Edges left to nodes that stay; kCut for a cut node or an id the map
+        // does not hold.
+        const int32_t kCut = -1;
+        std::vector<int32_t> left(idLimit);
+        // Per chunk, in id order: the nodes with fewer than two edges, each
+        // with the neighbour of its one edge, or kCut.
+        std::vector<std::vector<std::pair<int32_t, int32_t>>> fewer(MaxParallelChunks());
+        const size_t scanChunks = ParallelChunks(
+            idLimit, kScatterChunk,
+            [&](size_t begin, size_t end, size_t chunk)
+            {
+                for (size_t id = begin; id < end; ++id)
+                {
+                    if (!storage.m_Live[id])
+                    {
+                        left[id] = kCut;
+                        continue;
+                    }
+                    const NodeEdgeSet& set = storage.m_Nodes[id].second;
+                    left[id] = static_cast<int32_t>(set.size());
+                    if (set.size() < 2)
+                        fewer[chunk].emplace_back(static_cast<int32_t>(id),
+                                                  set.empty() ? kCut : set.begin()->m_NeighbourId);
+                }
+            });
+        try
+        {
+            for (size_t k = 0; k < storage.m_Size; ++k)
+                CancelPoll();
+        }
+        catch (int code)
+        {
+            if (code == kCancelCode)
+                ClearNodeMap(nodes);
+            throw;
+        }
+        // A chain begins at a node with fewer than two edges and goes on along
+        // its last edge while the node there is left with fewer.
+        for (size_t chunk = 0; chunk < scanChunks; ++chunk)
+            for (const std::pair<int32_t, int32_t>& start : fewer[chunk])
+            {
+                size_t node = static_cast<size_t>(start.first);
+                if (left[node] == kCut)
+                    continue;
+                const int32_t had = left[node];
+                left[node] = kCut;
+                if (had == 0)
+                    continue;
+                // A node not cut yet has lost no edge: the chain that cut a
+                // neighbour of it would have gone on to it. So its one edge
+                // is still the one it had.
+                size_t next = static_cast<size_t>(start.second);
+                while (--left[next] < 2)
+                {
+                    node = next;
+                    const int32_t rest = left[node];
+                    left[node] = kCut;
+                    if (rest == 0)
+                        break;
+                    next = idLimit;
+                    for (const CQndBoundaryNode& entry : storage.m_Nodes[node].second)
+                        if (left[static_cast<size_t>(entry.m_NeighbourId)] != kCut)
+                        {
+                            next = static_cast<size_t>(entry.m_NeighbourId);
+                            break;
+                        }
+                    if (next == idLimit)
+                        break;
+                }
+            }
+        std::vector<std::vector<std::pair<int32_t, int32_t>>>().swap(fewer);
+        // Per chunk: nodes erased, and changes made.
+        struct Part
+        {
+            size_t m_Erased = 0;
+            size_t m_Changes = 0;
+        };
+        std::vector<Part> parts(MaxParallelChunks());
+        const size_t blocks = storage.m_Blocks.size();
+        const size_t chunks = ParallelChunks(
+            blocks, kPruneBlocks,
+            [&](size_t firstBlock, size_t lastBlock, size_t chunk)
+            {
+                Part& part = parts[chunk];
+                const size_t lastNode = std::min(lastBlock * kBlockNodes, idLimit);
+                for (size_t id = firstBlock * kBlockNodes; id < lastNode; ++id)
+                {
+                    if (!storage.m_Live[id])
+                        continue;
+                    NodeEdgeSet& set = storage.m_Nodes[id].second;
+                    if (left[id] == kCut)
+                    {
+                        // As NodeMap::erase does, but for the counts shared by
+                        // the whole map, which the calling thread sums.
+                        set.m_Entries.Release();
+                        set.m_HalfEdges.Release();
+                        ++set.m_Version;
+                        if (set.m_Block >= 0)
+                            --storage.m_Blocks[static_cast<size_t>(set.m_Block)].m_Live;
+                        set.m_Block = -1;
+                        set.m_InMap = false;
+                        storage.m_Live[id] = 0;
+                        ++part.m_Erased;
+                        ++part.m_Changes;
+                        continue;
+                    }
+                    if (static_cast<size_t>(left[id]) == set.size())
+                        continue;
+                    // As one erase after another would leave the set: the walk
+                    // records lose the same entries, and their choices of
+                    // steps are unknown again.
+                    NodeRun<CQndBoundaryNode>& entries = set.m_Entries;
+                    NodeRun<WalkHalfEdge>& half = set.m_HalfEdges;
+                    const bool keepHalfEdges = half.size() == entries.size();
+                    size_t kept = 0;
+                    for (size_t i = 0; i < entries.size(); ++i)
+                    {
+                        if (left[static_cast<size_t>(entries[i].m_NeighbourId)] == kCut)
+                            continue;
+                        entries[kept] = entries[i];
+                        if (keepHalfEdges)
+                        {
+                            half[kept] = half[i];
+                            half[kept].m_NextFace = WalkHalfEdge::kUnknown;
+                            half[kept].m_NextOutline = WalkHalfEdge::kUnknown;
+                            half[kept].m_ArrivingNotFirst = false;
+                        }
+                        ++kept;
+                    }
+                    const size_t erased = entries.size() - kept;
+                    while (entries.size() > kept)
+                        entries.EraseAt(entries.size() - 1);
+                    if (keepHalfEdges)
+                        while (half.size() > kept)
+                            half.EraseAt(half.size() - 1);
+                    else
+                        half.clear();
+                    set.m_Version += static_cast<uint32_t>(erased);
+                    part.m_Changes += erased;
+                }
+            });
+        for (size_t chunk = 0; chunk < chunks; ++chunk)
+        {
+            storage.m_Size -= parts[chunk].m_Erased;
+            storage.m_State.m_Changes += parts[chunk].m_Changes;
+        }
+        // The last node of a block gives the block's storage back.
+        for (NodeMap::Block& block : storage.m_Blocks)
+            if (block.m_Live == 0 && block.m_Entries)
+            {
+                block.m_Entries.reset();
+                block.m_HalfEdges.reset();
+            }
     }
 
 private:
-    static void FillBlock(size_t b, const std::vector<ElementList::const_iterator>& elements,
-                          const std::vector<uint32_t>& offsets,
-                          const std::vector<AcGeVector2d>& chords,
-                          const std::vector<char>& straight, std::vector<EntrySeed>& seeds,
-                          NodeMap::Storage& storage)
+    static void FillBlock(size_t b, const std::vector<uint32_t>& offsets,
+                          std::vector<EntrySeed>& seeds, bool& sharedIds, NodeMap::Storage& storage)
     {
         const size_t firstNode = b * kBlockNodes;
         const size_t lastNode = std::min(firstNode + kBlockNodes, offsets.size() - 1);
@@ -360,8 +544,9 @@ private:
             seeds.clear();
             for (size_t i = 0; i < last - first; ++i)
                 seeds.push_back(EntrySeed{entries[i].m_NeighbourId, half[i].m_ElementId,
-                                          static_cast<uint32_t>(half[i].m_NextFace),
-                                          entries[i].m_NeighbourEnd});
+                                          entries[i].m_Element, half[i].m_LeavingX,
+                                          half[i].m_LeavingY, entries[i].m_NeighbourEnd,
+                                          half[i].m_LineOrArc});
             std::sort(seeds.begin(), seeds.end(),
                       [](const EntrySeed& x, const EntrySeed& y)
                       { return x.m_ElementId < y.m_ElementId; });
@@ -373,33 +558,25 @@ private:
                 const EntrySeed& seed = seeds[i];
                 // Two entries of one element at one node: the set keeps the first.
                 if (i > 0 && seed.m_ElementId == seeds[i - 1].m_ElementId)
+                {
+                    sharedIds = true;
                     continue;
+                }
                 CQndBoundaryNode& entry = entries[count];
                 entry.m_NodeRef = ref;
                 entry.m_NeighbourId = seed.m_NeighbourId;
-                entry.m_Element = elements[seed.m_Element];
+                entry.m_Element = seed.m_Element;
                 entry.m_NeighbourEnd = seed.m_NeighbourEnd;
-                directions = directions && straight[seed.m_Element];
+                directions = directions && seed.m_Straight;
+                // A straight element is a line.
                 if (directions)
-                {
-                    // A straight element is a line. Leaving the start (the
-                    // neighbour at the end) or the end.
-                    const AcGeVector2d& chord = chords[seed.m_Element];
-                    half[count] = seed.m_NeighbourEnd == 1 ? WalkHalfEdge{chord.x,
-                                                                          chord.y,
-                                                                          seed.m_ElementId,
-                                                                          WalkHalfEdge::kUnknown,
-                                                                          WalkHalfEdge::kUnknown,
-                                                                          false,
-                                                                          true}
-                                                           : WalkHalfEdge{-chord.x,
-                                                                          -chord.y,
-                                                                          seed.m_ElementId,
-                                                                          WalkHalfEdge::kUnknown,
-                                                                          WalkHalfEdge::kUnknown,
-                                                                          false,
-                                                                          true};
-                }
+                    half[count] = WalkHalfEdge{seed.m_LeavingX,
+                                               seed.m_LeavingY,
+                                               seed.m_ElementId,
+                                               WalkHalfEdge::kUnknown,
+                                               WalkHalfEdge::kUnknown,
+                                               false,
+                                               true};
                 ++count;
             }
             NodeEdgeSet& set = storage.m_Nodes[n].second;
@@ -670,6 +847,7 @@ NodeMap BuildNodeMap(const ElementList& elements)
                    });
     std::vector<EndKey>().swap(keys);
     std::vector<int> nodeOfPoint(points.size(), -1);
+    bool oneEntryAtEitherEnd = false;
 
     try
     {
@@ -685,7 +863,8 @@ NodeMap BuildNodeMap(const ElementList& elements)
         std::vector<GridPoint>().swap(points);
         try
         {
-            NodeMapFill::Fill(withEnds, ids, sortedEnds, nodeOfPoint, chords, straight, nodes);
+            oneEntryAtEitherEnd =
+                NodeMapFill::Fill(withEnds, ids, sortedEnds, nodeOfPoint, chords, straight, nodes);
         }
         catch (int code)
         {
@@ -701,7 +880,10 @@ NodeMap BuildNodeMap(const ElementList& elements)
 
     // No entry names its own node: an element whose ends fell into one node
     // made no entry at all, so there is no self reference to drop.
-    PruneDanglingNodes(nodes);
+    if (oneEntryAtEitherEnd && !nodes.State().m_Logging)
+        NodeMapFill::Prune(nodes);
+    else
+        PruneDanglingNodes(nodes);
     return nodes;
 }
 

@@ -23,6 +23,7 @@
 #include "geometry/parallel.h"
 #include "geometry/phase_clock.h"
 #include "geometry/snap_and_clean.h"
+#include "geometry/unmade_storage.h"
 #include "services/app_context.h"
 #include "services/cancel_poll.h"
 #include "services/format_double.h"
@@ -73,51 +74,15 @@ void MoveCurvesOnPlane(MapEntryList& from, MapEntryList& to, const AcGePlane& pl
     }
 }
 
-// The probes of the candidates, in list order. Their storage is not cleared
-// first: each probe is written once, by the worker that reads its curve, so a
-// million of them are not cleared on this thread and then written again.
-class PlaneProbes
+// The probes of the curves, by their place among the relations kept. Their
+// storage is not cleared first: each probe is made once, by the worker that
+// reads its curve, so a million of them are not cleared on this thread and
+// then written again.
+typedef std::vector<CQndPlaneProbe, UnmadeItemsAllocator<CQndPlaneProbe>> PlaneProbes;
+
+void SetProbe(PlaneProbes& probes, std::size_t i, const CQndPlaneProbe& probe)
 {
-public:
-    explicit PlaneProbes(std::size_t count)
-        : m_Probes(std::allocator<CQndPlaneProbe>().allocate(count)), m_Count(count)
-    {
-    }
-    ~PlaneProbes() { std::allocator<CQndPlaneProbe>().deallocate(m_Probes, m_Count); }
-    PlaneProbes(const PlaneProbes&) = delete;
-    PlaneProbes& operator=(const PlaneProbes&) = delete;
-
-    void Set(std::size_t i, const CQndPlaneProbe& probe)
-    {
-        new (m_Probes + i) CQndPlaneProbe(probe);
-    }
-    const CQndPlaneProbe& operator[](std::size_t i) const { return m_Probes[i]; }
-
-private:
-    static_assert(std::is_trivially_destructible<CQndPlaneProbe>::value,
-                  "probes are given back without being destroyed");
-    CQndPlaneProbe* const m_Probes;
-    const std::size_t m_Count;
-};
-
-// The same for the candidates whose curves and probes, in list order, are at
-// hand; the curves moved are appended to movedCurves in their order.
-void MoveProbedCurvesOnPlane(MapEntryList& from, MapEntryList& to,
-                             const std::vector<AcDbEntity*>& curves, const PlaneProbes& probes,
-                             const AcGePlane& plane, std::vector<AcDbEntity*>& movedCurves)
-{
-    std::size_t index = 0;
-    for (MapEntryList::iterator it = from.begin(); it != from.end(); ++index)
-    {
-        MapEntryList::iterator next = it;
-        ++next;
-        if (IsProbeOnPlane(probes[index], plane))
-        {
-            to.splice(to.end(), from, it);
-            movedCurves.push_back(curves[index]);
-        }
-        it = next;
-    }
+    new (&probes[i]) CQndPlaneProbe(probe);
 }
 
 // Fewer curves than this are not worth starting a worker for.
@@ -161,11 +126,20 @@ void ForEachCurve(std::size_t count, OnWorkers onWorkers, Work work)
             work(i);
 }
 
-void ProbeCurves(const std::vector<AcDbEntity*>& curves, PlaneProbes& probes)
+// Probes the curves at the places order names, in that order, that have no
+// probe yet (probed[k] is 0 for them).
+void ProbeCurves(const std::vector<AcDbEntity*>& curves, const std::vector<char>& probed,
+                 const std::vector<std::size_t>& order, PlaneProbes& probes)
 {
     ForEachCurve(
-        curves.size(), [&](std::size_t i) { return IsLine(curves[i]); },
-        [&](std::size_t i) { probes.Set(i, GetPlaneProbe(curves[i])); });
+        order.size(),
+        [&](std::size_t i) { return probed[order[i]] != 0 || IsLine(curves[order[i]]); },
+        [&](std::size_t i)
+        {
+            const std::size_t k = order[i];
+            if (!probed[k])
+                SetProbe(probes, k, GetPlaneProbe(curves[k]));
+        });
 }
 
 void AlignCurves(const MapEntryList& curves, const AcGeVector3d& normal)
@@ -181,13 +155,35 @@ void AlignCurves(const std::vector<AcDbEntity*>& curves, const AcGeVector3d& nor
         [&](std::size_t i) { AlignCurveNormal(curves[i], normal); });
 }
 
-void TransformCurvesToXY(const std::vector<AcDbEntity*>& curves, const AcGePlane& plane)
+// What the steps after the work plane read of every curve, read while the
+// curve is at hand, one item per curve in order: its length as the
+// tolerances count it, and the ends of a line.
+struct CurveReadings
+{
+    std::vector<double, UnmadeItemsAllocator<double>> m_Lengths;
+    std::vector<CQndLineEnds, UnmadeItemsAllocator<CQndLineEnds>> m_Ends;
+};
+
+// Maps the curves into the XY plane, when normal is given turning each one's
+// normal to it first, and reads them there.
+void MapCurvesToXY(const std::vector<AcDbEntity*>& curves, const AcGePlane& plane,
+                   const AcGeVector3d* normal, CurveReadings& readings)
 {
     // One matrix for all: building it costs as much as a transform.
     const AcGeMatrix3d toXY = GetPlaneToXYTransform(plane);
+    readings.m_Lengths.resize(curves.size());
+    readings.m_Ends.resize(curves.size());
     ForEachCurve(
         curves.size(), [&](std::size_t i) { return IsLine(curves[i]); },
-        [&](std::size_t i) { TransformCurveBy(curves[i], toXY); });
+        [&](std::size_t i)
+        {
+            AcDbEntity* curve = curves[i];
+            if (normal != NULL)
+                AlignCurveNormal(curve, *normal);
+            TransformCurveBy(curve, toXY);
+            new (&readings.m_Lengths[i]) double(MeasurePlainCurveLength(curve));
+            new (&readings.m_Ends[i]) CQndLineEnds(ReadLineEnds(curve));
+        });
 }
 
 void ReleaseSources(ElementList& elements)
@@ -257,21 +253,66 @@ static void ChooseOutputLayer(AcDbObjectId& layerId)
         FindOrCreateLayer(g_ProductName, layerId);
 }
 
+// The relations of the map in map order, each with whether its curve is an
+// arc or a circle and whether its plane probe is at the same place of the
+// probes: walking the map itself costs a cache miss or two a step.
+struct MapEntries
+{
+    std::vector<EntityMap::left_iterator> m_Entries;
+    std::vector<AcDbEntity*> m_Curves;
+    std::vector<char> m_Round;
+    std::vector<char> m_Probed;
+
+    // Empty, with room for most relations.
+    void Restart(std::size_t most)
+    {
+        m_Entries.clear();
+        m_Curves.clear();
+        m_Round.clear();
+        m_Probed.clear();
+        m_Entries.reserve(most);
+        m_Curves.reserve(most);
+        m_Round.reserve(most);
+        m_Probed.reserve(most);
+    }
+
+    void Add(EntityMap::left_iterator entry, AcDbEntity* curve, bool round, bool probed)
+    {
+        m_Entries.push_back(entry);
+        m_Curves.push_back(curve);
+        m_Round.push_back(round);
+        m_Probed.push_back(probed);
+    }
+
+    // Empty, its memory given back.
+    void Free()
+    {
+        std::vector<EntityMap::left_iterator>().swap(m_Entries);
+        std::vector<AcDbEntity*>().swap(m_Curves);
+        std::vector<char>().swap(m_Round);
+        std::vector<char>().swap(m_Probed);
+    }
+};
+
 // Step 4: the plane that carries most curves; among equal counts the one
 // found last. An int other than the cancel code ends the vote early. The
-// candidates' probes, in list order, spare reading every curve's points again
-// in every round.
-static AcGePlane VoteWorkPlane(const std::vector<AcDbEntity*>& curves, const PlaneProbes& probes)
+// candidates are the curves at the places order names, in its order; their
+// probes spare reading every curve's points again in every round. allOnFirst
+// tells whether the first round found every other candidate on its plane,
+// the plane the vote then gives.
+static AcGePlane VoteWorkPlane(const std::vector<AcDbEntity*>& curves, const PlaneProbes& probes,
+                               const std::vector<std::size_t>& order, bool& allOnFirst)
 {
-    // The copy holds indices into the candidates, in list order.
-    std::vector<std::size_t> copy;
-    copy.reserve(curves.size());
-    for (std::size_t i = 0; i < curves.size(); ++i)
-        copy.push_back(i);
+    allOnFirst = false;
+    std::vector<std::size_t> copy(order);
     std::vector<std::size_t> kept;
+    // Whether each candidate of a round is off its plane, when the round is
+    // shared among the workers.
+    std::vector<char> off;
     PlaneVoteTable table;
     try
     {
+        bool first = true;
         while (!copy.empty())
         {
             AcGePlane plane;
@@ -279,15 +320,38 @@ static AcGePlane VoteWorkPlane(const std::vector<AcDbEntity*>& curves, const Pla
             int32_t count = 1;
             // The curves off this plane stay, in order, for the next rounds.
             kept.clear();
-            for (std::size_t i = 1; i < copy.size(); ++i)
+            const std::size_t tested = copy.size() - 1;
+            if (tested >= 2 * kCurvesPerWorker && WorkersAtHand())
             {
-                if (IsProbeOnPlane(probes[copy[i]], plane))
-                    ++count;
-                else
-                    kept.push_back(copy[i]);
+                off.assign(tested, 0);
+                ParallelChunks(tested, kCurvesPerWorker,
+                               [&](std::size_t begin, std::size_t end, std::size_t)
+                               {
+                                   for (std::size_t i = begin; i < end; ++i)
+                                       off[i] = !IsProbeOnPlane(probes[copy[i + 1]], plane);
+                               });
+                for (std::size_t i = 0; i < tested; ++i)
+                {
+                    if (off[i])
+                        kept.push_back(copy[i + 1]);
+                    else
+                        ++count;
+                }
+            }
+            else
+            {
+                for (std::size_t i = 1; i < copy.size(); ++i)
+                {
+                    if (IsProbeOnPlane(probes[copy[i]], plane))
+                        ++count;
+                    else
+                        kept.push_back(copy[i]);
+                }
             }
             // multimap inserts after equal keys, so the last of a tie is last.
             table.insert(PlaneVoteTable::value_type(count, plane));
+            allOnFirst = first && kept.empty();
+            first = false;
             copy.swap(kept);
             CancelPoll();
         }
@@ -307,8 +371,28 @@ static AcGePlane VoteWorkPlane(const std::vector<AcDbEntity*>& curves, const Pla
     return plane;
 }
 
-// Step 6: the curves off the work plane, group by group, projected onto it.
-static void ProjectOffPlaneGroups(EntityMap& map, MapEntryList& candidates, MapEntryList& onPlane,
+// Step 5: the candidates on the work plane, whose curves go to onPlane, and
+// those off it, whose relations go to offPlane; both in candidate order.
+// When the vote's first round found all but the first candidate on the plane
+// it gave, only that one is tested again.
+static void SplitByWorkPlane(const MapEntries& kept, const std::vector<std::size_t>& order,
+                             const PlaneProbes& probes, const AcGePlane& plane, bool allOnFirst,
+                             std::vector<AcDbEntity*>& onPlane, MapEntryList& offPlane)
+{
+    onPlane.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        const std::size_t k = order[i];
+        if ((allOnFirst && i > 0) || IsProbeOnPlane(probes[k], plane))
+            onPlane.push_back(kept.m_Curves[k]);
+        else
+            offPlane.push_back(kept.m_Entries[k]);
+    }
+}
+
+// Step 6: the curves off the work plane, group by group, projected onto it;
+// their relations are appended to projected, group after group.
+static void ProjectOffPlaneGroups(EntityMap& map, MapEntryList& candidates, MapEntryList& projected,
                                   const AcGePlane& workPlane)
 {
     while (!candidates.empty())
@@ -347,7 +431,7 @@ static void ProjectOffPlaneGroups(EntityMap& map, MapEntryList& candidates, MapE
                         .c_str());
             }
         }
-        onPlane.splice(onPlane.end(), group);
+        projected.splice(projected.end(), group);
     }
 }
 
@@ -418,41 +502,6 @@ static bool IsCurveInRange(const AcDbEntity* curve)
     return IsLengthInRange(GetCurveLength(curve));
 }
 
-// The relations of the map in map order, each with whether its curve is an
-// arc or a circle: walking the map itself costs a cache miss or two a step.
-struct MapEntries
-{
-    std::vector<EntityMap::left_iterator> m_Entries;
-    std::vector<AcDbEntity*> m_Curves;
-    std::vector<char> m_Round;
-
-    // Empty, with room for most relations.
-    void Restart(std::size_t most)
-    {
-        m_Entries.clear();
-        m_Curves.clear();
-        m_Round.clear();
-        m_Entries.reserve(most);
-        m_Curves.reserve(most);
-        m_Round.reserve(most);
-    }
-
-    void Add(EntityMap::left_iterator entry, AcDbEntity* curve, bool round)
-    {
-        m_Entries.push_back(entry);
-        m_Curves.push_back(curve);
-        m_Round.push_back(round);
-    }
-
-    // Empty, its memory given back.
-    void Free()
-    {
-        std::vector<EntityMap::left_iterator>().swap(m_Entries);
-        std::vector<AcDbEntity*>().swap(m_Curves);
-        std::vector<char>().swap(m_Round);
-    }
-};
-
 static bool IsArcOrCircle(const AcRxObject* curve)
 {
     return curve != NULL && (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc());
@@ -463,27 +512,32 @@ static void ListMapEntries(EntityMap& map, MapEntries& listed)
 {
     listed.Restart(map.size());
     for (EntityMap::left_iterator it = map.left.begin(); it != map.left.end(); ++it)
-        listed.Add(it, it->second, IsArcOrCircle(it->second));
+        listed.Add(it, it->second, IsArcOrCircle(it->second), false);
 }
 
 // Deletes the curves out of range and takes them out of the map; their number.
 // kept receives the relations that stay; splines tells whether a spline stays.
-static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& splines)
+// The lines that stay are probed on the way, each probe at its relation's
+// place in kept; probes holds a place for every relation of the map.
+static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& splines,
+                                    PlaneProbes& probes)
 {
     std::vector<EntityMap::left_iterator> entries;
+    std::vector<AcDbEntity*> curves;
     entries.reserve(map.size());
+    curves.reserve(map.size());
     for (EntityMap::left_iterator it = map.left.begin(); it != map.left.end(); ++it)
+    {
         entries.push_back(it);
+        curves.push_back(it->second);
+    }
     enum : char
     {
         kInRange = 1,
         kSpline = 2,
-        kRound = 4
+        kRound = 4,
+        kProbed = 8
     };
-    std::vector<AcDbEntity*> curves;
-    curves.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        curves.push_back(entries[i]->second);
     std::vector<char> found(entries.size(), 0);
     ForEachCurve(
         entries.size(), [&](std::size_t i) { return IsLine(curves[i]); },
@@ -498,6 +552,13 @@ static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& spli
                 if (IsArcOrCircle(curve))
                     flags |= kRound;
             }
+            else if (curve != NULL && (flags & kInRange))
+            {
+                // Its points are at hand now: a line in range traces nothing
+                // when it is probed.
+                SetProbe(probes, i, GetPlaneProbe(curve));
+                flags |= kProbed;
+            }
             found[i] = flags;
         });
     int count = 0;
@@ -508,7 +569,10 @@ static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& spli
         if (found[i] & kInRange)
         {
             splines = splines || (found[i] & kSpline) != 0;
-            kept.Add(entries[i], curves[i], (found[i] & kRound) != 0);
+            const bool probed = (found[i] & kProbed) != 0;
+            if (probed && kept.m_Entries.size() != i)
+                SetProbe(probes, kept.m_Entries.size(), probes[i]);
+            kept.Add(entries[i], curves[i], (found[i] & kRound) != 0, probed);
         }
         else
         {
@@ -644,12 +708,15 @@ int CDivData::FindBoundaries()
         ShowWarningById(kMsgNoClosedArea);
         return kResultOk;
     }
-    // The relations that stay, while they are those of the map, in its order.
+    // The relations that stay, while they are those of the map, in its order,
+    // and the plane probes of their curves.
     MapEntries kept;
+    PlaneProbes probes;
     try
     {
         bool splines = false;
-        const int leftOut = LeaveOutCurvesOutOfRange(m_MainMap, kept, splines);
+        probes.resize(m_MainMap.size());
+        const int leftOut = LeaveOutCurvesOutOfRange(m_MainMap, kept, splines, probes);
         if (leftOut > 0)
         {
             ShowWarning(FormatText(L"Error 102-7: %d curve(s) too large, too small or not "
@@ -663,8 +730,11 @@ int CDivData::FindBoundaries()
         }
         if (splines)
         {
+            // The map is not what was probed: its curves are probed again.
+            PlaneProbes().swap(probes);
             SplitSplinesOfMap(m_MainMap);
             ListMapEntries(m_MainMap, kept);
+            probes.resize(kept.m_Entries.size());
         }
         ChooseOutputLayer(m_LayerId);
         clock.EndPhase("curves");
@@ -679,77 +749,74 @@ int CDivData::FindBoundaries()
         return kResultOk;
     }
 
-    // Arcs and circles first, in reverse map order, then the rest in map order.
-    MapEntryList candidates;
-    // Their curves, in list order.
-    std::vector<AcDbEntity*> candidateCurves;
-    {
-        const std::size_t count = kept.m_Entries.size();
-        std::size_t rounds = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            rounds += kept.m_Round[i] ? 1 : 0;
-        candidateCurves.resize(count);
-        std::size_t round = rounds;
-        std::size_t rest = rounds;
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            if (kept.m_Round[i])
-            {
-                candidates.push_front(kept.m_Entries[i]);
-                candidateCurves[--round] = kept.m_Curves[i];
-            }
-            else
-            {
-                candidates.push_back(kept.m_Entries[i]);
-                candidateCurves[rest++] = kept.m_Curves[i];
-            }
-        }
-    }
-    kept.Free();
-
-    MapEntryList onPlane;
     CurveList curves;
     try
     {
         AcGePlane workPlane;
-        // The curves of onPlane, in list order.
+        // The curves on the work plane, in candidate order, and the relations
+        // of the candidates off it.
         std::vector<AcDbEntity*> onPlaneCurves;
+        MapEntryList offPlane;
         {
-            PlaneProbes probes(candidateCurves.size());
-            ProbeCurves(candidateCurves, probes);
-            workPlane = VoteWorkPlane(candidateCurves, probes);
-            MoveProbedCurvesOnPlane(candidates, onPlane, candidateCurves, probes, workPlane,
-                                    onPlaneCurves);
-            std::vector<AcDbEntity*>().swap(candidateCurves);
+            // The candidates: arcs and circles first, in reverse map order,
+            // then the rest in map order; by their places in kept.
+            std::vector<std::size_t> order;
+            {
+                const std::size_t count = kept.m_Entries.size();
+                std::size_t rounds = 0;
+                for (std::size_t i = 0; i < count; ++i)
+                    rounds += kept.m_Round[i] ? 1 : 0;
+                order.resize(count);
+                std::size_t round = rounds;
+                std::size_t rest = rounds;
+                bool unprobed = false;
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    order[kept.m_Round[i] ? --round : rest++] = i;
+                    unprobed = unprobed || !kept.m_Probed[i];
+                }
+                if (unprobed)
+                    ProbeCurves(kept.m_Curves, kept.m_Probed, order, probes);
+            }
+            bool allOnFirst = false;
+            workPlane = VoteWorkPlane(kept.m_Curves, probes, order, allOnFirst);
+            SplitByWorkPlane(kept, order, probes, workPlane, allOnFirst, onPlaneCurves, offPlane);
+            PlaneProbes().swap(probes);
+            kept.Free();
         }
         workPlane = TurnedUp(workPlane);
-        AlignCurves(onPlaneCurves, workPlane.normal());
+        const AcGeVector3d normal = workPlane.normal();
+        // With no curve off the plane nothing comes between turning the
+        // normals of the curves and mapping them into XY: one pass does both.
+        const bool alignOnMap = offPlane.empty();
+        if (!alignOnMap)
+            AlignCurves(onPlaneCurves, normal);
 
-        ProjectOffPlaneGroups(m_MainMap, candidates, onPlane, workPlane);
+        MapEntryList projected;
+        ProjectOffPlaneGroups(m_MainMap, offPlane, projected, workPlane);
 
         g_WorkPlane = workPlane;
         m_WorkPlane = workPlane;
         // The groups projected onto the plane follow the curves on it.
-        {
-            MapEntryList::const_iterator it = onPlane.begin();
-            std::advance(it, onPlaneCurves.size());
-            for (; it != onPlane.end(); ++it)
-                onPlaneCurves.push_back((*it)->second);
-        }
-        TransformCurvesToXY(onPlaneCurves, workPlane);
+        for (MapEntryList::const_iterator it = projected.begin(); it != projected.end(); ++it)
+            onPlaneCurves.push_back((*it)->second);
+        projected.clear();
+        CurveReadings readings;
+        MapCurvesToXY(onPlaneCurves, workPlane, alignOnMap ? &normal : NULL, readings);
         curves.assign(onPlaneCurves.begin(), onPlaneCurves.end());
         std::vector<AcDbEntity*>().swap(onPlaneCurves);
-        onPlane.clear();
         clock.EndPhase("plane");
 
-        CFuzzData fuzz(curves);
+        CFuzzData fuzz(curves, readings.m_Lengths.data());
         if (fuzz.m_Result == kResultNone)
             ShowWarning(L"Critical FUZZ error.");
+        readings.m_Lengths = decltype(readings.m_Lengths)();
         clock.EndPhase("tolerances");
 
         try
         {
-            BuildElements(curves, m_Elements);
+            BuildElements(curves, readings.m_Ends.data(), m_Elements);
+            readings.m_Ends = decltype(readings.m_Ends)();
             workers.reset(
                 new EngineWorkerLimit(IsSmallSearch(EstimateSplitElements(m_Elements)) ? 1 : 0));
             clock.EndPhase("elements");
@@ -870,9 +937,7 @@ int CDivData::FindBoundaries()
         DeleteElements(m_ClosedElements);
         DeleteElements(m_Elements);
     }
-    candidates.clear();
     curves.clear();
-    onPlane.clear();
     // Elements may still link to the curves about to go.
     ReleaseSources(m_Elements);
     ReleaseSources(m_ClosedElements);

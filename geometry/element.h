@@ -258,6 +258,9 @@ public:
     explicit CQndElement(const std::vector<AcGePoint2d>& points);
     // A point element.
     explicit CQndElement(const AcGePoint2d& point);
+    // A line segment from two points, as the points constructor makes it; of
+    // finite points, the element the drawing line between them gives.
+    CQndElement(const AcGePoint2d& start, const AcGePoint2d& end);
     // A working copy with its own id, unlinked.
     CQndElement(const CQndElement& other);
     ~CQndElement();
@@ -352,8 +355,6 @@ public:
 private:
     AcGeLineSeg2d* NewLineSegment(const AcGeLineSeg2d& line);
     void DeleteCurve();
-    // A line segment from two points, as the points constructor makes it.
-    CQndElement(const AcGePoint2d& start, const AcGePoint2d& end);
 
     void MakeLine(const AcGePoint2d& start, const AcGePoint2d& end);
     void FinishConstruction();

@@ -45,21 +45,6 @@ void KeepLength(double length, std::vector<double>& lengths)
         lengths.push_back(length);
 }
 
-// The length of a line, arc or circle as GetCurveLength gives it, read on a
-// worker: these ask nothing but their own values. False for any other object
-// and for a curve that cannot tell its length, which the calling thread then
-// asks again, in order, with its message.
-bool PlainCurveLength(const AcRxObject* object, double& length)
-{
-    const AcRxClass* const kind = object->isA();
-    if (kind != AcDbLine::desc() && kind != AcDbArc::desc() && kind != AcDbCircle::desc())
-        return false;
-    const AcDbCurve* const curve = static_cast<const AcDbCurve*>(object);
-    double endParam = 0.0;
-    curve->getEndParam(endParam);
-    return curve->getDistAtParam(endParam, length) == Acad::eOk;
-}
-
 // The lengths that count, of the curves in list order.
 void CollectLengths(CurveList& curves, std::vector<double>& lengths)
 {
@@ -71,6 +56,22 @@ void CollectLengths(CurveList& curves, std::vector<double>& lengths)
     }
 }
 
+// The lengths that count, of the curves in list order, from the lengths
+// measured before; the curves measured at NaN are asked on this thread, in
+// order, with their messages.
+void CollectMeasuredLengths(CurveList& curves, const double* measured, std::vector<double>& lengths)
+{
+    size_t i = 0;
+    for (CurveList::const_iterator it = curves.begin(); it != curves.end(); ++it, ++i)
+    {
+        const double length = measured[i];
+        if (length > 0.0)
+            lengths.push_back(length);
+        else if (std::isnan(length) && (*it)->isA()->isDerivedFrom(AcDbEntity::desc()))
+            KeepLength(GetCurveLength(*it), lengths);
+    }
+}
+
 // The same lengths on the workers. The lines, arcs and circles are measured
 // there, each into its own place; every other curve is measured afterwards
 // on the calling thread, in list order, so that its messages come as from one
@@ -78,36 +79,36 @@ void CollectLengths(CurveList& curves, std::vector<double>& lengths)
 void CollectLengthsOnWorkers(CurveList& curves, std::vector<double>& lengths)
 {
     const std::vector<AcRxObject*> objects(curves.begin(), curves.end());
-    // Negative: no length to keep; NaN: to be measured on this thread.
-    const double kNone = -1.0;
-    const double kLater = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> measured(objects.size());
     ParallelChunks(objects.size(), kCurvesPerWorker,
                    [&](size_t begin, size_t end, size_t)
                    {
                        for (size_t i = begin; i < end; ++i)
-                       {
-                           const AcRxObject* const object = objects[i];
-                           double length = 0.0;
-                           if (object == nullptr)
-                               measured[i] = kNone;
-                           else if (!PlainCurveLength(object, length))
-                               measured[i] = kLater;
-                           else
-                               measured[i] = length > 0.0 && std::isfinite(length) ? length : kNone;
-                       }
+                           measured[i] = MeasurePlainCurveLength(objects[i]);
                    });
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        const double length = measured[i];
-        if (length > 0.0)
-            lengths.push_back(length);
-        else if (std::isnan(length) && objects[i]->isA()->isDerivedFrom(AcDbEntity::desc()))
-            KeepLength(GetCurveLength(objects[i]), lengths);
-    }
+    CollectMeasuredLengths(curves, measured.data(), lengths);
 }
 
 } // namespace
+
+// Lines, arcs and circles ask nothing but their own values: they are
+// measured as GetCurveLength measures them, on any thread.
+double MeasurePlainCurveLength(const AcRxObject* object)
+{
+    const double kNone = -1.0;
+    if (object == nullptr)
+        return kNone;
+    const AcRxClass* const kind = object->isA();
+    if (kind != AcDbLine::desc() && kind != AcDbArc::desc() && kind != AcDbCircle::desc())
+        return std::numeric_limits<double>::quiet_NaN();
+    const AcDbCurve* const curve = static_cast<const AcDbCurve*>(object);
+    double endParam = 0.0;
+    curve->getEndParam(endParam);
+    double length = 0.0;
+    if (curve->getDistAtParam(endParam, length) != Acad::eOk)
+        return std::numeric_limits<double>::quiet_NaN();
+    return length > 0.0 && std::isfinite(length) ? length : kNone;
+}
 
 double GetCurveLength(const AcRxObject* object)
 {
@@ -126,10 +127,12 @@ double GetCurveLength(const AcRxObject* object)
 }
 
 int GetLengthStatistics(CurveList& curves, const CSettingsData& settings, double& average,
-                        double& longest)
+                        double& longest, const double* measured)
 {
     std::vector<double> lengths;
-    if (curves.size() >= 2 * kCurvesPerWorker && WorkersAtHand())
+    if (measured != nullptr)
+        CollectMeasuredLengths(curves, measured, lengths);
+    else if (curves.size() >= 2 * kCurvesPerWorker && WorkersAtHand())
         CollectLengthsOnWorkers(curves, lengths);
     else
         CollectLengths(curves, lengths);
@@ -165,22 +168,22 @@ int GetLengthStatistics(CurveList& curves, const CSettingsData& settings, double
     return kResultOk;
 }
 
-CFuzzData::CFuzzData(CurveList& curves)
+CFuzzData::CFuzzData(CurveList& curves, const double* measured)
 {
     m_MaxLength = 0.0;
     m_AverageLength = 0.0;
     g_FineTol.setEqualPoint(1e-8);
     g_FineTol.setEqualVector(1e-8);
     if (g_Settings != nullptr)
-        m_Result = Calculate(curves, *g_Settings);
+        m_Result = Calculate(curves, *g_Settings, measured);
     else
     {
         const CSettingsData defaults;
-        m_Result = Calculate(curves, defaults);
+        m_Result = Calculate(curves, defaults, measured);
     }
 }
 
-int CFuzzData::Calculate(CurveList& curves, const CSettingsData& settings)
+int CFuzzData::Calculate(CurveList& curves, const CSettingsData& settings, const double* measured)
 {
     m_ElementalFuzz = 1e-5;
     const int mode = settings.m_ToleranceMode;
@@ -192,7 +195,7 @@ int CFuzzData::Calculate(CurveList& curves, const CSettingsData& settings)
     int result = kResultOk;
     double average = 0.0;
     double longest = 0.0;
-    if (GetLengthStatistics(curves, settings, average, longest) == kResultOk)
+    if (GetLengthStatistics(curves, settings, average, longest, measured) == kResultOk)
     {
         m_AverageLength = average;
         m_MaxLength = longest;

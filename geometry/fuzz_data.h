@@ -10,9 +10,13 @@ class CSettingsData;
 class CFuzzData
 {
 public:
-    explicit CFuzzData(CurveList& curves);
+    // measured (when given) holds one length per curve, in list order: the
+    // length the curve was measured at before, as MeasurePlainCurveLength
+    // gives it.
+    explicit CFuzzData(CurveList& curves, const double* measured = nullptr);
 
-    int Calculate(CurveList& curves, const CSettingsData& settings);
+    int Calculate(CurveList& curves, const CSettingsData& settings,
+                  const double* measured = nullptr);
 
     double m_MaxLength;
     double m_AverageLength;
@@ -35,9 +39,16 @@ extern AcGeTol g_ElementalTol;
 extern AcGeTol g_FineTol;
 
 // 100 with the representative average and longest length, 700 without any
-// usable length.
+// usable length. measured as for CFuzzData: only the curves measured at NaN
+// are asked for their length.
 int GetLengthStatistics(CurveList& curves, const CSettingsData& settings, double& average,
-                        double& longest);
+                        double& longest, const double* measured = nullptr);
+
+// The length of a line, arc or circle as the tolerances count it, asked
+// without a trace: the length when it is positive and finite, -1 when it is
+// not or there is no object, NaN for any other object and for a curve that
+// cannot tell its length, which GetLengthStatistics then asks itself.
+double MeasurePlainCurveLength(const AcRxObject* object);
 
 // The length of a drawing curve; 0 for anything that is not a curve.
 double GetCurveLength(const AcRxObject* object);

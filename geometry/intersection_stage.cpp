@@ -8,6 +8,7 @@
 #include "geometry/fuzz_data.h"
 #include "geometry/parallel.h"
 #include "geometry/prefetch.h"
+#include "geometry/unmade_storage.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 
@@ -98,25 +99,8 @@ void PrefetchElement(const CQndElement& element)
     PrefetchBytes(&element, 192);
 }
 
-// An allocator whose vectors leave the items they are made or resized with
-// unmade: the caller makes each one in place (placement new) before any use.
-// The infos are made that way on the workers, which then also take the first
+// The infos are made in place on the workers, which then also take the first
 // touch of their pages.
-template <class T> struct UnmadeItemsAllocator : std::allocator<T>
-{
-    template <class U> struct rebind
-    {
-        typedef UnmadeItemsAllocator<U> other;
-    };
-    UnmadeItemsAllocator() = default;
-    template <class U> UnmadeItemsAllocator(const UnmadeItemsAllocator<U>&) {}
-    template <class U> void construct(U*) {}
-    template <class U, class... Args> void construct(U* place, Args&&... args)
-    {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-    }
-};
-
 typedef std::vector<ElementInfo, UnmadeItemsAllocator<ElementInfo>> ElementInfoVector;
 
 const int kEndUnknown = 0;
@@ -175,25 +159,6 @@ struct Candidates
             m_SeenBy.assign(elements, 0);
             m_Query = 1;
         }
-    }
-};
-
-// An allocator that leaves the items a vector is resized by uninitialized
-// (only where the item type allows that): arrays that are resized and then
-// filled at scattered places on the workers are not cleared on one thread
-// first, and their pages are first touched by the workers that fill them.
-template <class T> struct UninitializedAllocator : std::allocator<T>
-{
-    template <class U> struct rebind
-    {
-        typedef UninitializedAllocator<U> other;
-    };
-    UninitializedAllocator() = default;
-    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) {}
-    template <class U> void construct(U* place) { ::new (static_cast<void*>(place)) U; }
-    template <class U, class... Args> void construct(U* place, Args&&... args)
-    {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
     }
 };
 
@@ -741,22 +706,23 @@ void SetReach(const CQndElement& element, ElementInfo& info)
     }
 }
 
-// Every value of the segment trees, tree after tree in each tree's order: its
-// segment and the index of its element's entry.
+// Every value of the segment trees, group after group: its segment and the
+// index of its element's entry. Nothing made of them depends on their order.
 typedef std::vector<std::pair<BoostSegment, uint32_t>> FlatSegments;
 
-FlatSegments FlattenTrees(const MainTreeList& trees, const ElementEntryDeque& entries)
+FlatSegments FlattenGroups(const SegmentGroups& groups, const ElementEntryDeque& entries)
 {
-    size_t count = 0;
-    for (const SegmentTree& tree : trees)
-        count += tree.size();
-    FlatSegments flat;
-    flat.reserve(count);
+    const std::vector<SegmentValue>& values = groups.m_Values;
+    FlatSegments flat(values.size());
     const ElementEntryDeque::const_iterator firstEntry = entries.begin();
-    for (const SegmentTree& tree : trees)
-        for (const SegmentValue& value : tree)
-            flat.push_back(
-                std::make_pair(value.first, static_cast<uint32_t>(value.second - firstEntry)));
+    ParallelChunks(values.size(), 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                           flat[i] =
+                               std::make_pair(values[i].first,
+                                              static_cast<uint32_t>(values[i].second - firstEntry));
+                   });
     return flat;
 }
 
@@ -1089,6 +1055,9 @@ void AddParams(SplitParamSet& set, const double* values, size_t count)
     set.InsertMany(values, count);
 }
 
+// Elements whose parameters HandOn sorts out as one.
+const size_t kHandOnRange = 2048;
+
 // Hands the finds of every chunk on in chunk order: the split parameters to
 // their elements and, when crossings is given, the crossings to its records.
 // Each element gets its parameters in the order found, all at once.
@@ -1107,32 +1076,84 @@ void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRe
             std::vector<PhaseFinds::Crossing>().swap(chunk.m_Crossings);
         }
     }
-    // The parameters by element, each element's in the order found.
-    std::vector<uint32_t> first(infos.size() + 1, 0);
-    for (const PhaseFinds& chunk : finds)
-        for (const PhaseFinds::Param& found : chunk.m_Params)
-            ++first[found.m_Index + 1];
-    for (size_t i = 1; i < first.size(); ++i)
-        first[i] += first[i - 1];
-    if (first.back() == 0)
+    // The parameters go on by ranges of element indexes. Each chunk's are
+    // counted by range and moved into their ranges, the chunks' in chunk
+    // order, on the workers; then each range is sorted by element, stably
+    // (each element's parameters stay in the order found), and handed on.
+    const size_t chunks = finds.size();
+    const size_t ranges = (infos.size() + kHandOnRange - 1) / kHandOnRange;
+    if (chunks == 0 || ranges == 0)
         return;
-    std::vector<double> params(first.back());
-    {
-        std::vector<uint32_t> next(first.begin(), first.end() - 1);
-        for (PhaseFinds& chunk : finds)
-        {
-            for (const PhaseFinds::Param& found : chunk.m_Params)
-                params[next[found.m_Index]++] = found.m_Param;
-            std::vector<PhaseFinds::Param>().swap(chunk.m_Params);
-        }
-    }
-    ParallelChunks(infos.size(), kMinChunk * 8,
+    // Where the parameters of chunk c in range r go: at[c * ranges + r].
+    std::vector<size_t> at(chunks * ranges, 0);
+    ParallelChunks(chunks, 1,
                    [&](size_t begin, size_t end, size_t)
                    {
-                       for (size_t i = begin; i < end; ++i)
-                           if (first[i + 1] > first[i])
-                               AddParams(infos[i].m_Element->m_SplitParams,
-                                         params.data() + first[i], first[i + 1] - first[i]);
+                       for (size_t c = begin; c < end; ++c)
+                       {
+                           size_t* counts = at.data() + c * ranges;
+                           for (const PhaseFinds::Param& found : finds[c].m_Params)
+                               ++counts[found.m_Index / kHandOnRange];
+                       }
+                   });
+    std::vector<size_t> rangeFirst(ranges + 1, 0);
+    size_t total = 0;
+    for (size_t r = 0; r < ranges; ++r)
+    {
+        rangeFirst[r] = total;
+        for (size_t c = 0; c < chunks; ++c)
+        {
+            const size_t count = at[c * ranges + r];
+            at[c * ranges + r] = total;
+            total += count;
+        }
+    }
+    rangeFirst[ranges] = total;
+    if (total == 0)
+        return;
+    std::vector<PhaseFinds::Param, UninitializedAllocator<PhaseFinds::Param>> byRange(total);
+    ParallelChunks(chunks, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t c = begin; c < end; ++c)
+                       {
+                           size_t* places = at.data() + c * ranges;
+                           for (const PhaseFinds::Param& found : finds[c].m_Params)
+                               byRange[places[found.m_Index / kHandOnRange]++] = found;
+                           std::vector<PhaseFinds::Param>().swap(finds[c].m_Params);
+                       }
+                   });
+    ParallelChunks(ranges, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       // The parameters of the range's elements, element by element.
+                       std::vector<uint32_t> first(kHandOnRange + 1);
+                       std::vector<uint32_t> next(kHandOnRange);
+                       std::vector<double> params;
+                       for (size_t r = begin; r < end; ++r)
+                       {
+                           const PhaseFinds::Param* const from = byRange.data() + rangeFirst[r];
+                           const PhaseFinds::Param* const to = byRange.data() + rangeFirst[r + 1];
+                           if (from == to)
+                               continue;
+                           const size_t low = r * kHandOnRange;
+                           const size_t count = std::min(infos.size() - low, kHandOnRange);
+                           std::fill(first.begin(), first.end(), 0);
+                           for (const PhaseFinds::Param* found = from; found != to; ++found)
+                               ++first[found->m_Index - low + 1];
+                           for (size_t i = 1; i <= count; ++i)
+                               first[i] += first[i - 1];
+                           std::copy(first.begin(),
+                                     first.begin() + static_cast<std::ptrdiff_t>(count),
+                                     next.begin());
+                           params.resize(static_cast<size_t>(to - from));
+                           for (const PhaseFinds::Param* found = from; found != to; ++found)
+                               params[next[found->m_Index - low]++] = found->m_Param;
+                           for (size_t i = 0; i < count; ++i)
+                               if (first[i + 1] > first[i])
+                                   AddParams(infos[low + i].m_Element->m_SplitParams,
+                                             params.data() + first[i], first[i + 1] - first[i]);
+                       }
                    });
 }
 
@@ -2463,8 +2484,10 @@ std::vector<int32_t> PairSearchTakeOrder(ElementList& elements)
         return ids;
     MainTreeList trees;
     ElementEntryDeque entries;
-    BuildSegmentTrees(elements, trees, entries);
-    ElementInfoVector infos = MakeInfos(FlattenTrees(trees, entries), entries);
+    SegmentGroups groups;
+    MakeSegmentGroups(elements, entries, groups);
+    ElementInfoVector infos = MakeInfos(FlattenGroups(groups, entries), entries);
+    PackSegmentGroups(groups, trees);
     for (uint32_t index : TakeOrder(trees, entries, infos))
         ids.push_back(infos[index].m_Id);
     return ids;
@@ -2536,29 +2559,37 @@ int IntersectElements(ElementList& elements)
         MainTreeList trees;
         ElementEntryDeque entries;
         CrossingRecords crossings;
-        // An empty list builds nothing and leaves its trace.
-        BuildSegmentTrees(elements, trees, entries);
+        // An empty list makes nothing and leaves its trace.
+        SegmentGroups groups;
+        MakeSegmentGroups(elements, entries, groups);
         ElementInfoVector infos;
         ReferenceTree reference;
         PairCandidates pairs;
         std::vector<uint32_t> order;
         {
-            FlatSegments flat = FlattenTrees(trees, entries);
+            FlatSegments flat = FlattenGroups(groups, entries);
             infos = MakeInfos(flat, entries);
             // The order in which the pair phase takes the elements comes from
-            // the trees alone, which it uses up; meanwhile the reference tree
-            // is made of every value of every group, long segments cut into
-            // pieces (the point, pair and crossing phases all query it), and
-            // the point phase and the gathering of pair candidates run.
-            RunBeside([&]() { order = TakeOrder(trees, entries, infos); },
-                      [&]()
-                      {
-                          FindStacks(infos);
-                          MakeReferenceTree(flat, infos, reference);
-                          FlatSegments().swap(flat);
-                          RunPhase([&]() { PointPhase(points, reference, infos); });
-                          RunPhase([&]() { CollectPairCandidates(reference, infos, pairs); });
-                      });
+            // the trees alone, which are packed for it and used up; meanwhile
+            // the reference tree is made of every value of every group, long
+            // segments cut into pieces (the point, pair and crossing phases
+            // all query it), and the point phase and the gathering of pair
+            // candidates run.
+            RunBeside(
+                [&]()
+                {
+                    PackSegmentGroups(groups, trees);
+                    std::vector<SegmentValue>().swap(groups.m_Values);
+                    order = TakeOrder(trees, entries, infos);
+                },
+                [&]()
+                {
+                    FindStacks(infos);
+                    MakeReferenceTree(flat, infos, reference);
+                    FlatSegments().swap(flat);
+                    RunPhase([&]() { PointPhase(points, reference, infos); });
+                    RunPhase([&]() { CollectPairCandidates(reference, infos, pairs); });
+                });
         }
         RunPhase([&]() { PairPhase(order, pairs, infos, crossings); });
         PairCandidates().Swap(pairs);

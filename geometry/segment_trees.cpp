@@ -3,6 +3,7 @@
 #include "geometry/segment_trees.h"
 
 #include "geometry/fuzz_data.h"
+#include "geometry/parallel.h"
 #include "services/result_codes.h"
 #include "win.h"
 
@@ -182,6 +183,16 @@ AreaKeyedElements SortByBoxArea(ElementList& elements)
 
 int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDeque& entries)
 {
+    SegmentGroups groups;
+    MakeSegmentGroups(elements, entries, groups);
+    PackSegmentGroups(groups, trees);
+    return kResultOk;
+}
+
+int MakeSegmentGroups(ElementList& elements, ElementEntryDeque& entries, SegmentGroups& groups)
+{
+    groups.m_Values.clear();
+    groups.m_GroupStarts.clear();
     if (elements.empty())
     {
         OutputDebugStringA("\nError!");
@@ -195,34 +206,61 @@ int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDe
     for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
         entries.push_back(ElementEntry(it, boost::any()));
 
+    // The segments of the lines are read on the workers; every other element
+    // makes its segments on this thread, in the list's order (an arc's
+    // working copy takes an id, and a spline's box grows to its segments).
+    const size_t count = keyed.size();
+    std::vector<BoostSegment> lineSegments(count);
+    std::vector<char> lineKinds(count, 0);
+    const char kOther = 0;
+    const char kLineWithout = 1;
+    const char kLineWith = 2;
+    ParallelChunks(count, 4096,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t k = begin; k < end; ++k)
+                       {
+                           const CQndElement& element = **keyed[k].second;
+                           if (element.m_Type != kLine)
+                               continue;
+                           AcGePoint2d ends[2];
+                           int ended = 0;
+                           element.GetEndPoints(ends, ended);
+                           if (ended != 2)
+                           {
+                               lineKinds[k] = kLineWithout;
+                               continue;
+                           }
+                           lineKinds[k] = kLineWith;
+                           lineSegments[k] = MakeSegment(ends[0], ends[1]);
+                       }
+                   });
+
+    std::vector<SegmentValue>& values = groups.m_Values;
+    values.reserve(count);
+    groups.m_GroupStarts.push_back(0);
     double limit = kSegmentGroupFactor * keyed.front().first;
-    AreaKeyedElements::const_iterator key = keyed.begin();
-    std::vector<SegmentValue> buffer;
-    buffer.reserve(keyed.size());
     std::deque<BoostSegment> segments;
     ElementEntryDeque::iterator entry = entries.begin() + static_cast<std::ptrdiff_t>(firstEntry);
-    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it, ++entry, ++key)
+    for (size_t k = 0; k < count; ++k, ++entry)
     {
-        CQndElement& element = **it;
-        const double area = key->first;
+        const double area = keyed[k].first;
         if (area > limit)
         {
-            trees.push_back(SegmentTree(buffer.begin(), buffer.end()));
-            buffer.clear();
+            groups.m_GroupStarts.push_back(values.size());
             limit = kSegmentGroupFactor * area;
         }
+        if (lineKinds[k] == kLineWith)
+        {
+            values.push_back(SegmentValue(lineSegments[k], entry));
+            continue;
+        }
+        if (lineKinds[k] != kOther)
+            continue;
+        CQndElement& element = **keyed[k].second;
         segments.clear();
         switch (element.m_Type)
         {
-        case kLine:
-        {
-            AcGePoint2d ends[2];
-            int count = 0;
-            element.GetEndPoints(ends, count);
-            if (count == 2)
-                segments.push_back(MakeSegment(ends[0], ends[1]));
-            break;
-        }
         case kArc:
         case kCircle:
             if (element.m_Curve != nullptr)
@@ -234,11 +272,47 @@ int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDe
             break;
         }
         for (const BoostSegment& segment : segments)
-            buffer.push_back(SegmentValue(segment, entry));
+            values.push_back(SegmentValue(segment, entry));
     }
-    if (!buffer.empty())
-        trees.push_back(SegmentTree(buffer.begin(), buffer.end()));
+    // The last group is kept only when it has values.
+    if (values.size() > groups.m_GroupStarts.back())
+        groups.m_GroupStarts.push_back(values.size());
     else
         OutputDebugStringA("\nError!");
     return kResultOk;
+}
+
+void PackSegmentGroups(const SegmentGroups& groups, MainTreeList& trees)
+{
+    const size_t count = groups.GroupCount();
+    if (count == 0)
+        return;
+    std::vector<SegmentTree> packed(count);
+    // The largest groups first, so that the workers end together.
+    std::vector<size_t> bySize(count);
+    for (size_t g = 0; g < count; ++g)
+        bySize[g] = g;
+    auto sizeOf = [&groups](size_t g)
+    { return groups.m_GroupStarts[g + 1] - groups.m_GroupStarts[g]; };
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [&](size_t a, size_t b) { return sizeOf(a) > sizeOf(b); });
+    ParallelChunks(count, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t k = begin; k < end; ++k)
+                       {
+                           const size_t g = bySize[k];
+                           const auto first = groups.m_Values.begin() +
+                                              static_cast<std::ptrdiff_t>(groups.m_GroupStarts[g]);
+                           const auto last =
+                               groups.m_Values.begin() +
+                               static_cast<std::ptrdiff_t>(groups.m_GroupStarts[g + 1]);
+                           SegmentTree(first, last).swap(packed[g]);
+                       }
+                   });
+    for (SegmentTree& tree : packed)
+    {
+        trees.push_back(SegmentTree());
+        trees.back().swap(tree);
+    }
 }

@@ -37,6 +37,27 @@ const double kChordOffsetFactor = 1.4;
 // to trees and one entry per element to entries. 100.
 int BuildSegmentTrees(ElementList& elements, MainTreeList& trees, ElementEntryDeque& entries);
 
+// The values of the trees BuildSegmentTrees builds, before they are packed:
+// group g holds m_Values[m_GroupStarts[g]] up to m_Values[m_GroupStarts[g +
+// 1]], each group's values in the order of their elements (a tree packed
+// from the very same row is the very same tree).
+struct SegmentGroups
+{
+    std::vector<SegmentValue> m_Values;
+    std::vector<size_t> m_GroupStarts;
+
+    size_t GroupCount() const { return m_GroupStarts.empty() ? 0 : m_GroupStarts.size() - 1; }
+};
+
+// The first half of BuildSegmentTrees: sorts elements by box area, appends
+// one entry per element to entries and sets groups to the values of its
+// trees (no group for an empty list, which leaves its trace).
+int MakeSegmentGroups(ElementList& elements, ElementEntryDeque& entries, SegmentGroups& groups);
+
+// The second half: appends the tree of every group to trees, in group
+// order; the groups are packed on the engine's workers.
+void PackSegmentGroups(const SegmentGroups& groups, MainTreeList& trees);
+
 // The chords of an arc or circle element as the trees take them, appended
 // to out (a working copy of the element is made for them).
 void AppendCircularSegments(const CQndElement& element, std::deque<BoostSegment>& out);

@@ -3,7 +3,11 @@
 
 #include "engine/element_building.h"
 #include "geometry/fuzz_data.h"
+#include "support/worker_count.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace
@@ -194,4 +198,90 @@ TEST_F(ElementBuildingTest, CurveOfADerivedSplineClassIsNoSplineChain)
 TEST_F(ElementBuildingTest, EmptyListGivesNothing)
 {
     EXPECT_TRUE(Build(kSplineStandard).empty());
+}
+
+// The search reads the ends of its lines once, when it maps them into XY, and
+// builds their elements from those ends: each element, its id, box, length
+// and parameter tolerance included, is the one the line itself gives, and the
+// curves that are no lines, and lines whose points are not finite, are still
+// built from their curves. Few curves are built on the calling thread, many on
+// the workers.
+TEST_F(ElementBuildingTest, LinesBuiltFromTheirReadEndsAreTheElementsOfTheLines)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        int copies;
+        int workers;
+    };
+    const Case cases[] = {{"few curves, one thread", 1, 1}, {"many curves, workers", 2000, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CurveList curves;
+        for (int copy = 0; copy < c.copies; ++copy)
+        {
+            const double shift = copy * 0.37;
+            curves.push_back(NewLine(shift, 0.1, shift + 0.7, 0.3));
+            curves.push_back(NewLine(shift, 5, shift, 5));  // no length
+            curves.push_back(NewLine(shift, -2, shift, 9)); // vertical
+            curves.push_back(NewLine(-1e99, shift, 1e99, -shift));
+            curves.push_back(NewLine(shift, 1.0 / 3.0, -0.0, 2.0 / 3.0));
+            curves.push_back(NewLine(shift, 0, nan, 1));
+            curves.push_back(new AcDbArc(AcGePoint3d(shift, 1, 0), 0.5, 0.0, kPi));
+            curves.push_back(new AcDbCircle(AcGePoint3d(shift, 3, 0), AcGeVector3d::kZAxis, 0.25));
+            curves.push_back(new AcDbPoint(AcGePoint3d(shift, 7, 0)));
+            curves.push_back(nullptr);
+        }
+        std::vector<CQndLineEnds> ends;
+        for (AcRxObject* curve : curves)
+            ends.push_back(ReadLineEnds(curve));
+        size_t withEnds = 0;
+        for (const CQndLineEnds& end : ends)
+            withEnds += std::isnan(end.m_Start.x) ? 0 : 1;
+        // The five lines of finite points of every copy.
+        EXPECT_EQ(size_t(5 * c.copies), withEnds);
+
+        WorkerCount count(c.workers);
+        ElementList fromCurves;
+        ElementList fromEnds;
+        g_ElementCounter = 0;
+        BuildElements(curves, fromCurves);
+        g_ElementCounter = 0;
+        BuildElements(curves, ends.data(), fromEnds);
+        ASSERT_EQ(fromCurves.size(), fromEnds.size());
+        size_t i = 0;
+        for (ElementList::const_iterator a = fromCurves.begin(), b = fromEnds.begin();
+             a != fromCurves.end(); ++a, ++b, ++i)
+        {
+            const CQndElement& x = **a;
+            const CQndElement& y = **b;
+            SCOPED_TRACE(i);
+            ASSERT_EQ(x.m_Type, y.m_Type);
+            EXPECT_EQ(x.m_Invalid, y.m_Invalid);
+            EXPECT_EQ(x.m_Id, y.m_Id);
+            EXPECT_EQ(x.IsLinked(), y.IsLinked());
+            EXPECT_EQ(x.m_Curve == nullptr, y.m_Curve == nullptr);
+            if (x.m_Invalid)
+                continue;
+            // Bit for bit, a zero's sign included.
+            const double xs[] = {x.m_BoxMin.x,        x.m_BoxMin.y,     x.m_BoxMax.x,
+                                 x.m_BoxMax.y,        x.m_Length,       x.m_ParamTol,
+                                 x.GetStartPoint().x, x.GetEndPoint().y};
+            const double ys[] = {y.m_BoxMin.x,        y.m_BoxMin.y,     y.m_BoxMax.x,
+                                 y.m_BoxMax.y,        y.m_Length,       y.m_ParamTol,
+                                 y.GetStartPoint().x, y.GetEndPoint().y};
+            EXPECT_EQ(0, std::memcmp(xs, ys, sizeof(xs)));
+        }
+        // All but the null entry give an element, the line of a point that is
+        // not a number an invalid one.
+        EXPECT_EQ(size_t(9 * c.copies), fromEnds.size());
+        for (CQndElement* element : fromCurves)
+            delete element;
+        for (CQndElement* element : fromEnds)
+            delete element;
+        for (AcRxObject* curve : curves)
+            delete curve;
+    }
 }

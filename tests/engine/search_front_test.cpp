@@ -50,7 +50,64 @@ SearchOutcome SearchOn(int workers)
         outcome.areas.push_back(loop.m_Area);
     return outcome;
 }
+// The search on one worker and on four leaves the same elements, messages
+// and loops; at least `loops` of them.
+void ExpectOneAndFourAlike(size_t loops)
+{
+    const SearchOutcome one = SearchOn(1);
+    EXPECT_GE(one.loops, loops);
+    const SearchOutcome four = SearchOn(4);
+    EXPECT_EQ(one.warnings, four.warnings);
+    EXPECT_EQ(one.ids, four.ids);
+    EXPECT_EQ(one.types, four.types);
+    ASSERT_EQ(one.ends.size(), four.ends.size());
+    for (size_t i = 0; i < one.ends.size(); ++i)
+        ASSERT_TRUE(one.ends[i].x == four.ends[i].x && one.ends[i].y == four.ends[i].y)
+            << "end " << i;
+    EXPECT_EQ(one.loops, four.loops);
+    EXPECT_EQ(one.areas, four.areas);
+}
+
+// Rows of squares of side 2, 3 apart, from the origin along the plane of
+// the axes u and v.
+void AppendSquares(int rows, int columns, const AcGeVector3d& u, const AcGeVector3d& v)
+{
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            const AcGePoint3d corner = AcGePoint3d::kOrigin + u * (column * 3.0) + v * (row * 3.0);
+            const AcGePoint3d points[] = {corner, corner + u * 2.0, corner + u * 2.0 + v * 2.0,
+                                          corner + v * 2.0};
+            for (int i = 0; i < 4; ++i)
+                Append(new AcDbLine(points[i], points[(i + 1) % 4]));
+        }
+}
 } // namespace
+
+// Without a spline the lines are probed for the work plane while their range
+// is checked, every curve is on the plane the vote's first round finds, and
+// the curves are turned and mapped into XY in one pass.
+TEST_F(SearchFrontTest, OnePlaneWithoutSplinesGivesTheSameOnAnyWorkers)
+{
+    AppendSquares(70, 70, AcGeVector3d::kXAxis, AcGeVector3d::kYAxis);
+    Append(new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 0.5));
+    Append(new AcDbArc(AcGePoint3d(4, 1, 0), 0.7, 0.0, kPi));
+    // A circle whose normal points down: turned to the plane's.
+    Append(new AcDbCircle(AcGePoint3d(7, 1, 0), -AcGeVector3d::kZAxis, 0.5));
+    Append(NewLine(3e100, 0, 3e100, 1));
+    ExpectOneAndFourAlike(70 * 70);
+}
+
+// Most squares lie on a tilted plane and some in XY, a plane the vote takes
+// in a round of its own: the vote runs its first round on the workers, and
+// the squares in XY are projected onto the tilted plane.
+TEST_F(SearchFrontTest, CurvesOffTheWorkPlaneGiveTheSameOnAnyWorkers)
+{
+    const AcGeVector3d tilted = AcGeVector3d(0, 1, 1).normal();
+    AppendSquares(70, 70, AcGeVector3d::kXAxis, tilted);
+    AppendSquares(3, 3, AcGeVector3d::kXAxis, AcGeVector3d::kYAxis);
+    ExpectOneAndFourAlike(70 * 70);
+}
 
 // More curves than one worker takes on its own: rows of squares whose lines
 // are handed to the workers, among arcs and circles, and splines and ellipses

@@ -215,7 +215,8 @@ TEST(ToleranceModel, ConstructorReadsTheLiveSettings)
 // Enough curves of every kind for the statistics to be gathered on the
 // workers: lines, arcs and circles are measured there, ellipses, unreadable
 // curves and non-curves on the calling thread. The sorted lengths, and so the
-// statistics to the last bit and the traces, are those one thread gives.
+// statistics to the last bit and the traces, are those one thread gives, and
+// those of lengths measured before the statistics are asked for.
 TEST(ToleranceModel, WorkersGiveTheStatisticsOfOneThread)
 {
     PreparedCurves curves;
@@ -290,4 +291,24 @@ TEST(ToleranceModel, WorkersGiveTheStatisticsOfOneThread)
     // Every empty spline and every line without a finite length is traced.
     EXPECT_EQ(unreadable, CountOf(one.traces, "\nError Length"));
     EXPECT_EQ(one.traces, many.traces);
+
+    // The lengths measured before, as the search measures them while it maps
+    // the curves into XY: only the curves that could not be measured there
+    // are asked again, in order, with their traces.
+    std::vector<double> measured;
+    for (const AcRxObject* curve : curves.List())
+        measured.push_back(MeasurePlainCurveLength(curve));
+    Outcome before{0, 0.0, 0.0, std::string()};
+    before.traces = CaptureHostOutput(
+                        [&]
+                        {
+                            before.result =
+                                GetLengthStatistics(curves.List(), settings, before.average,
+                                                    before.longest, measured.data());
+                        })
+                        .traces;
+    EXPECT_EQ(kResultOk, before.result);
+    EXPECT_EQ(one.average, before.average);
+    EXPECT_EQ(one.longest, before.longest);
+    EXPECT_EQ(one.traces, before.traces);
 }

@@ -101,6 +101,9 @@ long LoopAllocations(int n)
 
 TEST_F(LoopAllocTest, ALoopCostsTheSameBlocksWhateverItsLength)
 {
+    // A thread keeps scratch arrays from one loop to the next, sized by the
+    // longest loop so far: the first, longest loop sizes them.
+    LoopAllocations(200);
     const long square = LoopAllocations(4);
     EXPECT_GT(square, 0) << "the counter sees the loop's own blocks";
     for (int n : {16, 200})

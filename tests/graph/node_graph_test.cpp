@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -509,4 +510,142 @@ TEST_F(NodeGraphTest, LookUpsAgreeWithAndWithoutTheWalkRecords)
     EXPECT_EQ(found, 7u + 7u) << "each spoke as the centre's entry and from its rim end";
     EXPECT_TRUE(std::find(spokes.begin(), spokes.end(), *rim) == spokes.end());
     DestroyNodeMap(nodes);
+}
+
+TEST_F(NodeGraphTest, PruningOfTheBuiltMapLeavesTheTwoCoreOfTheDrawing)
+{
+    // A comb on the left (rows hanging off one spine), a tree of more than
+    // two blocks of the map, joined by one edge to a random lattice on the
+    // right, with some walls drawn twice and some drawn as arcs; enough
+    // blocks that several workers prune. The pruning must leave the
+    // drawing's two-core: the vertices with two edges or more to vertices
+    // that stay, found here by taking such vertices away until none is
+    // left. Chains meet from both sides and whole blocks go.
+    const int columns = 100, rows = 100, combColumns = 25;
+    // Columns apart by more than a row's slant: the comb's nodes come first.
+    auto at = [](int i, int j) { return AcGePoint2d(i * 1.37 + 0.0011 * j, j * 0.91 + 0.007 * i); };
+    auto vertex = [](int i, int j) { return size_t(i * rows + j); };
+    struct Edge
+    {
+        size_t a, b;
+        CQndElement* element;
+    };
+    std::vector<Edge> edges;
+    Elements e;
+    std::mt19937 random(20261214u);
+    auto add = [&](int i1, int j1, int i2, int j2)
+    {
+        const AcGePoint2d a = at(i1, j1), b = at(i2, j2);
+        CQndElement* element = nullptr;
+        if (random() % 7 == 0)
+            element = e.Arc(a, AcGePoint2d((a.x + b.x) / 2 + 0.05, (a.y + b.y) / 2 + 0.05), b);
+        else
+            element = e.Line(a, b);
+        edges.push_back(Edge{vertex(i1, j1), vertex(i2, j2), element});
+        if (random() % 20 == 0)
+            edges.push_back(Edge{vertex(i2, j2), vertex(i1, j1), e.Line(b, a)});
+    };
+    for (int j = 0; j + 1 < rows; ++j)
+        add(0, j, 0, j + 1);
+    for (int i = 0; i + 1 < combColumns; ++i)
+        for (int j = 0; j < rows; ++j)
+            add(i, j, i + 1, j);
+    add(combColumns - 1, 0, combColumns, 0);
+    for (int i = combColumns; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+        {
+            if (i + 1 < columns && random() % 2 == 0)
+                add(i, j, i + 1, j);
+            if (j + 1 < rows && random() % 2 == 0)
+                add(i, j, i, j + 1);
+        }
+
+    const size_t vertices = size_t(columns * rows);
+    std::vector<std::vector<size_t>> incident(vertices);
+    for (size_t k = 0; k < edges.size(); ++k)
+    {
+        incident[edges[k].a].push_back(k);
+        incident[edges[k].b].push_back(k);
+    }
+    std::vector<size_t> degree(vertices);
+    std::vector<size_t> pending;
+    for (size_t v = 0; v < vertices; ++v)
+    {
+        degree[v] = incident[v].size();
+        if (degree[v] < 2)
+            pending.push_back(v);
+    }
+    std::vector<bool> stays(vertices, true);
+    while (!pending.empty())
+    {
+        const size_t v = pending.back();
+        pending.pop_back();
+        if (!stays[v])
+            continue;
+        stays[v] = false;
+        for (size_t k : incident[v])
+        {
+            const size_t other = edges[k].a == v ? edges[k].b : edges[k].a;
+            if (stays[other] && --degree[other] < 2)
+                pending.push_back(other);
+        }
+    }
+    // The element ids of each vertex's edges in the two-core, ascending.
+    std::vector<std::vector<int32_t>> expected(vertices);
+    for (const Edge& edge : edges)
+        if (stays[edge.a] && stays[edge.b])
+        {
+            expected[edge.a].push_back(edge.element->m_Id);
+            expected[edge.b].push_back(edge.element->m_Id);
+        }
+    size_t expectedNodes = 0;
+    for (size_t v = 0; v < vertices; ++v)
+    {
+        std::sort(expected[v].begin(), expected[v].end());
+        expectedNodes += stays[v] ? 1 : 0;
+    }
+    ASSERT_GT(expectedNodes, 2000u);
+    ASSERT_LT(expectedNodes, size_t(columns - combColumns) * rows);
+
+    for (int workers : {1, 3})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount scoped(workers);
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        EXPECT_EQ(nodes.size(), expectedNodes);
+        ExpectConsistent(nodes);
+        size_t withRecords = 0;
+        for (const NodeMap::value_type& node : nodes)
+        {
+            // The lattice vertex of the node: its columns and rows are far
+            // apart for the rounding.
+            const AcGePoint2d p = NodePoint(node);
+            const int i = static_cast<int>(std::lround(p.x / 1.37));
+            const int j = static_cast<int>(std::lround((p.y - 0.007 * i) / 0.91));
+            ASSERT_TRUE(i >= 0 && i < columns && j >= 0 && j < rows) << "node " << node.first;
+            ASSERT_LT(at(i, j).distanceTo(p), 1e-6) << "node " << node.first;
+            EXPECT_TRUE(stays[vertex(i, j)]) << "node " << node.first;
+            EXPECT_EQ(EntryIds(node.second), expected[vertex(i, j)]) << "node " << node.first;
+            // Records, where a node has them, for the entries left only.
+            const NodeRun<WalkHalfEdge>& half = node.second.HalfEdges();
+            if (half.empty())
+                continue;
+            ++withRecords;
+            ASSERT_EQ(half.size(), node.second.size()) << "node " << node.first;
+            size_t k = 0;
+            for (const CQndBoundaryNode& entry : node.second)
+            {
+                EXPECT_EQ((*entry.m_Element)->m_Type, kLine) << "node " << node.first;
+                const AcGeVector3d leaving =
+                    entry.GetDirection(static_cast<short>(1 - entry.m_NeighbourEnd));
+                EXPECT_EQ(half[k].m_ElementId, (*entry.m_Element)->m_Id);
+                EXPECT_EQ(half[k].m_LeavingX, leaving.x) << "node " << node.first;
+                EXPECT_EQ(half[k].m_LeavingY, leaving.y) << "node " << node.first;
+                EXPECT_EQ(half[k].m_NextFace, WalkHalfEdge::kUnknown);
+                ++k;
+            }
+        }
+        EXPECT_GT(withRecords, expectedNodes / 2);
+        DestroyNodeMap(nodes);
+    }
 }

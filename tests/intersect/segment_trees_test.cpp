@@ -4,8 +4,11 @@
 
 #include "geometry/segment_trees.h"
 #include "services/result_codes.h"
+#include "support/worker_count.h"
 
 #include <map>
+#include <random>
+#include <tuple>
 
 namespace
 {
@@ -21,6 +24,18 @@ std::map<int32_t, std::vector<BoostSegment>> SegmentsById(const MainTreeList& tr
         for (const SegmentValue& value : tree)
             byId[(*boost::get<0>(*value.second))->m_Id].push_back(value.first);
     return byId;
+}
+
+// A tree's values in its order: the segment's ends and the entry's address.
+typedef std::tuple<double, double, double, double, const ElementEntry*> TreeRow;
+std::vector<TreeRow> RowsOf(const SegmentTree& tree)
+{
+    std::vector<TreeRow> rows;
+    for (const SegmentValue& value : tree)
+        rows.push_back(TreeRow(value.first.first.get<0>(), value.first.first.get<1>(),
+                               value.first.second.get<0>(), value.first.second.get<1>(),
+                               &*value.second));
+    return rows;
 }
 
 AcGePoint2d First(const BoostSegment& s)
@@ -143,4 +158,65 @@ TEST_F(SegmentTreesTest, SplineChordsComeInPairsInsideTheWidenedBox)
     std::deque<BoostSegment> none;
     hump->SetBoxFromSegments(none);
     EXPECT_GT(hump->m_BoxMin.x, hump->m_BoxMax.x);
+}
+
+// Lines, arcs and circles of some thirty box-area groups: every tree is the one
+// packed on one thread from its group's segments in the order of the sorted
+// list, however many workers make the segments and pack the trees.
+TEST_F(SegmentTreesTest, EveryGroupIsPackedFromItsSegmentsInListOrder)
+{
+    for (int workers : {1, 8})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount count(workers);
+        Elements e;
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> position(0.0, 100.0);
+        for (int i = 0; i < 6000; ++i)
+        {
+            const double x = position(random), y = position(random);
+            const double size = 1.0 + (i % 40) * 0.5;
+            if (i % 7 == 0)
+                e.Circle(AcGePoint2d(x, y), size);
+            else if (i % 7 == 1)
+                e.ArcOf(AcGePoint2d(x, y), size, 0.0, 2.0);
+            else
+                e.Line(x, y, x + size, i % 3 == 0 ? y - size : y + size);
+        }
+        MainTreeList trees;
+        ElementEntryDeque entries;
+        ASSERT_EQ(BuildSegmentTrees(e.m_List, trees, entries), kResultOk);
+
+        // The groups again, one element after another along the sorted list.
+        std::vector<std::vector<SegmentValue>> groups;
+        double limit = 0.0;
+        ElementEntryDeque::iterator entry = entries.begin();
+        for (ElementList::iterator it = e.m_List.begin(); it != e.m_List.end(); ++it, ++entry)
+        {
+            const double area = ElementBoxArea(**it);
+            if (groups.empty() || area > limit)
+            {
+                groups.emplace_back();
+                limit = kSegmentGroupFactor * area;
+            }
+            std::deque<BoostSegment> segments;
+            if ((*it)->m_Type == kLine)
+            {
+                const AcGePoint2d s = (*it)->GetStartPoint(), t = (*it)->GetEndPoint();
+                segments.push_back(BoostSegment(BoostPoint(s.x, s.y), BoostPoint(t.x, t.y)));
+            }
+            else
+                AppendCircularSegments(**it, segments);
+            for (const BoostSegment& segment : segments)
+                groups.back().push_back(SegmentValue(segment, entry));
+        }
+        ASSERT_GT(groups.size(), 20u);
+        ASSERT_EQ(trees.size(), groups.size());
+        MainTreeList::const_iterator tree = trees.begin();
+        for (size_t g = 0; g < groups.size(); ++g, ++tree)
+        {
+            const SegmentTree expected(groups[g].begin(), groups[g].end());
+            EXPECT_TRUE(RowsOf(*tree) == RowsOf(expected)) << "group " << g;
+        }
+    }
 }

@@ -375,6 +375,95 @@ TEST_F(IslandsTest, CandidatesOfALongOutlineAreThoseWithinIt)
     }
 }
 
+TEST_F(IslandsTest, FewCandidatesOfAShortOutlineAreThoseWithinIt)
+{
+    // Short outlines, a few candidates at a time: corners, points on and a
+    // hair off the edges, points level with corners, and points around.
+    // DetectIslands claims exactly those bg::within puts inside.
+    const std::vector<std::vector<BoostPoint>> shapes = {
+        {{0, 0}, {10, 0}, {4, 7}},
+        {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+        {{0, 0}, {8, 0}, {8, 3}, {3, 3}, {3, 8}, {0, 8}},
+        {{0, 0}, {12, 0.001}, {0, 0.002}},
+        {{0, 0}, {6, 3}, {12, 0}, {12, 6}, {6, 3.5}, {0, 6}},
+        {{-1e6, -1e6}, {1e6 + 0.5, -1e6}, {1e6, 1e6 + 0.25}, {-1e6, 1e6}},
+    };
+    size_t inside = 0, outside = 0;
+    for (size_t s = 0; s < shapes.size(); ++s)
+    {
+        SCOPED_TRACE(s);
+        // Counter-clockwise and closed, as the loops' rings are.
+        LoopRing ring(shapes[s].begin(), shapes[s].end());
+        ring.push_back(ring.front());
+        LoopPolygon polygon;
+        polygon.outer() = ring;
+        bg::correct(polygon);
+        BoostBox box;
+        bg::envelope(polygon, box);
+        const double w = box.max_corner().get<0>() - box.min_corner().get<0>();
+        const double h = box.max_corner().get<1>() - box.min_corner().get<1>();
+        std::vector<BoostPoint> probes;
+        for (size_t k = 0; k + 1 < polygon.outer().size(); ++k)
+        {
+            const BoostPoint& a = polygon.outer()[k];
+            const BoostPoint& b = polygon.outer()[k + 1];
+            const double mx = 0.5 * (a.get<0>() + b.get<0>());
+            const double my = 0.5 * (a.get<1>() + b.get<1>());
+            const double hair = 1e-13 * (1.0 + std::fabs(mx) + std::fabs(my));
+            for (const BoostPoint& p :
+                 {a, BoostPoint(mx, my), BoostPoint(mx + hair, my), BoostPoint(mx, my - hair),
+                  BoostPoint(a.get<0>() + w * 0.25, a.get<1>())})
+                probes.push_back(p);
+        }
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j)
+                probes.push_back(BoostPoint(box.min_corner().get<0>() + w * (0.1 + 0.2 * i),
+                                            box.min_corner().get<1>() + h * (0.1 + 0.2 * j)));
+        const size_t kAtOnce = 7;
+        for (size_t first = 0; first < probes.size(); first += kAtOnce)
+        {
+            ElementList elements;
+            std::list<CQndClosedLoop> loops;
+            std::vector<std::pair<double, double>> expected;
+            for (size_t k = first; k < std::min(probes.size(), first + kAtOnce); ++k)
+            {
+                const BoostPoint& p = probes[k];
+                elements.push_back(new CQndElement(
+                    new AcGeCircArc2d(AcGePoint2d(p.get<0>(), p.get<1>()), 1e-9), kCircle));
+                loops.push_back(CQndClosedLoop(elements.back()));
+                loops.back().m_InteriorPoint.set(p.get<0>(), p.get<1>());
+                loops.back().m_Area = 1.0;
+                if (bg::within(p, polygon))
+                    expected.push_back(std::make_pair(p.get<0>(), p.get<1>()));
+            }
+            inside += expected.size();
+            outside += loops.size() - expected.size();
+            elements.push_back(new CQndElement(new AcGeCircArc2d(AcGePoint2d(0, 0), 1.0), kCircle));
+            loops.push_back(CQndClosedLoop(elements.back()));
+            CQndClosedLoop& shape = loops.back();
+            shape.m_Polygon = polygon;
+            shape.m_Area = 1e13;
+            shape.m_BoxMin.set(box.min_corner().get<0>(), box.min_corner().get<1>());
+            shape.m_BoxMax.set(box.max_corner().get<0>(), box.max_corner().get<1>());
+
+            EXPECT_EQ(kResultOk, DetectIslands(loops));
+            std::vector<std::pair<double, double>> claimed;
+            for (const auto& island : loops.back().m_Islands)
+                claimed.push_back(
+                    std::make_pair(island->m_InteriorPoint.x, island->m_InteriorPoint.y));
+            std::sort(expected.begin(), expected.end());
+            std::sort(claimed.begin(), claimed.end());
+            EXPECT_EQ(expected, claimed) << "probes from " << first;
+            loops.clear();
+            for (CQndElement* element : elements)
+                delete element;
+        }
+    }
+    // Both answers came up often: the checks above cannot pass by chance.
+    EXPECT_GT(inside, 40u);
+    EXPECT_GT(outside, 80u);
+}
+
 TEST_F(IslandsTest, EmptyListAndDetectionOffReportNone)
 {
     std::list<CQndClosedLoop> none;
