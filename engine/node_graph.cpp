@@ -179,6 +179,109 @@ void ClusterEnds(std::vector<GridPoint>& points, std::vector<int>& nodeOfPoint)
     }
 }
 
+// Keys one worker reads at least when equal keys are made one point.
+const size_t kRunBlock = 65536;
+
+// The cells along each side of a point grid over n points, as the grid
+// lays them: the largest side whose square does not exceed n.
+uint64_t GridSideOf(uint64_t n)
+{
+    uint64_t side = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+    while (side * side > n)
+        --side;
+    while ((side + 1) * (side + 1) <= n)
+        ++side;
+    return side;
+}
+
+// The clustering's points, one per run of equal keys (sorted keys, so the
+// equal ones are neighbours), with pointOfKey the point of each key, and
+// sortedEnds the end of each key; false, with nothing made but sortedEnds
+// perhaps, when the keys' grid could miss a neighbour within the
+// clustering's distance. A point equal to the one before it has the same
+// neighbours and joins that one's node; a grid over fewer points has cells
+// at least as large, and while the distance is well below a cell of the grid
+// over every key, both grids find every point within it: the nodes come out
+// the same, and in the same order, as ids follow the first point of a node.
+bool PointPerRun(const std::vector<EndKey>& keys, std::vector<uint32_t>& sortedEnds,
+                 std::vector<GridPoint>& points, std::vector<uint32_t>& pointOfKey)
+{
+    const double distance = std::max(CFuzzData::m_SubFuzz, CFuzzData::m_ElementalFuzz);
+    if (keys.empty() || !(distance >= 0.0) || !std::isfinite(distance))
+        return false;
+    // Per block of keys: the runs that begin there, and its lowest and
+    // highest y (the keys come in x order).
+    struct Block
+    {
+        uint32_t m_Runs = 0;
+        double m_MinY = 0.0;
+        double m_MaxY = 0.0;
+    };
+    const size_t blocks = (keys.size() + kRunBlock - 1) / kRunBlock;
+    std::vector<Block> counted(blocks);
+    auto startsRun = [&keys](size_t i)
+    {
+        return i == 0 || keys[i].m_Point.x != keys[i - 1].m_Point.x ||
+               keys[i].m_Point.y != keys[i - 1].m_Point.y;
+    };
+    ParallelChunks(blocks, 1,
+                   [&](size_t first, size_t last, size_t)
+                   {
+                       for (size_t b = first; b < last; ++b)
+                       {
+                           Block& block = counted[b];
+                           const size_t end = std::min(keys.size(), (b + 1) * kRunBlock);
+                           block.m_MinY = block.m_MaxY = keys[b * kRunBlock].m_Point.y;
+                           for (size_t i = b * kRunBlock; i < end; ++i)
+                           {
+                               sortedEnds[i] = keys[i].m_End;
+                               block.m_Runs += startsRun(i) ? 1 : 0;
+                               block.m_MinY = std::min(block.m_MinY, keys[i].m_Point.y);
+                               block.m_MaxY = std::max(block.m_MaxY, keys[i].m_Point.y);
+                           }
+                       }
+                   });
+    double minY = counted[0].m_MinY, maxY = counted[0].m_MaxY;
+    size_t runs = 0;
+    for (Block& block : counted)
+    {
+        minY = std::min(minY, block.m_MinY);
+        maxY = std::max(maxY, block.m_MaxY);
+        const uint32_t here = block.m_Runs;
+        // From here on the first point of the block.
+        block.m_Runs = static_cast<uint32_t>(runs);
+        runs += here;
+    }
+    // The grid's extent and cells, as it lays them over every key.
+    const double margin = CFuzzData::m_GridMargin;
+    const double width = (keys.back().m_Point.x - keys.front().m_Point.x) + 2 * margin;
+    const double height = (maxY - minY) + 2 * margin;
+    const double side = static_cast<double>(GridSideOf(keys.size()));
+    // A quarter of a cell: far beyond what rounding moves a point's cell by.
+    if (!(side >= 1.0) || !(distance <= 0.25 * width / side) ||
+        !(distance <= 0.25 * height / side) || runs == keys.size())
+        return false;
+    points.resize(runs);
+    pointOfKey.resize(keys.size());
+    ParallelChunks(blocks, 1,
+                   [&](size_t first, size_t last, size_t)
+                   {
+                       for (size_t b = first; b < last; ++b)
+                       {
+                           const size_t end = std::min(keys.size(), (b + 1) * kRunBlock);
+                           // The point before the block's first run.
+                           size_t point = size_t(counted[b].m_Runs) - 1;
+                           for (size_t i = b * kRunBlock; i < end; ++i)
+                           {
+                               if (startsRun(i))
+                                   points[++point].m_Point = keys[i].m_Point;
+                               pointOfKey[i] = static_cast<uint32_t>(point);
+                           }
+                       }
+                   });
+    return true;
+}
+
 // Node ids that share one block of entries and walk records.
 const size_t kBlockNodes = 1024;
 // Ends one worker files at least.
@@ -834,17 +937,25 @@ NodeMap BuildNodeMap(const ElementList& elements)
     std::vector<char>().swap(status);
     // Stable, so the keys come in one order for any number of workers.
     PointStableSort(keys);
-    std::vector<GridPoint> points(keys.size());
     std::vector<uint32_t> sortedEnds(keys.size());
-    ParallelChunks(keys.size(), kScatterChunk,
-                   [&](size_t begin, size_t end, size_t)
-                   {
-                       for (size_t i = begin; i < end; ++i)
+    // The points the ends are clustered by: one per run of equal keys when
+    // that finds the same nodes (pointOfKey then names each key's point),
+    // else one per key.
+    std::vector<GridPoint> points;
+    std::vector<uint32_t> pointOfKey;
+    if (!PointPerRun(keys, sortedEnds, points, pointOfKey))
+    {
+        points.resize(keys.size());
+        ParallelChunks(keys.size(), kScatterChunk,
+                       [&](size_t begin, size_t end, size_t)
                        {
-                           points[i].m_Point = keys[i].m_Point;
-                           sortedEnds[i] = keys[i].m_End;
-                       }
-                   });
+                           for (size_t i = begin; i < end; ++i)
+                           {
+                               points[i].m_Point = keys[i].m_Point;
+                               sortedEnds[i] = keys[i].m_End;
+                           }
+                       });
+    }
     std::vector<EndKey>().swap(keys);
     std::vector<int> nodeOfPoint(points.size(), -1);
     bool oneEntryAtEitherEnd = false;
@@ -861,6 +972,19 @@ NodeMap BuildNodeMap(const ElementList& elements)
                 throw;
         }
         std::vector<GridPoint>().swap(points);
+        if (!pointOfKey.empty())
+        {
+            // Each key takes the node of its run's point.
+            std::vector<int> nodeOfKey(pointOfKey.size());
+            ParallelChunks(pointOfKey.size(), kScatterChunk,
+                           [&](size_t begin, size_t end, size_t)
+                           {
+                               for (size_t i = begin; i < end; ++i)
+                                   nodeOfKey[i] = nodeOfPoint[pointOfKey[i]];
+                           });
+            std::vector<uint32_t>().swap(pointOfKey);
+            nodeOfPoint.swap(nodeOfKey);
+        }
         try
         {
             oneEntryAtEitherEnd =

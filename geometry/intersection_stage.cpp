@@ -936,18 +936,6 @@ struct CrossingRecords
     std::vector<CrossingMembers> m_Members;
     std::vector<std::vector<uint32_t>> m_Merged;
 
-    void Add(const AcGePoint2d& point, uint32_t a, uint32_t b)
-    {
-        m_Points.push_back(GridPoint{point, boost::any()});
-        m_Members.push_back(CrossingMembers{{a, b}, -1, false});
-    }
-
-    void Reserve(size_t count)
-    {
-        m_Points.reserve(m_Points.size() + count);
-        m_Members.reserve(m_Members.size() + count);
-    }
-
     // Whether element index is one of the members of record r.
     bool Has(size_t r, uint32_t index) const
     {
@@ -1065,16 +1053,29 @@ void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRe
 {
     if (crossings != nullptr)
     {
-        size_t count = 0;
-        for (const PhaseFinds& chunk : finds)
-            count += chunk.m_Crossings.size();
-        crossings->Reserve(count);
-        for (PhaseFinds& chunk : finds)
-        {
-            for (const PhaseFinds::Crossing& crossing : chunk.m_Crossings)
-                crossings->Add(crossing.m_Point, crossing.m_First, crossing.m_Second);
-            std::vector<PhaseFinds::Crossing>().swap(chunk.m_Crossings);
-        }
+        // Each chunk's crossings go to their places after the records
+        // already there, written on the workers.
+        std::vector<size_t> place(finds.size() + 1, crossings->m_Points.size());
+        for (size_t c = 0; c < finds.size(); ++c)
+            place[c + 1] = place[c] + finds[c].m_Crossings.size();
+        crossings->m_Points.resize(place.back());
+        crossings->m_Members.resize(place.back());
+        ParallelChunks(finds.size(), 1,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t c = begin; c < end; ++c)
+                           {
+                               size_t r = place[c];
+                               for (const PhaseFinds::Crossing& crossing : finds[c].m_Crossings)
+                               {
+                                   crossings->m_Points[r].m_Point = crossing.m_Point;
+                                   crossings->m_Members[r] = CrossingMembers{
+                                       {crossing.m_First, crossing.m_Second}, -1, false};
+                                   ++r;
+                               }
+                               std::vector<PhaseFinds::Crossing>().swap(finds[c].m_Crossings);
+                           }
+                       });
     }
     // The parameters go on by ranges of element indexes. Each chunk's are
     // counted by range and moved into their ranges, the chunks' in chunk
@@ -1994,7 +1995,13 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
             }
         });
     // The chunks' parameters one after another follow the order; they go on
-    // by record.
+    // by record. Few records find any, and only theirs are sorted by record.
+    std::vector<uint32_t> finding;
+    for (uint32_t k = 0; k < count; ++k)
+        if (found[k + 1] > 0)
+            finding.push_back(k);
+    std::sort(finding.begin(), finding.end(),
+              [&order](uint32_t a, uint32_t b) { return order[a] < order[b]; });
     std::vector<PhaseFinds::Param> spatialParams;
     for (size_t k = 1; k <= count; ++k)
         found[k] += found[k - 1];
@@ -2004,15 +2011,12 @@ void CrossingPhase(CrossingRecords& crossings, const ReferenceTree& reference,
         spatialParams.insert(spatialParams.end(), chunk.m_Params.begin(), chunk.m_Params.end());
         std::vector<PhaseFinds::Param>().swap(chunk.m_Params);
     }
-    std::vector<uint32_t> place(count);
-    for (uint32_t k = 0; k < count; ++k)
-        place[order[k]] = k;
     finds.resize(1);
     std::vector<PhaseFinds::Param>& byRecord = finds.front().m_Params;
     byRecord.reserve(spatialParams.size());
-    for (size_t r = 0; r < count; ++r)
-        byRecord.insert(byRecord.end(), spatialParams.begin() + found[place[r]],
-                        spatialParams.begin() + found[place[r] + 1]);
+    for (uint32_t k : finding)
+        byRecord.insert(byRecord.end(), spatialParams.begin() + found[k],
+                        spatialParams.begin() + found[k + 1]);
     HandOn(finds, infos, nullptr);
 }
 
@@ -2407,9 +2411,8 @@ void SplitAll(ElementList& elements, ElementList& pieces)
 {
     const std::vector<CQndElement*> row(elements.begin(), elements.end());
     std::vector<SplitItem> items(row.size());
+    // Which elements the workers split, marked by the workers as they pass.
     std::vector<char> onWorkers(row.size(), 0);
-    for (size_t i = 0; i < row.size(); ++i)
-        onWorkers[i] = SplitsOnWorkers(*row[i]) ? 1 : 0;
     const int32_t base = g_ElementCounter.load();
     // An element that is split goes at once, so that the pieces of the next
     // ones can take its memory; it leaves the list afterwards.
@@ -2428,8 +2431,11 @@ void SplitAll(ElementList& elements, ElementList& pieces)
                        [&](size_t begin, size_t end, size_t)
                        {
                            for (size_t i = begin; i < end; ++i)
+                           {
+                               onWorkers[i] = SplitsOnWorkers(*row[i]) ? 1 : 0;
                                if (onWorkers[i])
                                    split(i);
+                           }
                        });
         for (size_t i = 0; i < row.size(); ++i)
             if (!onWorkers[i])

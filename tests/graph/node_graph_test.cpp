@@ -649,3 +649,56 @@ TEST_F(NodeGraphTest, PruningOfTheBuiltMapLeavesTheTwoCoreOfTheDrawing)
         DestroyNodeMap(nodes);
     }
 }
+
+TEST_F(NodeGraphTest, EndsAtOnePointFormOneNodeHoweverManyTheyAre)
+{
+    // A wheel: spokes from the hub to a rim of many points, the rim closed
+    // by its own lines. The hub's ends are one long run of equal points in
+    // the middle of the x order, longer than the share of the points one
+    // worker reads, so that the run begins with one worker and ends with
+    // another; every rim point has three ends.
+    const int spokes = 40000;
+    const double radius = 1000.0;
+    Elements e;
+    std::vector<AcGePoint2d> rim;
+    for (int k = 0; k < spokes; ++k)
+    {
+        // Off the axes: no rim point shares the hub's x.
+        const double a = 2.0 * kPi * (k + 0.37) / spokes;
+        rim.push_back(AcGePoint2d(radius * std::cos(a), radius * std::sin(a)));
+    }
+    std::set<int32_t> spokeIds;
+    for (const AcGePoint2d& p : rim)
+        spokeIds.insert(e.Line(AcGePoint2d(0, 0), p)->m_Id);
+    e.Polygon(rim);
+    for (int workers : {1, 3})
+    {
+        SCOPED_TRACE(workers);
+        WorkerCount scoped(workers);
+        NodeMap nodes = BuildNodeMap(e.m_List);
+        ASSERT_EQ(nodes.size(), size_t(spokes + 1));
+        NodeMap::const_iterator hub = NodeAt(nodes, AcGePoint2d(0, 0));
+        ASSERT_NE(hub, nodes.end());
+        const std::vector<int32_t> ids = EntryIds(hub->second);
+        EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()), spokeIds);
+        EXPECT_EQ(ids.size(), spokeIds.size());
+        // Ids follow the points' x-then-y order.
+        size_t leftOfHub = 0;
+        for (const AcGePoint2d& p : rim)
+            leftOfHub += p.x < 0.0 ? 1 : 0;
+        EXPECT_EQ(hub->first, int(leftOfHub));
+        AcGePoint2d previous;
+        bool first = true;
+        for (const NodeMap::value_type& node : nodes)
+        {
+            if (node.first != hub->first)
+                EXPECT_EQ(node.second.size(), 3u) << "node " << node.first;
+            const AcGePoint2d p = NodePoint(node);
+            if (!first)
+                EXPECT_TRUE(PointLess()(previous, p)) << "node " << node.first;
+            previous = p;
+            first = false;
+        }
+        DestroyNodeMap(nodes);
+    }
+}
