@@ -4,6 +4,7 @@
 
 #include "geometry/fuzz_data.h"
 #include "geometry/parallel.h"
+#include "geometry/unmade_storage.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 
@@ -113,11 +114,12 @@ int RemoveDuplicateElementsSettingPointsAside(ElementList& elements, const doubl
         for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it)
             positions.push_back(it);
         const size_t total = positions.size();
-        std::vector<AcGePoint2d> mids(total);
-        std::vector<CQndElement*> pointers(total);
+        // Filled on the workers; a mid point only where one was read.
+        GridRow<AcGePoint2d> mids(total);
+        GridRow<CQndElement*> pointers(total);
         // Per position: 0 a point element, 1 a mid point read, 2 a mid point
         // still to read.
-        std::vector<char> kinds(total);
+        GridRow<char> kinds(total);
         ParallelChunks(total, kMidPointChunk,
                        [&](size_t begin, size_t end, size_t)
                        {
@@ -131,7 +133,8 @@ int RemoveDuplicateElementsSettingPointsAside(ElementList& elements, const doubl
                                    kinds[i] = 2;
                                else
                                {
-                                   mids[i] = element.GetMidPoint();
+                                   ::new (static_cast<void*>(&mids[i]))
+                                       AcGePoint2d(element.GetMidPoint());
                                    kinds[i] = 1;
                                }
                            }

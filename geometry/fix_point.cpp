@@ -151,7 +151,7 @@ void MarkRedundantPoints(const std::vector<AcGePoint2d>& points,
         // that a query and its hits, which lie close to it among the
         // buckets, read them side by side rather than all over the rows:
         // bit 0 a point element, bit 1 redundant on entry.
-        const std::vector<uint32_t>& places = index.m_BucketIndexes;
+        const GridRow<uint32_t>& places = index.m_BucketIndexes;
         std::vector<uint32_t> bucketOwners(places.size());
         std::vector<unsigned char> bucketFlags(places.size());
         ParallelChunks(places.size(), kBucketChunk,

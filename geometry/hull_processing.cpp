@@ -10,6 +10,7 @@
 #include "geometry/point_grid.h"
 #include "geometry/radix_sort.h"
 #include "geometry/segment_trees.h"
+#include "geometry/unmade_storage.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 #include "win.h"
@@ -28,6 +29,10 @@
 
 namespace
 {
+
+// A row sized on one thread and filled in place on the engine's workers,
+// whose pages they touch first.
+template <class T> using FilledRow = std::vector<T, UnmadeItemsAllocator<T>>;
 
 // A hull's box and the hull; g_HullMap keeps the hull in place while the
 // trees live.
@@ -243,8 +248,8 @@ private:
 // m_GroupStarts[g] to m_GroupStarts[g + 1].
 struct SegmentRows
 {
-    std::vector<BoostSegment> m_Segments;
-    std::vector<ElementList::iterator> m_Elements;
+    FilledRow<BoostSegment> m_Segments;
+    FilledRow<ElementList::iterator> m_Elements;
     std::vector<size_t> m_GroupStarts;
 };
 
@@ -290,8 +295,8 @@ const char kLineNone = 1;
 const char kLineSegment = 2;
 struct LineReads
 {
-    std::vector<BoostSegment> m_Segments;
-    std::vector<char> m_Kinds;
+    FilledRow<BoostSegment> m_Segments;
+    FilledRow<char> m_Kinds;
 };
 
 // What AppendElementSegments gives a line element, read ahead into row i of
@@ -312,7 +317,7 @@ void ReadLine(const CQndElement& element, size_t i, LineReads& lines)
         return;
     }
     lines.m_Kinds[i] = kLineSegment;
-    lines.m_Segments[i] =
+    ::new (static_cast<void*>(&lines.m_Segments[i]))
         BoostSegment(BoostPoint(ends[0].x, ends[0].y), BoostPoint(ends[1].x, ends[1].y));
 }
 
@@ -409,10 +414,12 @@ void FillSegmentRows(const std::vector<std::pair<double, uint32_t>>& order,
                                const uint32_t place = order[k].second;
                                for (uint32_t m = 0; m < n; ++m)
                                {
-                                   rows.m_Segments[at] = lines.m_Kinds[place] == kLineSegment
-                                                             ? lines.m_Segments[place]
-                                                             : *other++;
-                                   rows.m_Elements[at++] = nodes[k];
+                                   ::new (static_cast<void*>(&rows.m_Segments[at]))
+                                       BoostSegment(lines.m_Kinds[place] == kLineSegment
+                                                        ? lines.m_Segments[place]
+                                                        : *other++);
+                                   ::new (static_cast<void*>(&rows.m_Elements[at++]))
+                                       ElementList::iterator(nodes[k]);
                                }
                                ++k;
                            }
@@ -601,8 +608,10 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
         pointers.push_back(*it);
     }
     const size_t count = positions.size();
-    std::vector<short> types(count);
-    std::vector<double> areas(count);
+    // Every element's type, and the box area of every element other than
+    // points and circles, the only ones read.
+    FilledRow<short> types(count);
+    FilledRow<double> areas(count);
     LineReads lines;
     lines.m_Segments.resize(count);
     lines.m_Kinds.resize(count);
@@ -652,8 +661,8 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
                 types[i] == kPoint || types[i] == kCircle ? ElementBoxArea(*pointers[i]) : areas[i],
                 static_cast<uint32_t>(i)));
     }
-    std::vector<short>().swap(types);
-    std::vector<double>().swap(areas);
+    FilledRow<short>().swap(types);
+    FilledRow<double>().swap(areas);
     side.splice(side.end(), circles);
     if (order.empty())
         return;
@@ -672,9 +681,14 @@ void TakeOutAndMakeSegmentRows(ElementList& elements, ElementList& side, Segment
     // The nodes take the elements in the sorted order rather than being
     // relinked: they stay where they lie in memory, in the order they had,
     // and every later walk along the list reads them much as they come
-    // instead of all over the heap.
-    for (size_t k = 0; k < order.size(); ++k)
-        *nodes[k] = pointers[order[k].second];
+    // instead of all over the heap. Each node takes its own element, so the
+    // workers share no node.
+    ParallelChunks(order.size(), kElementChunk,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t k = begin; k < end; ++k)
+                           *nodes[k] = pointers[order[k].second];
+                   });
     std::vector<CQndElement*>().swap(pointers);
     FillSegmentRows(order, nodes, lines, rows);
     LineReads().m_Segments.swap(lines.m_Segments);
@@ -944,10 +958,9 @@ void FindHullHits(const std::vector<HullBoxValue>& hulls, const SegmentRows& row
         return;
 
     // Keys: a row's place in its group's tree, counted from the group's
-    // start, so that the groups keep their order.
-    std::vector<size_t> position(rows.m_Segments.size());
-    for (size_t i = 0; i < position.size(); ++i)
-        position[i] = i;
+    // start, so that the groups keep their order. Only the rows of the
+    // groups that are ordered get one; any other row is its own key.
+    FilledRow<size_t> position(rows.m_Segments.size());
     // Only rows that a hull hits beside another row of the same group need
     // their places: a hull's single hit in a group is ordered by the group
     // alone, which its row already tells.
@@ -1016,8 +1029,12 @@ void FindHullHits(const std::vector<HullBoxValue>& hulls, const SegmentRows& row
         }
     }
     for (const HullHit& hit : hits)
-        if (need[groupOf(hit.m_Row)] != 2)
-            kept.push_back(HullHit{hit.m_Hull, hit.m_Row, position[hit.m_Row]});
+    {
+        const char groupNeed = need[groupOf(hit.m_Row)];
+        if (groupNeed != 2)
+            kept.push_back(
+                HullHit{hit.m_Hull, hit.m_Row, groupNeed == 1 ? position[hit.m_Row] : hit.m_Row});
+    }
     hits.swap(kept);
     std::sort(hits.begin(), hits.end(),
               [](const HullHit& a, const HullHit& b)

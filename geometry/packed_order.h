@@ -39,8 +39,10 @@ public:
     // its order moves no wanted entry. With parallel set, the parts of each
     // of the first few levels of partitions, and then the parts below them,
     // are ordered on the engine's workers; each part is its own range of
-    // entries, so the outcome is the same.
-    static void Apply(std::vector<Entry>& entries, const BoostBox& box, bool parallel = false)
+    // entries, so the outcome is the same. Entries: a vector of Entry, of
+    // any allocator.
+    template <class Entries>
+    static void Apply(Entries& entries, const BoostBox& box, bool parallel = false)
     {
         const size_t count = entries.size();
         if (count == 0)

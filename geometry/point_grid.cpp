@@ -163,7 +163,7 @@ void ScanRingOrder(const CQndPointGrid& grid, const AcGePoint2d& point, double d
 {
     static const int kRingSteps[8][2] = {{-1, -1}, {-1, 1}, {0, -1}, {0, 1},
                                          {1, -1},  {1, 1},  {-1, 0}, {1, 0}};
-    const std::vector<uint64_t>& offsets = grid.m_CellOffsets;
+    const GridRow<uint64_t>& offsets = grid.m_CellOffsets;
     const uint64_t cell = grid.GetCellIndex(point);
     ScanBuckets(grid, offsets[cell], offsets[cell + 1], point, distance, out);
     const int64_t side = static_cast<int64_t>(grid.m_Side);
@@ -189,15 +189,18 @@ const size_t kSortChunk = 16384;
 // order, as one counting sort over all items leaves it. cellOf(k) gives item
 // k's cell (below side squared), the same on every call; offsets receives
 // the start of every cell's run and count at the end; place(k, at) is called
-// once per item with its place in the sorted order, from any worker.
+// once per item with its place in the sorted order, from any worker. The
+// offsets are left unmade until the workers write them, every one of them.
 template <class CellOf, class Place>
-void SortByCell(size_t count, uint64_t side, CellOf cellOf, std::vector<uint64_t>& offsets,
-                Place place)
+void SortByCell(size_t count, uint64_t side, CellOf cellOf, GridRow<uint64_t>& offsets, Place place)
 {
     const uint64_t cellCount = side * side;
-    offsets.assign(static_cast<size_t>(cellCount + 1), 0);
     if (count == 0 || side == 0)
+    {
+        offsets.assign(static_cast<size_t>(cellCount + 1), 0);
         return;
+    }
+    offsets.resize(static_cast<size_t>(cellCount + 1));
     struct Chunk
     {
         size_t m_Begin;
@@ -351,10 +354,10 @@ CQndPointGrid::CQndPointGrid(std::vector<GridPoint>& points)
     }
 }
 
-CQndPointGrid::CQndPointGrid(const std::vector<AcGePoint2d>& points)
+CQndPointGrid::CQndPointGrid(const AcGePoint2d* points, size_t count)
 {
-    const Extent extent = MeasureExtent(points.size(), true,
-                                        [&](size_t k) -> const AcGePoint2d& { return points[k]; });
+    const Extent extent =
+        MeasureExtent(count, true, [&](size_t k) -> const AcGePoint2d& { return points[k]; });
     const double minX = extent.m_MinX;
     const double minY = extent.m_MinY;
     const double maxX = extent.m_MaxX;
@@ -381,10 +384,10 @@ CQndPointGrid::CQndPointGrid(const std::vector<AcGePoint2d>& points)
         std::isfinite(m_Width) && std::isfinite(m_Height) && m_Width > 0.0 && m_Height > 0.0;
     // The finite points by their places in the row.
     std::vector<uint32_t> places;
-    if (finite != points.size())
+    if (finite != count)
     {
         places.reserve(finite);
-        for (size_t k = 0; k < points.size(); ++k)
+        for (size_t k = 0; k < count; ++k)
             if (std::isfinite(points[k].x) && std::isfinite(points[k].y))
                 places.push_back(static_cast<uint32_t>(k));
     }
@@ -403,15 +406,23 @@ CQndPointGrid::CQndPointGrid(const std::vector<AcGePoint2d>& points)
                                });
     m_BucketPoints.resize(finite);
     m_BucketIndexes.resize(finite);
-    SortByCell(
-        finite, m_Side, [&](size_t k) { return GetCellIndex(localOf(points[placeOf(k)])); },
-        m_CellOffsets,
-        [&](size_t k, size_t at)
-        {
-            const uint32_t place = placeOf(k);
-            m_BucketPoints[at] = localOf(points[place]);
-            m_BucketIndexes[at] = place;
-        });
+    try
+    {
+        SortByCell(
+            finite, m_Side, [&](size_t k) { return GetCellIndex(localOf(points[placeOf(k)])); },
+            m_CellOffsets,
+            [&](size_t k, size_t at)
+            {
+                const uint32_t place = placeOf(k);
+                ::new (static_cast<void*>(&m_BucketPoints[at])) AcGePoint2d(localOf(points[place]));
+                m_BucketIndexes[at] = place;
+            });
+    }
+    catch (...)
+    {
+        ClearRowsLeftUnmade();
+        throw;
+    }
 }
 
 void CQndPointGrid::SetQueryPoints(std::vector<GridPoint>& queries)
@@ -458,16 +469,24 @@ int CQndPointGrid::Build()
 
         // GetCellIndex limits every cell below m_CellCount, so the warning
         // "Error: BIG!" of a cell beyond the grid cannot come up.
-        m_Buckets.assign(points.size(), nullptr);
+        m_Buckets.resize(points.size());
         m_BucketPoints.resize(points.size());
-        SortByCell(
-            points.size(), m_Side, [&](size_t k) { return GetCellIndex(points[k].m_Point); },
-            m_CellOffsets,
-            [&](size_t k, size_t at)
-            {
-                m_Buckets[at] = &points[k];
-                m_BucketPoints[at] = points[k].m_Point;
-            });
+        try
+        {
+            SortByCell(
+                points.size(), m_Side, [&](size_t k) { return GetCellIndex(points[k].m_Point); },
+                m_CellOffsets,
+                [&](size_t k, size_t at)
+                {
+                    m_Buckets[at] = &points[k];
+                    ::new (static_cast<void*>(&m_BucketPoints[at])) AcGePoint2d(points[k].m_Point);
+                });
+        }
+        catch (...)
+        {
+            ClearRowsLeftUnmade();
+            throw;
+        }
         if (m_CellOffsets.back() != static_cast<uint64_t>(n))
             ShowWarning(L"Error #PO1");
     }
@@ -620,8 +639,18 @@ int CQndPointGrid::QueryRing(int64_t ring, uint64_t cell, uint64_t query, GridPo
 
 void CQndPointGrid::Clear()
 {
-    std::vector<uint64_t>().swap(m_CellOffsets);
-    std::vector<GridPoint*>().swap(m_Buckets);
-    std::vector<AcGePoint2d>().swap(m_BucketPoints);
-    std::vector<uint32_t>().swap(m_BucketIndexes);
+    GridRow<uint64_t>().swap(m_CellOffsets);
+    GridRow<GridPoint*>().swap(m_Buckets);
+    GridRow<AcGePoint2d>().swap(m_BucketPoints);
+    GridRow<uint32_t>().swap(m_BucketIndexes);
+}
+
+void CQndPointGrid::ClearRowsLeftUnmade()
+{
+    // What the rows held when they were cleared on sizing: empty cells, and
+    // buckets that name nothing.
+    m_CellOffsets.assign(m_CellOffsets.size(), 0);
+    m_Buckets.assign(m_Buckets.size(), nullptr);
+    m_BucketPoints.assign(m_BucketPoints.size(), AcGePoint2d());
+    m_BucketIndexes.assign(m_BucketIndexes.size(), 0);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/parallel.h"
+#include "geometry/unmade_storage.h"
 
 struct GridPoint
 {
@@ -25,6 +26,11 @@ struct GridPoint
 };
 
 typedef std::list<GridPoint*> GridPointList;
+
+// A row a grid fills on the engine's workers as it is built: its items are
+// left unmade when it is sized, so that the pages are first touched by the
+// workers that write them rather than cleared on the calling thread.
+template <class T> using GridRow = std::vector<T, UnmadeItemsAllocator<T>>;
 
 // World position of the local frame of the last grid built. Set under a lock
 // (grids may be built on several threads at once); read it only while no
@@ -39,7 +45,16 @@ public:
     // it is: the grid keeps copies in its local frame and names each point by
     // its place in the row (FindNearIndexes). A point that is not finite stays
     // out, as it is near nothing. The origin is published as above.
-    explicit CQndPointGrid(const std::vector<AcGePoint2d>& points);
+    explicit CQndPointGrid(const std::vector<AcGePoint2d>& points)
+        : CQndPointGrid(points.data(), points.size())
+    {
+    }
+    explicit CQndPointGrid(const GridRow<AcGePoint2d>& points)
+        : CQndPointGrid(points.data(), points.size())
+    {
+    }
+    // The same over count points from points on.
+    CQndPointGrid(const AcGePoint2d* points, size_t count);
 
     void SetQueryPoints(std::vector<GridPoint>& queries);
     int QueryAll(std::list<GridPointList>& results, double distance);
@@ -99,9 +114,8 @@ public:
     // holds for the grid points found; nothing when buckets does not match
     // the grid's points.
     template <class Bucket>
-    bool FindNearIn(const std::vector<Bucket>& buckets, const AcGePoint2d& localPoint,
-                    double distance, std::vector<Bucket>& out,
-                    size_t most = static_cast<size_t>(-1)) const
+    bool FindNearIn(const GridRow<Bucket>& buckets, const AcGePoint2d& localPoint, double distance,
+                    std::vector<Bucket>& out, size_t most = static_cast<size_t>(-1)) const
     {
         out.clear();
         if (m_CellCount == 0 || buckets.empty() || m_BucketPoints.size() != buckets.size())
@@ -123,22 +137,22 @@ public:
     std::vector<GridPoint>* m_pPoints = nullptr;
     uint64_t m_QueryCount = 0;
     std::vector<GridPoint>* m_pQueries = nullptr;
-    std::vector<uint64_t> m_CellOffsets;
-    std::vector<GridPoint*> m_Buckets;
+    GridRow<uint64_t> m_CellOffsets;
+    GridRow<GridPoint*> m_Buckets;
     double m_Width = 0.0;
     double m_Height = 0.0;
     AcGePoint2d m_Origin;
     // The positions of m_Buckets, copied side by side when the grid is
     // built: CollectNear scans a run of cells without reaching into the
     // caller's records.
-    std::vector<AcGePoint2d> m_BucketPoints;
+    GridRow<AcGePoint2d> m_BucketPoints;
     // Set by Build when every grid point lies at or beyond the local origin
     // and the extent is a positive finite size: the column and row of a
     // coordinate then never fall as it grows, and FindNear scans only the
     // cells a query's reach overlaps instead of all nine around it.
     bool m_Monotone = false;
     // For a grid built from a plain row: the row's place of each bucket.
-    std::vector<uint32_t> m_BucketIndexes;
+    GridRow<uint32_t> m_BucketIndexes;
 
 private:
     // Calls visit(k) for every bucket k within distance of localPoint, in
@@ -149,6 +163,9 @@ private:
     // those the nine-cell block holds, the ones value +- distance can reach.
     void NarrowRange(double value, double distance, double extent, uint64_t& first,
                      uint64_t& last) const;
+    // After a sort by cell that failed: every row as it would be had it been
+    // cleared when it was sized, its size kept.
+    void ClearRowsLeftUnmade();
 };
 
 int MovePointsToOrigin(std::vector<GridPoint>& points, const AcGePoint2d& origin);
@@ -178,7 +195,7 @@ const size_t kGatherMostNear = 64;
 // with the markers above appended to out as they apply. False when near is
 // not to be looked at (more than kGatherMostNear found).
 template <class Bucket>
-bool GatherNear(const CQndPointGrid& grid, const std::vector<Bucket>& buckets, size_t k,
+bool GatherNear(const CQndPointGrid& grid, const GridRow<Bucket>& buckets, size_t k,
                 double distance, std::vector<Bucket>& near, std::vector<uint32_t>& out)
 {
     if (!grid.FindNearIn(buckets, grid.m_BucketPoints[k], distance, near, kGatherMostNear))

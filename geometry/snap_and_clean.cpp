@@ -12,6 +12,7 @@
 #include "geometry/packed_order.h"
 #include "geometry/parallel.h"
 #include "geometry/point_grid.h"
+#include "geometry/unmade_storage.h"
 #include "services/cancel_poll.h"
 #include "services/result_codes.h"
 #include "win.h"
@@ -160,30 +161,81 @@ void CollectFixPoints(const std::vector<CQndElement*>& pointers, FixPointRows& r
     rows.m_Redundant.assign(total, 0);
 }
 
-// A slot per fix point that stayed unmarked. A non-finite point is near
-// nothing, not even itself, so it can never join a cluster; it keeps its slot
-// but stays out of the values, whose tree order needs comparable coordinates.
-// The slots are reserved in full first: a value holds its slot's address,
-// which must survive the appends that follow.
-void MakeSlots(FixPointRows& rows, std::vector<HullSlot>& slots, std::vector<FixPointValue>& values)
+// The slots of the fix points and the values that name them, made on the
+// engine's workers in place.
+typedef GridRow<HullSlot> HullSlots;
+typedef GridRow<FixPointValue> FixPointValues;
+
+// Fix points one worker makes the slots and values of at a time, at least.
+const size_t kSlotChunk = 16384;
+
+// A slot per fix point that stayed unmarked, in fix-point order. A non-finite
+// point is near nothing, not even itself, so it can never join a cluster; it
+// keeps its slot but stays out of the values, whose tree order needs
+// comparable coordinates. The workers count the slots and values of their
+// chunks first, then make them where the chunks before theirs end: the
+// slots never move, so a value holds its slot's address.
+void MakeSlots(FixPointRows& rows, HullSlots& slots, FixPointValues& values)
 {
     std::vector<uint32_t>().swap(rows.m_Owners);
     std::vector<char>().swap(rows.m_PointElements);
-    size_t count = 0;
-    for (char redundant : rows.m_Redundant)
-        if (!redundant)
-            ++count;
-    slots.reserve(count);
-    values.reserve(count);
-    for (size_t i = 0; i < rows.m_Points.size(); ++i)
+    const std::vector<AcGePoint2d>& points = rows.m_Points;
+    const std::vector<char>& redundant = rows.m_Redundant;
+    auto finite = [](const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    struct Part
     {
-        if (rows.m_Redundant[i])
-            continue;
-        slots.push_back(HullSlot());
-        const AcGePoint2d& p = rows.m_Points[i];
-        if (std::isfinite(p.x) && std::isfinite(p.y))
-            values.push_back(FixPointValue(BoostPoint(p.x, p.y), &slots.back()));
+        size_t m_Begin;
+        size_t m_End;
+        size_t m_Slots;
+        size_t m_Values;
+    };
+    std::vector<Part> parts(MaxParallelChunks());
+    const size_t used = ParallelChunks(points.size(), kSlotChunk,
+                                       [&](size_t begin, size_t end, size_t chunk)
+                                       {
+                                           Part part{begin, end, 0, 0};
+                                           for (size_t i = begin; i < end; ++i)
+                                               if (!redundant[i])
+                                               {
+                                                   ++part.m_Slots;
+                                                   if (finite(points[i]))
+                                                       ++part.m_Values;
+                                               }
+                                           parts[chunk] = part;
+                                       });
+    size_t slotCount = 0;
+    size_t valueCount = 0;
+    for (size_t chunk = 0; chunk < used; ++chunk)
+    {
+        const size_t chunkSlots = parts[chunk].m_Slots;
+        const size_t chunkValues = parts[chunk].m_Values;
+        parts[chunk].m_Slots = slotCount;
+        parts[chunk].m_Values = valueCount;
+        slotCount += chunkSlots;
+        valueCount += chunkValues;
     }
+    slots.resize(slotCount);
+    values.resize(valueCount);
+    ParallelChunks(used, 1,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t chunk = begin; chunk < end; ++chunk)
+                       {
+                           size_t slot = parts[chunk].m_Slots;
+                           size_t value = parts[chunk].m_Values;
+                           for (size_t i = parts[chunk].m_Begin; i < parts[chunk].m_End; ++i)
+                           {
+                               if (redundant[i])
+                                   continue;
+                               HullSlot* const made =
+                                   ::new (static_cast<void*>(&slots[slot++])) HullSlot();
+                               const AcGePoint2d& p = points[i];
+                               if (finite(p))
+                                   ::new (static_cast<void*>(&values[value++]))
+                                       FixPointValue(BoostPoint(p.x, p.y), made);
+                           }
+                       }
+                   });
     rows = FixPointRows();
 }
 
@@ -209,7 +261,7 @@ const size_t kMostListedMembers = 64;
 class ClusterFinder
 {
 public:
-    explicit ClusterFinder(const std::vector<FixPointValue>& values)
+    explicit ClusterFinder(const FixPointValues& values)
         : m_Values(values), m_Grid(Points(values)), m_Fuzz(CFuzzData::m_MainFuzz),
           m_Fuzz2(m_Fuzz * m_Fuzz),
           // Far beyond the rounding of the grid's local frame.
@@ -218,7 +270,7 @@ public:
     {
         // The values' points in bucket order: a query and its hits lie
         // close to each other among the buckets, not among the values.
-        const std::vector<uint32_t>& places = m_Grid.m_BucketIndexes;
+        const GridRow<uint32_t>& places = m_Grid.m_BucketIndexes;
         m_BucketWorld.resize(places.size());
         ParallelChunks(places.size(), kEntryChunk,
                        [&](size_t begin, size_t end, size_t)
@@ -226,7 +278,8 @@ public:
                            for (size_t k = begin; k < end; ++k)
                            {
                                const BoostPoint& p = m_Values[places[k]].first;
-                               m_BucketWorld[k] = AcGePoint2d(bg::get<0>(p), bg::get<1>(p));
+                               ::new (static_cast<void*>(&m_BucketWorld[k]))
+                                   AcGePoint2d(bg::get<0>(p), bg::get<1>(p));
                            }
                        });
     }
@@ -281,12 +334,16 @@ public:
     }
 
 private:
-    static std::vector<AcGePoint2d> Points(const std::vector<FixPointValue>& values)
+    static GridRow<AcGePoint2d> Points(const FixPointValues& values)
     {
-        std::vector<AcGePoint2d> points;
-        points.reserve(values.size());
-        for (const FixPointValue& value : values)
-            points.push_back(AcGePoint2d(bg::get<0>(value.first), bg::get<1>(value.first)));
+        GridRow<AcGePoint2d> points(values.size());
+        ParallelChunks(values.size(), kEntryChunk,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           for (size_t i = begin; i < end; ++i)
+                               ::new (static_cast<void*>(&points[i])) AcGePoint2d(
+                                   bg::get<0>(values[i].first), bg::get<1>(values[i].first));
+                       });
         return points;
     }
 
@@ -315,12 +372,12 @@ private:
         }
     }
 
-    const std::vector<FixPointValue>& m_Values;
+    const FixPointValues& m_Values;
     const CQndPointGrid m_Grid;
     const double m_Fuzz;
     const double m_Fuzz2;
     const double m_Slack;
-    std::vector<AcGePoint2d> m_BucketWorld;
+    GridRow<AcGePoint2d> m_BucketWorld;
     GatheredValues m_Others;
 };
 
@@ -328,14 +385,14 @@ private:
 // hull holds yet, in the tree's order; every cluster of two or more gets a
 // hull, its members in the tree's order too. Polls once per value, as a
 // walk over the tree would.
-void BuildHulls(const std::vector<FixPointValue>& values, HullList& hulls)
+void BuildHulls(const FixPointValues& values, HullList& hulls)
 {
     if (values.empty())
         return;
     ClusterFinder finder(values);
     // The places in the tree's order of the values that open or join a
-    // cluster; the others need none.
-    std::vector<uint32_t> place(values.size());
+    // cluster; the others need none, and are left unmade.
+    GridRow<uint32_t> place(values.size());
     std::vector<std::pair<uint32_t, uint32_t>> openers;
     {
         std::vector<std::atomic<char>> wanted(values.size());
@@ -343,7 +400,7 @@ void BuildHulls(const std::vector<FixPointValue>& values, HullList& hulls)
         // The entries and their bounds on the workers: the bounds of each
         // chunk from its first value on, joined in chunk order, keep the
         // coordinates a walk from the first value keeps.
-        std::vector<FixPointOrder::Entry> entries(values.size());
+        GridRow<FixPointOrder::Entry> entries(values.size());
         std::vector<BoostBox> chunkBounds(MaxParallelChunks());
         const size_t chunks =
             ParallelChunks(values.size(), kEntryChunk,
@@ -404,7 +461,7 @@ void BuildHulls(const std::vector<FixPointValue>& values, HullList& hulls)
 // The clusters as a bulk-loaded R*-tree of all the values gives them, by
 // walking it and asking it for each free crowded fix point's box: what
 // BuildHulls replaces by the tree's order alone. For tests.
-void BuildHullsThroughTree(const std::vector<FixPointValue>& values, HullList& hulls)
+void BuildHullsThroughTree(const FixPointValues& values, HullList& hulls)
 {
     typedef bgi::rtree<FixPointValue, bgi::rstar<16, 4, 4, 32>> FixPointTree;
     const FixPointTree tree(values.begin(), values.end());
@@ -673,8 +730,8 @@ int SnapAndCleanElements(ElementList& elements)
     if (pointers.size() != elements.size())
         pointers.assign(elements.begin(), elements.end());
 
-    std::vector<HullSlot> slots;
-    std::vector<FixPointValue> values;
+    HullSlots slots;
+    FixPointValues values;
     {
         FixPointRows fixPoints;
         CollectFixPoints(pointers, fixPoints);
@@ -704,8 +761,8 @@ int SnapAndCleanElements(ElementList& elements)
     }
     // The hulls hold their outlines by now: the values and the slots serve
     // nothing further, and hull processing needs the room.
-    std::vector<FixPointValue>().swap(values);
-    std::vector<HullSlot>().swap(slots);
+    FixPointValues().swap(values);
+    HullSlots().swap(slots);
 
     if (!hulls.empty())
     {

@@ -401,8 +401,8 @@ TEST_F(PointGridCollectNear, BuildSortsByCellKeepingRowOrderForAnyNumberOfWorker
                 records.push_back(GridPoint{p, 0});
         CQndPointGrid pointed(records);
         EXPECT_EQ(plain.m_CellOffsets, pointed.m_CellOffsets);
-        out.offsets = plain.m_CellOffsets;
-        out.plain = plain.m_BucketIndexes;
+        out.offsets.assign(plain.m_CellOffsets.begin(), plain.m_CellOffsets.end());
+        out.plain.assign(plain.m_BucketIndexes.begin(), plain.m_BucketIndexes.end());
         for (const GridPoint* bucket : pointed.m_Buckets)
             out.pointed.push_back(static_cast<size_t>(bucket - records.data()));
         // Each run holds the points of its cell, in row order.

@@ -51,7 +51,7 @@ TEST_F(PointGrid, FrameMarginsAndWorldCoordinates)
     // 1 to 3 points make one cell.
     EXPECT_EQ(1u, grid.m_Side);
     EXPECT_EQ(1u, grid.m_CellCount);
-    EXPECT_EQ((std::vector<uint64_t>{0, 3}), grid.m_CellOffsets);
+    EXPECT_EQ((GridRow<uint64_t>{0, 3}), grid.m_CellOffsets);
 }
 
 TEST_F(PointGrid, CellCountsFollowTheSquareRoot)
@@ -127,7 +127,7 @@ TEST_F(PointGrid, BucketsKeepVectorOrderWithinACell)
     for (uint64_t k = grid.m_CellOffsets[topRight]; k < grid.m_CellOffsets[topRight + 1]; ++k)
         order.push_back(TagOf(grid.m_Buckets[k]));
     EXPECT_EQ((std::vector<Tag>{Tag(1, 1), Tag(7, 0), Tag(7, 1)}), order);
-    EXPECT_EQ((std::vector<uint64_t>{0, 2, 3, 4, 7}), grid.m_CellOffsets);
+    EXPECT_EQ((GridRow<uint64_t>{0, 2, 3, 4, 7}), grid.m_CellOffsets);
     EXPECT_EQ(Tag(0, 0), TagOf(grid.m_Buckets[0]));
     EXPECT_EQ(Tag(7, 2), TagOf(grid.m_Buckets[1]));
 }

@@ -85,8 +85,8 @@ GridView ViewOf(const CQndPointGrid& grid)
     view.m_Width = grid.m_Width;
     view.m_Height = grid.m_Height;
     view.m_Monotone = grid.m_Monotone;
-    view.m_CellOffsets = grid.m_CellOffsets;
-    view.m_BucketPoints = grid.m_BucketPoints;
+    view.m_CellOffsets.assign(grid.m_CellOffsets.begin(), grid.m_CellOffsets.end());
+    view.m_BucketPoints.assign(grid.m_BucketPoints.begin(), grid.m_BucketPoints.end());
     return view;
 }
 
