@@ -391,68 +391,79 @@ public:
         // arrays at random.
         const size_t workers = static_cast<size_t>(std::max(1, EngineWorkerCount()));
         std::atomic<bool> sharedIds(false);
-        ParallelChunks(
-            blocks, (blocks + workers - 1) / workers,
-            [&](size_t firstBlock, size_t lastBlock, size_t)
-            {
-                for (size_t b = firstBlock; b < lastBlock; ++b)
-                {
-                    CQndBoundaryNode* entries = storage.m_Blocks[b].m_Entries.get();
-                    for (size_t i = 0, count = blockEntries(b); i < count; ++i)
-                        new (entries + i) CQndBoundaryNode();
-                }
-                const size_t firstNode = firstBlock * kBlockNodes;
-                const size_t lastNode = std::min(lastBlock * kBlockNodes, size_t(nodeCount));
-                std::vector<uint32_t> next(offsets.begin() + static_cast<std::ptrdiff_t>(firstNode),
-                                           offsets.begin() + static_cast<std::ptrdiff_t>(lastNode));
-                for (short atEnd = 1; atEnd >= 0; --atEnd)
-                {
-                    for (size_t k = 0; k < elements.size(); ++k)
-                    {
-                        const int start = nodeOf[2 * k];
-                        const int end = nodeOf[2 * k + 1];
-                        if (start == -1 || end == -1 || start == end)
-                            continue;
-                        const size_t own = static_cast<size_t>(atEnd ? start : end);
-                        if (own < firstNode || own >= lastNode)
-                            continue;
-                        const size_t at = next[own - firstNode]++;
-                        const size_t b = own / kBlockNodes;
-                        const size_t local = at - offsets[b * kBlockNodes];
-                        CQndBoundaryNode& entry = storage.m_Blocks[b].m_Entries[local];
-                        entry.m_NeighbourId = atEnd ? end : start;
-                        entry.m_NeighbourEnd = atEnd;
-                        entry.m_Element = elements[k];
-                        WalkHalfEdge& half = storage.m_Blocks[b].m_HalfEdges[local];
-                        half.m_ElementId = ids[k];
-                        half.m_LineOrArc = straight[k] != 0;
-                        // Leaving the start (the neighbour at the end) or the
-                        // end; zero unless the element is straight.
-                        const AcGeVector2d& chord = chords[k];
-                        half.m_LeavingX = atEnd ? chord.x : -chord.x;
-                        half.m_LeavingY = atEnd ? chord.y : -chord.y;
-                    }
-                    CancelPoll();
-                }
-                std::vector<EntrySeed> seeds;
-                bool shared = false;
-                for (size_t b = firstBlock; b < lastBlock; ++b)
-                    FillBlock(b, offsets, seeds, shared, storage);
-                if (shared)
-                    sharedIds.store(true, std::memory_order_relaxed);
-            });
-        std::vector<int>().swap(nodeOf);
-        for (size_t n = 0; n < static_cast<size_t>(nodeCount); ++n)
+        // Per chunk: the nodes it put in the map, counted as they go in, so
+        // that the map's count holds them also when the filing ends early.
+        std::vector<size_t> liveIn(MaxParallelChunks(), 0);
+        auto countLive = [&storage, &liveIn]()
         {
-            NodeEdgeSet& set = storage.m_Nodes[n].second;
-            if (set.empty())
-                continue;
-            storage.m_Live[n] = 1;
-            set.m_InMap = true;
-            ++storage.m_Size;
-            ++storage.m_Blocks[static_cast<size_t>(set.m_Block)].m_Live;
-            set.Noted();
+            for (size_t live : liveIn)
+            {
+                storage.m_Size += live;
+                storage.m_State.m_Changes += live;
+            }
+        };
+        try
+        {
+            ParallelChunks(blocks, (blocks + workers - 1) / workers,
+                           [&](size_t firstBlock, size_t lastBlock, size_t chunk)
+                           {
+                               for (size_t b = firstBlock; b < lastBlock; ++b)
+                               {
+                                   CQndBoundaryNode* entries = storage.m_Blocks[b].m_Entries.get();
+                                   for (size_t i = 0, count = blockEntries(b); i < count; ++i)
+                                       new (entries + i) CQndBoundaryNode();
+                               }
+                               const size_t firstNode = firstBlock * kBlockNodes;
+                               const size_t lastNode =
+                                   std::min(lastBlock * kBlockNodes, size_t(nodeCount));
+                               std::vector<uint32_t> next(
+                                   offsets.begin() + static_cast<std::ptrdiff_t>(firstNode),
+                                   offsets.begin() + static_cast<std::ptrdiff_t>(lastNode));
+                               for (short atEnd = 1; atEnd >= 0; --atEnd)
+                               {
+                                   for (size_t k = 0; k < elements.size(); ++k)
+                                   {
+                                       const int start = nodeOf[2 * k];
+                                       const int end = nodeOf[2 * k + 1];
+                                       if (start == -1 || end == -1 || start == end)
+                                           continue;
+                                       const size_t own = static_cast<size_t>(atEnd ? start : end);
+                                       if (own < firstNode || own >= lastNode)
+                                           continue;
+                                       const size_t at = next[own - firstNode]++;
+                                       const size_t b = own / kBlockNodes;
+                                       const size_t local = at - offsets[b * kBlockNodes];
+                                       CQndBoundaryNode& entry =
+                                           storage.m_Blocks[b].m_Entries[local];
+                                       entry.m_NeighbourId = atEnd ? end : start;
+                                       entry.m_NeighbourEnd = atEnd;
+                                       entry.m_Element = elements[k];
+                                       WalkHalfEdge& half = storage.m_Blocks[b].m_HalfEdges[local];
+                                       half.m_ElementId = ids[k];
+                                       half.m_LineOrArc = straight[k] != 0;
+                                       // Leaving the start (the neighbour at the end) or the
+                                       // end; zero unless the element is straight.
+                                       const AcGeVector2d& chord = chords[k];
+                                       half.m_LeavingX = atEnd ? chord.x : -chord.x;
+                                       half.m_LeavingY = atEnd ? chord.y : -chord.y;
+                                   }
+                                   CancelPoll();
+                               }
+                               std::vector<EntrySeed> seeds;
+                               bool shared = false;
+                               for (size_t b = firstBlock; b < lastBlock; ++b)
+                                   FillBlock(b, offsets, seeds, shared, liveIn[chunk], storage);
+                               if (shared)
+                                   sharedIds.store(true, std::memory_order_relaxed);
+                           });
         }
+        catch (...)
+        {
+            countLive();
+            throw;
+        }
+        countLive();
+        std::vector<int>().swap(nodeOf);
         for (NodeMap::Block& block : storage.m_Blocks)
             if (block.m_Live == 0)
             {
@@ -630,7 +641,8 @@ public:
 
 private:
     static void FillBlock(size_t b, const std::vector<uint32_t>& offsets,
-                          std::vector<EntrySeed>& seeds, bool& sharedIds, NodeMap::Storage& storage)
+                          std::vector<EntrySeed>& seeds, bool& sharedIds, size_t& live,
+                          NodeMap::Storage& storage)
     {
         const size_t firstNode = b * kBlockNodes;
         const size_t lastNode = std::min(firstNode + kBlockNodes, offsets.size() - 1);
@@ -686,6 +698,13 @@ private:
             set.m_Entries.Lend(entries, count, last - first);
             set.m_HalfEdges.Lend(half, directions ? count : 0, last - first);
             set.m_Block = static_cast<int32_t>(b);
+            // In the map: a change the graph counts, which the caller adds
+            // up for all nodes.
+            storage.m_Live[n] = 1;
+            set.m_InMap = true;
+            ++block.m_Live;
+            ++set.m_Version;
+            ++live;
             CancelPoll();
         }
     }
@@ -766,17 +785,25 @@ void NodeMap::reserve(size_t count)
     Storage& storage = *m_Storage;
     if (count <= storage.m_Nodes.size())
         return;
+    const value_type* before = storage.m_Nodes.data();
+    const size_t had = storage.m_Nodes.size();
     storage.m_Nodes.reserve(count);
     storage.m_Live.resize(count, 0);
-    for (size_t i = storage.m_Nodes.size(); i < count; ++i)
-        storage.m_Nodes.emplace_back(static_cast<int>(i), NodeEdgeSet());
-    // The sets moved (their entries did not) or are new: each is told its
-    // graph and its id again. A walk kept across this is not patched.
-    for (size_t i = 0; i < storage.m_Nodes.size(); ++i)
+    // The sets that moved (their entries did not) and the new ones are told
+    // their graph and their id. A walk kept across this is not patched.
+    auto tell = [&storage](size_t i)
     {
         storage.m_Nodes[i].second.m_State = &storage.m_State;
         storage.m_Nodes[i].second.m_Id = static_cast<int>(i);
         storage.m_Nodes[i].second.m_InMap = storage.m_Live[i] != 0;
+    };
+    if (storage.m_Nodes.data() != before)
+        for (size_t i = 0; i < had; ++i)
+            tell(i);
+    for (size_t i = had; i < count; ++i)
+    {
+        storage.m_Nodes.emplace_back(static_cast<int>(i), NodeEdgeSet());
+        tell(i);
     }
     ++storage.m_State.m_Changes;
     if (storage.m_State.m_Logging)

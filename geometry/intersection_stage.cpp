@@ -1043,7 +1043,8 @@ void AddParams(SplitParamSet& set, const double* values, size_t count)
     set.InsertMany(values, count);
 }
 
-// Elements whose parameters HandOn sorts out as one.
+// Elements whose parameters HandOn sorts out as one (their places in the
+// range fit 16 bits).
 const size_t kHandOnRange = 2048;
 
 // Hands the finds of every chunk on in chunk order: the split parameters to
@@ -1112,7 +1113,9 @@ void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRe
     rangeFirst[ranges] = total;
     if (total == 0)
         return;
-    std::vector<PhaseFinds::Param, UninitializedAllocator<PhaseFinds::Param>> byRange(total);
+    // Each parameter in its range, beside its element's place in the range.
+    std::vector<double, UninitializedAllocator<double>> rangeParams(total);
+    std::vector<uint16_t, UninitializedAllocator<uint16_t>> rangeSlots(total);
     ParallelChunks(chunks, 1,
                    [&](size_t begin, size_t end, size_t)
                    {
@@ -1120,7 +1123,12 @@ void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRe
                        {
                            size_t* places = at.data() + c * ranges;
                            for (const PhaseFinds::Param& found : finds[c].m_Params)
-                               byRange[places[found.m_Index / kHandOnRange]++] = found;
+                           {
+                               const size_t place = places[found.m_Index / kHandOnRange]++;
+                               rangeParams[place] = found.m_Param;
+                               rangeSlots[place] =
+                                   static_cast<uint16_t>(found.m_Index % kHandOnRange);
+                           }
                            std::vector<PhaseFinds::Param>().swap(finds[c].m_Params);
                        }
                    });
@@ -1133,23 +1141,23 @@ void HandOn(std::vector<PhaseFinds>& finds, ElementInfoVector& infos, CrossingRe
                        std::vector<double> params;
                        for (size_t r = begin; r < end; ++r)
                        {
-                           const PhaseFinds::Param* const from = byRange.data() + rangeFirst[r];
-                           const PhaseFinds::Param* const to = byRange.data() + rangeFirst[r + 1];
+                           const size_t from = rangeFirst[r];
+                           const size_t to = rangeFirst[r + 1];
                            if (from == to)
                                continue;
                            const size_t low = r * kHandOnRange;
                            const size_t count = std::min(infos.size() - low, kHandOnRange);
                            std::fill(first.begin(), first.end(), 0);
-                           for (const PhaseFinds::Param* found = from; found != to; ++found)
-                               ++first[found->m_Index - low + 1];
+                           for (size_t k = from; k < to; ++k)
+                               ++first[rangeSlots[k] + 1];
                            for (size_t i = 1; i <= count; ++i)
                                first[i] += first[i - 1];
                            std::copy(first.begin(),
                                      first.begin() + static_cast<std::ptrdiff_t>(count),
                                      next.begin());
-                           params.resize(static_cast<size_t>(to - from));
-                           for (const PhaseFinds::Param* found = from; found != to; ++found)
-                               params[next[found->m_Index - low]++] = found->m_Param;
+                           params.resize(to - from);
+                           for (size_t k = from; k < to; ++k)
+                               params[next[rangeSlots[k]]++] = rangeParams[k];
                            for (size_t i = 0; i < count; ++i)
                                if (first[i + 1] > first[i])
                                    AddParams(infos[low + i].m_Element->m_SplitParams,
