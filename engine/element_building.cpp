@@ -187,13 +187,10 @@ void DeleteRuns(std::vector<BuiltRun>& runs)
 // the curves come, and an element not made takes none (its id stays 0): the
 // ids are given again in list order, from the counter on, which are the ids
 // one thread gives.
-void BuildElementsOnWorkers(CurveList& curves, const CQndLineEnds* ends, bool accelerated,
-                            ElementList& elements)
+// The curves are those of items, except where ends holds the ends of a line.
+void BuildElementsOnWorkers(const std::vector<CurveList::iterator>& items, const CQndLineEnds* ends,
+                            bool accelerated, ElementList& elements)
 {
-    std::vector<CurveList::iterator> items;
-    items.reserve(curves.size());
-    for (CurveList::iterator it = curves.begin(); it != curves.end(); ++it)
-        items.push_back(it);
     std::vector<BuiltRun> runs(MaxParallelChunks());
     try
     {
@@ -292,36 +289,45 @@ CQndLineEnds ReadLineEnds(const AcRxObject* curve)
 
 namespace
 {
-// BuildElements, with the ends of the curves when they are given.
-void BuildElementsFrom(CurveList& curves, const CQndLineEnds* ends, ElementList& elements)
+// BuildElements of the curves of items, except where ends (when given) holds
+// the ends of a line.
+void BuildElementsOf(const std::vector<CurveList::iterator>& items, const CQndLineEnds* ends,
+                     ElementList& elements)
 {
-    if (curves.empty())
-        return;
     const bool accelerated = g_Settings != NULL && g_Settings->m_SplineMode == kSplineAccelerated;
-    if (curves.size() >= 2 * kCurvesPerWorker && WorkersAtHand())
+    if (items.size() >= 2 * kCurvesPerWorker && WorkersAtHand())
     {
-        BuildElementsOnWorkers(curves, ends, accelerated, elements);
+        BuildElementsOnWorkers(items, ends, accelerated, elements);
         return;
     }
-    std::size_t i = 0;
-    for (CurveList::iterator it = curves.begin(); it != curves.end(); ++it, ++i)
+    for (std::size_t i = 0; i < items.size(); ++i)
     {
         if (ends != nullptr && HasEnds(ends[i]))
             BuildLineElement(ends[i], elements);
         else
-            BuildCurveElements(it, accelerated, elements);
+            BuildCurveElements(items[i], accelerated, elements);
     }
 }
 } // namespace
 
 int BuildElements(CurveList& curves, ElementList& elements)
 {
-    BuildElementsFrom(curves, nullptr, elements);
+    std::vector<CurveList::iterator> items;
+    items.reserve(curves.size());
+    for (CurveList::iterator it = curves.begin(); it != curves.end(); ++it)
+        items.push_back(it);
+    BuildElementsOf(items, nullptr, elements);
     return kResultOk;
 }
 
-int BuildElements(CurveList& curves, const CQndLineEnds* ends, ElementList& elements)
+int BuildElements(const std::vector<AcRxObject*>& curves, const CQndLineEnds* ends,
+                  CurveList& linked, ElementList& elements)
 {
-    BuildElementsFrom(curves, ends, elements);
+    // The place of a line with its ends stays unset: it is not read.
+    std::vector<CurveList::iterator> items(curves.size());
+    for (std::size_t i = 0; i < curves.size(); ++i)
+        if (!HasEnds(ends[i]))
+            items[i] = linked.insert(linked.end(), curves[i]);
+    BuildElementsOf(items, ends, elements);
     return kResultOk;
 }

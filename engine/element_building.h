@@ -6,6 +6,7 @@
 #include "geometry/element.h"
 
 #include <list>
+#include <vector>
 
 // One element per curve, appended to `elements`; in the standard spline mode a
 // spline becomes a chain of line and arc elements through its samples.
@@ -23,10 +24,12 @@ struct CQndLineEnds
 // The ends of the curve as CQndLineEnds holds them.
 CQndLineEnds ReadLineEnds(const AcRxObject* curve);
 
-// The same, with the ends of the curves read before, one per curve in list
-// order: a line whose ends are at hand becomes its element without being
-// read again.
-int BuildElements(CurveList& curves, const CQndLineEnds* ends, ElementList& elements);
+// The same for the curves in order, with their ends read before, one per
+// curve: a line whose ends are at hand becomes its element without being
+// read again; every other curve is appended to linked, in order, and an
+// element made of it links into that list.
+int BuildElements(const std::vector<AcRxObject*>& curves, const CQndLineEnds* ends,
+                  CurveList& linked, ElementList& elements);
 
 // The chain of a spline's sample points: nearly straight runs thinned to their
 // ends, then lines and three-point arcs (points always counterclockwise),

@@ -148,7 +148,7 @@ void AlignCurves(const MapEntryList& curves, const AcGeVector3d& normal)
         AlignCurveNormal((*it)->second, normal);
 }
 
-void AlignCurves(const std::vector<AcDbEntity*>& curves, const AcGeVector3d& normal)
+void AlignCurves(const std::vector<AcRxObject*>& curves, const AcGeVector3d& normal)
 {
     ForEachCurve(
         curves.size(), [&](std::size_t i) { return IsLine(curves[i]); },
@@ -166,7 +166,7 @@ struct CurveReadings
 
 // Maps the curves into the XY plane, when normal is given turning each one's
 // normal to it first, and reads them there.
-void MapCurvesToXY(const std::vector<AcDbEntity*>& curves, const AcGePlane& plane,
+void MapCurvesToXY(const std::vector<AcRxObject*>& curves, const AcGePlane& plane,
                    const AcGeVector3d* normal, CurveReadings& readings)
 {
     // One matrix for all: building it costs as much as a transform.
@@ -177,7 +177,7 @@ void MapCurvesToXY(const std::vector<AcDbEntity*>& curves, const AcGePlane& plan
         curves.size(), [&](std::size_t i) { return IsLine(curves[i]); },
         [&](std::size_t i)
         {
-            AcDbEntity* curve = curves[i];
+            AcRxObject* curve = curves[i];
             if (normal != NULL)
                 AlignCurveNormal(curve, *normal);
             TransformCurveBy(curve, toXY);
@@ -377,7 +377,7 @@ static AcGePlane VoteWorkPlane(const std::vector<AcDbEntity*>& curves, const Pla
 // it gave, only that one is tested again.
 static void SplitByWorkPlane(const MapEntries& kept, const std::vector<std::size_t>& order,
                              const PlaneProbes& probes, const AcGePlane& plane, bool allOnFirst,
-                             std::vector<AcDbEntity*>& onPlane, MapEntryList& offPlane)
+                             std::vector<AcRxObject*>& onPlane, MapEntryList& offPlane)
 {
     onPlane.reserve(order.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -755,7 +755,7 @@ int CDivData::FindBoundaries()
         AcGePlane workPlane;
         // The curves on the work plane, in candidate order, and the relations
         // of the candidates off it.
-        std::vector<AcDbEntity*> onPlaneCurves;
+        std::vector<AcRxObject*> onPlaneCurves;
         MapEntryList offPlane;
         {
             // The candidates: arcs and circles first, in reverse map order,
@@ -803,11 +803,9 @@ int CDivData::FindBoundaries()
         projected.clear();
         CurveReadings readings;
         MapCurvesToXY(onPlaneCurves, workPlane, alignOnMap ? &normal : NULL, readings);
-        curves.assign(onPlaneCurves.begin(), onPlaneCurves.end());
-        std::vector<AcDbEntity*>().swap(onPlaneCurves);
         clock.EndPhase("plane");
 
-        CFuzzData fuzz(curves, readings.m_Lengths.data());
+        CFuzzData fuzz(onPlaneCurves, readings.m_Lengths.data());
         if (fuzz.m_Result == kResultNone)
             ShowWarning(L"Critical FUZZ error.");
         readings.m_Lengths = decltype(readings.m_Lengths)();
@@ -815,8 +813,11 @@ int CDivData::FindBoundaries()
 
         try
         {
-            BuildElements(curves, readings.m_Ends.data(), m_Elements);
+            // The curves list takes only the curves whose elements link to
+            // them: lines are made of the ends read.
+            BuildElements(onPlaneCurves, readings.m_Ends.data(), curves, m_Elements);
             readings.m_Ends = decltype(readings.m_Ends)();
+            std::vector<AcRxObject*>().swap(onPlaneCurves);
             workers.reset(
                 new EngineWorkerLimit(IsSmallSearch(EstimateSplitElements(m_Elements)) ? 1 : 0));
             clock.EndPhase("elements");

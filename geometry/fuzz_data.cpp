@@ -56,19 +56,19 @@ void CollectLengths(CurveList& curves, std::vector<double>& lengths)
     }
 }
 
-// The lengths that count, of the curves in list order, from the lengths
-// measured before; the curves measured at NaN are asked on this thread, in
-// order, with their messages.
-void CollectMeasuredLengths(CurveList& curves, const double* measured, std::vector<double>& lengths)
+// The lengths that count, of the curves in order, from the lengths measured
+// before; the curves measured at NaN are asked on this thread, in order, with
+// their messages.
+void CollectMeasuredLengths(const std::vector<AcRxObject*>& curves, const double* measured,
+                            std::vector<double>& lengths)
 {
-    size_t i = 0;
-    for (CurveList::const_iterator it = curves.begin(); it != curves.end(); ++it, ++i)
+    for (size_t i = 0; i < curves.size(); ++i)
     {
         const double length = measured[i];
         if (length > 0.0)
             lengths.push_back(length);
-        else if (std::isnan(length) && (*it)->isA()->isDerivedFrom(AcDbEntity::desc()))
-            KeepLength(GetCurveLength(*it), lengths);
+        else if (std::isnan(length) && curves[i]->isA()->isDerivedFrom(AcDbEntity::desc()))
+            KeepLength(GetCurveLength(curves[i]), lengths);
     }
 }
 
@@ -86,8 +86,21 @@ void CollectLengthsOnWorkers(CurveList& curves, std::vector<double>& lengths)
                        for (size_t i = begin; i < end; ++i)
                            measured[i] = MeasurePlainCurveLength(objects[i]);
                    });
-    CollectMeasuredLengths(curves, measured.data(), lengths);
+    CollectMeasuredLengths(objects, measured.data(), lengths);
 }
+
+// The lengths that count of the curves of the list.
+void CollectListLengths(CurveList& curves, std::vector<double>& lengths)
+{
+    if (curves.size() >= 2 * kCurvesPerWorker && WorkersAtHand())
+        CollectLengthsOnWorkers(curves, lengths);
+    else
+        CollectLengths(curves, lengths);
+}
+
+// The statistics of the lengths that count, which it sorts.
+int StatisticsOf(std::vector<double>& lengths, const CSettingsData& settings, double& average,
+                 double& longest);
 
 } // namespace
 
@@ -127,15 +140,26 @@ double GetCurveLength(const AcRxObject* object)
 }
 
 int GetLengthStatistics(CurveList& curves, const CSettingsData& settings, double& average,
-                        double& longest, const double* measured)
+                        double& longest)
 {
     std::vector<double> lengths;
-    if (measured != nullptr)
-        CollectMeasuredLengths(curves, measured, lengths);
-    else if (curves.size() >= 2 * kCurvesPerWorker && WorkersAtHand())
-        CollectLengthsOnWorkers(curves, lengths);
-    else
-        CollectLengths(curves, lengths);
+    CollectListLengths(curves, lengths);
+    return StatisticsOf(lengths, settings, average, longest);
+}
+
+int GetLengthStatistics(const std::vector<AcRxObject*>& curves, const double* measured,
+                        const CSettingsData& settings, double& average, double& longest)
+{
+    std::vector<double> lengths;
+    CollectMeasuredLengths(curves, measured, lengths);
+    return StatisticsOf(lengths, settings, average, longest);
+}
+
+namespace
+{
+int StatisticsOf(std::vector<double>& lengths, const CSettingsData& settings, double& average,
+                 double& longest)
+{
     boost::sort::spreadsort::spreadsort(lengths.begin(), lengths.end());
 
     if (settings.m_ToleranceMode == kToleranceCustom)
@@ -167,23 +191,54 @@ int GetLengthStatistics(CurveList& curves, const CSettingsData& settings, double
     }
     return kResultOk;
 }
+} // namespace
 
-CFuzzData::CFuzzData(CurveList& curves, const double* measured)
+CFuzzData::CFuzzData(CurveList& curves)
 {
     m_MaxLength = 0.0;
     m_AverageLength = 0.0;
     g_FineTol.setEqualPoint(1e-8);
     g_FineTol.setEqualVector(1e-8);
     if (g_Settings != nullptr)
-        m_Result = Calculate(curves, *g_Settings, measured);
+        m_Result = Calculate(curves, *g_Settings);
     else
     {
         const CSettingsData defaults;
-        m_Result = Calculate(curves, defaults, measured);
+        m_Result = Calculate(curves, defaults);
     }
 }
 
-int CFuzzData::Calculate(CurveList& curves, const CSettingsData& settings, const double* measured)
+CFuzzData::CFuzzData(const std::vector<AcRxObject*>& curves, const double* measured)
+{
+    m_MaxLength = 0.0;
+    m_AverageLength = 0.0;
+    g_FineTol.setEqualPoint(1e-8);
+    g_FineTol.setEqualVector(1e-8);
+    if (g_Settings != nullptr)
+        m_Result = Calculate(curves, measured, *g_Settings);
+    else
+    {
+        const CSettingsData defaults;
+        m_Result = Calculate(curves, measured, defaults);
+    }
+}
+
+int CFuzzData::Calculate(CurveList& curves, const CSettingsData& settings)
+{
+    std::vector<double> lengths;
+    CollectListLengths(curves, lengths);
+    return CalculateFrom(lengths, settings);
+}
+
+int CFuzzData::Calculate(const std::vector<AcRxObject*>& curves, const double* measured,
+                         const CSettingsData& settings)
+{
+    std::vector<double> lengths;
+    CollectMeasuredLengths(curves, measured, lengths);
+    return CalculateFrom(lengths, settings);
+}
+
+int CFuzzData::CalculateFrom(std::vector<double>& lengths, const CSettingsData& settings)
 {
     m_ElementalFuzz = 1e-5;
     const int mode = settings.m_ToleranceMode;
@@ -195,7 +250,7 @@ int CFuzzData::Calculate(CurveList& curves, const CSettingsData& settings, const
     int result = kResultOk;
     double average = 0.0;
     double longest = 0.0;
-    if (GetLengthStatistics(curves, settings, average, longest, measured) == kResultOk)
+    if (StatisticsOf(lengths, settings, average, longest) == kResultOk)
     {
         m_AverageLength = average;
         m_MaxLength = longest;

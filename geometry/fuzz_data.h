@@ -5,18 +5,22 @@
 #include "arx.h"
 #include "geometry/curve_list.h"
 
+#include <vector>
+
 class CSettingsData;
 
 class CFuzzData
 {
 public:
-    // measured (when given) holds one length per curve, in list order: the
-    // length the curve was measured at before, as MeasurePlainCurveLength
-    // gives it.
-    explicit CFuzzData(CurveList& curves, const double* measured = nullptr);
+    explicit CFuzzData(CurveList& curves);
+    // The curves with the lengths they were measured at before, one per
+    // curve, as MeasurePlainCurveLength gives them: only those measured at
+    // NaN are asked again.
+    CFuzzData(const std::vector<AcRxObject*>& curves, const double* measured);
 
-    int Calculate(CurveList& curves, const CSettingsData& settings,
-                  const double* measured = nullptr);
+    int Calculate(CurveList& curves, const CSettingsData& settings);
+    int Calculate(const std::vector<AcRxObject*>& curves, const double* measured,
+                  const CSettingsData& settings);
 
     double m_MaxLength;
     double m_AverageLength;
@@ -31,6 +35,10 @@ public:
     static double m_GridMargin;
     static double m_DivPolygonLength;
     static double m_CodirectionalFuzz;
+
+private:
+    // Calculate from the lengths that count, which it sorts.
+    int CalculateFrom(std::vector<double>& lengths, const CSettingsData& settings);
 };
 
 // Equal-point and equal-vector values m_ElementalFuzz after each search.
@@ -39,10 +47,12 @@ extern AcGeTol g_ElementalTol;
 extern AcGeTol g_FineTol;
 
 // 100 with the representative average and longest length, 700 without any
-// usable length. measured as for CFuzzData: only the curves measured at NaN
-// are asked for their length.
+// usable length.
 int GetLengthStatistics(CurveList& curves, const CSettingsData& settings, double& average,
-                        double& longest, const double* measured = nullptr);
+                        double& longest);
+// The same of curves measured before, as for CFuzzData.
+int GetLengthStatistics(const std::vector<AcRxObject*>& curves, const double* measured,
+                        const CSettingsData& settings, double& average, double& longest);
 
 // The length of a line, arc or circle as the tolerances count it, asked
 // without a trace: the length when it is positive and finite, -1 when it is

@@ -204,8 +204,8 @@ TEST_F(ElementBuildingTest, EmptyListGivesNothing)
 // builds their elements from those ends: each element, its id, box, length
 // and parameter tolerance included, is the one the line itself gives, and the
 // curves that are no lines, and lines whose points are not finite, are still
-// built from their curves. Few curves are built on the calling thread, many on
-// the workers.
+// built from their curves, listed in order for their elements to link to.
+// Few curves are built on the calling thread, many on the workers.
 TEST_F(ElementBuildingTest, LinesBuiltFromTheirReadEndsAreTheElementsOfTheLines)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -234,9 +234,15 @@ TEST_F(ElementBuildingTest, LinesBuiltFromTheirReadEndsAreTheElementsOfTheLines)
             curves.push_back(new AcDbPoint(AcGePoint3d(shift, 7, 0)));
             curves.push_back(nullptr);
         }
+        const std::vector<AcRxObject*> ordered(curves.begin(), curves.end());
         std::vector<CQndLineEnds> ends;
-        for (AcRxObject* curve : curves)
+        std::vector<AcRxObject*> withoutEnds;
+        for (AcRxObject* curve : ordered)
+        {
             ends.push_back(ReadLineEnds(curve));
+            if (std::isnan(ends.back().m_Start.x))
+                withoutEnds.push_back(curve);
+        }
         size_t withEnds = 0;
         for (const CQndLineEnds& end : ends)
             withEnds += std::isnan(end.m_Start.x) ? 0 : 1;
@@ -248,8 +254,10 @@ TEST_F(ElementBuildingTest, LinesBuiltFromTheirReadEndsAreTheElementsOfTheLines)
         ElementList fromEnds;
         g_ElementCounter = 0;
         BuildElements(curves, fromCurves);
+        CurveList linked;
         g_ElementCounter = 0;
-        BuildElements(curves, ends.data(), fromEnds);
+        BuildElements(ordered, ends.data(), linked, fromEnds);
+        EXPECT_EQ(withoutEnds, std::vector<AcRxObject*>(linked.begin(), linked.end()));
         ASSERT_EQ(fromCurves.size(), fromEnds.size());
         size_t i = 0;
         for (ElementList::const_iterator a = fromCurves.begin(), b = fromEnds.begin();

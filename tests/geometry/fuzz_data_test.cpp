@@ -295,16 +295,16 @@ TEST(ToleranceModel, WorkersGiveTheStatisticsOfOneThread)
     // The lengths measured before, as the search measures them while it maps
     // the curves into XY: only the curves that could not be measured there
     // are asked again, in order, with their traces.
+    const std::vector<AcRxObject*> objects(curves.List().begin(), curves.List().end());
     std::vector<double> measured;
-    for (const AcRxObject* curve : curves.List())
+    for (const AcRxObject* curve : objects)
         measured.push_back(MeasurePlainCurveLength(curve));
     Outcome before{0, 0.0, 0.0, std::string()};
     before.traces = CaptureHostOutput(
                         [&]
                         {
-                            before.result =
-                                GetLengthStatistics(curves.List(), settings, before.average,
-                                                    before.longest, measured.data());
+                            before.result = GetLengthStatistics(objects, measured.data(), settings,
+                                                                before.average, before.longest);
                         })
                         .traces;
     EXPECT_EQ(kResultOk, before.result);
