@@ -64,7 +64,7 @@ CQndClosedLoop::CQndClosedLoop(LoopChain& chain) : CQndClosedLoop(chain, Outline
 }
 
 CQndClosedLoop::CQndClosedLoop(LoopChain& chain, OutlineLater)
-    : m_Element(nullptr), m_Area(0.0), m_Created(false)
+    : m_Area(0.0), m_Element(nullptr), m_Created(false)
 {
     if (chain.size() < 2)
         return;
@@ -120,7 +120,7 @@ void CQndClosedLoop::MakeOutline()
 }
 
 CQndClosedLoop::CQndClosedLoop(CQndElement* element)
-    : m_Element(nullptr), m_Area(0.0), m_Created(false)
+    : m_Area(0.0), m_Element(nullptr), m_Created(false)
 {
     if (element && element->m_Type == kCircle)
     {
@@ -155,10 +155,10 @@ CQndClosedLoop::CQndClosedLoop(CQndElement* element)
 }
 
 CQndClosedLoop::CQndClosedLoop(const CQndClosedLoop& other)
-    : m_Polygon(other.m_Polygon), m_Chain(other.m_Chain), m_IslandOutlines(other.m_IslandOutlines),
-      m_Element(other.m_Element), m_Area(other.m_Area), m_InteriorPoint(other.m_InteriorPoint),
-      m_BoxMin(other.m_BoxMin), m_BoxMax(other.m_BoxMax), m_MergedElements(other.m_MergedElements),
-      m_Created(other.m_Created)
+    : m_Area(other.m_Area), m_BoxMin(other.m_BoxMin), m_BoxMax(other.m_BoxMax),
+      m_InteriorPoint(other.m_InteriorPoint), m_Element(other.m_Element),
+      m_Polygon(other.m_Polygon), m_Chain(other.m_Chain), m_IslandOutlines(other.m_IslandOutlines),
+      m_MergedElements(other.m_MergedElements), m_Created(other.m_Created)
 {
 }
 
@@ -182,9 +182,9 @@ CQndClosedLoop& CQndClosedLoop::operator=(const CQndClosedLoop& other)
 }
 
 CQndClosedLoop::CQndClosedLoop(CQndClosedLoop&& other)
-    : m_Polygon(std::move(other.m_Polygon)), m_IslandOutlines(std::move(other.m_IslandOutlines)),
-      m_Element(other.m_Element), m_Area(other.m_Area), m_InteriorPoint(other.m_InteriorPoint),
-      m_BoxMin(other.m_BoxMin), m_BoxMax(other.m_BoxMax),
+    : m_Area(other.m_Area), m_BoxMin(other.m_BoxMin), m_BoxMax(other.m_BoxMax),
+      m_InteriorPoint(other.m_InteriorPoint), m_Element(other.m_Element),
+      m_Polygon(std::move(other.m_Polygon)), m_IslandOutlines(std::move(other.m_IslandOutlines)),
       m_MergedElements(std::move(other.m_MergedElements)), m_Created(other.m_Created)
 {
     m_Chain.swap(other.m_Chain);

@@ -44,18 +44,20 @@ public:
     CQndClosedLoop& operator=(CQndClosedLoop&& other);
     ~CQndClosedLoop();
 
+    // First what the islands' passes over every loop read: in a list node
+    // they then share the cache line of the node's links.
+    double m_Area;
+    AcGePoint2d m_BoxMin;
+    AcGePoint2d m_BoxMax;
+    AcGePoint2d m_InteriorPoint;
+    CQndElement* m_Element;
+    LoopPolygon m_Polygon;
     // Direct islands: positions in the engine's loop list, not owned. Kept
     // in an array: most loops have none, and an empty array costs nothing.
     std::vector<std::list<CQndClosedLoop>::iterator> m_Islands;
-    LoopPolygon m_Polygon;
     LoopChain m_Chain;
     // One vertex list per island outline, in the order they were found.
     std::vector<VertexList> m_IslandOutlines;
-    CQndElement* m_Element;
-    double m_Area;
-    AcGePoint2d m_InteriorPoint;
-    AcGePoint2d m_BoxMin;
-    AcGePoint2d m_BoxMax;
     MergedElementList m_MergedElements;
     bool m_Created;
 

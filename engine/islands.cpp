@@ -530,6 +530,51 @@ void RelinkInOrder(std::list<CQndClosedLoop>& loops, const std::vector<LoopRef>&
         loops.splice(loops.end(), loops, order[i]);
     }
 }
+
+// Loops one worker gathers the candidate test's data of at least.
+const size_t kGatherChunk = 4096;
+
+// RelinkInOrder on a helper thread, when workers are at hand, until the
+// object goes (or Finish); otherwise on the calling thread at Start.
+class BesideRelink
+{
+public:
+    BesideRelink(std::list<CQndClosedLoop>& loops, const std::vector<LoopRef>& order)
+        : m_Loops(loops), m_Order(order)
+    {
+    }
+    BesideRelink(const BesideRelink&) = delete;
+    BesideRelink& operator=(const BesideRelink&) = delete;
+    ~BesideRelink() { Finish(); }
+
+    void Start()
+    {
+        if (WorkersAtHand())
+        {
+            try
+            {
+                m_Helper = std::thread([this]() { RelinkInOrder(m_Loops, m_Order); });
+                return;
+            }
+            catch (...)
+            {
+                // No thread to be had: relinked here.
+            }
+        }
+        RelinkInOrder(m_Loops, m_Order);
+    }
+
+    void Finish()
+    {
+        if (m_Helper.joinable())
+            m_Helper.join();
+    }
+
+private:
+    std::list<CQndClosedLoop>& m_Loops;
+    const std::vector<LoopRef>& m_Order;
+    std::thread m_Helper;
+};
 } // namespace
 
 int DetectIslands(std::list<CQndClosedLoop>& loops)
@@ -550,12 +595,13 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
         return kResultNone;
     }
 
-    // While the list is relinked in area order, what the candidate test reads
-    // of every loop is gathered in that order (so that a candidate is refused,
+    // While the list is relinked in area order (beside all that follows, on
+    // several workers), what the candidate test reads of every loop is
+    // gathered in that order on the workers (so that a candidate is refused,
     // and a loop with no candidate passed over, without visiting its loop),
     // and the grid of interior points is built (the tree only when it is
-    // first needed): the relinking changes only the nodes' links, and these
-    // read only the loops.
+    // first needed): the relinking changes only the nodes' links, and the
+    // rest reads and writes only the loops.
     const uint32_t count = static_cast<uint32_t>(refs.size());
     std::vector<double> areas;
     std::vector<IslandEntry> entries;
@@ -564,43 +610,43 @@ int DetectIslands(std::list<CQndClosedLoop>& loops, std::vector<CQndClosedLoop*>
     PointCells cells;
     bool gridded = false;
     std::vector<uint32_t> smaller;
-    RunBeside([&]() { RelinkInOrder(loops, refs); },
-              [&]()
-              {
-                  areas.reserve(count);
-                  entries.reserve(count);
-                  boxes.reserve(count);
-                  for (uint32_t i = 0; i < count; ++i)
-                  {
-                      // The loops lie all over the heap.
-                      if (i + 8 < count)
-                      {
-                          PrefetchLine(&refs[i + 8]->m_Area);
-                          PrefetchLine(&refs[i + 8]->m_BoxMax);
-                      }
-                      const CQndClosedLoop& loop = *refs[i];
-                      areas.push_back(loop.m_Area);
-                      entries.push_back(IslandEntry(
-                          BoostPoint(loop.m_InteriorPoint.x, loop.m_InteriorPoint.y), i));
-                      boxes.push_back(BoostBox(BoostPoint(loop.m_BoxMin.x, loop.m_BoxMin.y),
-                                               BoostPoint(loop.m_BoxMax.x, loop.m_BoxMax.y)));
-                  }
-                  gridded = cells.Build(entries);
-                  // With no area NaN the loops a loop may claim are exactly
-                  // the first smaller[i] of the area order, those of strictly
-                  // smaller area. The smallest loops have few of them,
-                  // however large their boxes, and the unclaimed ones among
-                  // them are scanned directly: a thin loop of tiny area
-                  // around much of the drawing would otherwise walk most of
-                  // the tree.
-                  if (gridded && std::none_of(areas.begin(), areas.end(),
-                                              [](double a) { return std::isnan(a); }))
-                  {
-                      smaller.resize(count);
-                      for (uint32_t i = 0; i < count; ++i)
-                          smaller[i] = i > 0 && areas[i] == areas[i - 1] ? smaller[i - 1] : i;
-                  }
-              });
+    BesideRelink relink(loops, refs);
+    relink.Start();
+    areas.resize(count);
+    entries.resize(count);
+    boxes.resize(count);
+    ParallelChunks(count, kGatherChunk,
+                   [&](size_t begin, size_t end, size_t)
+                   {
+                       for (size_t i = begin; i < end; ++i)
+                       {
+                           // The loops lie all over the heap.
+                           if (i + 8 < end)
+                           {
+                               PrefetchLine(&refs[i + 8]->m_Area);
+                               PrefetchLine(&refs[i + 8]->m_InteriorPoint);
+                           }
+                           const CQndClosedLoop& loop = *refs[i];
+                           areas[i] = loop.m_Area;
+                           entries[i] = IslandEntry(
+                               BoostPoint(loop.m_InteriorPoint.x, loop.m_InteriorPoint.y),
+                               static_cast<uint32_t>(i));
+                           boxes[i] = BoostBox(BoostPoint(loop.m_BoxMin.x, loop.m_BoxMin.y),
+                                               BoostPoint(loop.m_BoxMax.x, loop.m_BoxMax.y));
+                       }
+                   });
+    gridded = cells.Build(entries);
+    // With no area NaN the loops a loop may claim are exactly the first
+    // smaller[i] of the area order, those of strictly smaller area. The
+    // smallest loops have few of them, however large their boxes, and the
+    // unclaimed ones among them are scanned directly: a thin loop of tiny
+    // area around much of the drawing would otherwise walk most of the tree.
+    if (gridded && std::none_of(areas.begin(), areas.end(), [](double a) { return std::isnan(a); }))
+    {
+        smaller.resize(count);
+        for (uint32_t i = 0; i < count; ++i)
+            smaller[i] = i > 0 && areas[i] == areas[i - 1] ? smaller[i - 1] : i;
+    }
 
     // Smallest first: a loop's own islands are claimed, and leave the tree,
     // before any larger loop around it looks; a loop's islands are the loops
