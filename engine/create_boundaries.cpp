@@ -124,6 +124,8 @@ std::wstring Text(int id)
 
 int CDivData::CreateAllBoundaries()
 {
+    // The batches' worker threads stay between them until the run ends.
+    const KeepEngineWorkers keepWorkers;
     CPhaseClock clock;
     boost::random::mt19937 generator = MakeColorGenerator();
     const AcGeMatrix3d toPlane = GetXYToPlaneTransform(g_WorkPlane);

@@ -689,6 +689,8 @@ double EstimateSplitElements(const ElementList& elements)
 
 int CDivData::FindBoundaries()
 {
+    // The phases' worker threads stay between them until the search ends.
+    const KeepEngineWorkers keepWorkers;
     CPhaseClock clock;
     // A small search runs on this thread alone: starting and joining the
     // workers of every phase costs more than they save on it. Until the

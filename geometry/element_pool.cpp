@@ -1,5 +1,7 @@
 #include "geometry/element_pool.h"
 
+#include "geometry/parallel.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -235,7 +237,7 @@ struct LocalList
     // m_InUse that this thread has not taken. The pool's count is then the
     // slots in use plus every such thread's credit, so it cannot drop to
     // zero while one of them holds credit; the credit goes back when the
-    // thread ends.
+    // thread settles its count or ends.
     bool m_Batched = false;
     size_t m_Credit = 0;
 
@@ -264,15 +266,22 @@ struct LocalList
         }
         // The free slots are handed over first: if this credit was the last
         // of the count, the blocks go.
-        if (m_Credit != 0)
+        Settle();
+    }
+
+    // Gives the credit back to the pool's count and counts one by one again.
+    void Settle() noexcept
+    {
+        m_Batched = false;
+        if (m_Credit == 0)
+            return;
+        SharedPool& pool = Shared(m_Kind);
+        const size_t credit = m_Credit;
+        m_Credit = 0;
+        if (pool.m_InUse.fetch_sub(credit) == credit)
         {
-            const size_t credit = m_Credit;
-            m_Credit = 0;
-            if (pool.m_InUse.fetch_sub(credit) == credit)
-            {
-                std::lock_guard<std::mutex> lock(pool.m_Lock);
-                pool.ReleaseIfUnused();
-            }
+            std::lock_guard<std::mutex> lock(pool.m_Lock);
+            pool.ReleaseIfUnused();
         }
     }
 
@@ -401,6 +410,20 @@ void CountInBatches()
     for (LocalList& local : t_Local.m_Lists)
         local.m_Batched = true;
 }
+
+void SettleCount() noexcept
+{
+    for (LocalList& local : t_Local.m_Lists)
+        local.Settle();
+}
+
+namespace
+{
+// The engine's worker threads live on between parallel calls: each counts
+// in batches only for the length of its part of a call, so that the count
+// is exact again, and the blocks can go, once the call is over.
+const bool s_WorkersCountInBatches = AddWorkerHooks(&CountInBatches, &SettleCount);
+} // namespace
 
 Stats GetStats(PoolKind kind)
 {

@@ -33,10 +33,15 @@ void* Take(PoolKind pool);
 void Give(PoolKind pool, void* slot) noexcept;
 
 // Lets the calling thread count the slots it takes and gives in batches
-// rather than one by one in a count all threads share. For threads that end
-// soon: until the thread ends, the pools count up to a few hundred slots
-// more than are in use, and their blocks stay.
+// rather than one by one in a count all threads share, until it calls
+// SettleCount or ends: meanwhile the pools count up to a few hundred slots
+// more than are in use, and their blocks stay. The engine's worker threads
+// count in batches while they run their part of a parallel call.
 void CountInBatches();
+// Gives back the calling thread's part of the count it kept while counting
+// in batches, which then makes it count one by one again; the blocks go if
+// no slot is in use. A thread that ends does the same.
+void SettleCount() noexcept;
 
 // What a pool holds now (for tests and measurements).
 struct Stats

@@ -1,15 +1,16 @@
 // The engine's parallel phases: work that is independent per item runs on
 // helper threads in contiguous chunks, and its results are merged by the
 // caller in item order, so that the outcome is the one a single worker gives.
+//
+// The helper threads are the engine's workers: started when a phase first
+// needs them, and kept idle between phases while a KeepEngineWorkers lives.
 #pragma once
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <exception>
-#include <thread>
 #include <vector>
 
-#include "geometry/element_pool.h"
 #include "services/cancel_poll.h"
 
 // TOLVANE_THREADS when it is set to a positive number, otherwise the
@@ -50,6 +51,74 @@ inline bool WorkersAtHand()
 {
     return !InParallelChunks() && EngineWorkerCount() - LentWorkers() >= 2;
 }
+
+// Registers functions that a worker thread calls as it begins and as it ends
+// its part of each parallel call (ParallelChunks, the side of RunBeside), for
+// per-thread state that must be settled at the end of every call rather than
+// when the thread ends. Meant for static initialisation, before any phase
+// runs; neither function may throw. False when no more can be registered.
+bool AddWorkerHooks(void (*begin)(), void (*end)());
+
+// While one is alive, on any thread, the worker threads that the parallel
+// calls start stay, idle between calls, for the calls after them; when the
+// last one goes, they end, and it waits for them. A search keeps them for its
+// length. Without one, a call's workers end with the call: nothing of the
+// engine stays running once its work is over.
+class KeepEngineWorkers
+{
+public:
+    KeepEngineWorkers();
+    ~KeepEngineWorkers();
+    KeepEngineWorkers(const KeepEngineWorkers&) = delete;
+    KeepEngineWorkers& operator=(const KeepEngineWorkers&) = delete;
+};
+
+// How many worker threads have been started since the program began (for
+// tests and measurements).
+size_t EngineWorkerThreadsStarted();
+
+namespace parallel_detail
+{
+// One parallel call's offer of work to the worker threads: m_Run(m_Context)
+// on each worker that takes one of its tickets.
+struct HelperJob
+{
+    void (*m_Run)(void*);
+    void* m_Context;
+    // Under the workers' lock: tickets not yet taken, workers running
+    // m_Run and not yet ended, and whether the caller waits for them.
+    size_t m_Queued;
+    size_t m_Running;
+    bool m_Waiting;
+};
+
+// Offers `helpers` tickets to the worker threads, starting workers when
+// fewer are idle, and keeps the workers until Finish. Finish takes back the
+// tickets no worker has taken and waits for the workers that took one to
+// end; it returns how many were taken back (all of them when none could be
+// offered), so that the caller knows what no worker did.
+class HelperCall
+{
+public:
+    HelperCall(size_t helpers, void (*run)(void*), void* context) noexcept;
+    ~HelperCall() { Finish(); }
+    HelperCall(const HelperCall&) = delete;
+    HelperCall& operator=(const HelperCall&) = delete;
+
+    size_t Finish() noexcept;
+
+private:
+    HelperJob m_Job;
+    size_t m_Helpers;
+    bool m_Offered;
+    bool m_Finished;
+};
+
+template <class Function> void CallFunction(void* function)
+{
+    (*static_cast<Function*>(function))();
+}
+} // namespace parallel_detail
 
 // More chunks than ParallelChunks ever makes: the size of a table of
 // per-chunk results indexed by chunk number.
@@ -123,40 +192,28 @@ template <class Body> size_t ParallelChunks(size_t count, size_t minChunk, Body 
         slot = saved;
         inside = wasInside;
     };
-    std::vector<std::thread> threads;
-    threads.reserve(workers - 1);
-    try
     {
-        // The workers end with the call: they count the slots of the
-        // element pools in batches, which go back as they end.
-        for (size_t i = 1; i < workers; ++i)
-            threads.emplace_back(
-                [&run]()
-                {
-                    element_pool::CountInBatches();
-                    run();
-                });
+        // Workers that take no ticket before the calling thread has run out
+        // of chunks are not waited for.
+        parallel_detail::HelperCall helpers(workers - 1,
+                                            &parallel_detail::CallFunction<decltype(run)>, &run);
+        run();
+        helpers.Finish();
     }
-    catch (...)
-    {
-        // No thread to be had: the calling thread does all that is left.
-    }
-    run();
-    for (std::thread& thread : threads)
-        thread.join();
     for (const std::exception_ptr& error : errors)
         if (error)
             std::rethrow_exception(error);
     return chunks;
 }
 
-// Runs side on a helper thread while the calling thread runs main, when the
+// Runs side on a worker thread while the calling thread runs main, when the
 // engine has more than one worker and no parallel phase is around; otherwise
 // side and then main on the calling thread. The two must not depend on each
 // other. While both run, the parallel phases of main start one worker fewer;
 // side polls on a step counter of its own and runs any parallel phase of its
-// own in place. Once both have ended, an exception of main is rethrown, else
-// one of side.
+// own in place. Should no worker have taken side by the time main ends, the
+// calling thread runs it then. Once both have ended, an exception of main is
+// rethrown, else one of side.
 template <class Side, class Main> void RunBeside(Side side, Main main)
 {
     if (InParallelChunks() || EngineWorkerCount() - LentWorkers() < 2)
@@ -169,8 +226,12 @@ template <class Side, class Main> void RunBeside(Side side, Main main)
     auto run = [&]()
     {
         int steps = 0;
-        WorkerStepCounter() = &steps;
-        InParallelChunks() = true;
+        int*& slot = WorkerStepCounter();
+        int* const saved = slot;
+        slot = &steps;
+        bool& inside = InParallelChunks();
+        const bool wasInside = inside;
+        inside = true;
         try
         {
             side();
@@ -179,32 +240,37 @@ template <class Side, class Main> void RunBeside(Side side, Main main)
         {
             sideError = std::current_exception();
         }
+        slot = saved;
+        inside = wasInside;
     };
-    std::thread helper;
-    try
+    std::exception_ptr mainError;
     {
-        helper = std::thread(run);
-    }
-    catch (...)
-    {
-        // No thread to be had: one after the other.
-        side();
-        main();
-        return;
-    }
-    ++LentWorkers();
-    try
-    {
-        main();
-    }
-    catch (...)
-    {
+        parallel_detail::HelperCall helper(1, &parallel_detail::CallFunction<decltype(run)>, &run);
+        ++LentWorkers();
+        try
+        {
+            main();
+        }
+        catch (...)
+        {
+            mainError = std::current_exception();
+        }
         --LentWorkers();
-        helper.join();
-        throw;
+        if (helper.Finish() != 0)
+        {
+            // No worker took side by the time main ended: it runs here.
+            try
+            {
+                side();
+            }
+            catch (...)
+            {
+                sideError = std::current_exception();
+            }
+        }
     }
-    --LentWorkers();
-    helper.join();
+    if (mainError)
+        std::rethrow_exception(mainError);
     if (sideError)
         std::rethrow_exception(sideError);
 }

@@ -3,6 +3,8 @@
 // with the free lists the threads still hold never read afterwards.
 #include "geometry/element.h"
 #include "geometry/element_pool.h"
+#include "geometry/parallel.h"
+#include "support/worker_count.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -332,6 +335,51 @@ TEST(ElementPoolUse, ElementsAndListNodesComeFromThePools)
     a.clear();
     EXPECT_EQ(0u, GetStats(kElementSlots).m_InUse);
     EXPECT_EQ(0u, GetStats(kNodeSlots).m_Blocks);
+}
+
+// The engine's workers count in batches only while they run their part of a
+// call: once the call is over the count is exact though the threads are kept,
+// and when a later call gives every slot back on them, the blocks go.
+TEST(ElementPoolUse, WorkersSettleTheCountAtTheEndOfEveryCall)
+{
+    WorkerCount threads(4);
+    const KeepEngineWorkers keep;
+    ASSERT_EQ(0u, GetStats(kElementSlots).m_InUse);
+    // Not a multiple of any batch.
+    const size_t kCount = 4001;
+    std::vector<void*> slots(kCount);
+    std::mutex lock;
+    std::set<std::thread::id> takers;
+    std::set<std::thread::id> givers;
+    auto onWorkers = [&](std::set<std::thread::id>& ids, void (*use)(void*&))
+    {
+        std::atomic<int> entered(0);
+        ParallelChunks(kCount, 100,
+                       [&](size_t begin, size_t end, size_t)
+                       {
+                           // The first chunk waits for a second thread to
+                           // begin one, so that the workers take part.
+                           ++entered;
+                           while (entered.load() < 2)
+                               std::this_thread::yield();
+                           for (size_t i = begin; i < end; ++i)
+                               use(slots[i]);
+                           std::lock_guard<std::mutex> guard(lock);
+                           ids.insert(std::this_thread::get_id());
+                       });
+    };
+    onWorkers(takers, [](void*& slot) { slot = Take(kElementSlots); });
+    EXPECT_GT(takers.size(), 1u);
+    EXPECT_EQ(kCount, GetStats(kElementSlots).m_InUse);
+    onWorkers(givers,
+              [](void*& slot)
+              {
+                  Give(kElementSlots, slot);
+                  slot = nullptr;
+              });
+    EXPECT_GT(givers.size(), 1u);
+    EXPECT_EQ(0u, GetStats(kElementSlots).m_InUse);
+    EXPECT_EQ(0u, GetStats(kElementSlots).m_Blocks);
 }
 
 } // namespace

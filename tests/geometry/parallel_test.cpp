@@ -276,56 +276,86 @@ TEST(EngineWorkerLimitTest, OneWorkerKeepsEveryPhaseOnTheCallingThread)
     EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
-TEST(RunBesideTest, SideRunsOnAHelperThatMainsPhasesLeaveOut)
+// While side runs on a worker, main's phases run on one thread fewer and
+// never on side's thread; side's own phase runs in place and its polls leave
+// the run's counter alone. On one worker side runs first, on the caller.
+TEST(RunBesideTest, SideRunsOnAWorkerThatMainsPhasesLeaveOut)
 {
     std::unique_ptr<CAppContext> context(new CAppContext);
     g_AbortRequested = false;
-    for (int workers : {1, 2, 4})
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int workers : {1, 2, 4, 6})
     {
         SCOPED_TRACE(workers);
         WorkerCount threads(workers);
         context->m_StepCounter = 3;
         std::thread::id sideThread;
         size_t sideChunks = 0;
+        std::atomic<bool> sideStarted(false);
+        std::atomic<bool> mainPhaseDone(false);
         std::atomic<bool> sideDone(false);
         bool sideFirst = false;
         std::mutex lock;
         std::set<std::thread::id> mainThreads;
+        std::atomic<int> active(0);
+        std::atomic<int> mostActive(0);
         RunBeside(
             [&]()
             {
                 sideThread = std::this_thread::get_id();
+                sideStarted = true;
                 sideChunks = ParallelChunks(1000, 1, [](size_t, size_t, size_t) {});
                 for (int i = 0; i < 5; ++i)
                     CancelPoll();
+                // On a worker, side holds it for as long as main's phase runs.
+                while (sideThread != caller && !mainPhaseDone.load())
+                    std::this_thread::yield();
                 sideDone = true;
             },
             [&]()
             {
                 sideFirst = sideDone;
+                while (workers > 1 && !sideStarted.load())
+                    std::this_thread::yield();
                 ParallelChunks(64, 1,
                                [&](size_t, size_t, size_t)
                                {
+                                   const int now = ++active;
+                                   int most = mostActive.load();
+                                   while (now > most &&
+                                          !mostActive.compare_exchange_weak(most, now))
+                                   {
+                                   }
                                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                   std::lock_guard<std::mutex> guard(lock);
-                                   mainThreads.insert(std::this_thread::get_id());
+                                   {
+                                       std::lock_guard<std::mutex> guard(lock);
+                                       mainThreads.insert(std::this_thread::get_id());
+                                   }
+                                   --active;
                                });
+                mainPhaseDone = true;
             });
+        EXPECT_TRUE(sideDone.load());
         EXPECT_EQ(sideChunks, 1u);
         if (workers == 1)
         {
-            EXPECT_EQ(sideThread, std::this_thread::get_id());
+            EXPECT_EQ(sideThread, caller);
             EXPECT_TRUE(sideFirst);
             EXPECT_EQ(context->m_StepCounter, 8);
         }
         else
         {
-            EXPECT_NE(sideThread, std::this_thread::get_id());
+            EXPECT_NE(sideThread, caller);
             EXPECT_EQ(mainThreads.count(sideThread), 0u);
+            EXPECT_LE(mostActive.load(), workers - 1);
             EXPECT_LE(mainThreads.size(), static_cast<size_t>(workers - 1));
-            EXPECT_EQ(context->m_StepCounter, 3) << "the helper polled on the run's counter";
+            EXPECT_EQ(context->m_StepCounter, 3) << "the worker polled on the run's counter";
         }
+        if (workers > 2)
+            EXPECT_GT(mainThreads.size(), 1u) << "main's phase kept to the calling thread";
         EXPECT_EQ(LentWorkers(), 0);
+        EXPECT_FALSE(InParallelChunks());
+        EXPECT_EQ(WorkerStepCounter(), nullptr);
     }
 }
 
@@ -370,5 +400,98 @@ TEST(RunBesideTest, FailuresReachTheCallerAfterBothEnd)
         EXPECT_EQ(code, c.expected);
         EXPECT_EQ(LentWorkers(), 0);
     }
+}
+// Kept, the workers outlive the calls: once a phase has had its workers,
+// the calls after it, failing, nested and beside ones included, start no
+// thread and still spread over several.
+TEST(EngineWorkersTest, CallsAfterTheFirstStartNoThread)
+{
+    WorkerCount threads(4);
+    const KeepEngineWorkers keep;
+    auto spread = [](std::set<std::thread::id>& ids)
+    {
+        std::mutex lock;
+        ParallelChunks(32, 1,
+                       [&](size_t, size_t, size_t)
+                       {
+                           std::this_thread::sleep_for(std::chrono::microseconds(300));
+                           std::lock_guard<std::mutex> guard(lock);
+                           ids.insert(std::this_thread::get_id());
+                       });
+    };
+    auto rounds = [&](int count, std::set<std::thread::id>& ids)
+    {
+        for (int round = 0; round < count; ++round)
+        {
+            spread(ids);
+            EXPECT_THROW(ParallelChunks(16, 1,
+                                        [](size_t, size_t, size_t chunk)
+                                        {
+                                            if (chunk == 3)
+                                                throw std::runtime_error("chunk 3");
+                                        }),
+                         std::runtime_error);
+            ParallelChunks(8, 1,
+                           [](size_t, size_t, size_t)
+                           { ParallelChunks(100, 1, [](size_t, size_t, size_t) {}); });
+            std::set<std::thread::id> beside;
+            RunBeside([]() {}, [&]() { spread(beside); });
+        }
+    };
+    std::set<std::thread::id> first;
+    rounds(1, first);
+    const size_t started = EngineWorkerThreadsStarted();
+    std::set<std::thread::id> ids;
+    rounds(20, ids);
+    EXPECT_EQ(EngineWorkerThreadsStarted(), started);
+    EXPECT_GT(ids.size(), 1u);
+}
+
+// Unkept, a call's workers end with it, and the next call starts its own;
+// kept, they stay until the last keeper goes, wherever it goes.
+TEST(EngineWorkersTest, WorkersEndWithTheCallOrTheLastKeeper)
+{
+    WorkerCount threads(4);
+    // A call that has three workers take part: its first chunk waits for
+    // two more threads to begin one.
+    auto call = []()
+    {
+        std::atomic<int> entered(0);
+        ParallelChunks(64, 1,
+                       [&](size_t, size_t, size_t)
+                       {
+                           ++entered;
+                           while (entered.load() < 3)
+                               std::this_thread::yield();
+                       });
+    };
+    // Threads started by the calls of each step.
+    struct Step
+    {
+        const char* what;
+        int calls;
+        size_t started;
+    };
+    size_t before = EngineWorkerThreadsStarted();
+    auto check = [&](const Step& step)
+    {
+        SCOPED_TRACE(step.what);
+        for (int i = 0; i < step.calls; ++i)
+            call();
+        EXPECT_EQ(EngineWorkerThreadsStarted() - before, step.started);
+        before = EngineWorkerThreadsStarted();
+    };
+    check({"unkept, every call starts its three", 3, 9});
+    {
+        std::unique_ptr<KeepEngineWorkers> outer(new KeepEngineWorkers);
+        check({"the first kept call starts three", 1, 3});
+        check({"the calls after it none", 5, 0});
+        std::unique_ptr<KeepEngineWorkers> inner;
+        std::thread([&]() { inner.reset(new KeepEngineWorkers); }).join();
+        outer.reset();
+        check({"a keeper made on another thread keeps them", 2, 0});
+        std::thread([&]() { inner.reset(); }).join();
+    }
+    check({"the last keeper gone, unkept again", 2, 6});
 }
 } // namespace
