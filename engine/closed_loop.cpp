@@ -444,8 +444,8 @@ void MakeLoops(LoopList& loops)
 
 LoopBatch::~LoopBatch()
 {
-    if (m_Helper.joinable())
-        m_Helper.join();
+    // A batch no worker has taken is dropped with the ones not handed over.
+    m_Helper.reset();
 }
 
 void LoopBatch::Add(LoopChain& chain)
@@ -467,6 +467,30 @@ void LoopBatch::Add(LoopChain& chain)
         HandOver();
 }
 
+void LoopBatch::MakeBeside(void* context)
+{
+    LoopBatch& batch = *static_cast<LoopBatch*>(context);
+    // Polls on a step counter of its own, and its phases leave the walk's
+    // thread out; the worker's own state is put back for its next call.
+    int steps = 0;
+    int*& slot = WorkerStepCounter();
+    int* const savedSlot = slot;
+    slot = &steps;
+    int& lent = LentWorkers();
+    const int savedLent = lent;
+    lent = batch.m_BesideLent;
+    try
+    {
+        MakeLoops(batch.m_BesideLoops);
+    }
+    catch (...)
+    {
+        batch.m_BesideError = std::current_exception();
+    }
+    lent = savedLent;
+    slot = savedSlot;
+}
+
 void LoopBatch::HandOver()
 {
     Collect();
@@ -477,31 +501,16 @@ void LoopBatch::HandOver()
         return;
     }
     AddLoopsOf(m_Pending, m_BesideLoops);
+    // The walk goes on on the calling thread; the batch takes the other
+    // workers.
+    m_BesideLent = LentWorkers() + 1;
     try
     {
-        // The walk goes on on the calling thread; the batch takes the
-        // other workers.
-        const int lent = LentWorkers() + 1;
-        m_Helper = std::thread(
-            [this, lent]()
-            {
-                // Polls on a step counter of its own.
-                int steps = 0;
-                WorkerStepCounter() = &steps;
-                LentWorkers() = lent;
-                try
-                {
-                    MakeLoops(m_BesideLoops);
-                }
-                catch (...)
-                {
-                    m_BesideError = std::current_exception();
-                }
-            });
+        m_Helper.reset(new parallel_detail::HelperCall(1, &LoopBatch::MakeBeside, this));
     }
     catch (...)
     {
-        // No thread to be had: the batch is made here.
+        // Not even room to offer it: the batch is made here.
         MakeLoops(m_BesideLoops);
         m_Loops.splice(m_Loops.end(), m_BesideLoops);
     }
@@ -509,9 +518,25 @@ void LoopBatch::HandOver()
 
 void LoopBatch::Collect()
 {
-    if (!m_Helper.joinable())
+    if (!m_Helper)
         return;
-    m_Helper.join();
+    const bool takenBack = m_Helper->Finish() != 0;
+    m_Helper.reset();
+    if (takenBack)
+    {
+        // No worker took the batch by now: it is made here.
+        try
+        {
+            MakeLoops(m_BesideLoops);
+        }
+        catch (...)
+        {
+            m_BesideLoops.clear();
+            throw;
+        }
+        m_Loops.splice(m_Loops.end(), m_BesideLoops);
+        return;
+    }
     std::exception_ptr error = m_BesideError;
     m_BesideError = nullptr;
     if (error)

@@ -9,10 +9,11 @@
 #include "engine/outline_points.h"
 #include "geometry/element.h"
 #include "geometry/geometry_types.h"
+#include "geometry/parallel.h"
 
 #include <exception>
 #include <list>
-#include <thread>
+#include <memory>
 #include <vector>
 
 // The outline polygon of a loop: the shared ring model, its points and inner
@@ -73,7 +74,7 @@ typedef std::list<CQndClosedLoop> LoopList;
 // chain whose loop could show a message (one with a curve the outline is
 // sampled from) is made on the spot, after the ones before it, so that
 // messages keep their order. With more than one worker a full batch is made
-// on a helper thread while the caller goes on walking, and its loops are
+// on one of the engine's workers while the caller goes on walking, and its loops are
 // appended before any later ones. Loops not yet made when the object goes are
 // dropped.
 class LoopBatch
@@ -90,22 +91,27 @@ public:
     void Flush();
 
 private:
-    // Hands the pending chains to the helper thread, or makes them here.
+    // Hands the pending chains to a worker, or makes them here.
     void HandOver();
+    // The batch beside the walk, run by the worker that takes it.
+    static void MakeBeside(void* batch);
     // Waits for the helper's batch and appends its loops; rethrows what the
     // helper threw instead.
     void Collect();
 
     LoopList& m_Loops;
     std::vector<LoopChain> m_Pending;
-    // The loops of the batch the helper makes, and what it threw: the caller
-    // reads them only once it has joined the helper. The caller makes them
+    // The loops of the batch a worker makes, and what it threw: the caller
+    // reads them only once the worker is done with them. The caller makes them
     // with room for their outlines before the helper starts, so that the
     // loops, which outlive the walk, take the room the walk gives back
     // instead of growing the helper's heap.
     LoopList m_BesideLoops;
     std::exception_ptr m_BesideError;
-    std::thread m_Helper;
+    // The workers lent to the batch beside, counting the walk's own thread.
+    int m_BesideLent = 0;
+    // Offered while a batch is beside; gone first, before what it uses.
+    std::unique_ptr<parallel_detail::HelperCall> m_Helper;
 };
 
 // Appends the points (ascending keys when forward, else descending) and closes

@@ -28,8 +28,8 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -157,40 +157,26 @@ private:
 // island at most never needs it. The points claimed before are then taken
 // out of it in the order they were claimed, so that it is the very tree that
 // one made at the start and kept up to date would be. When it is known to be
-// needed it can be made on a helper thread meanwhile (MakeBeside), from the
-// same points: the tree is the same.
+// needed it can be made on one of the engine's workers meanwhile
+// (MakeBeside), from the same points: the tree is the same.
 class LazyIslandTree
 {
 public:
     explicit LazyIslandTree(const std::vector<IslandEntry>& entries) : m_Entries(entries) {}
     LazyIslandTree(const LazyIslandTree&) = delete;
     LazyIslandTree& operator=(const LazyIslandTree&) = delete;
-    ~LazyIslandTree()
-    {
-        if (m_Helper.joinable())
-            m_Helper.join();
-    }
+    ~LazyIslandTree() { m_Helper.reset(); }
 
-    // Starts making the tree on a helper thread; the points must not change
-    // from here on. Without a thread to be had it is made when asked for.
+    // Offers the making of the tree to the engine's workers; the points must
+    // not change from here on. Should no worker take it, or none be had, it
+    // is made when asked for.
     void MakeBeside()
     {
-        if (m_Helper.joinable() || m_Made.load())
+        if (m_Helper || m_Made.load())
             return;
         try
         {
-            m_Helper = std::thread(
-                [this]()
-                {
-                    try
-                    {
-                        IslandTree(m_Entries.begin(), m_Entries.end()).swap(m_Beside);
-                    }
-                    catch (...)
-                    {
-                        m_BesideError = std::current_exception();
-                    }
-                });
+            m_Helper.reset(new parallel_detail::HelperCall(1, &LazyIslandTree::MakeTree, this));
         }
         catch (...)
         {
@@ -203,9 +189,10 @@ public:
         std::call_once(m_Once,
                        [this]()
                        {
-                           if (m_Helper.joinable())
+                           const bool beside = m_Helper && m_Helper->Finish() == 0;
+                           m_Helper.reset();
+                           if (beside)
                            {
-                               m_Helper.join();
                                std::exception_ptr error = m_BesideError;
                                m_BesideError = nullptr;
                                if (error)
@@ -232,15 +219,29 @@ public:
     }
 
 private:
+    static void MakeTree(void* context)
+    {
+        LazyIslandTree& tree = *static_cast<LazyIslandTree*>(context);
+        try
+        {
+            IslandTree(tree.m_Entries.begin(), tree.m_Entries.end()).swap(tree.m_Beside);
+        }
+        catch (...)
+        {
+            tree.m_BesideError = std::current_exception();
+        }
+    }
+
     const std::vector<IslandEntry>& m_Entries;
     std::once_flag m_Once;
     std::atomic<bool> m_Made{false};
     IslandTree m_Tree;
     std::vector<IslandEntry> m_Removed;
-    // The helper's tree and what it threw: read only once it is joined.
-    std::thread m_Helper;
+    // The worker's tree and what it threw: read only once it is done.
     IslandTree m_Beside;
     std::exception_ptr m_BesideError;
+    // Gone first, before what the worker uses.
+    std::unique_ptr<parallel_detail::HelperCall> m_Helper;
 };
 
 // The interior points in a uniform grid of about two points a cell, which
@@ -554,8 +555,9 @@ void RelinkInOrder(std::list<CQndClosedLoop>& loops, const std::vector<LoopRef>&
 // Loops one worker gathers the candidate test's data of at least.
 const size_t kGatherChunk = 4096;
 
-// RelinkInOrder on a helper thread, when workers are at hand, until the
-// object goes (or Finish); otherwise on the calling thread at Start.
+// RelinkInOrder on one of the engine's workers, when workers are at hand,
+// until the object goes (or Finish); otherwise on the calling thread, at
+// Start, or at Finish should no worker have taken it by then.
 class BesideRelink
 {
 public:
@@ -573,7 +575,7 @@ public:
         {
             try
             {
-                m_Helper = std::thread([this]() { RelinkInOrder(m_Loops, m_Order); });
+                m_Helper.reset(new parallel_detail::HelperCall(1, &BesideRelink::Relink, this));
                 return;
             }
             catch (...)
@@ -586,14 +588,24 @@ public:
 
     void Finish()
     {
-        if (m_Helper.joinable())
-            m_Helper.join();
+        if (!m_Helper)
+            return;
+        const bool takenBack = m_Helper->Finish() != 0;
+        m_Helper.reset();
+        if (takenBack)
+            RelinkInOrder(m_Loops, m_Order);
     }
 
 private:
+    static void Relink(void* context)
+    {
+        BesideRelink& relink = *static_cast<BesideRelink*>(context);
+        RelinkInOrder(relink.m_Loops, relink.m_Order);
+    }
+
     std::list<CQndClosedLoop>& m_Loops;
     const std::vector<LoopRef>& m_Order;
-    std::thread m_Helper;
+    std::unique_ptr<parallel_detail::HelperCall> m_Helper;
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 // same order, with the same debugger traces, and a cancel while loops are
 // made appends none of them.
 #include "graph_support.h"
+#include "support/thread_starts.h"
 #include "support/worker_count.h"
 
 #include "geometry/parallel.h"
@@ -135,7 +136,11 @@ TEST_F(WalkWorkersTest, BatchedLoopsAreTheOnesMadeOneByOneInTheSameOrder)
         for (int workers : {1, 3, 8})
         {
             SCOPED_TRACE(workers);
+            const size_t threads = ThreadsStarted();
+            const size_t engineWorkers = EngineWorkerThreadsStarted();
             const std::vector<LoopSummary> batched = Summaries(LoopsInBatch(chains, workers));
+            // The batch beside the walk goes to the engine's workers too.
+            EXPECT_EQ(EngineWorkerThreadsStarted() - engineWorkers, ThreadsStarted() - threads);
             ASSERT_EQ(one.size(), batched.size());
             for (size_t i = 0; i < one.size(); ++i)
                 ASSERT_EQ(one[i], batched[i]) << "loop " << i;

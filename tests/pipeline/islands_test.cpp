@@ -3,8 +3,10 @@
 #include "pipeline_support.h"
 
 #include "engine/islands.h"
+#include "support/thread_starts.h"
 #include "support/worker_count.h"
 #include "geometry/fuzz_data.h"
+#include "geometry/parallel.h"
 #include "services/settings_data.h"
 
 #include <algorithm>
@@ -749,7 +751,12 @@ TEST_F(IslandsTest, ThinLoopsOfTinyAreaAndLoopsOverThousandsClaimAsOneByOne)
             loop.m_Islands.clear();
         // Left over from before: the list is filled afresh.
         std::vector<CQndClosedLoop*> withIslands(3, &loops.front());
+        const size_t threads = ThreadsStarted();
+        const size_t engineWorkers = EngineWorkerThreadsStarted();
         ASSERT_EQ(kResultOk, DetectIslands(loops, withIslands));
+        // The relinking and the tree made beside the tests run on the
+        // engine's workers, as the tests do.
+        EXPECT_EQ(EngineWorkerThreadsStarted() - engineWorkers, ThreadsStarted() - threads);
         EXPECT_EQ(expected, ClaimedIslands(loops));
         // The loops given islands, in list order, and no other.
         std::vector<CQndClosedLoop*> listed;
