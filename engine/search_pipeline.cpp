@@ -502,6 +502,52 @@ static bool IsCurveInRange(const AcDbEntity* curve)
     return IsLengthInRange(GetCurveLength(curve));
 }
 
+static bool IsFinitePoint(const AcGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// IsCurveInRange and GetPlaneProbe of a line, read from its end points at
+// once: a million lines are not asked the same things again and again through
+// the curve interface. 1 when in range, with its probe made; 0 when out of
+// range; -1 when its ends are too far out for the shortcut, and the line is
+// to be asked as any curve is.
+static int CheckLineAndProbe(const AcDbLine* line, CQndPlaneProbe& probe)
+{
+    const AcGePoint3d start = line->startPoint();
+    const AcGePoint3d end = line->endPoint();
+    // A line with ends that are not numbers has no extents.
+    if (!IsFinitePoint(start) || !IsFinitePoint(end))
+        return 0;
+    const AcGePoint3d low(std::min(start.x, end.x), std::min(start.y, end.y),
+                          std::min(start.z, end.z));
+    const AcGePoint3d high(std::max(start.x, end.x), std::max(start.y, end.y),
+                           std::max(start.z, end.z));
+    if (!IsInRange(low) || !IsInRange(high))
+        return 0;
+    const double size = std::max(high.x - low.x, high.y - low.y);
+    if (size > 0.0 && size < 1.0 / kCoordinateLimit)
+        return 0;
+    if (!IsWellInRange(low) || !IsWellInRange(high))
+        return -1;
+    const double length = start.distanceTo(end);
+    if (!IsLengthInRange(length))
+        return 0;
+    probe.m_Start = start;
+    probe.m_End = end;
+    // The point at half its length, as the line gives it.
+    if (length == 0.0)
+        probe.m_Mid = start;
+    else
+    {
+        const double param = length * 0.5;
+        probe.m_Mid = start + (end - start) * (param / length);
+        if (param >= length)
+            probe.m_Mid = end;
+    }
+    return 1;
+}
+
 static bool IsArcOrCircle(const AcRxObject* curve)
 {
     return curve != NULL && (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbCircle::desc());
@@ -544,6 +590,18 @@ static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& spli
         [&](std::size_t i)
         {
             const AcDbEntity* curve = curves[i];
+            if (IsLine(curve))
+            {
+                CQndPlaneProbe probe;
+                const int checked = CheckLineAndProbe(static_cast<const AcDbLine*>(curve), probe);
+                if (checked >= 0)
+                {
+                    if (checked > 0)
+                        SetProbe(probes, i, probe);
+                    found[i] = checked > 0 ? kInRange | kProbed : 0;
+                    return;
+                }
+            }
             char flags = IsCurveInRange(curve) ? kInRange : 0;
             if (curve != NULL && !IsLine(curve))
             {
@@ -563,6 +621,26 @@ static int LeaveOutCurvesOutOfRange(EntityMap& map, MapEntries& kept, bool& spli
         });
     int count = 0;
     splines = false;
+    bool allKept = true;
+    for (std::size_t i = 0; i < entries.size() && allKept; ++i)
+        allKept = (found[i] & kInRange) != 0;
+    if (allKept)
+    {
+        // Nothing to leave out: the lists made for the check are kept as
+        // they are, and every probe is at its place already.
+        kept.m_Entries.swap(entries);
+        kept.m_Curves.swap(curves);
+        const std::size_t size = kept.m_Entries.size();
+        kept.m_Round.resize(size);
+        kept.m_Probed.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            splines = splines || (found[i] & kSpline) != 0;
+            kept.m_Round[i] = (found[i] & kRound) != 0;
+            kept.m_Probed[i] = (found[i] & kProbed) != 0;
+        }
+        return 0;
+    }
     kept.Restart(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
     {

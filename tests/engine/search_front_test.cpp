@@ -6,6 +6,7 @@
 #include "geometry/element.h"
 #include "support/worker_count.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -159,4 +160,44 @@ TEST_F(SearchFrontTest, ManyWorkersLeaveTheElementsAndMessagesOfOne)
     ASSERT_GT(one.ids.size(), size_t(4 * rows * columns));
 
     ExpectAlike(one, SearchOn(4));
+}
+
+// Lines are checked for range from their end points directly; each row is a
+// line at one edge of the range rules, and whether it is left out.
+TEST_F(SearchFrontTest, LinesAtTheEdgesOfTheRangeAreLeftOutAsAnyCurveWouldBe)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row
+    {
+        const char* name;
+        AcGePoint3d start, end;
+        bool leftOut;
+    };
+    const Row rows[] = {
+        {"beyond the limit", {3e100, 0, 0}, {3e100, 1, 0}, true},
+        {"from one limit to the other", {-1e100, 3, 0}, {1e100, 3, 0}, true},
+        {"too small an extent", {0, -7, 0}, {1e-101, -7, 0}, true},
+        {"too short, along z only", {0, -9, 0}, {0, -9, 1e-101}, true},
+        {"not a number", {nan, 0, 0}, {1, 0, 0}, true},
+        {"infinite", {0, 0, 0}, {inf, 0, 0}, true},
+        {"of no length", {5, 5, 0}, {5, 5, 0}, false},
+        {"far out but in range", {5e99, 0, 0}, {5e99, 1, 0}, false},
+        {"ordinary", {1, 1, 0}, {2, 2, 0}, false},
+    };
+    int leftOut = 0;
+    for (const Row& row : rows)
+    {
+        Append(new AcDbLine(row.start, row.end));
+        leftOut += row.leftOut ? 1 : 0;
+    }
+    const SearchOutcome one = SearchOn(1);
+    const std::wstring expected = L"Error 102-7: " + std::to_wstring(leftOut) + L" curve(s)";
+    bool found = false;
+    for (const std::wstring& warning : one.warnings)
+        found = found || warning.find(expected) != std::wstring::npos;
+    std::string texts;
+    for (const std::wstring& warning : one.warnings)
+        texts += " [" + std::string(warning.begin(), warning.end()) + "]";
+    EXPECT_TRUE(found) << texts;
 }
