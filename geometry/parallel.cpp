@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -149,7 +148,7 @@ public:
         const size_t takenBack = job.m_Queued;
         if (takenBack != 0)
         {
-            for (std::deque<HelperJob*>::iterator it = m_Queue.begin(); it != m_Queue.end(); ++it)
+            for (std::vector<HelperJob*>::iterator it = m_Queue.begin(); it != m_Queue.end(); ++it)
                 if (*it == &job)
                 {
                     m_Queue.erase(it);
@@ -166,10 +165,15 @@ public:
         return takenBack;
     }
 
+    // Ends the workers and gives back the queue's storage: the pool itself
+    // is never destroyed, and a plug-in unloaded from a running program
+    // would otherwise leave that storage behind.
     void Stop()
     {
         std::unique_lock<std::mutex> lock(m_Lock);
         EndWorkers(lock);
+        if (m_Queue.empty())
+            std::vector<HelperJob*>().swap(m_Queue);
     }
 
     size_t Started() const { return m_Started.load(); }
@@ -206,7 +210,7 @@ private:
             {
                 HelperJob& job = *m_Queue.front();
                 if (--job.m_Queued == 0)
-                    m_Queue.pop_front();
+                    m_Queue.erase(m_Queue.begin());
                 --m_Tickets;
                 ++job.m_Running;
                 lock.unlock();
@@ -239,7 +243,7 @@ private:
     std::condition_variable m_Work;
     std::condition_variable m_Ended;
     // Under m_Lock: jobs with tickets left, oldest first, and their tickets.
-    std::deque<HelperJob*> m_Queue;
+    std::vector<HelperJob*> m_Queue;
     size_t m_Tickets = 0;
     // Under m_Lock: workers waiting for tickets, and those started that
     // have not yet looked for one.
